@@ -1,0 +1,57 @@
+# Builds JUCE's modules once, as the static library vux_juce, with the project's flags.
+# Everything else links this library and includes module headers directly
+# (for example <juce_audio_processors/juce_audio_processors.h>).
+
+set(VUX_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_cryptography
+    juce_graphics juce_gui_basics juce_gui_extra juce_opengl
+    juce_audio_basics juce_audio_devices juce_audio_formats
+    juce_audio_processors juce_audio_utils juce_dsp juce_osc)
+
+add_library(vux_juce STATIC)
+
+foreach(module IN LISTS VUX_JUCE_MODULES)
+    target_link_libraries(vux_juce PRIVATE juce::${module})
+endforeach()
+
+target_link_libraries(vux_juce
+    PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_lto_flags
+    PUBLIC ${CMAKE_DL_LIBS})
+
+pkg_check_modules(VUX_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.0 gtk+-x11-3.0)
+pkg_check_modules(VUX_JACK REQUIRED IMPORTED_TARGET jack)
+# Debian's JUCE builds against the system's image, audio-codec and zlib libraries.
+pkg_check_modules(VUX_CODECS REQUIRED IMPORTED_TARGET libpng libjpeg flac vorbisenc vorbisfile vorbis ogg zlib)
+target_link_libraries(vux_juce PRIVATE PkgConfig::VUX_WEBKIT PUBLIC PkgConfig::VUX_CODECS)
+target_include_directories(vux_juce PRIVATE $<TARGET_PROPERTY:PkgConfig::VUX_JACK,INTERFACE_INCLUDE_DIRECTORIES>)
+
+target_compile_definitions(vux_juce PRIVATE
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_USE_DARK_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_PLUGINHOST_VST=1
+    JUCE_PLUGINHOST_AU=0
+    JUCE_JACK=1
+    JUCE_ALSA=1
+    JUCE_WEB_BROWSER=1
+    JUCE_USE_CURL=0
+    JUCE_APPLICATION_NAME_STRING="Vuxstage"
+    JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}"
+    DONT_SET_USING_JUCE_NAMESPACE=1)
+
+# The VST2 host interface: Debian's fst-dev headers, found under JUCE's expected path.
+target_include_directories(vux_juce PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/cmake/vst2")
+
+# Consumers get JUCE's module folder and the same definitions, but never the module sources.
+target_include_directories(vux_juce INTERFACE
+    $<TARGET_PROPERTY:vux_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(vux_juce INTERFACE
+    $<TARGET_PROPERTY:vux_juce,COMPILE_DEFINITIONS>)
+
+# JUCE's own sources are not ours to warn about.
+target_compile_options(vux_juce PRIVATE -w)

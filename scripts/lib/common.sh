@@ -1,0 +1,67 @@
+# Shared by scripts/run and scripts/test: building, and starting the services
+# (a JACK server and an X display) that the program and its tests need.
+# Everything started here is stopped by vux_stop_services.
+
+VUX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+VUX_BUILD_DIR="${VUX_BUILD_DIR:-$VUX_ROOT/build}"
+VUX_STARTED_PIDS=()
+
+vux_build() {
+  local jobs
+  jobs="$(nproc)"
+  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
+  cmake -S "$VUX_ROOT" -B "$VUX_BUILD_DIR" -G Ninja >/dev/null
+  cmake --build "$VUX_BUILD_DIR" --parallel "$jobs" "$@"
+}
+
+vux_jack_running() {
+  command -v jack_lsp >/dev/null 2>&1 && timeout 5 jack_lsp >/dev/null 2>&1
+}
+
+vux_has_sound_card() {
+  [ -d /dev/snd ] && [ -r /proc/asound/cards ] && ! grep -q "no soundcards" /proc/asound/cards
+}
+
+# Starts the JACK dummy backend: 48 kHz, 256 frames, no real-time scheduling.
+vux_start_jack_dummy() {
+  if vux_jack_running; then
+    return 0
+  fi
+  export JACK_NO_AUDIO_RESERVATION=1
+  jackd --no-realtime -d dummy -r 48000 -p 256 -C 2 -P 2 >"${TMPDIR:-/tmp}/vux-jackd.log" 2>&1 &
+  VUX_STARTED_PIDS+=("$!")
+  for _ in $(seq 1 50); do
+    vux_jack_running && return 0
+    sleep 0.2
+  done
+  echo "jackd did not start; see ${TMPDIR:-/tmp}/vux-jackd.log" >&2
+  return 1
+}
+
+# Starts Xvfb on a free display unless a display is already there.
+vux_start_xvfb() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    return 0
+  fi
+  local n=99
+  while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do
+    n=$((n + 1))
+  done
+  Xvfb ":${n}" -screen 0 1600x1000x24 -nolisten tcp >"${TMPDIR:-/tmp}/vux-xvfb.log" 2>&1 &
+  VUX_STARTED_PIDS+=("$!")
+  export DISPLAY=":${n}"
+  for _ in $(seq 1 50); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "Xvfb did not start; see ${TMPDIR:-/tmp}/vux-xvfb.log" >&2
+  return 1
+}
+
+vux_stop_services() {
+  local pid
+  for pid in "${VUX_STARTED_PIDS[@]:-}"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  VUX_STARTED_PIDS=()
+}

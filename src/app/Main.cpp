@@ -1,0 +1,3 @@
+#include "app/TheVuxRackApplication.h"
+
+START_JUCE_APPLICATION (vux::TheVuxRackApplication)

@@ -1,0 +1,36 @@
+// Test entry point: every test process gets its own settings and home folders, so tests
+// never see the developer's settings and can run in parallel.
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+std::string makeFreshHome()
+{
+    char pattern[] = "/tmp/vux-test-XXXXXX";
+    const char* dir = ::mkdtemp (pattern);
+    return dir != nullptr ? std::string (dir) : std::string ("/tmp");
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto home = makeFreshHome();
+    const auto config = home + "/.config";
+    ::setenv ("HOME", home.c_str(), 1);
+    ::setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    ::testing::InitGoogleTest (&argc, argv);
+
+    int result = 0;
+    {
+        const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        result = RUN_ALL_TESTS();
+    }
+
+    juce::File (home).deleteRecursively();
+    return result;
+}
