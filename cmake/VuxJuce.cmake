@@ -53,5 +53,6 @@ target_include_directories(vux_juce INTERFACE
 target_compile_definitions(vux_juce INTERFACE
     $<TARGET_PROPERTY:vux_juce,COMPILE_DEFINITIONS>)
 
-# JUCE's own sources are not ours to warn about.
-target_compile_options(vux_juce PRIVATE -w)
+# JUCE's own sources are not ours to warn about, and not ours to debug: leaving out their
+# debug information keeps a clean build short.
+target_compile_options(vux_juce PRIVATE -w -g0)

@@ -10,6 +10,8 @@ vux_build() {
   local jobs
   jobs="$(nproc)"
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
+  # Several checkouts share one cache.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$VUX_ROOT}" CCACHE_NOHASHDIR=1
   cmake -S "$VUX_ROOT" -B "$VUX_BUILD_DIR" -G Ninja >/dev/null
   cmake --build "$VUX_BUILD_DIR" --parallel "$jobs" "$@"
 }
