@@ -1,0 +1,341 @@
+#include "app/AppSettings.h"
+
+#include "app/Globals.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace vux
+{
+
+namespace
+{
+juce::ApplicationProperties* registeredProperties = nullptr;
+
+constexpr const char* fixedMappingKeys[] = {
+    "variationMidiDown", "variationMidiUp", "tunerMidi", "tapTempoMidi", "playStopMidi",
+    "panicMidi", "masterFaderMidi", "variationDirectAccess", "rackspacePrev", "rackspaceNext",
+    "songNext", "songPrev", "songPartNext", "songPartPrev", "takeSnapshotMidi"
+};
+
+constexpr int numFixedMappings = (int) std::size (fixedMappingKeys);
+
+/** Unsigned decimal text; anything that is not a plain run of digits reads as 0. */
+juce::uint64 parseUnsigned64 (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789") || trimmed.length() > 20)
+        return 0;
+
+    return (juce::uint64) std::strtoull (trimmed.toRawUTF8(), nullptr, 10);
+}
+
+juce::String allChannelsText()
+{
+    return juce::String::repeatedString ("1", 256);
+}
+} // namespace
+
+//==============================================================================
+AppSettings::AppSettings (juce::ApplicationProperties& props, const juce::File& brandingFile)
+    : userSettings (props.getUserSettings()), properties (props)
+{
+    jassert (userSettings != nullptr);
+    restrictMoveToVariations = userSettings->getBoolValue ("restrictMoveToVariations", false);
+    loadBranding (brandingFile);
+}
+
+AppSettings& AppSettings::getInstance()
+{
+    static AppSettings* const instance = []
+    {
+        if (registeredProperties == nullptr)
+        {
+            // Nobody opened a settings file: use the default instance's, for good.
+            static juce::ApplicationProperties fallback;
+            openSettingsFile (fallback, "settings");
+            registeredProperties = &fallback;
+        }
+
+        return new AppSettings (*registeredProperties, getDefaultBrandingFile());
+    }();
+
+    return *instance;
+}
+
+void AppSettings::useApplicationProperties (juce::ApplicationProperties& props)
+{
+    jassert (registeredProperties == nullptr || registeredProperties == &props);
+    registeredProperties = &props;
+}
+
+//==============================================================================
+juce::File AppSettings::getSettingsFolder()
+{
+    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto base = juce::File::isAbsolutePath (configHome) ? juce::File (configHome)
+                                                              : juce::File ("~/.config");
+    return base.getChildFile ("Vuxstage");
+}
+
+juce::PropertiesFile::Options AppSettings::createSettingsOptions (const juce::String& instanceName)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Vuxstage";
+    options.filenameSuffix = instanceName;
+    // An absolute folder name puts the file in the settings folder on this platform.
+    options.folderName = getSettingsFolder().getFullPathName();
+    options.osxLibrarySubFolder = "Application Support/Vuxstage";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+void AppSettings::openSettingsFile (juce::ApplicationProperties& props, const juce::String& instanceName)
+{
+    props.setStorageParameters (createSettingsOptions (instanceName));
+    auto* settings = props.getUserSettings();
+
+    if (settings != nullptr && ! settings->isValidFile())
+    {
+        // Keep what the user had: the next save would overwrite the unreadable file.
+        const auto file = settings->getFile();
+        const auto copy = file.withFileExtension (file.getFileExtension() + ".damaged");
+        file.copyFileTo (copy);
+        std::cerr << "Vuxstage: the settings file " << file.getFullPathName()
+                  << " could not be read; using defaults. A copy was kept as "
+                  << copy.getFullPathName() << std::endl;
+    }
+}
+
+juce::File AppSettings::getDefaultBrandingFile()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+        .getSiblingFile ("Resources")
+        .getChildFile ("options.vxsbo");
+}
+
+void AppSettings::loadBranding (const juce::File& brandingFile)
+{
+    if (! brandingFile.existsAsFile())
+        return;
+
+    const auto xml = juce::XmlDocument::parse (brandingFile);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("VXSBO"))
+        return;
+
+    brandingLoaded = true;
+
+    juce::MemoryBlock logoData;
+
+    if (logoData.fromBase64Encoding (xml->getStringAttribute ("vxsbol")))
+    {
+        auto logo = juce::ImageFileFormat::loadFrom (logoData.getData(), logoData.getSize());
+
+        if (logo.isValid())
+            brandLogo = std::make_unique<juce::Image> (std::move (logo));
+    }
+
+    brandName = xml->getStringAttribute ("vxsbon", "Vuxstage");
+    allowUpdates = xml->getBoolAttribute ("vxsbou", false);
+    allowScanOnStart = xml->getBoolAttribute ("vxsboaus", false);
+    allowPluginManagement = xml->getBoolAttribute ("vxsbomps", false);
+    hidePluginManager = xml->getBoolAttribute ("vxsbopmh", false);
+}
+
+//==============================================================================
+void AppSettings::saveIfNeeded()
+{
+    properties.saveIfNeeded();
+}
+
+void AppSettings::setOSCRemoteClientListeningPort (int port)
+{
+    userSettings->setValue ("OSCRemoteClientListeningPort", port);
+    saveIfNeeded();
+}
+
+void AppSettings::setAutoUpdate (bool shouldCheckForUpdates)
+{
+    userSettings->setValue ("autoUpdate", shouldCheckForUpdates);
+    saveIfNeeded();
+}
+
+void AppSettings::setAcceptAnyPCMessages (bool shouldAcceptAny)
+{
+    auto& globals = Globals::getInstance();
+
+    {
+        const juce::ScopedLock sl (globals.getMidiCallbackLock());
+        globals.setAcceptAnyPCMessages (shouldAcceptAny);
+    }
+
+    userSettings->setValue ("acceptAnyPCMessages", shouldAcceptAny);
+    saveIfNeeded();
+}
+
+void AppSettings::saveAllowedPCDevices()
+{
+    juce::XmlElement root ("ALLOWED_MIDI_PC_DEV");
+    auto& globals = Globals::getInstance();
+
+    {
+        const juce::ScopedLock sl (globals.getMidiCallbackLock());
+
+        for (const auto& name : globals.getAllowedPCDevices())
+            root.createNewChildElement ("DEVICE")->setAttribute ("name", name);
+    }
+
+    storeXml ("acceptPCFrom", root);
+    saveIfNeeded();
+}
+
+void AppSettings::storeXml (const juce::String& key, const juce::XmlElement& xml)
+{
+    userSettings->setValue (key, xml.toString (juce::XmlElement::TextFormat().singleLine()));
+}
+
+//==============================================================================
+juce::BigInteger AppSettings::getMetronomeChannels() const
+{
+    juce::BigInteger channels;
+    channels.parseString (userSettings->getValue ("metronomeChannels", "11"), 2);
+    return channels;
+}
+
+juce::BigInteger AppSettings::getRecordChannels() const
+{
+    juce::BigInteger channels;
+    channels.parseString (userSettings->getValue ("recordChannels", allChannelsText()), 2);
+    return channels;
+}
+
+void AppSettings::setRecordChannels (const juce::BigInteger& channels)
+{
+    userSettings->setValue ("recordChannels", channels.toString (2));
+    saveIfNeeded();
+}
+
+juce::String AppSettings::getFolderSetting (const juce::String& key, const juce::String& defaultName) const
+{
+    const auto stored = userSettings->getValue (key, {});
+
+    if (stored.isNotEmpty() && juce::File::isAbsolutePath (stored) && juce::File (stored).isDirectory())
+        return stored;
+
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName()
+           + "/" + defaultName;
+}
+
+juce::String AppSettings::getRecordFolder() const
+{
+    return getFolderSetting ("recordFolder", "Vuxstage Recordings");
+}
+
+juce::String AppSettings::getChordFolder() const
+{
+    return getFolderSetting ("chordFolder", "Vuxstage Song Lyrics-Chords");
+}
+
+juce::String AppSettings::getDefaultParts() const
+{
+    const auto parts = userSettings->getValue ("defaultParts", "Intro,Verse,Chorus");
+    return parts.trim().isEmpty() ? juce::String ("Part 1") : parts;
+}
+
+void AppSettings::setSongMidiOutDevice (const juce::String& deviceName)
+{
+    userSettings->setValue ("songMidiOutDev", deviceName);
+    saveIfNeeded();
+}
+
+//==============================================================================
+juce::String AppSettings::getGlobalMIDIMappingKey (int mappingNumber)
+{
+    if (juce::isPositiveAndBelow (mappingNumber, numFixedMappings))
+        return fixedMappingKeys[mappingNumber];
+
+    if (juce::isPositiveAndBelow (mappingNumber, numGlobalMIDIMappings))
+        return "songPart" + juce::String (mappingNumber - numFixedMappings + 1);
+
+    return {};
+}
+
+const std::array<int, AppSettings::numGlobalMIDIMappings>& AppSettings::getGlobalMIDIMappingOrder()
+{
+    static const auto order = []
+    {
+        std::array<int, numGlobalMIDIMappings> numbers { 0, 1, 7, 9, 8, 2, 3, 6, 4, 5 };
+
+        for (int i = 10; i < numGlobalMIDIMappings; ++i)
+            numbers[(size_t) i] = i;
+
+        return numbers;
+    }();
+
+    return order;
+}
+
+void AppSettings::saveGlobalMIDIMapping (int mappingNumber)
+{
+    const auto* listener = Globals::getInstance().getMidiControlListener().getGlobalListener (mappingNumber);
+    const auto key = getGlobalMIDIMappingKey (mappingNumber);
+
+    if (listener == nullptr || key.isEmpty())
+        return;
+
+    userSettings->setValue (key, listener->getMessageKey());
+    userSettings->setValue (key + "Device", listener->getDeviceName());
+    userSettings->setValue (key + "Data", listener->getMessageCode());
+    userSettings->setValue (key + "Momentary", listener->isMomentary());
+    userSettings->setValue (key + "Alias", juce::String (listener->getRigControlId()));
+    saveIfNeeded();
+}
+
+void AppSettings::resetGlobalMIDIMapping (int mappingNumber)
+{
+    const auto key = getGlobalMIDIMappingKey (mappingNumber);
+
+    if (key.isEmpty() || Globals::getInstance().getMidiControlListener().getGlobalListener (mappingNumber) == nullptr)
+        return;
+
+    userSettings->setValue (key, juce::String());
+    userSettings->setValue (key + "Device", juce::String());
+    userSettings->setValue (key + "Data", juce::var());
+    userSettings->setValue (key + "Momentary", false);
+    userSettings->setValue (key + "Alias", "0");
+    saveIfNeeded();
+}
+
+void AppSettings::loadGlobalMIDIMapping (int mappingNumber)
+{
+    auto* listener = Globals::getInstance().getMidiControlListener().getGlobalListener (mappingNumber);
+
+    if (listener == nullptr)
+        return;
+
+    const auto key = getGlobalMIDIMappingKey (mappingNumber);
+    juce::String messageKey, deviceName;
+    int messageCode = 0;
+    bool momentary = false;
+    juce::uint64 rigControlId = 0;
+
+    if (key.isNotEmpty())
+    {
+        messageKey = userSettings->getValue (key, {});
+        deviceName = userSettings->getValue (key + "Device", {});
+        messageCode = userSettings->getIntValue (key + "Data", 0);
+        momentary = userSettings->getBoolValue (key + "Momentary", false);
+        rigControlId = parseUnsigned64 (userSettings->getValue (key + "Alias", "0"));
+    }
+
+    listener->setMIDIAssignment (messageKey, deviceName, messageCode, rigControlId, false, momentary);
+}
+
+} // namespace vux

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <memory>
+
+namespace vux
+{
+
+/** Typed access to the user's settings file and to the branding file's overrides.
+
+    Most code reads and writes plain keys on `userSettings` directly, writing each key's
+    default at the call. The accessors here are for the keys whose handling is more than a
+    plain get or set. Every setter writes the file at once instead of after the save delay.
+*/
+class AppSettings
+{
+public:
+    /** Builds the record on top of an opened settings holder; reads the branding file once. */
+    AppSettings (juce::ApplicationProperties& properties, const juce::File& brandingFile);
+    virtual ~AppSettings() = default;
+
+    /** The program-wide record, built on first use from the holder given to
+        useApplicationProperties() (or, when none was given, from the default instance's file).
+    */
+    static AppSettings& getInstance();
+
+    /** Tells getInstance() which settings holder the program uses. Call it before the first
+        getInstance(); the holder must live until the process ends.
+    */
+    static void useApplicationProperties (juce::ApplicationProperties& properties);
+
+    //==============================================================================
+    /** $XDG_CONFIG_HOME/Vuxstage (or ~/.config/Vuxstage): the folder of every per-user file. */
+    static juce::File getSettingsFolder();
+
+    /** The settings file options for an instance ("settings" for the default instance). */
+    static juce::PropertiesFile::Options createSettingsOptions (const juce::String& instanceName);
+
+    /** Points the holder at an instance's settings file and opens it. A file that exists but
+        cannot be read is copied aside (".damaged") before anything can overwrite it.
+    */
+    static void openSettingsFile (juce::ApplicationProperties& properties, const juce::String& instanceName);
+
+    /** "Resources/options.vxsbo" beside the executable. */
+    static juce::File getDefaultBrandingFile();
+
+    //==============================================================================
+    void setOSCRemoteClientListeningPort (int port);
+    void setAutoUpdate (bool shouldCheckForUpdates);
+    void setAcceptAnyPCMessages (bool shouldAcceptAny);
+    void saveAllowedPCDevices();
+
+    juce::BigInteger getMetronomeChannels() const;
+    juce::BigInteger getRecordChannels() const;
+    void setRecordChannels (const juce::BigInteger& channels);
+
+    juce::String getRecordFolder() const;
+    juce::String getChordFolder() const;
+    juce::String getDefaultParts() const;
+    void setSongMidiOutDevice (const juce::String& deviceName);
+
+    //==============================================================================
+    static constexpr int numGlobalMIDIMappings = 39;
+
+    /** The settings key of a global MIDI mapping; empty for numbers outside 0..38. */
+    static juce::String getGlobalMIDIMappingKey (int mappingNumber);
+
+    /** The order in which all mappings are loaded and reset. */
+    static const std::array<int, numGlobalMIDIMappings>& getGlobalMIDIMappingOrder();
+
+    void saveGlobalMIDIMapping (int mappingNumber);
+    void resetGlobalMIDIMapping (int mappingNumber);
+    void loadGlobalMIDIMapping (int mappingNumber);
+
+    /** Writes the settings file now if anything changed. */
+    void saveIfNeeded();
+
+    //==============================================================================
+    bool brandingLoaded = false;
+    std::unique_ptr<juce::Image> brandLogo;
+    juce::String brandName;
+    bool allowUpdates = true;
+    bool allowScanOnStart = true;
+    bool allowPluginManagement = true;
+    bool hidePluginManager = false;
+    juce::PropertiesFile* userSettings = nullptr;
+    bool restrictMoveToVariations = false;
+
+private:
+    void loadBranding (const juce::File& brandingFile);
+    juce::String getFolderSetting (const juce::String& key, const juce::String& defaultName) const;
+    void storeXml (const juce::String& key, const juce::XmlElement& xml);
+
+    juce::ApplicationProperties& properties;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppSettings)
+};
+
+} // namespace vux
