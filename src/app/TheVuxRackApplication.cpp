@@ -1,39 +1,118 @@
 #include "app/TheVuxRackApplication.h"
 
+#include "app/AppSettings.h"
+#include "app/Globals.h"
+#include "app/NotificationNames.h"
+#include "document/RackSpaceManager.h"
+#include "platform/TerminationSignalWatcher.h"
+#include "ui/MainWindow.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
 namespace vux
 {
 
-namespace
-{
-class PlaceholderWindow final : public juce::DocumentWindow
-{
-public:
-    PlaceholderWindow()
-        : juce::DocumentWindow ("Vuxstage", juce::Colours::darkgrey, juce::DocumentWindow::allButtons)
-    {
-        setUsingNativeTitleBar (false);
-        setResizable (true, false);
-        centreWithSize (1024, 700);
-        setVisible (true);
-    }
+TheVuxRackApplication::TheVuxRackApplication() = default;
+TheVuxRackApplication::~TheVuxRackApplication() = default;
 
-    void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
-};
-} // namespace
-
-const juce::String TheVuxRackApplication::getApplicationName() { return "Vuxstage"; }
+const juce::String TheVuxRackApplication::getApplicationName() { return "Vuxstage3"; }
 const juce::String TheVuxRackApplication::getApplicationVersion() { return VUX_VERSION_STRING; }
-bool TheVuxRackApplication::moreThanOneInstanceAllowed() { return true; }
 
-void TheVuxRackApplication::initialise (const juce::String&)
+bool TheVuxRackApplication::moreThanOneInstanceAllowed()
 {
-    mainWindow = std::make_unique<PlaceholderWindow>();
+    return getCommandLineParameters().startsWith ("-in=");
 }
 
-void TheVuxRackApplication::shutdown() { mainWindow.reset(); }
+void TheVuxRackApplication::initialise (const juce::String& commandLine)
+{
+    options = CommandLineOptions::parse (commandLine, getCommandLineParameterArray());
 
-void TheVuxRackApplication::systemRequestedQuit() { quit(); }
+    if (! CommandLineOptions::isUsableInstanceName (options.getInstanceName()))
+    {
+        std::cerr << "Vuxstage: " << CommandLineOptions::describeUnusableInstanceName (options.getInstanceName()) << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
 
-void TheVuxRackApplication::anotherInstanceStarted (const juce::String&) {}
+    settingsHolder = std::make_unique<juce::ApplicationProperties>();
+    AppSettings::openSettingsFile (*settingsHolder, options.getInstanceName());
+    AppSettings::useApplicationProperties (*settingsHolder);
+
+    terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
+
+    auto& globals = Globals::getInstance();
+    RackSpaceManager::createInstance();
+    globals.InitializeInternally();
+    options.applyInstanceSwitches (globals, AppSettings::getInstance());
+
+    createMainWindow();
+    mainWindow->setCommandLineFile (options.getFileToOpen());
+    applyStartupVolume();
+
+    globals.getActionBroadcaster().sendActionMessage (MSG_START_PLUGIN_SCAN);
+}
+
+void TheVuxRackApplication::createMainWindow()
+{
+    mainWindow = std::make_unique<MainWindow>();
+    commandManager.registerAllCommandsForTarget (this);
+    mainWindow->addKeyListener (commandManager.getKeyMappings());
+}
+
+void TheVuxRackApplication::applyStartupVolume()
+{
+    // "startupVol" is a linear gain; the knob runs on a power curve that reaches +6 dB.
+    const auto gain = AppSettings::getInstance().userSettings->getDoubleValue ("startupVol", 1.0);
+    const auto position = gain > 0.0 ? std::pow ((float) (gain / 1.9952623), 0.5011872f) : 0.0f;
+    Globals::getInstance().setMasterVolume (position);
+}
+
+void TheVuxRackApplication::shutdown()
+{
+    terminationWatcher.reset();
+    mainWindow.reset();
+}
+
+void TheVuxRackApplication::anotherInstanceStarted (const juce::String& commandLine)
+{
+    const auto document = options.getHandedOverDocument (commandLine);
+
+    if (document == juce::File() || mainWindow == nullptr)
+        return;
+
+    if (! mainWindow->isStartupFinished())
+        mainWindow->setCommandLineFile (document);
+    else if (auto* manager = RackSpaceManager::getInstance())
+        manager->loadFrom (document, true);
+}
+
+void TheVuxRackApplication::systemRequestedQuit()
+{
+    if (auto* manager = RackSpaceManager::getInstance())
+    {
+        manager->hideAllRackSpaceWindows();
+
+        if (! Globals::getInstance().isNoSave()
+             && manager->saveIfNeededAndUserAgrees() != juce::FileBasedDocument::savedOk)
+            return;
+    }
+
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+
+    if (mainWindow != nullptr)
+    {
+        mainWindow->saveWindowState();
+        mainWindow->setVisible (false);
+    }
+
+    // Plug-ins and long-lived services are never torn down: ending here avoids every
+    // crash a plug-in could cause on its way out. The settings are already on disk.
+    std::fflush (nullptr);
+    std::_Exit (0);
+}
 
 } // namespace vux

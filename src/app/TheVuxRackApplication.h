@@ -1,15 +1,21 @@
 #pragma once
 
+#include "app/CommandLineOptions.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 namespace vux
 {
 
+class MainWindow;
+class TerminationSignalWatcher;
+
 /** The application object: start-up, command line, instances and quit. */
 class TheVuxRackApplication final : public juce::JUCEApplication
 {
 public:
-    TheVuxRackApplication() = default;
+    TheVuxRackApplication();
+    ~TheVuxRackApplication() override;
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
@@ -17,11 +23,18 @@ public:
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
-    void systemRequestedQuit() override;
     void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
 
 private:
-    std::unique_ptr<juce::DocumentWindow> mainWindow;
+    void createMainWindow();
+    void applyStartupVolume();
+
+    std::unique_ptr<juce::ApplicationProperties> settingsHolder;
+    juce::ApplicationCommandManager commandManager;
+    std::unique_ptr<MainWindow> mainWindow;
+    CommandLineOptions options;
+    std::unique_ptr<TerminationSignalWatcher> terminationWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TheVuxRackApplication)
 };

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vux
+{
+
+class AppSettings;
+class Globals;
+
+/** What a start's command line asks for: which instance this process is, the document
+    to open, and the "-nosave" and "-firstTime" switches.
+*/
+class CommandLineOptions
+{
+public:
+    /** Reads a command line (all arguments as one text) and its argument list. */
+    static CommandLineOptions parse (const juce::String& commandLine, const juce::StringArray& arguments);
+
+    /** An instance name becomes part of a file name: it must stay one path component. */
+    static bool isUsableInstanceName (const juce::String& name);
+
+    /** The message for an instance name that isUsableInstanceName() refuses. */
+    static juce::String describeUnusableInstanceName (const juce::String& name);
+
+    /** The document that another start hands over, or no file when it is to be ignored:
+        switches, texts that are not existing files, and everything while this process
+        is a named instance.
+    */
+    juce::File getHandedOverDocument (const juce::String& otherCommandLine) const;
+
+    /** Applies "-nosave" and the named-instance switches to the program's state and settings. */
+    void applyInstanceSwitches (Globals& globals, AppSettings& settings) const;
+
+    /** The command line began with "-in=". */
+    bool isNamedStart() const noexcept { return namedStart; }
+
+    /** "settings" for the default instance. */
+    const juce::String& getInstanceName() const noexcept { return instanceName; }
+
+    /** The existing file given as the first argument of a default start, or no file. */
+    const juce::File& getFileToOpen() const noexcept { return fileToOpen; }
+
+    bool isNoSave() const noexcept    { return noSave; }
+    bool isFirstTime() const noexcept { return firstTime; }
+
+private:
+    void resetForFirstStart (AppSettings& settings, Globals& globals) const;
+
+    bool namedStart = false;
+    juce::String instanceName { "settings" };
+    juce::File fileToOpen;
+    bool noSave = false;
+    bool firstTime = false;
+};
+
+} // namespace vux

@@ -1,0 +1,236 @@
+#include "app/MidiMessageText.h"
+
+#include <iomanip>
+#include <sstream>
+
+namespace vux
+{
+
+namespace
+{
+constexpr const char* noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+/** The bytes of a message with every missing byte read as 0, so that short or damaged
+    messages never read past their end.
+*/
+struct MessageBytes
+{
+    explicit MessageBytes (const juce::MidiMessage& m)
+        : data (m.getRawData()), size (m.getRawDataSize()) {}
+
+    int operator[] (int index) const noexcept { return index < size ? (int) data[index] : 0; }
+
+    int status() const noexcept  { return (*this)[0]; }
+    int kind() const noexcept    { return status() & 0xf0; }
+    int d1() const noexcept      { return (*this)[1]; }
+    int d2() const noexcept      { return (*this)[2]; }
+    int channel() const noexcept { return status() < 0xf0 ? (status() & 0x0f) + 1 : 0; }
+    bool isNoteOn() const noexcept  { return kind() == 0x90 && d2() != 0; }
+    bool isNoteOff() const noexcept { return kind() == 0x80 || (kind() == 0x90 && d2() == 0); }
+
+    const juce::uint8* data;
+    int size;
+};
+
+juce::String noteNameWithOctaveOffset (int note, int octaveOffset)
+{
+    if (! juce::isPositiveAndBelow (note, 128))
+        return {};
+
+    return juce::String (noteNames[note % 12]) + juce::String (note / 12 + octaveOffset);
+}
+
+juce::String describedNote (int note)
+{
+    return noteNameWithOctaveOffset (note, -2);
+}
+
+juce::String hexDump (const juce::MidiMessage& message)
+{
+    return juce::String::toHexString (message.getRawData(), message.getRawDataSize(), 1);
+}
+
+/** A meta event's data bytes: after the type byte and its variable-length size. */
+struct MetaData
+{
+    explicit MetaData (const MessageBytes& bytes)
+    {
+        int index = 2, declared = 0;
+
+        for (int i = 0; i < 4 && index < bytes.size; ++i)
+        {
+            const auto b = bytes[index++];
+            declared = (declared << 7) | (b & 0x7f);
+
+            if ((b & 0x80) == 0)
+                break;
+        }
+
+        data = bytes.data + juce::jmin (index, bytes.size);
+        length = juce::jlimit (0, juce::jmax (0, bytes.size - index), declared);
+    }
+
+    juce::String asText() const { return juce::String::fromUTF8 ((const char*) data, length); }
+
+    const juce::uint8* data = nullptr;
+    int length = 0;
+};
+
+juce::String formatTempo (double beatsPerMinute)
+{
+    std::ostringstream text;
+    text << std::setprecision (6) << beatsPerMinute;
+    return text.str();
+}
+
+juce::String describeMetaContinuation (int type, const MessageBytes& bytes)
+{
+    const MetaData meta (bytes);
+
+    switch (type)
+    {
+        case 0:  return "Track meta event";
+        case 3:  return "Trackname: " + meta.asText();
+        case 47: return "End of Track:";
+        case 89: return "Key signature";
+        case 84: return "SMPTE Offset event";
+        case 32: return bytes[2] == 1 ? "Midi Channel prefix assignment event!" : juce::String();
+
+        case 81:
+        {
+            if (meta.length < 3)
+                return {};
+
+            const auto microseconds = (meta.data[0] << 16) | (meta.data[1] << 8) | meta.data[2];
+            return microseconds > 0 ? "Tempo: " + formatTempo (60.0 / (microseconds / 1000000.0)) + " BPM"
+                                    : juce::String();
+        }
+
+        case 88:
+            if (meta.length < 2 || meta.data[1] > 30)
+                return {};
+
+            return "Time signature: " + juce::String (meta.data[0]) + "/" + juce::String (1 << meta.data[1]);
+
+        default:
+            if (type >= 1 && type <= 15)
+                return "Text: " + meta.asText();
+
+            return {};
+    }
+}
+
+juce::String describeMetaEvent (const MessageBytes& bytes)
+{
+    const auto type = bytes.d1();
+    const auto continuation = describeMetaContinuation (type, bytes);
+
+    // Unknown types, and known ones too damaged to read, are described alike.
+    if (continuation.isEmpty())
+        return "Unknown meta event";
+
+    return "Meta type " + juce::String (type) + ": " + continuation;
+}
+
+juce::String describeController (const MessageBytes& bytes)
+{
+    juce::String text ("CC " + juce::String (bytes.d1()));
+
+    if (const auto* name = juce::MidiMessage::getControllerName (bytes.d1()))
+        text << " " << name;
+
+    return text + ": " + juce::String (bytes.d2()) + " Channel " + juce::String (bytes.channel());
+}
+} // namespace
+
+//==============================================================================
+juce::String getMidiMessageDescription (const juce::MidiMessage& message)
+{
+    const MessageBytes bytes (message);
+    const auto channel = " Channel " + juce::String (bytes.channel());
+    const auto d1 = juce::String (bytes.d1()), d2 = juce::String (bytes.d2());
+
+    if (bytes.isNoteOn())
+        return "Note on " + describedNote (bytes.d1()) + " (" + d1 + ") Velocity " + d2 + channel;
+
+    if (bytes.isNoteOff())
+        return "Note off " + describedNote (bytes.d1()) + " (" + d1 + ") Velocity " + d2 + channel;
+
+    switch (bytes.kind())
+    {
+        case 0xc0: return "Program change " + d1 + channel;
+        case 0xe0: return "Pitch wheel " + juce::String (bytes.d2() * 128 + bytes.d1()) + channel;
+        case 0xa0: return "Polyphonic aftertouch " + describedNote (bytes.d1()) + ": " + d2 + channel;
+        case 0xd0: return "Channel pressure " + d1 + channel;
+        default:   break;
+    }
+
+    if (bytes.kind() == 0xb0 && bytes.d1() == 123)
+        return "All notes off" + channel;
+
+    if (bytes.kind() == 0xb0 && bytes.d1() == 120)
+        return "All sound off" + channel;
+
+    if (bytes.status() == 0xff)
+        return describeMetaEvent (bytes);
+
+    if (bytes.kind() == 0xb0)
+        return describeController (bytes);
+
+    return hexDump (message);
+}
+
+juce::String midiMessageToText (const juce::MidiMessage& message)
+{
+    const auto text = getMidiMessageDescription (message);
+    return MessageBytes (message).status() == 0xf0 ? text.toUpperCase() : text;
+}
+
+juce::String describeMidiMessage (const juce::String& prefix, const juce::MidiMessage& message)
+{
+    const MessageBytes bytes (message);
+    juce::String body;
+
+    if (bytes.kind() == 0xe0)
+        body = "Pitch Wheel";
+    else if (bytes.kind() == 0xb0)
+        body = "Controller " + juce::String (bytes.d1());
+    else if (bytes.isNoteOn())
+        body = "Note ON " + describedNote (bytes.d1());
+    else if (bytes.isNoteOff())
+        body = "Note OFF " + describedNote (bytes.d1());
+    else if (bytes.kind() == 0xd0)
+        body = "Aftertouch";
+    else
+        body = hexDump (message);
+
+    if (prefix.isNotEmpty())
+        body = prefix + " : " + body;
+
+    return body + ", Channel " + juce::String (bytes.channel());
+}
+
+juce::String getMidiNoteName (int noteNumber)
+{
+    return noteNameWithOctaveOffset (noteNumber, -1);
+}
+
+std::optional<juce::MidiMessage> createSysexFromHex (const juce::String& hexText)
+{
+    const auto numBytes = hexText.length() / 2;
+
+    if (numBytes < 2)
+        return std::nullopt;
+
+    juce::HeapBlock<juce::uint8> bytes ((size_t) numBytes);
+    const auto digitValue = [] (juce::juce_wchar c) { return juce::jmax (0, juce::CharacterFunctions::getHexDigitValue (c)); };
+
+    for (int i = 0; i < numBytes; ++i)
+        bytes[i] = (juce::uint8) (16 * digitValue (hexText[2 * i]) + digitValue (hexText[2 * i + 1]));
+
+    bytes[0] = 0xf0;
+    bytes[numBytes - 1] = 0xf7;
+    return juce::MidiMessage (bytes.get(), numBytes, 0.0);
+}
+
+} // namespace vux

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <optional>
+
+namespace vux
+{
+
+/** The long description of a message (MIDI monitor, learn displays, scripts). Notes are
+    named with middle C (60) as C3.
+*/
+juce::String getMidiMessageDescription (const juce::MidiMessage& message);
+
+/** The long description; SysEx in capitals. */
+juce::String midiMessageToText (const juce::MidiMessage& message);
+
+/** The short description used to name a learned control: "prefix : body, Channel n". */
+juce::String describeMidiMessage (const juce::String& prefix, const juce::MidiMessage& message);
+
+/** A note's name with middle C (60) as C4; empty outside 0..127. */
+juce::String getMidiNoteName (int noteNumber);
+
+/** A SysEx message from hex digit pairs without separators; the first and last bytes are
+    always F0 and F7. Nothing for text of fewer than two pairs.
+*/
+std::optional<juce::MidiMessage> createSysexFromHex (const juce::String& hexText);
+
+} // namespace vux

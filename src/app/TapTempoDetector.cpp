@@ -1,0 +1,72 @@
+#include "app/TapTempoDetector.h"
+
+#include "document/RackSpaceManager.h"
+
+#include <cmath>
+
+namespace vux
+{
+
+TapTempoDetector& TapTempoDetector::getInstance()
+{
+    static TapTempoDetector detector;
+    return detector;
+}
+
+void TapTempoDetector::tap()
+{
+    const auto tempo = getInstance().addTap (juce::Time::getMillisecondCounterHiRes());
+
+    if (! tempo.has_value())
+        return;
+
+    if (auto* manager = RackSpaceManager::getInstance())
+        manager->setTempo ((float) *tempo);
+}
+
+void TapTempoDetector::reset()
+{
+    getInstance().clear();
+}
+
+std::optional<double> TapTempoDetector::addTap (double now)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (seriesStart < 0.0 || now - seriesStart > seriesWindowMilliseconds)
+    {
+        seriesStart = now;
+        count = 0;
+        sumX = sumXX = sumY = sumXY = 0.0;
+    }
+
+    const auto x = (double) count;
+    const auto y = now - seriesStart;
+    sumX += x;
+    sumXX += x * x;
+    sumY += y;
+    sumXY += x * y;
+    ++count;
+
+    if (count == 1)
+        return std::nullopt;
+
+    const auto n = (double) count;
+    const auto millisecondsPerBeat = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+    const auto tempo = 60000.0 / millisecondsPerBeat;
+
+    if (! std::isfinite (tempo) || tempo <= 0.0)
+        return std::nullopt;
+
+    return tempo;
+}
+
+void TapTempoDetector::clear()
+{
+    const juce::ScopedLock sl (lock);
+    seriesStart = -1.0;
+    count = 0;
+    sumX = sumXX = sumY = sumXY = 0.0;
+}
+
+} // namespace vux

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace vux
+{
+
+/** Turns taps into a tempo: a least-squares line through the tap times of the current
+    series. A series ends when a tap comes more than five seconds after its first tap.
+*/
+class TapTempoDetector
+{
+public:
+    TapTempoDetector() = default;
+    virtual ~TapTempoDetector() = default;
+
+    /** The one detector of the program. */
+    static TapTempoDetector& getInstance();
+
+    /** A tap now, on the program-wide detector; sets the show's tempo from the second tap
+        of a series on. Any thread but the audio thread.
+    */
+    static void tap();
+
+    /** Forgets the program-wide detector's current series. */
+    static void reset();
+
+    /** Adds a tap at a time in milliseconds and returns the tempo it gives, in beats per
+        minute; nothing for the first tap of a series or when the taps give no finite tempo
+        (all of them in the same millisecond).
+    */
+    std::optional<double> addTap (double nowMilliseconds);
+
+    void clear();
+
+    static constexpr double seriesWindowMilliseconds = 5000.0;
+
+private:
+    juce::CriticalSection lock;
+    double seriesStart = -1.0;
+    int count = 0;
+    double sumX = 0.0, sumXX = 0.0, sumY = 0.0, sumXY = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapTempoDetector)
+};
+
+} // namespace vux

@@ -1,0 +1,102 @@
+#include "ui/MainWindow.h"
+
+#include "app/AppSettings.h"
+#include "app/Globals.h"
+#include "app/NotificationNames.h"
+#include "document/RackSpaceManager.h"
+
+namespace vux
+{
+
+namespace
+{
+class WelcomeComponent final : public juce::Component
+{
+public:
+    WelcomeComponent() { setSize (1024, 700); }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (0xff1e2126));
+        auto area = getLocalBounds().withSizeKeepingCentre (getWidth(), 120);
+
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (48.0f, juce::Font::bold));
+        g.drawText ("Vuxstage", area.removeFromTop (70), juce::Justification::centred);
+
+        g.setColour (juce::Colours::lightgrey);
+        g.setFont (juce::Font (18.0f));
+        g.drawText ("Version " + juce::JUCEApplication::getInstance()->getApplicationVersion(),
+                    area, juce::Justification::centredTop);
+    }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WelcomeComponent)
+};
+
+juce::String makeTitle()
+{
+    const auto& settings = AppSettings::getInstance();
+    juce::String title ("Vuxstage");
+
+    if (settings.brandingLoaded)
+        title << " (" << settings.brandName << ")";
+
+    return title;
+}
+} // namespace
+
+MainWindow::MainWindow()
+    : juce::DocumentWindow (makeTitle(), juce::Colours::black, juce::DocumentWindow::allButtons)
+{
+    setUsingNativeTitleBar (true);
+    setResizable (true, false);
+    setContentOwned (new WelcomeComponent(), true);
+
+    const auto state = AppSettings::getInstance().userSettings->getValue ("mainWindowState");
+
+    if (state.isEmpty() || ! restoreWindowStateFromString (state))
+        centreWithSize (getWidth(), getHeight());
+
+    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    setVisible (true);
+}
+
+MainWindow::~MainWindow()
+{
+    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+}
+
+void MainWindow::saveWindowState()
+{
+    auto& settings = AppSettings::getInstance();
+    settings.userSettings->setValue ("mainWindowState", getWindowStateAsString());
+    settings.saveIfNeeded();
+}
+
+void MainWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+void MainWindow::actionListenerCallback (const juce::String& message)
+{
+    auto& broadcaster = Globals::getInstance().getActionBroadcaster();
+
+    // No plug-in scanner yet: the scan asked for at start is over at once.
+    if (message == MSG_START_PLUGIN_SCAN)
+        broadcaster.sendActionMessage (MSG_PLUGIN_SCAN_FINISHED);
+    else if (message == MSG_PLUGIN_SCAN_FINISHED && ! startupFinished)
+        finishStartup();
+}
+
+void MainWindow::finishStartup()
+{
+    startupFinished = true;
+
+    if (commandLineFile.existsAsFile())
+        if (auto* manager = RackSpaceManager::getInstance())
+            manager->loadFrom (commandLineFile, true);
+}
+
+} // namespace vux

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+namespace vux
+{
+
+/** The application's main window.
+
+    For now it shows the application's name and version, finishes start-up when the
+    plug-in scan is reported done, opens the file handed over on the command line and keeps
+    its position in the settings.
+*/
+class MainWindow final : public juce::DocumentWindow,
+                         private juce::ActionListener
+{
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    /** The file to open when start-up finishes; replaces any earlier one. */
+    void setCommandLineFile (const juce::File& file) { commandLineFile = file; }
+    const juce::File& getCommandLineFile() const noexcept { return commandLineFile; }
+
+    bool isStartupFinished() const noexcept { return startupFinished; }
+
+    /** Stores the window state in the settings and writes the settings file. */
+    void saveWindowState();
+
+    void closeButtonPressed() override;
+
+private:
+    void actionListenerCallback (const juce::String& message) override;
+    void finishStartup();
+
+    juce::File commandLineFile;
+    bool startupFinished = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+};
+
+} // namespace vux

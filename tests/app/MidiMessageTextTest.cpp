@@ -1,0 +1,114 @@
+#include "app/MidiMessageText.h"
+
+#include <gtest/gtest.h>
+
+namespace vux
+{
+namespace
+{
+juce::MidiMessage fromHex (const juce::String& hex)
+{
+    juce::MemoryBlock bytes;
+    bytes.loadFromHexString (hex);
+    return juce::MidiMessage (bytes.getData(), (int) bytes.getSize());
+}
+
+struct TextCase
+{
+    const char* bytes;
+    const char* longText;
+    const char* shortText;
+};
+
+TEST (MidiMessageText, LongAndShortDescriptions)
+{
+    const TextCase cases[] = {
+        { "90 3C 64", "Note on C3 (60) Velocity 100 Channel 1", "Note ON C3, Channel 1" },
+        { "90 3C 00", "Note off C3 (60) Velocity 0 Channel 1", "Note OFF C3, Channel 1" },
+        { "80 00 40", "Note off C-2 (0) Velocity 64 Channel 1", "Note OFF C-2, Channel 1" },
+        { "9F 7F 01", "Note on G8 (127) Velocity 1 Channel 16", "Note ON G8, Channel 16" },
+        { "B0 07 64", "CC 7 Volume (coarse): 100 Channel 1", "Controller 7, Channel 1" },
+        { "B0 40 7F", "CC 64 Hold Pedal (on/off): 127 Channel 1", "Controller 64, Channel 1" },
+        { "B0 03 10", "CC 3: 16 Channel 1", "Controller 3, Channel 1" },
+        { "B2 7B 00", "All notes off Channel 3", "Controller 123, Channel 3" },
+        { "B0 78 00", "All sound off Channel 1", "Controller 120, Channel 1" },
+        { "E0 00 40", "Pitch wheel 8192 Channel 1", "Pitch Wheel, Channel 1" },
+        { "C5 0A", "Program change 10 Channel 6", "c5 0a, Channel 6" },
+        { "D0 50", "Channel pressure 80 Channel 1", "Aftertouch, Channel 1" },
+        { "A0 3C 50", "Polyphonic aftertouch C3: 80 Channel 1", "a0 3c 50, Channel 1" },
+        { "F0 7E 7F 06 01 F7", "f0 7e 7f 06 01 f7", "f0 7e 7f 06 01 f7, Channel 0" },
+        { "F8", "f8", "f8, Channel 0" },
+        { "FF 51 03 07 A1 20", "Meta type 81: Tempo: 120 BPM", "ff 51 03 07 a1 20, Channel 0" },
+        { "FF 51 03 06 DD D0", "Meta type 81: Tempo: 133.333 BPM", "ff 51 03 06 dd d0, Channel 0" },
+        { "FF 58 04 06 03 18 08", "Meta type 88: Time signature: 6/8", "ff 58 04 06 03 18 08, Channel 0" },
+        { "FF 2F 00", "Meta type 47: End of Track:", "ff 2f 00, Channel 0" },
+        { "FF 7F 01 00", "Unknown meta event", "ff 7f 01 00, Channel 0" },
+        { "FF 00 00", "Meta type 0: Track meta event", "ff 00 00, Channel 0" },
+        { "FF 03 04 42 61 73 73", "Meta type 3: Trackname: Bass", "ff 03 04 42 61 73 73, Channel 0" },
+        { "FF 05 02 48 69", "Meta type 5: Text: Hi", "ff 05 02 48 69, Channel 0" },
+        { "FF 59 02 00 00", "Meta type 89: Key signature", "ff 59 02 00 00, Channel 0" },
+        { "FF 54 05 00 00 00 00 00", "Meta type 84: SMPTE Offset event", "ff 54 05 00 00 00 00 00, Channel 0" },
+        { "FF 20 01 00", "Meta type 32: Midi Channel prefix assignment event!", "ff 20 01 00, Channel 0" },
+        { "FF 20 02 00 00", "Unknown meta event", "ff 20 02 00 00, Channel 0" },
+        // Damaged events: declared sizes beyond the end and missing bytes are never read.
+        { "FF 03 7F 41", "Meta type 3: Trackname: A", "ff 03 7f 41, Channel 0" },
+        { "FF 51 03 07", "Unknown meta event", "ff 51 03 07, Channel 0" },
+        { "FF 51 03 00 00 00", "Unknown meta event", "ff 51 03 00 00 00, Channel 0" },
+        { "FF 58 04 06 FF 18 08", "Unknown meta event", "ff 58 04 06 ff 18 08, Channel 0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto message = fromHex (c.bytes);
+        EXPECT_EQ (getMidiMessageDescription (message), c.longText) << c.bytes;
+        EXPECT_EQ (describeMidiMessage ({}, message), c.shortText) << c.bytes;
+    }
+}
+
+TEST (MidiMessageText, SysExTextIsInCapitalsOthersUnchanged)
+{
+    EXPECT_EQ (midiMessageToText (fromHex ("F0 7E 7F 06 01 F7")), "F0 7E 7F 06 01 F7");
+    EXPECT_EQ (midiMessageToText (fromHex ("90 3C 64")), "Note on C3 (60) Velocity 100 Channel 1");
+    EXPECT_EQ (midiMessageToText (fromHex ("FF 03 02 61 62")), "Meta type 3: Trackname: ab");
+}
+
+TEST (MidiMessageText, PrefixJoinsTheShortDescription)
+{
+    EXPECT_EQ (describeMidiMessage ("Keyboard", fromHex ("B0 01 40")), "Keyboard : Controller 1, Channel 1");
+}
+
+TEST (MidiMessageText, NoteNamesCountMiddleCAsC4)
+{
+    const std::pair<int, const char*> cases[] = {
+        { 60, "C4" }, { 0, "C-1" }, { 11, "B-1" }, { 61, "C#4" }, { 127, "G9" }, { 128, "" }, { -1, "" }, { -13, "" },
+    };
+
+    for (const auto& [note, name] : cases)
+        EXPECT_EQ (getMidiNoteName (note), name) << note;
+}
+
+TEST (MidiMessageText, SysExFromHex)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "F0411042F7", "f0 41 10 42 f7" },
+        { "00411042" "00", "f0 41 10 42 f7" },
+        { "f0411042f7", "f0 41 10 42 f7" },
+        { "F0411042F7A", "f0 41 10 42 f7" },
+        { "F0zz42F7", "f0 00 42 f7" },
+        { "0000", "f0 f7" },
+    };
+
+    for (const auto& [hex, expected] : cases)
+    {
+        const auto message = createSysexFromHex (hex);
+        ASSERT_TRUE (message.has_value()) << hex;
+        EXPECT_EQ (juce::String::toHexString (message->getRawData(), message->getRawDataSize(), 1), expected) << hex;
+        EXPECT_EQ (message->getTimeStamp(), 0.0);
+    }
+
+    for (const auto* tooShort : { "", "F", "F0", "F0F" })
+        EXPECT_FALSE (createSysexFromHex (tooShort).has_value()) << tooShort;
+}
+
+} // namespace
+} // namespace vux

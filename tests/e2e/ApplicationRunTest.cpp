@@ -1,0 +1,135 @@
+// Runs the real Vuxstage executable under the test display, each run with a fresh settings
+// folder, and checks what a user would see on disk and in the exit status.
+#include "support/AppProcess.h"
+#include "support/SettingsFileReader.h"
+
+#include <gtest/gtest.h>
+
+namespace vux
+{
+namespace
+{
+using test::AppProcess;
+using test::readStoredValue;
+using test::waitFor;
+
+class ApplicationRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+
+        home = juce::File::createTempFile ("vuxstage-run");
+        ASSERT_TRUE (home.createDirectory());
+    }
+
+    void TearDown() override { home.deleteRecursively(); }
+
+    juce::File settingsFile (const juce::String& instance) const
+    {
+        return home.getChildFile (".config/Vuxstage/Vuxstage." + instance);
+    }
+
+    void writeSettings (const juce::String& instance, const juce::StringPairArray& values) const
+    {
+        juce::XmlElement root ("PROPERTIES");
+
+        for (const auto& key : values.getAllKeys())
+        {
+            auto* value = root.createNewChildElement ("VALUE");
+            value->setAttribute ("name", key);
+            value->setAttribute ("val", values[key]);
+        }
+
+        ASSERT_TRUE (settingsFile (instance).getParentDirectory().createDirectory());
+        ASSERT_TRUE (root.writeTo (settingsFile (instance)));
+    }
+
+    juce::String stored (const juce::String& instance, const juce::String& key) const
+    {
+        return readStoredValue (settingsFile (instance), key).value_or ("<absent>");
+    }
+
+    /** Asks the running program to quit and expects it to end with status 0. */
+    static void quitAndExpectSuccess (AppProcess& app)
+    {
+        ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
+        app.sendTerminationRequest();
+        EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+    }
+
+    juce::File home;
+};
+
+TEST_F (ApplicationRun, DefaultInstanceStartsAndQuitsWithStatusZero)
+{
+    AppProcess app ({}, home);
+    ASSERT_TRUE (app.isStarted());
+    quitAndExpectSuccess (app);
+
+    EXPECT_TRUE (settingsFile ("settings").existsAsFile()) << "the window state is saved on quit";
+    EXPECT_NE (stored ("settings", "mainWindowState"), "<absent>");
+}
+
+TEST_F (ApplicationRun, FirstStartOfANamedInstanceResetsItsSettings)
+{
+    juce::StringPairArray seeded;
+    seeded.set ("autoUpdate", "1");
+    seeded.set ("masterFaderMidi", "Keys:B0 07");
+    seeded.set ("masterFaderMidiAlias", "12");
+
+    for (const auto* key : { "mainWindowState", "mainSplitterPos", "listWindowPos", "recentVuxRackFiles" })
+        seeded.set (key, "old");
+
+    writeSettings ("studio", seeded);
+
+    AppProcess app ({ "-in=studio", "-firstTime" }, home);
+    ASSERT_TRUE (waitFor ([&] { return stored ("studio", "recentVuxRackFiles") == "<absent>"; })) << app.getOutput();
+
+    EXPECT_EQ (stored ("studio", "OSCRemoteClientListeningPort"), "54342");
+    EXPECT_EQ (stored ("studio", "autoUpdate"), "0");
+    EXPECT_EQ (stored ("studio", "masterFaderMidi"), "");
+    EXPECT_EQ (stored ("studio", "masterFaderMidiAlias"), "0");
+    EXPECT_EQ (stored ("studio", "songPart24Alias"), "0");
+
+    for (const auto* key : { "mainWindowState", "mainSplitterPos", "listWindowPos" })
+        EXPECT_EQ (stored ("studio", key), "<absent>") << key;
+
+    quitAndExpectSuccess (app);
+    EXPECT_FALSE (settingsFile ("settings").exists()) << "a named instance keeps to its own file";
+}
+
+TEST_F (ApplicationRun, LaterStartsOfANamedInstanceResetNothing)
+{
+    juce::StringPairArray seeded;
+    seeded.set ("autoUpdate", "1");
+    seeded.set ("OSCRemoteClientListeningPort", "60000");
+    seeded.set ("masterFaderMidi", "Keys:B0 07");
+    seeded.set ("listWindowPos", "old");
+    writeSettings ("studio", seeded);
+
+    AppProcess app ({ "-in=studio" }, home);
+    ASSERT_TRUE (waitFor ([&] { return stored ("studio", "autoUpdate") == "0"; })) << app.getOutput();
+    quitAndExpectSuccess (app);
+
+    EXPECT_EQ (stored ("studio", "OSCRemoteClientListeningPort"), "60000");
+    EXPECT_EQ (stored ("studio", "masterFaderMidi"), "Keys:B0 07");
+    EXPECT_EQ (stored ("studio", "listWindowPos"), "old");
+}
+
+TEST_F (ApplicationRun, InstanceNamesThatLeaveTheSettingsFolderAreRefused)
+{
+    for (const auto* name : { "-in=../x", "-in=a/b" })
+    {
+        AppProcess app ({ name }, home);
+        EXPECT_EQ (app.waitForExit(), std::optional<int> (1)) << name;
+        EXPECT_TRUE (app.getOutput().contains ("cannot be used")) << app.getOutput().toStdString();
+    }
+
+    EXPECT_FALSE (home.getChildFile (".config").exists()) << "no settings file was opened";
+}
+
+} // namespace
+} // namespace vux

@@ -1,0 +1,137 @@
+#include "support/AppProcess.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace vux::test
+{
+
+namespace
+{
+std::vector<std::string> environmentWith (const juce::File& home)
+{
+    std::vector<std::string> entries;
+
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        const std::string entry (*e);
+
+        if (entry.rfind ("HOME=", 0) != 0 && entry.rfind ("XDG_CONFIG_HOME=", 0) != 0)
+            entries.push_back (entry);
+    }
+
+    entries.push_back ("HOME=" + home.getFullPathName().toStdString());
+    entries.push_back ("XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName().toStdString());
+    return entries;
+}
+
+std::vector<char*> pointersTo (std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+
+    for (auto& s : strings)
+        pointers.push_back (s.data());
+
+    pointers.push_back (nullptr);
+    return pointers;
+}
+
+bool handlesSigterm (pid_t pid)
+{
+    const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
+
+    for (const auto& line : juce::StringArray::fromLines (status))
+        if (line.startsWith ("SigCgt:"))
+            return (line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64() & (1LL << (SIGTERM - 1))) != 0;
+
+    return false;
+}
+} // namespace
+
+bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::Thread::sleep (20);
+    }
+
+    return true;
+}
+
+AppProcess::AppProcess (const juce::StringArray& arguments, const juce::File& home)
+    : outputFile (home.getChildFile ("vuxstage-output.txt"))
+{
+    home.createDirectory();
+
+    std::vector<std::string> argv { VUX_APP_EXECUTABLE };
+
+    for (const auto& a : arguments)
+        argv.push_back (a.toStdString());
+
+    auto env = environmentWith (home);
+    auto argvPointers = pointersTo (argv);
+    auto envPointers = pointersTo (env);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    const auto output = outputFile.getFullPathName().toStdString();
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+
+    if (posix_spawn (&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data()) != 0)
+        pid = -1;
+
+    posix_spawn_file_actions_destroy (&actions);
+}
+
+AppProcess::~AppProcess()
+{
+    if (pid > 0 && ! reaped)
+    {
+        ::kill (pid, SIGKILL);
+        ::waitpid (pid, nullptr, 0);
+    }
+}
+
+bool AppProcess::waitUntilItHandlesTermination (int timeoutMilliseconds)
+{
+    return pid > 0 && waitFor ([this] { return handlesSigterm (pid); }, timeoutMilliseconds);
+}
+
+void AppProcess::sendTerminationRequest()
+{
+    if (pid > 0 && ! reaped)
+        ::kill (pid, SIGTERM);
+}
+
+std::optional<int> AppProcess::waitForExit (int timeoutMilliseconds)
+{
+    if (pid <= 0)
+        return std::nullopt;
+
+    waitFor ([this]
+    {
+        if (! reaped && ::waitpid (pid, &rawStatus, WNOHANG) == pid)
+            reaped = true;
+
+        return reaped;
+    }, timeoutMilliseconds);
+
+    if (! reaped || ! WIFEXITED (rawStatus))
+        return std::nullopt;
+
+    return WEXITSTATUS (rawStatus);
+}
+
+} // namespace vux::test

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <optional>
+#include <sys/types.h>
+
+namespace vux::test
+{
+
+/** The real Vuxstage executable run as a child process with its own settings folder. */
+class AppProcess
+{
+public:
+    /** Starts the executable with the arguments; HOME and XDG_CONFIG_HOME point into home. */
+    AppProcess (const juce::StringArray& arguments, const juce::File& home);
+    ~AppProcess();
+
+    bool isStarted() const noexcept { return pid > 0; }
+
+    /** Waits until the process handles SIGTERM itself, so that a request to end it is a
+        quit request rather than a kill.
+    */
+    bool waitUntilItHandlesTermination (int timeoutMilliseconds = 60000);
+
+    void sendTerminationRequest();
+
+    /** The exit status once the process ended normally; nothing on time-out or a signal. */
+    std::optional<int> waitForExit (int timeoutMilliseconds = 60000);
+
+    juce::String getOutput() const { return outputFile.loadFileAsString(); }
+
+private:
+    pid_t pid = -1;
+    bool reaped = false;
+    int rawStatus = 0;
+    juce::File outputFile;
+
+    JUCE_DECLARE_NON_COPYABLE (AppProcess)
+};
+
+/** Polls a condition until it holds or the time runs out. */
+bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds = 60000);
+
+} // namespace vux::test
