@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
+#include "platform/SingleInstanceChannel.h"
 #include "platform/TerminationSignalWatcher.h"
 #include "ui/MainWindow.h"
 
@@ -23,7 +24,10 @@ const juce::String TheVuxRackApplication::getApplicationVersion() { return VUX_V
 
 bool TheVuxRackApplication::moreThanOneInstanceAllowed()
 {
-    return getCommandLineParameters().startsWith ("-in=");
+    // The class library's own single-instance lock is one for the whole machine on this
+    // platform and drops the documents of a second start; the default instance uses a
+    // SingleInstanceChannel per settings folder instead (see handOverToRunningInstance).
+    return true;
 }
 
 void TheVuxRackApplication::initialise (const juce::String& commandLine)
@@ -34,6 +38,12 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     {
         std::cerr << "Vuxstage: " << CommandLineOptions::describeUnusableInstanceName (options.getInstanceName()) << std::endl;
         setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    if (handOverToRunningInstance (commandLine))
+    {
         quit();
         return;
     }
@@ -56,6 +66,34 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     globals.getActionBroadcaster().sendActionMessage (MSG_START_PLUGIN_SCAN);
 }
 
+bool TheVuxRackApplication::handOverToRunningInstance (const juce::String& commandLine)
+{
+    // Named instances run beside anything; only the default instance is kept single.
+    if (options.isNamedStart())
+        return false;
+
+    instanceChannel = std::make_unique<SingleInstanceChannel> (AppSettings::getSettingsFolder().getChildFile ("Vuxstage.running"));
+
+    if (instanceChannel->isRunningInstance())
+    {
+        instanceChannel->onCommandLineReceived ([this] (const juce::String& other) { anotherInstanceStarted (other); });
+        return false;
+    }
+
+    // The running instance has another working folder: name the document absolutely.
+    const auto document = options.getFileToOpen();
+
+    const auto handedOver = document.existsAsFile() ? document.getFullPathName().quoted() : commandLine;
+
+    if (SingleInstanceChannel::handOver (instanceChannel->getRendezvousFile(), handedOver))
+        return true;
+
+    std::cerr << "Vuxstage: another Vuxstage seems to be running with the same settings but does not answer; "
+                 "starting anyway." << std::endl;
+    instanceChannel.reset();
+    return false;
+}
+
 void TheVuxRackApplication::createMainWindow()
 {
     mainWindow = std::make_unique<MainWindow>();
@@ -75,6 +113,7 @@ void TheVuxRackApplication::shutdown()
 {
     terminationWatcher.reset();
     mainWindow.reset();
+    instanceChannel.reset();
 }
 
 void TheVuxRackApplication::anotherInstanceStarted (const juce::String& commandLine)
