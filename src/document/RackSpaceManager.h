@@ -41,7 +41,8 @@ private:
     std::atomic<double> tempo { 120.0 };
     juce::File lastDocument;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpaceManager)
+    // The process-wide manager outlives everything, so it carries no leak detector.
+    JUCE_DECLARE_NON_COPYABLE (RackSpaceManager)
 };
 
 } // namespace vux
