@@ -1,6 +1,7 @@
 #include "app/Globals.h"
 
 #include "app/AppSettings.h"
+#include "document/RackSpaceManager.h"
 
 #include <cmath>
 
@@ -26,6 +27,8 @@ void Globals::InitializeInternally()
     firstTime = false;
     noSave = false;
     masterGain = 1.0f;
+
+    RackSpaceManager::createInstance();
 
     for (auto number : AppSettings::getGlobalMIDIMappingOrder())
         AppSettings::getInstance().loadGlobalMIDIMapping (number);

@@ -22,8 +22,8 @@ class Globals
 public:
     static Globals& getInstance();
 
-    /** The start-up sequence: clears the instance name and flags and builds the services
-        that exist so far.
+    /** The start-up sequence: clears the instance name and flags, builds the show
+        document and loads the global MIDI mappings.
     */
     void InitializeInternally();
 

@@ -55,7 +55,6 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
 
     auto& globals = Globals::getInstance();
-    RackSpaceManager::createInstance();
     globals.InitializeInternally();
     options.applyInstanceSwitches (globals, AppSettings::getInstance());
 
