@@ -130,6 +130,13 @@ void TheVuxRackApplication::anotherInstanceStarted (const juce::String& commandL
 
 void TheVuxRackApplication::systemRequestedQuit()
 {
+    // A second request (a signal, the close button) while the save question is up would
+    // stack another question on top of it.
+    if (quitInProgress)
+        return;
+
+    const juce::ScopedValueSetter<bool> inProgress (quitInProgress, true);
+
     if (auto* manager = RackSpaceManager::getInstance())
     {
         manager->hideAllRackSpaceWindows();

@@ -38,6 +38,7 @@ private:
     CommandLineOptions options;
     std::unique_ptr<TerminationSignalWatcher> terminationWatcher;
     std::unique_ptr<SingleInstanceChannel> instanceChannel;
+    bool quitInProgress = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TheVuxRackApplication)
 };
