@@ -392,14 +392,15 @@ void AudioProcessorGraph::processInSlices (juce::AudioBuffer<SampleType>& buffer
     auto* sequence = handover->acquire();
     auto& slice = sliceStateFor (static_cast<SampleType*> (nullptr));
 
-    if (sequence == nullptr)
+    // Never render more at once than the sequence's buffers hold. Before the graph is
+    // prepared there is nothing to render into, so the block is silent.
+    const auto maxSlice = sequence != nullptr ? juce::jmin (sequence->getBlockSize(), slice.output->getNumSamples()) : 0;
+
+    if (maxSlice <= 0)
     {
         buffer.clear();
         return;
     }
-
-    // Never render more at once than the sequence's buffers hold.
-    const auto maxSlice = juce::jmin (sequence->getBlockSize(), slice.output->getNumSamples());
 
     for (int start = 0; start < numSamples; start += maxSlice)
     {

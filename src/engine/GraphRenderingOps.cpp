@@ -34,6 +34,11 @@ void ChannelView<SampleType>::setChannels (std::vector<SampleType*> channelPoint
 {
     pointers = std::move (channelPointers);
     wideViews.clear();
+    fullView.reset();
+    fullLength = maxNumSamples;
+
+    if (! pointers.empty() && maxNumSamples > 0)
+        fullView = std::make_unique<juce::AudioBuffer<SampleType>> (pointers.data(), (int) pointers.size(), maxNumSamples);
 
     if (pointers.size() <= widestCheapView || ! makeWideViews)
         return;

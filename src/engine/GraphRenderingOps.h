@@ -267,15 +267,20 @@ public:
     template <typename Callback>
     void withBuffer (int numSamples, Callback&& callback)
     {
-        if (wideViews.size() < (size_t) numSamples)
-        {
-            juce::AudioBuffer<SampleType> view (pointers.data(), (int) pointers.size(), numSamples);
-            callback (view);
-        }
-        else
+        if ((size_t) numSamples <= wideViews.size())
         {
             auto& view = wideViews[(size_t) numSamples - 1];
             view.setNotClear();
+            callback (view);
+        }
+        else if (numSamples == fullLength && fullView != nullptr)
+        {
+            fullView->setNotClear();
+            callback (*fullView);
+        }
+        else
+        {
+            juce::AudioBuffer<SampleType> view (pointers.data(), (int) pointers.size(), numSamples);
             callback (view);
         }
     }
@@ -285,6 +290,10 @@ private:
 
     std::vector<SampleType*> pointers;
     std::vector<juce::AudioBuffer<SampleType>> wideViews;
+
+    // Blocks are nearly always full length, and a view made once saves remaking it each time.
+    std::unique_ptr<juce::AudioBuffer<SampleType>> fullView;
+    int fullLength = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ChannelView)
 };

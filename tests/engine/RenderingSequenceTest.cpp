@@ -299,6 +299,25 @@ TEST (RenderingSequence, EmptyBlockLeavesEverythingUntouched)
     EXPECT_EQ (events.getNumEvents(), 1);
 }
 
+TEST (RenderingSequence, UnpreparedGraphRendersSilence)
+{
+    AudioProcessorGraph graph;
+    graph.setPlayConfigDetails (1, 1, 48000.0, 0);
+    TestProcessor::Options source;
+    source.ins = 0;
+    auto* node = graph.addNode (std::make_unique<TestProcessor> (source));
+    ASSERT_NE (node, nullptr);
+    graph.buildRenderingSequence();
+
+    juce::AudioBuffer<float> buffer (1, 64);
+    buffer.clear();
+    buffer.setSample (0, 3, 1.0f);
+    juce::MidiBuffer events;
+    graph.processBlock (buffer, events);
+
+    EXPECT_FLOAT_EQ (buffer.getMagnitude (0, 0, 64), 0.0f);
+}
+
 TEST (RenderingSequence, DoublePrecisionGraphRunsSinglePrecisionProcessors)
 {
     GraphFixture f (1, 1, 256, juce::AudioProcessor::doublePrecision);
