@@ -365,6 +365,11 @@ void AudioProcessorGraph::setPlayHead (juce::AudioPlayHead* playHead)
     const juce::ScopedLock lock (getCallbackLock());
     juce::AudioProcessor::setPlayHead (playHead);
 
+    // A player may set the play head from the audio thread, where the node list must not be
+    // read; there the rendering sequence passes it on before the block.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
     for (auto& node : nodes)
         if (auto* processor = node->getProcessor())
             processor->setPlayHead (playHead);
@@ -401,6 +406,8 @@ void AudioProcessorGraph::processInSlices (juce::AudioBuffer<SampleType>& buffer
         buffer.clear();
         return;
     }
+
+    sequence->usePlayHead (getPlayHead());
 
     for (int start = 0; start < numSamples; start += maxSlice)
     {

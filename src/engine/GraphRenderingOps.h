@@ -313,6 +313,7 @@ public:
     void performOn (RenderBuffer<double>& buffer, MidiBuffers& midiBuffers, int numSamples);
 
     const AudioProcessorGraph::Node::Ptr& getNode() const noexcept { return node; }
+    juce::AudioProcessor& getProcessor() const noexcept { return processor; }
     juce::String describe() const override;
 
 private:

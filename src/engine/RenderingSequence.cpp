@@ -16,7 +16,24 @@ RenderingSequence::RenderingSequence (Operations ops, int numAudioBuffers, int n
         midi.ensureSize (midiBytesReserved);
 
     for (auto& op : operations)
+    {
         op->prepare (floatBuffer, doubleBuffer, blockSize, doublePrecision);
+
+        if (auto* process = dynamic_cast<GraphRenderingOps::ProcessBufferOp*> (op.get()))
+            processors.push_back (&process->getProcessor());
+    }
+}
+
+void RenderingSequence::usePlayHead (juce::AudioPlayHead* playHead)
+{
+    if (playHeadGivenYet && playHead == playHeadGiven)
+        return;
+
+    for (auto* processor : processors)
+        processor->setPlayHead (playHead);
+
+    playHeadGiven = playHead;
+    playHeadGivenYet = true;
 }
 
 juce::StringArray RenderingSequence::describe() const

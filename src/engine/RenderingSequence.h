@@ -31,6 +31,10 @@ public:
     void perform (int numSamples, float*) { performOn (floatBuffer, numSamples); }
     void perform (int numSamples, double*) { performOn (doubleBuffer, numSamples); }
 
+    /** Audio thread: hands the play head to every processor the sequence runs, when it is not
+        the one they were last given. */
+    void usePlayHead (juce::AudioPlayHead* playHead);
+
     int getBlockSize() const noexcept { return blockSize; }
     int getNumAudioBuffers() const noexcept { return floatBuffer.getNumChannels(); }
     int getNumMidiBuffers() const noexcept { return (int) midiBuffers.size(); }
@@ -52,6 +56,10 @@ private:
     GraphRenderingOps::RenderBuffer<double> doubleBuffer;
     GraphRenderingOps::MidiBuffers midiBuffers;
     const int blockSize;
+
+    std::vector<juce::AudioProcessor*> processors;
+    juce::AudioPlayHead* playHeadGiven = nullptr;
+    bool playHeadGivenYet = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RenderingSequence)
 };

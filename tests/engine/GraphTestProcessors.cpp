@@ -80,6 +80,8 @@ void TestProcessor::process (juce::AudioBuffer<SampleType>& buffer, juce::MidiBu
     if (blockSizes.size() < maxRecords)
         blockSizes.push_back (numSamples);
 
+    playHeadSeen = getPlayHead();
+
     for (const auto metadata : midi)
         if (midiReceived.size() < maxRecords)
             midiReceived.push_back ({ blocksSeen, metadata.samplePosition, metadata.getMessage().getNoteNumber() });

@@ -42,6 +42,7 @@ public:
     std::atomic<bool>* destroyedFlag = nullptr;
 
     std::vector<int> blockSizes;
+    std::atomic<juce::AudioPlayHead*> playHeadSeen { nullptr };
     std::vector<MidiRecord> midiReceived;
 
     const juce::String getName() const override { return "Test"; }

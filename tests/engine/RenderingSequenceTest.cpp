@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace vux::test
 {
 namespace
@@ -360,6 +362,64 @@ TEST (RenderingSequence, RemovedProcessorLivesUntilTheAudioThreadHasLeftTheOldSe
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     EXPECT_TRUE (destroyed);
+}
+
+TEST (RenderingSequence, DetachedProcessorOutlivesItsNodeAndLeavesAtTheNextBuild)
+{
+    GraphFixture f;
+    std::atomic<bool> destroyed { false };
+    auto& node = f.add (effect (1, 2.0f));
+    node.destroyedFlag = &destroyed;
+    const auto id = f.idOf (node);
+    f.connect (f.input, id);
+    f.connect (id, f.output);
+    f.rebuild();
+
+    auto detached = f.graph.getNodeForId (id)->detachProcessor();
+    EXPECT_EQ (f.graph.getNodeForId (id)->getProcessor(), nullptr);
+    ASSERT_TRUE (f.graph.removeNode (id));
+
+    // The running sequence still plays the detached processor until a new one replaces it.
+    EXPECT_FLOAT_EQ (render (f.graph, impulse (1, 16)).getSample (0, 0), 2.0f);
+    f.rebuild();
+    EXPECT_FLOAT_EQ (render (f.graph, impulse (1, 16)).getSample (0, 0), 0.0f);
+
+    for (int i = 0; i < 10; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_FALSE (destroyed) << "the graph never destroys a processor it gave away";
+    const auto blocksBefore = node.blockSizes.size();
+    render (f.graph, impulse (1, 16));
+    EXPECT_EQ (node.blockSizes.size(), blocksBefore);
+    detached.reset();
+    EXPECT_TRUE (destroyed);
+}
+
+TEST (RenderingSequence, PlayHeadSetFromThePlayersThreadReachesEveryNode)
+{
+    struct StillPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return PositionInfo {}; }
+    };
+
+    GraphFixture f;
+    auto& node = f.add (effect());
+    f.connect (f.input, f.idOf (node));
+    f.rebuild();
+
+    StillPlayHead fromMessageThread, fromAudioThread;
+    f.graph.setPlayHead (&fromMessageThread);
+    EXPECT_EQ (node.getPlayHead(), &fromMessageThread);
+
+    // A player sets the play head on its own thread just before each block.
+    std::thread player ([&]
+    {
+        f.graph.setPlayHead (&fromAudioThread);
+        render (f.graph, impulse (1, 32));
+    });
+    player.join();
+
+    EXPECT_EQ (node.playHeadSeen.load(), &fromAudioThread);
 }
 
 } // namespace
