@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <thread>
 
 namespace vux::test
@@ -126,7 +125,7 @@ TEST (AudioThreadAllocations, NoneWhileRenderingAndWhileTheGraphChanges)
     juce::Random random (99);
     int rebuilds = 0;
 
-    while (! audioDone)
+    do
     {
         const auto index = random.nextInt (f.graph.getNumConnections());
         const auto c = *f.graph.getConnection (index);
@@ -144,13 +143,12 @@ TEST (AudioThreadAllocations, NoneWhileRenderingAndWhileTheGraphChanges)
         f.graph.buildRenderingSequence();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         ++rebuilds;
-    }
+    } while (! audioDone);
 
     audio.join();
 
     EXPECT_EQ (audioAllocations.load(), 0);
     EXPECT_GT (rebuilds, 0);
-    std::cout << "sequences built while rendering: " << rebuilds * 2 << std::endl;
 }
 
 } // namespace
