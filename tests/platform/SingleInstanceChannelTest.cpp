@@ -50,7 +50,9 @@ TEST_F (SingleInstanceChannelTest, LaterStartHandsItsCommandLineToTheRunningOne)
     EXPECT_TRUE (SingleInstanceChannel::handOver (file, "\"/shows/My Show.vux\""));
     EXPECT_TRUE (SingleInstanceChannel::handOver (file, "second"));
 
+    // Each later start is its own connection, so the two may arrive in either order.
     ASSERT_TRUE (dispatchUntil ([&] { return received.size() == 2; }));
+    received.sort (false);
     EXPECT_EQ (received, juce::StringArray ({ "\"/shows/My Show.vux\"", "second" }));
 }
 
