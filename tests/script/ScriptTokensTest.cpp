@@ -166,3 +166,43 @@ TEST (ScriptTokenPositions, RecognitionErrorIsReportedAtTheStartOfTheFailedText)
 
 } // namespace
 } // namespace vux::script::test
+
+namespace vux::script::test
+{
+namespace
+{
+
+TEST (ScriptTextEncoding, MalformedUtf8IsReadAsReplacementCharacters)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+
+    struct Case { std::string text; bool parses; int line; int column; };
+    const Case cases[] = {
+        { "Var x : Int\nInitialization x := \xFF End", false, 2, 20 },   // a Latin-1 byte
+        { "Var x : Int \xC3", false, 1, 12 },                              // cut sequence at the end
+        { "Var x : Int \xC0\xAF", false, 1, 12 },                          // overlong "/"
+        { "Var x : Int // \xE9t\xE9\nVar y : Int", true, 0, 0 },           // Latin-1 in a comment
+        { "Initialization x := \"\xED\xA0\x80\" End", true, 0, 0 },       // a surrogate in a string
+        { "Var \xF0\x9F\x8E\xB9 : Int", false, 1, 4 },                    // valid, but no identifier
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto outcome = parseWithThrowingListener (c.text);
+
+        EXPECT_EQ (outcome.parsed, c.parses) << c.text << "\n" << outcome.message;
+
+        if (! c.parses)
+        {
+            EXPECT_EQ (outcome.line, c.line) << c.text;
+            EXPECT_EQ (outcome.column, c.column) << c.text;
+            EXPECT_EQ (runtimeSentence (outcome.message).rfind ("Token recognition error at: '", 0), 0u) << outcome.message;
+        }
+    }
+
+    EXPECT_EQ (runtimeSentence (parseWithThrowingListener ("Var x : Int \xFF").message),
+               "Token recognition error at: '" + replacement + "'");
+}
+
+} // namespace
+} // namespace vux::script::test
