@@ -66,7 +66,8 @@ public:
     AutoGen::KelvrinScriptParser::ProgramContext* parseProgram();
 
     /** Lexes the whole text and returns its tokens up to and including end of input. The
-        tokens are owned by this object. Errors go to the attached listeners. */
+        tokens are owned by this object. Errors go to the attached listeners; nesting beyond
+        the limits ends it as it ends parseProgram(). */
     std::vector<antlr4::Token*> readAllTokens();
 
     AutoGen::KelvrinScriptLexer& getLexer() noexcept { return lexer; }
