@@ -84,8 +84,8 @@ TEST (ScriptNestingLimit, NestingWithinTheLimitsParses)
 
 TEST (ScriptNestingLimit, WithoutAThrowingListenerTheParseStillEnds)
 {
-    ScriptParser parse (head + "x := " + repeat ("-", 100000) + "1 End");
     RecordingErrorListener listener;
+    ScriptParser parse (head + "x := " + repeat ("-", 100000) + "1 End");
     parse.addErrorListener (listener);
 
     try

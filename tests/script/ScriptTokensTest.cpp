@@ -30,8 +30,8 @@ struct LexResult
 
 LexResult lex (const std::string& text)
 {
-    ScriptParser parse (text);
     RecordingErrorListener listener;
+    ScriptParser parse (text);
     parse.addErrorListener (listener);
 
     LexResult result;
@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P (Table, ScriptTokens, ::testing::ValuesIn (lexCases));
 
 TEST (ScriptTokenPositions, LinesAndColumnsFollowTheText)
 {
-    ScriptParser parse ("a\n  /* one\ntwo */ b\r\n\tc\xC2\xA0" "d");
     RecordingErrorListener listener;
+    ScriptParser parse ("a\n  /* one\ntwo */ b\r\n\tc\xC2\xA0" "d");
     parse.addErrorListener (listener);
 
     struct Expected { const char* text; size_t line; size_t column; };
@@ -154,8 +154,8 @@ TEST (ScriptTokenPositions, LinesAndColumnsFollowTheText)
 
 TEST (ScriptTokenPositions, RecognitionErrorIsReportedAtTheStartOfTheFailedText)
 {
-    ScriptParser parse ("x\n  #F0 80 F7");
     RecordingErrorListener listener;
+    ScriptParser parse ("x\n  #F0 80 F7");
     parse.addErrorListener (listener);
     parse.readAllTokens();
 
