@@ -3,6 +3,8 @@
 #include <antlr4-runtime.h>
 #include <juce_core/juce_core.h>
 
+#include <limits>
+
 namespace vux::script
 {
 
