@@ -35,6 +35,7 @@ std::vector<DeepCase> deepCases (int depth)
         { "parameters", "Function f(" + repeat ("a : Int, ", depth) + "a : Int) End", "Nesting" },
         { "unclosed brackets", head + "x := " + repeat ("(", depth), "Nesting" },
         { "block comments", head + repeat ("/* ", depth) + repeat ("*/ ", depth) + "End", "Block comments nested deeper" },
+        { "unclosed leading comments", repeat ("/*", depth) + head + "End", "Block comments nested deeper" },
         { "operator chain", head + "x := " + repeat ("a + ", depth) + "1 End", "Script too deeply nested" },
     };
 }
@@ -71,7 +72,7 @@ TEST (ScriptNestingLimit, NestingWithinTheLimitsParses)
     for (const auto& c : deepCases (48))
     {
         const auto outcome = parseWithThrowingListener (c.script);
-        const bool expectedToParse = std::string (c.name) != "unclosed brackets";
+        const bool expectedToParse = std::string (c.name).rfind ("unclosed", 0) != 0;
 
         EXPECT_EQ (outcome.parsed, expectedToParse) << c.name << ": " << outcome.message;
     }
