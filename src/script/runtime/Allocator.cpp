@@ -33,13 +33,26 @@ void Allocator::Free (void* block) noexcept
 
 void* Allocator::takeFreeBlock()
 {
+    if (auto* block = takeFreeBlockIfAny())
+        return block;
+
+    return allocateNewBlock();
+}
+
+void* Allocator::takeFreeBlockIfAny() noexcept
+{
     if (freeList == nullptr)
-        return ::operator new (elementSize);
+        return nullptr;
 
     auto* block = freeList;
     freeList = block->next;
     --numFree;
     return block;
+}
+
+void* Allocator::allocateNewBlock() const
+{
+    return ::operator new (elementSize);
 }
 
 void Allocator::putFreeBlock (void* block) noexcept

@@ -31,6 +31,8 @@ public:
 
 protected:
     void* takeFreeBlock();
+    void* takeFreeBlockIfAny() noexcept;
+    void* allocateNewBlock() const;
     void putFreeBlock (void* block) noexcept;
 
 private:

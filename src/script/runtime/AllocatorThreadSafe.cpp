@@ -5,13 +5,19 @@ namespace vux
 
 void* AllocatorThreadSafe::Allocate()
 {
-    const juce::ScopedLock sl (lock);
-    return takeFreeBlock();
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+
+        if (auto* block = takeFreeBlockIfAny())
+            return block;
+    }
+
+    return allocateNewBlock();
 }
 
 void AllocatorThreadSafe::Free (void* block) noexcept
 {
-    const juce::ScopedLock sl (lock);
+    const juce::SpinLock::ScopedLockType sl (lock);
     putFreeBlock (block);
 }
 

@@ -6,8 +6,8 @@ namespace vux
 {
 
 /** A pool whose free list may be used from several threads: every change of it happens under the
-    pool's own lock. The lock is held only for one list operation (or one heap call when the pool
-    grows). */
+    pool's own lock. The lock is held only for one list operation (the heap call that grows the pool
+    happens outside it), so a short spin lock serves; no real-time thread uses the pools. */
 class AllocatorThreadSafe : public Allocator
 {
 public:
@@ -17,7 +17,7 @@ public:
     void Free (void* block) noexcept override;
 
 private:
-    juce::CriticalSection lock;
+    juce::SpinLock lock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AllocatorThreadSafe)
 };

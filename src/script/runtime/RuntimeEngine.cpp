@@ -59,7 +59,7 @@ RuntimeEngine::~RuntimeEngine()
     while (schedulerPins.load() > 0)
         std::this_thread::yield();
 
-    const juce::ScopedLock sl (engineLock);
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
     temporaryObjects.clear();
     globalObjects.clear();
 }
@@ -67,7 +67,7 @@ RuntimeEngine::~RuntimeEngine()
 //==============================================================================
 void RuntimeEngine::Reset()
 {
-    const juce::ScopedLock sl (engineLock);
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
     discardQueuedCallbacks();
     freeProgram();
     ip = 0;
@@ -80,7 +80,7 @@ void RuntimeEngine::Reset()
 
 void RuntimeEngine::loadProgram (const ScriptProgram& program)
 {
-    const juce::ScopedLock sl (engineLock);
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
     Reset();
 
     const auto newCodeSize = static_cast<int64_t> (program.code.size());
@@ -122,7 +122,7 @@ void RuntimeEngine::loadProgram (const ScriptProgram& program)
 
 void RuntimeEngine::executeFromStackBase (int startAddress)
 {
-    const juce::ScopedLock sl (engineLock);
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
     sp = stackBase;
     Execute (startAddress);
 }
@@ -130,7 +130,7 @@ void RuntimeEngine::executeFromStackBase (int startAddress)
 //==============================================================================
 void RuntimeEngine::Execute (int startAddress)
 {
-    const juce::ScopedLock sl (engineLock);
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
 
     if (startAddress < 0)
     {
@@ -427,7 +427,7 @@ void RuntimeEngine::runQueuedCallback (const ScriptCallbackRecord& record)
 
 void RuntimeEngine::runRecord (const ScriptCallbackRecord& record)
 {
-    const juce::ScopedLock sl (engineLock);
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
 
     if (record.engineGeneration != queueGeneration.load() || memory == nullptr)
         return;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vux
@@ -131,7 +132,7 @@ public:
     int64_t getInstructionBudget() const noexcept { return instructionBudget; }
 
     /** The lock that serialises runs, loads, unloads and resets of this engine (recursive). */
-    const juce::CriticalSection& getLock() const noexcept { return engineLock; }
+    std::recursive_mutex& getLock() const noexcept { return engineLock; }
 
     int getSP() const noexcept { return sp; }
     int getFP() const noexcept { return fp; }
@@ -169,7 +170,7 @@ private:
     std::atomic<uint32_t> queueGeneration { 0 };
     std::atomic<int> schedulerPins { 0 };
 
-    juce::CriticalSection engineLock;
+    mutable std::recursive_mutex engineLock;
 
     std::vector<ObjectRef> globalObjects;
     std::vector<ObjectRef> temporaryObjects;

@@ -38,6 +38,11 @@ namespace
         hIntCompareJump,
         hIntCompareConstJump,
         hPushLocalIntPair,
+        hLocalCompareConstJump,
+        hLocalAssignLocalsOp,
+        hLocalIntOpConst,
+        hLocalCopyInt,
+        hJumpToAddConstJump,
         numHandlers
     };
 
@@ -179,7 +184,20 @@ void RuntimeEngine::buildDispatchTable()
         const bool local = w0 == op::PushLocalVariableAddress;
         auto& handler = dispatch[(size_t) i];
 
-        if (local && word (i + 2) == op::PushLocalVariableAddress && word (i + 3) == word (i + 1)
+        const bool pushLocalInt = local && word (i + 2) == op::DerefIntSizeValue;
+
+        if (pushLocalInt && word (i + 3) == op::PushInt && isIntComparison (word (i + 5)) && word (i + 6) == op::JumpFalse)
+            handler = hLocalCompareConstJump;
+        else if (local && word (i + 2) == op::PushLocalVariableAddress && word (i + 4) == op::DerefIntSizeValue
+                 && word (i + 5) == op::PushLocalVariableAddress && word (i + 7) == op::DerefIntSizeValue
+                 && isIntArithmetic (word (i + 8)) && word (i + 9) == op::StoreIntValue)
+            handler = hLocalAssignLocalsOp;
+        else if (pushLocalInt && word (i + 3) == op::PushInt && isIntArithmetic (word (i + 5)))
+            handler = hLocalIntOpConst;
+        else if (local && word (i + 2) == op::PushLocalVariableAddress && word (i + 4) == op::DerefIntSizeValue
+                 && word (i + 5) == op::StoreIntValue)
+            handler = hLocalCopyInt;
+        else if (local && word (i + 2) == op::PushLocalVariableAddress && word (i + 3) == word (i + 1)
             && word (i + 4) == op::DerefIntSizeValue && word (i + 5) == op::PushInt
             && word (i + 7) == op::IntPlus && word (i + 8) == op::StoreIntValue)
             handler = hLocalIntAddConst;
@@ -198,6 +216,17 @@ void RuntimeEngine::buildDispatchTable()
             handler = hIntOpConst;
         else if (isIntComparison (w0) && word (i + 1) == op::JumpFalse)
             handler = hIntCompareJump;
+    }
+
+    // A jump to "local = local + constant" followed by another jump (the step of a For loop)
+    // does both in one dispatch.
+    for (int i = 0; i < codeWords; ++i)
+    {
+        const auto target = word (i + 1);
+
+        if (word (i) == op::Jump && juce::isPositiveAndBelow (target, codeSize) && (target & 3) == 0
+            && dispatch[(size_t) (target / 4)] == hLocalIntAddConst && word (target / 4 + 9) == op::Jump)
+            dispatch[(size_t) i] = hJumpToAddConstJump;
     }
 }
 
@@ -269,7 +298,8 @@ void RuntimeEngine::runLoop (int startAddress)
         &&op_endOfCode, &&op_unknown, &&fused_PushLocalInt, &&fused_PushGlobalInt,
         &&fused_PushLocalDouble, &&fused_PushGlobalDouble, &&fused_PushLocalObject, &&fused_PushGlobalObject,
         &&fused_IntOpConst, &&fused_LocalIntAddConst, &&fused_IntCompareJump, &&fused_IntCompareConstJump,
-        &&fused_PushLocalIntPair,    };
+        &&fused_PushLocalIntPair, &&fused_LocalCompareConstJump, &&fused_LocalAssignLocalsOp, &&fused_LocalIntOpConst,
+        &&fused_LocalCopyInt, &&fused_JumpToAddConstJump,    };
 
 #define VX_UNLIKELY(condition) __builtin_expect (static_cast<bool> (condition), 0)
 
@@ -1187,6 +1217,73 @@ fused_IntCompareConstJump:
     else
         VX_JUMP_TO (VX_OPERAND (16));
 
+    VX_NEXT();
+}
+
+fused_LocalCompareConstJump:
+{
+    VX_NEED_PUSH (8);
+    const int32_t address = wrapAdd (f, VX_OPERAND (4));
+    VX_CHECK_DATA (address, 4);
+
+    if (compareInts (VX_OPERAND (20), ld32 (mem + address), VX_OPERAND (16)))
+        pc += 32;
+    else
+        VX_JUMP_TO (VX_OPERAND (28));
+
+    VX_NEXT();
+}
+
+fused_LocalAssignLocalsOp:
+{
+    VX_NEED_PUSH (12);
+    const int32_t target = wrapAdd (f, VX_OPERAND (4));
+    const int32_t left = wrapAdd (f, VX_OPERAND (12));
+    const int32_t right = wrapAdd (f, VX_OPERAND (24));
+    VX_CHECK_DATA (target, 4);
+    VX_CHECK_DATA (left, 4);
+    VX_CHECK_DATA (right, 4);
+    st32 (mem + target, applyIntOperator (VX_OPERAND (32), ld32 (mem + left), ld32 (mem + right)));
+    pc += 40;
+    VX_NEXT();
+}
+
+fused_LocalIntOpConst:
+{
+    VX_NEED_PUSH (8);
+    const int32_t address = wrapAdd (f, VX_OPERAND (4));
+    VX_CHECK_DATA (address, 4);
+    st32 (s, applyIntOperator (VX_OPERAND (20), ld32 (mem + address), VX_OPERAND (16)));
+    s += 4;
+    pc += 24;
+    VX_NEXT();
+}
+
+fused_LocalCopyInt:
+{
+    VX_NEED_PUSH (8);
+    const int32_t target = wrapAdd (f, VX_OPERAND (4));
+    const int32_t source = wrapAdd (f, VX_OPERAND (12));
+    VX_CHECK_DATA (target, 4);
+    VX_CHECK_DATA (source, 4);
+    std::memcpy (mem + target, mem + source, 4);
+    pc += 24;
+    VX_NEXT();
+}
+
+fused_JumpToAddConstJump:
+{
+    // The target was checked when the table was built; the step's own jump is checked here.
+    const uint8_t* const step = code + VX_OPERAND (4);
+    const int32_t address = wrapAdd (f, ld32 (step + 4));
+    VX_NEED_PUSH (12);
+    VX_CHECK_DATA (address, 4);
+    st32 (mem + address, wrapAdd (ld32 (mem + address), ld32 (step + 24)));
+
+    if (VX_UNLIKELY (--budget < 0))
+        goto fail_budget;
+
+    VX_JUMP_TO (ld32 (step + 40));
     VX_NEXT();
 }
 
