@@ -43,6 +43,7 @@ namespace
         hLocalIntOpConst,
         hLocalCopyInt,
         hJumpToAddConstJump,
+        hForLoopStep,
         numHandlers
     };
 
@@ -82,17 +83,13 @@ namespace
         return b == 0.0 ? std::numeric_limits<double>::max() : a / b;
     }
 
+    // The six integer comparisons as masks of {less, equal, greater}, in opcode order, so that
+    // a fused compare needs no branch on which comparison it is.
     inline bool compareInts (int32_t opcode, int32_t a, int32_t b) noexcept
     {
-        switch (opcode)
-        {
-            case op::CompareLE_Integer: return a <= b;
-            case op::CompareLT_Integer: return a < b;
-            case op::CompareEQ_Integer: return a == b;
-            case op::CompareNEQ_Integer: return a != b;
-            case op::CompareGT_Integer: return a > b;
-            default: return a >= b;
-        }
+        static constexpr uint8_t masks[] = { 3, 1, 2, 5, 4, 6, 0, 0 }; // LE, LT, EQ, NEQ, GT, GE
+        const int outcome = a < b ? 1 : (a == b ? 2 : 4);
+        return (masks[static_cast<uint32_t> (opcode - op::CompareLE_Integer) & 7u] & outcome) != 0;
     }
 
     inline int32_t applyIntOperator (int32_t opcode, int32_t a, int32_t b) noexcept
@@ -228,6 +225,21 @@ void RuntimeEngine::buildDispatchTable()
             && dispatch[(size_t) (target / 4)] == hLocalIntAddConst && word (target / 4 + 9) == op::Jump)
             dispatch[(size_t) i] = hJumpToAddConstJump;
     }
+
+    // The step of a For loop whose step jumps back to "local compare constant, JumpFalse end,
+    // Jump body": step, test and the jump into the body or out of the loop in one dispatch.
+    for (int i = 0; i < codeWords; ++i)
+    {
+        if (dispatch[(size_t) i] != hJumpToAddConstJump)
+            continue;
+
+        const int stepWord = word (i + 1) / 4;
+        const auto test = word (stepWord + 10);
+
+        if (juce::isPositiveAndBelow (test, codeSize) && (test & 3) == 0
+            && dispatch[(size_t) (test / 4)] == hLocalCompareConstJump && word (test / 4 + 8) == op::Jump)
+            dispatch[(size_t) i] = hForLoopStep;
+    }
 }
 
 void RuntimeEngine::runLoop (int startAddress)
@@ -299,7 +311,7 @@ void RuntimeEngine::runLoop (int startAddress)
         &&fused_PushLocalDouble, &&fused_PushGlobalDouble, &&fused_PushLocalObject, &&fused_PushGlobalObject,
         &&fused_IntOpConst, &&fused_LocalIntAddConst, &&fused_IntCompareJump, &&fused_IntCompareConstJump,
         &&fused_PushLocalIntPair, &&fused_LocalCompareConstJump, &&fused_LocalAssignLocalsOp, &&fused_LocalIntOpConst,
-        &&fused_LocalCopyInt, &&fused_JumpToAddConstJump,    };
+        &&fused_LocalCopyInt, &&fused_JumpToAddConstJump, &&fused_ForLoopStep,    };
 
 #define VX_UNLIKELY(condition) __builtin_expect (static_cast<bool> (condition), 0)
 
@@ -1284,6 +1296,33 @@ fused_JumpToAddConstJump:
         goto fail_budget;
 
     VX_JUMP_TO (ld32 (step + 40));
+    VX_NEXT();
+}
+
+fused_ForLoopStep:
+{
+    // Checked when the table was built: the step and test addresses lie in the code.
+    const uint8_t* const step = code + VX_OPERAND (4);
+    const uint8_t* const test = code + ld32 (step + 40);
+    const int32_t counter = wrapAdd (f, ld32 (step + 4));
+    const int32_t tested = wrapAdd (f, ld32 (test + 4));
+    VX_NEED_PUSH (12);
+    VX_CHECK_DATA (counter, 4);
+    VX_CHECK_DATA (tested, 4);
+    const int32_t stepped = wrapAdd (ld32 (mem + counter), ld32 (step + 24));
+    st32 (mem + counter, stepped);
+
+    if (VX_UNLIKELY (--budget < 0))
+        goto fail_budget;
+
+    // Usually the loop tests the counter it steps: use the value just computed.
+    const int32_t testedValue = tested == counter ? stepped : ld32 (mem + tested);
+
+    if (compareInts (ld32 (test + 20), testedValue, ld32 (test + 16)))
+        VX_JUMP_TO (ld32 (test + 36));
+    else
+        VX_JUMP_TO (ld32 (test + 28));
+
     VX_NEXT();
 }
 
