@@ -11,7 +11,8 @@
 #include <limits>
 #include <stdexcept>
 
-// The execution loop. Every instruction is dispatched through a table of label addresses indexed
+// The execution loop. Locals with destructors live only in inner blocks that end before the next
+// dispatch, since a computed goto out of a scope runs no destructors. Every instruction is dispatched through a table of label addresses indexed
 // by a per-word handler table built when the program is loaded, so a dispatch is two loads and
 // one indirect jump, with no range test: words that are not opcodes and the guard past the end of
 // the code have handlers that end the run with an error. Registers live in locals during the run
@@ -44,6 +45,7 @@ namespace
         hLocalCopyInt,
         hJumpToAddConstJump,
         hForLoopStep,
+        hDoubleToStringConcat,
         numHandlers
     };
 
@@ -213,6 +215,8 @@ void RuntimeEngine::buildDispatchTable()
             handler = hIntOpConst;
         else if (isIntComparison (w0) && word (i + 1) == op::JumpFalse)
             handler = hIntCompareJump;
+        else if (w0 == op::DoubleToString && word (i + 1) == op::StringConcat)
+            handler = hDoubleToStringConcat;
     }
 
     // A jump to "local = local + constant" followed by another jump (the step of a For loop)
@@ -311,7 +315,7 @@ void RuntimeEngine::runLoop (int startAddress)
         &&fused_PushLocalDouble, &&fused_PushGlobalDouble, &&fused_PushLocalObject, &&fused_PushGlobalObject,
         &&fused_IntOpConst, &&fused_LocalIntAddConst, &&fused_IntCompareJump, &&fused_IntCompareConstJump,
         &&fused_PushLocalIntPair, &&fused_LocalCompareConstJump, &&fused_LocalAssignLocalsOp, &&fused_LocalIntOpConst,
-        &&fused_LocalCopyInt, &&fused_JumpToAddConstJump, &&fused_ForLoopStep,    };
+        &&fused_LocalCopyInt, &&fused_JumpToAddConstJump, &&fused_ForLoopStep, &&fused_DoubleToStringConcat,    };
 
 #define VX_UNLIKELY(condition) __builtin_expect (static_cast<bool> (condition), 0)
 
@@ -687,9 +691,13 @@ op_AllocateString:
     const int32_t address = wrapAdd (VX_AREA_BASE (area), VX_OPERAND (8));
     VX_CHECK_DATA (address, 8);
     VX_SYNC();
-    ObjectRef object (VXSRTString::create());
-    stP (mem + address, object.get());
-    (area == 2 ? globalObjects : temporaryObjects).push_back (std::move (object));
+
+    {
+        ObjectRef object (VXSRTString::create());
+        stP (mem + address, object.get());
+        (area == 2 ? globalObjects : temporaryObjects).push_back (std::move (object));
+    }
+
     pc += 12;
     VX_NEXT();
 }
@@ -910,9 +918,13 @@ op_MidiMessageToString:
     VX_NEED_POP (ScriptMidiValue::slotBytes);
     s -= ScriptMidiValue::slotBytes;
     VX_SYNC();
-    const auto description = ScriptMidiValue::toMidiMessage (s).getDescription();
-    ScriptMidiValue::release (s);
-    PushString (description);
+
+    {
+        const auto description = ScriptMidiValue::toMidiMessage (s).getDescription();
+        ScriptMidiValue::release (s);
+        PushString (description);
+    }
+
     s = mem + sp;
     pc += 4;
     VX_NEXT();
@@ -975,19 +987,28 @@ op_AllocateDynamicArray:
     if (count > VXSDynamicArray::capacity)
         throwOutOfBounds();
 
-    ObjectRef array (makeArrayForType (type));
+    bool made = false;
 
-    if (array == nullptr)
+    {
+        ObjectRef array (makeArrayForType (type));
+
+        if (array != nullptr)
+        {
+            auto* dynamicArray = static_cast<VXSDynamicArray*> (array.get());
+            dynamicArray->count = count;
+            dynamicArray->ResetElements();
+            stP (mem + address, dynamicArray);
+            (area == 2 ? globalObjects : temporaryObjects).push_back (std::move (array));
+            made = true;
+        }
+    }
+
+    if (! made)
     {
         badValue = type;
         goto fail_array_type;
     }
 
-    auto* dynamicArray = static_cast<VXSDynamicArray*> (array.get());
-    dynamicArray->count = count;
-    dynamicArray->ResetElements();
-    stP (mem + address, dynamicArray);
-    (area == 2 ? globalObjects : temporaryObjects).push_back (std::move (array));
     pc += 20;
     VX_NEXT();
 }
@@ -1078,7 +1099,7 @@ label: \
                     static_cast<VXSDynamicArrayInstance<VXSRTString*>*> (array)->setStringElement (index, getText (ldP<VXSRTString> (value))))
     VX_ARRAY_RECALL (op_RecallStringArrayValue, 8, array->getElementKind() == kindString, stP (s, element<VXSRTString*> (array, index)))
     VX_ARRAY_STORE (op_StoreMidiMessageArrayValue, 24, array->getElementKind() == kindMidi,
-                    element<juce::MidiMessage> (array, index) = ScriptMidiValue::toMidiMessage (value);
+                    { const auto message = ScriptMidiValue::toMidiMessage (value); element<juce::MidiMessage> (array, index) = message; }
                     ScriptMidiValue::release (const_cast<uint8_t*> (value)))
     VX_ARRAY_RECALL (op_RecallMidiMessageArrayValue, 24, array->getElementKind() == kindMidi,
                      ScriptMidiValue::write (s, element<juce::MidiMessage> (array, index)))
@@ -1323,6 +1344,29 @@ fused_ForLoopStep:
     else
         VX_JUMP_TO (ld32 (test + 28));
 
+    VX_NEXT();
+}
+
+fused_DoubleToStringConcat:
+{
+    // text + number, the commonest string expression: one new text instead of two.
+    VX_NEED_POP (16);
+    s -= 16;
+    const auto* prefix = ldP<VXSRTString> (s);
+    char number[64];
+    const int length = ScriptNumberFormat::formatDouble (ldD (s + 8), number);
+    VX_SYNC();
+
+    {
+        // Locals with destructors must end before the next dispatch: a computed goto out of a
+        // scope runs no destructors.
+        juce::String text (getText (prefix));
+        text.appendCharPointer (juce::CharPointer_UTF8 (number), juce::CharPointer_UTF8 (number + length));
+        PushString (text);
+    }
+
+    s = mem + sp;
+    pc += 8;
     VX_NEXT();
 }
 

@@ -65,7 +65,7 @@ public:
                 VXSRTBaseObject::release (s);
     }
 
-    static Allocator& getPool()
+    static AllocatorThreadSafe& getPool()
     {
         static AllocatorThreadSafe pool (sizeof (VXSDynamicArrayInstance), ArrayElementTraits<T>::poolName);
         return pool;
