@@ -350,6 +350,9 @@ void RuntimeEngine::runLoop (int startAddress)
          if (VX_UNLIKELY (--budget < 0)) goto fail_budget; \
          pc = t_; } while (false)
 #define VX_AREA_BASE(area) ((area) == 1 ? f : (area) == 2 ? globalBase : static_cast<int32_t> (s - mem))
+#define VX_FRAME_SIZE(name) \
+    const int32_t name = VX_OPERAND (4); \
+    if (VX_UNLIKELY (name < 0)) { badValue = name; goto fail_frame; }
 #define VX_CALL(expression) do { VX_SYNC(); expression; } while (false)
 
     VX_NEXT();
@@ -427,13 +430,7 @@ op_CallExternalFunction:
 
 op_Enter:
 {
-    const int32_t n = VX_OPERAND (4);
-
-    if (VX_UNLIKELY (n < 0))
-    {
-        badValue = n;
-        goto fail_frame;
-    }
+    VX_FRAME_SIZE (n);
 
     VX_NEED_PUSH (static_cast<int64_t> (n) + 4);
     st32 (s, f);
@@ -446,13 +443,7 @@ op_Enter:
 
 op_Leave:
 {
-    const int32_t n = VX_OPERAND (4);
-
-    if (VX_UNLIKELY (n < 0))
-    {
-        badValue = n;
-        goto fail_frame;
-    }
+    VX_FRAME_SIZE (n);
 
     VX_NEED_POP (static_cast<int64_t> (n) + 4);
     s -= n + 4;
@@ -463,16 +454,10 @@ op_Leave:
 
 op_Return:
 {
-    const int32_t k = VX_OPERAND (4);
+    VX_FRAME_SIZE (k);
     VX_NEED_POP (4);
     s -= 4;
     const int32_t returnAddress = ld32 (s);
-
-    if (VX_UNLIKELY (k < 0))
-    {
-        badValue = k;
-        goto fail_frame;
-    }
 
     VX_NEED_POP (k);
     s -= k;
@@ -561,18 +546,8 @@ op_DerefIntSizeValue:
     VX_NEXT();
 }
 
+    // Doubles and references are both 8 bytes held in place.
 op_DerefDoubleValue:
-{
-    VX_NEED_POP (4);
-    VX_NEED_PUSH (4);
-    const int32_t address = ld32 (s - 4);
-    VX_CHECK_DATA (address, 8);
-    std::memcpy (s - 4, mem + address, 8);
-    s += 4;
-    pc += 4;
-    VX_NEXT();
-}
-
 op_DerefStringValue:
 op_RecallObject:
 {
@@ -613,16 +588,6 @@ op_StoreIntValue:
 }
 
 op_StoreDoubleValue:
-{
-    VX_NEED_POP (12);
-    s -= 12;
-    const int32_t address = ld32 (s);
-    VX_CHECK_DATA (address, 8);
-    std::memcpy (mem + address, s + 4, 8);
-    pc += 4;
-    VX_NEXT();
-}
-
 op_StoreObject:
 {
     VX_NEED_POP (12);
@@ -1442,6 +1407,7 @@ fail_array_type:
 #undef VX_JUMP_TO
 #undef VX_AREA_BASE
 #undef VX_CALL
+#undef VX_FRAME_SIZE
 #undef VX_INT_BINARY
 #undef VX_DOUBLE_BINARY
 #undef VX_DOUBLE_COMPARE
