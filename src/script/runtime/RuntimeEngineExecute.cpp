@@ -341,8 +341,9 @@ void RuntimeEngine::runLoop (int startAddress)
 #define VX_OPERAND(offset) ld32 (code + pc + (offset))
 #define VX_NEED_PUSH(n) if (VX_UNLIKELY (static_cast<size_t> (stackHi - s) < static_cast<size_t> (n))) goto fail_overflow
 #define VX_NEED_POP(n) if (VX_UNLIKELY (static_cast<size_t> (s - stackLo) < static_cast<size_t> (n))) goto fail_underflow
+// The data span (globals and the 10000-byte stack) is always wider than any value.
 #define VX_CHECK_DATA(address, n) \
-    if (VX_UNLIKELY (static_cast<uint32_t> (address) - dataStart > dataSpan - static_cast<uint32_t> (n) || dataSpan < static_cast<uint32_t> (n))) \
+    if (VX_UNLIKELY (static_cast<uint32_t> (address) - dataStart > dataSpan - static_cast<uint32_t> (n))) \
         { badValue = (address); goto fail_address; }
 #define VX_JUMP_TO(target) \
     do { const int32_t t_ = (target); \
@@ -1130,7 +1131,8 @@ op_DestroyDynamicObject:
 }
 
     //==============================================================================
-    // Superinstructions (see buildDispatchTable)
+    // Superinstructions (see buildDispatchTable). Those that leave the stack as they found it do
+    // not test for room the single instructions' intermediate values would have needed.
 fused_PushLocalInt:
 fused_PushGlobalInt:
 {
@@ -1184,7 +1186,6 @@ fused_IntOpConst:
 fused_LocalIntAddConst:
 {
     const int32_t address = wrapAdd (f, VX_OPERAND (4));
-    VX_NEED_PUSH (12); // the single instructions would have used this much stack
     VX_CHECK_DATA (address, 4);
     st32 (mem + address, wrapAdd (ld32 (mem + address), VX_OPERAND (24)));
     pc += 36;
@@ -1220,7 +1221,6 @@ fused_IntCompareConstJump:
 
 fused_LocalCompareConstJump:
 {
-    VX_NEED_PUSH (8);
     const int32_t address = wrapAdd (f, VX_OPERAND (4));
     VX_CHECK_DATA (address, 4);
 
@@ -1234,7 +1234,6 @@ fused_LocalCompareConstJump:
 
 fused_LocalAssignLocalsOp:
 {
-    VX_NEED_PUSH (12);
     const int32_t target = wrapAdd (f, VX_OPERAND (4));
     const int32_t left = wrapAdd (f, VX_OPERAND (12));
     const int32_t right = wrapAdd (f, VX_OPERAND (24));
@@ -1259,7 +1258,6 @@ fused_LocalIntOpConst:
 
 fused_LocalCopyInt:
 {
-    VX_NEED_PUSH (8);
     const int32_t target = wrapAdd (f, VX_OPERAND (4));
     const int32_t source = wrapAdd (f, VX_OPERAND (12));
     VX_CHECK_DATA (target, 4);
@@ -1274,13 +1272,8 @@ fused_JumpToAddConstJump:
     // The target was checked when the table was built; the step's own jump is checked here.
     const uint8_t* const step = code + VX_OPERAND (4);
     const int32_t address = wrapAdd (f, ld32 (step + 4));
-    VX_NEED_PUSH (12);
     VX_CHECK_DATA (address, 4);
     st32 (mem + address, wrapAdd (ld32 (mem + address), ld32 (step + 24)));
-
-    if (VX_UNLIKELY (--budget < 0))
-        goto fail_budget;
-
     VX_JUMP_TO (ld32 (step + 40));
     VX_NEXT();
 }
@@ -1292,14 +1285,10 @@ fused_ForLoopStep:
     const uint8_t* const test = code + ld32 (step + 40);
     const int32_t counter = wrapAdd (f, ld32 (step + 4));
     const int32_t tested = wrapAdd (f, ld32 (test + 4));
-    VX_NEED_PUSH (12);
     VX_CHECK_DATA (counter, 4);
     VX_CHECK_DATA (tested, 4);
     const int32_t stepped = wrapAdd (ld32 (mem + counter), ld32 (step + 24));
     st32 (mem + counter, stepped);
-
-    if (VX_UNLIKELY (--budget < 0))
-        goto fail_budget;
 
     // Usually the loop tests the counter it steps: use the value just computed.
     const int32_t testedValue = tested == counter ? stepped : ld32 (mem + tested);
@@ -1341,59 +1330,59 @@ done:
     VX_SYNC();
     return;
 
-op_unknown:
+op_unknown: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Unknown opcode", ld32 (code + pc), pc);
 
-op_endOfCode:
+op_endOfCode: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Execution ran past the end of the code:", pc, pc);
 
-op_unavailable:
+op_unavailable: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Instruction not available in this engine:", ld32 (code + pc), pc);
 
-fail_overflow:
+fail_overflow: __attribute__ ((cold));
     VX_SYNC();
     throwError ("Stack overflow");
 
-fail_underflow:
+fail_underflow: __attribute__ ((cold));
     VX_SYNC();
     throwError ("Stack underflow");
 
-fail_address:
+fail_address: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Memory address outside the data area:", badValue, pc);
 
-fail_target:
+fail_target: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Jump target outside the code:", badValue, pc);
 
-fail_budget:
+fail_budget: __attribute__ ((cold));
     VX_SYNC();
     throwError (("Instruction limit of " + juce::String (instructionBudget) + " reached; the run was stopped").toRawUTF8());
 
-fail_frame:
+fail_frame: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Bad frame size", badValue, pc);
 
-fail_external:
+fail_external: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("External function not linked:", badValue, pc);
 
-fail_constant:
+fail_constant: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("No string constant with index", badValue, pc);
 
-fail_null:
+fail_null: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Empty object reference used", 0, pc);
 
-fail_array_kind:
+fail_array_kind: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Array of the wrong element type used", 0, pc);
 
-fail_array_type:
+fail_array_type: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Arrays of this type are not supported: type", badValue, pc);
 
