@@ -240,8 +240,10 @@ void RuntimeEngine::buildDispatchTable()
         const int stepWord = word (i + 1) / 4;
         const auto test = word (stepWord + 10);
 
-        if (juce::isPositiveAndBelow (test, codeSize) && (test & 3) == 0
-            && dispatch[(size_t) (test / 4)] == hLocalCompareConstJump && word (test / 4 + 8) == op::Jump)
+        auto isTarget = [this] (int32_t t) { return juce::isPositiveAndBelow (t, codeSize) && (t & 3) == 0; };
+
+        if (isTarget (test) && dispatch[(size_t) (test / 4)] == hLocalCompareConstJump && word (test / 4 + 8) == op::Jump
+            && isTarget (word (test / 4 + 7)) && isTarget (word (test / 4 + 9)))
             dispatch[(size_t) i] = hForLoopStep;
     }
 }
@@ -1293,10 +1295,15 @@ fused_ForLoopStep:
     // Usually the loop tests the counter it steps: use the value just computed.
     const int32_t testedValue = tested == counter ? stepped : ld32 (mem + tested);
 
+    if (VX_UNLIKELY (--budget < 0))
+        goto fail_budget;
+
+    // Both targets were checked when the table was built. A branch, not a select: the next
+    // dispatch can then start before the comparison is known.
     if (compareInts (ld32 (test + 20), testedValue, ld32 (test + 16)))
-        VX_JUMP_TO (ld32 (test + 36));
+        pc = ld32 (test + 36);
     else
-        VX_JUMP_TO (ld32 (test + 28));
+        pc = ld32 (test + 28);
 
     VX_NEXT();
 }
