@@ -706,27 +706,20 @@ op_DeconstructMidiMessage:
 
     //==============================================================================
     // Arithmetic
-#define VX_INT_BINARY(label, expression) \
+// Pops a and b of one width and pushes the result in the same width.
+#define VX_BINARY(label, width, load, store, expression) \
 label: \
 { \
-    VX_NEED_POP (8); \
-    s -= 4; \
-    const int32_t a = ld32 (s - 4), b = ld32 (s); \
-    st32 (s - 4, (expression)); \
+    VX_NEED_POP (2 * (width)); \
+    s -= (width); \
+    const auto a = load (s - (width)), b = load (s); \
+    store (s - (width), (expression)); \
     pc += 4; \
     VX_NEXT(); \
 }
 
-#define VX_DOUBLE_BINARY(label, expression) \
-label: \
-{ \
-    VX_NEED_POP (16); \
-    s -= 8; \
-    const double a = ldD (s - 8), b = ldD (s); \
-    stD (s - 8, (expression)); \
-    pc += 4; \
-    VX_NEXT(); \
-}
+#define VX_INT_BINARY(label, expression) VX_BINARY (label, 4, ld32, st32, expression)
+#define VX_DOUBLE_BINARY(label, expression) VX_BINARY (label, 8, ldD, stD, expression)
 
 #define VX_DOUBLE_COMPARE(label, expression) \
 label: \
@@ -1452,6 +1445,7 @@ fail_array_type: __attribute__ ((cold));
 #undef VX_AREA_BASE
 #undef VX_CALL
 #undef VX_FRAME_SIZE
+#undef VX_BINARY
 #undef VX_INT_BINARY
 #undef VX_DOUBLE_BINARY
 #undef VX_DOUBLE_COMPARE
