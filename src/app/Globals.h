@@ -209,7 +209,7 @@ private:
     juce::StringArray excludedMidiInputs, excludedMidiOutputs;
     bool midiDevicesChanged = false;
 
-    AudioDeviceStartup::Answers audioStartupAnswers = AudioDeviceStartup::Answers::askUser();
+    AudioDeviceStartup::Answers audioStartupAnswers = AudioDeviceStartup::Answers::forThisProcess();
     std::unique_ptr<WindowActivationHook> windowActivationHook;
     std::unique_ptr<AudioDeviceWatcher> audioDeviceWatcher;
     bool audioDeviceResetRunning = false;

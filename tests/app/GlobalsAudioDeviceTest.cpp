@@ -4,6 +4,7 @@
 // Each test runs in its own process, and so with its own Globals.
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
 #include "engine/BackgroundRackspace.h"
@@ -11,6 +12,7 @@
 #include "support/MessageLoop.h"
 #include "support/PrivateJackServer.h"
 #include "support/SettingsFileReader.h"
+#include "widgets/VuxRackKnob.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +105,8 @@ TEST_F (GlobalsStartup, FirstStartOpensTheJackServerAndRunsTheAudioCallback)
     EXPECT_EQ (device->getTypeName(), "JACK");
     EXPECT_EQ (globals().getDeviceSetup().outputDeviceName, "system");
     EXPECT_TRUE (globals().isAudioDevicePresent());
-    EXPECT_EQ (globals().getNumOutputChannels(), 2);
+    EXPECT_TRUE (runMessagesUntil ([] { return globals().getNumOutputChannels() == 2; }))
+        << "both outputs get connected";
     EXPECT_TRUE (askedAbout.isEmpty());
     EXPECT_NE (globals().getOutputLevelMeter(), nullptr);
 
@@ -221,6 +224,24 @@ TEST_F (GlobalsStartup, ProgramChangesFromTheSavedAllowedDevicesOnlyAreHandedOnA
     EXPECT_TRUE (runMessagesUntil ([manager] { return manager->getLastProgramChange() == 3; }));
     test::runPendingMessages();
     EXPECT_EQ (manager->getLastProgramChange(), 3) << "the program change from the device not allowed never arrives";
+}
+
+TEST_F (GlobalsStartup, MasterVolumeKnobStartsAtUnityAndDrivesTheMasterGain)
+{
+    globals().InitializeInternally();
+    auto* knob = globals().getMasterVolumeKnob();
+    ASSERT_NE (knob, nullptr);
+
+    EXPECT_NEAR (knob->getValue(), 0.7075, 5.0e-4);
+    EXPECT_NEAR (knob->getDoubleClickReturnValue(), 0.7075, 5.0e-4);
+    EXPECT_FLOAT_EQ (globals().getMasterGain(), 1.0f);
+
+    // A start-up volume of 1.0 puts the knob at unity too.
+    globals().setMasterVolume (MasterVolumeCurve::positionForGain (1.0));
+    EXPECT_NEAR (knob->getValue(), 0.7075, 5.0e-4);
+
+    knob->setValue (1.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (globals().getMasterGain(), 1.9952623f) << "turning the knob sets the gain";
 }
 
 } // namespace

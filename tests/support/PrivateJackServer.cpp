@@ -59,7 +59,7 @@ bool PrivateJackServer::start()
         const auto log = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2 (log, STDOUT_FILENO);
         ::dup2 (log, STDERR_FILENO);
-        ::execlp ("jackd", "jackd", "-n", serverName.c_str(), "--no-realtime", "-d", "dummy",
+        ::execlp ("jackd", "jackd", "-n", serverName.c_str(), "--no-realtime", "-t", "10000", "-d", "dummy",
                   "-r", "48000", "-p", "256", "-C", "2", "-P", "2", (char*) nullptr);
         ::_exit (127);
     }
