@@ -48,20 +48,21 @@ AppSettings::AppSettings (juce::ApplicationProperties& props, const juce::File& 
 
 AppSettings& AppSettings::getInstance()
 {
-    static AppSettings* const instance = []
+    static AppSettings instance (getRegisteredProperties(), getDefaultBrandingFile());
+    return instance;
+}
+
+juce::ApplicationProperties& AppSettings::getRegisteredProperties()
+{
+    if (registeredProperties == nullptr)
     {
-        if (registeredProperties == nullptr)
-        {
-            // Nobody opened a settings file: use the default instance's, for good.
-            static juce::ApplicationProperties fallback;
-            openSettingsFile (fallback, "settings");
-            registeredProperties = &fallback;
-        }
+        // Nobody opened a settings file: use the default instance's, for good.
+        static juce::ApplicationProperties fallback;
+        openSettingsFile (fallback, "settings");
+        registeredProperties = &fallback;
+    }
 
-        return new AppSettings (*registeredProperties, getDefaultBrandingFile());
-    }();
-
-    return *instance;
+    return *registeredProperties;
 }
 
 void AppSettings::useApplicationProperties (juce::ApplicationProperties& props)

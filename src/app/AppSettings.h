@@ -90,6 +90,7 @@ public:
     bool restrictMoveToVariations = false;
 
 private:
+    static juce::ApplicationProperties& getRegisteredProperties();
     void loadBranding (const juce::File& brandingFile);
     juce::String getFolderSetting (const juce::String& key, const juce::String& defaultName) const;
     void storeXml (const juce::String& key, const juce::XmlElement& xml);

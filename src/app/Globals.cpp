@@ -64,8 +64,7 @@ void Globals::InitializeInternally()
     createMasterVolumeKnob();
     deviceManager.addMidiInputCallback ({}, &midiControlListener);
 
-    if (auto* manager = RackSpaceManager::getInstance())
-        manager->recreateBackgroundRackspace();
+    RackSpaceManager::createInstance().recreateBackgroundRackspace();
 
     for (auto number : AppSettings::getGlobalMIDIMappingOrder())
         AppSettings::getInstance().loadGlobalMIDIMapping (number);

@@ -35,8 +35,9 @@ public:
 
     /** The start-up sequence: opens the audio device from the saved state (asking the user
         when the saved interface is missing; may end the process), opens the MIDI ports that
-        are not excluded, loads the global MIDI mappings and the program-change settings and
-        starts listening for audio device changes.
+        are not excluded, builds the show document with its background rackspace, loads the
+        global MIDI mappings and the program-change settings and starts listening for audio
+        device changes.
     */
     void InitializeInternally();
 

@@ -5,6 +5,7 @@
 #include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
+#include "platform/SingleInstanceChannel.h"
 #include "platform/TerminationSignalWatcher.h"
 #include "ui/MainWindow.h"
 
@@ -24,7 +25,10 @@ const juce::String TheVuxRackApplication::getApplicationVersion() { return VUX_V
 
 bool TheVuxRackApplication::moreThanOneInstanceAllowed()
 {
-    return getCommandLineParameters().startsWith ("-in=");
+    // The class library's own single-instance lock is one for the whole machine on this
+    // platform and drops the documents of a second start; the default instance uses a
+    // SingleInstanceChannel per settings folder instead (see handOverToRunningInstance).
+    return true;
 }
 
 void TheVuxRackApplication::initialise (const juce::String& commandLine)
@@ -39,6 +43,12 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
         return;
     }
 
+    if (handOverToRunningInstance (commandLine))
+    {
+        quit();
+        return;
+    }
+
     settingsHolder = std::make_unique<juce::ApplicationProperties>();
     AppSettings::openSettingsFile (*settingsHolder, options.getInstanceName());
     AppSettings::useApplicationProperties (*settingsHolder);
@@ -46,7 +56,6 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
 
     auto& globals = Globals::getInstance();
-    RackSpaceManager::createInstance();
     globals.InitializeInternally();
     options.applyInstanceSwitches (globals, AppSettings::getInstance());
 
@@ -55,6 +64,34 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     applyStartupVolume();
 
     globals.getActionBroadcaster().sendActionMessage (MSG_START_PLUGIN_SCAN);
+}
+
+bool TheVuxRackApplication::handOverToRunningInstance (const juce::String& commandLine)
+{
+    // Named instances run beside anything; only the default instance is kept single.
+    if (options.isNamedStart())
+        return false;
+
+    instanceChannel = std::make_unique<SingleInstanceChannel> (AppSettings::getSettingsFolder().getChildFile ("Vuxstage.running"));
+
+    if (instanceChannel->isRunningInstance())
+    {
+        instanceChannel->onCommandLineReceived ([this] (const juce::String& other) { anotherInstanceStarted (other); });
+        return false;
+    }
+
+    // The running instance has another working folder: name the document absolutely.
+    const auto document = options.getFileToOpen();
+
+    const auto handedOver = document.existsAsFile() ? document.getFullPathName().quoted() : commandLine;
+
+    if (SingleInstanceChannel::handOver (instanceChannel->getRendezvousFile(), handedOver))
+        return true;
+
+    std::cerr << "Vuxstage: another Vuxstage seems to be running with the same settings but does not answer; "
+                 "starting anyway." << std::endl;
+    instanceChannel.reset();
+    return false;
 }
 
 void TheVuxRackApplication::createMainWindow()
@@ -75,6 +112,7 @@ void TheVuxRackApplication::shutdown()
 {
     terminationWatcher.reset();
     mainWindow.reset();
+    instanceChannel.reset();
 }
 
 void TheVuxRackApplication::anotherInstanceStarted (const juce::String& commandLine)
@@ -92,6 +130,13 @@ void TheVuxRackApplication::anotherInstanceStarted (const juce::String& commandL
 
 void TheVuxRackApplication::systemRequestedQuit()
 {
+    // A second request (a signal, the close button) while the save question is up would
+    // stack another question on top of it.
+    if (quitInProgress)
+        return;
+
+    const juce::ScopedValueSetter<bool> inProgress (quitInProgress, true);
+
     if (auto* manager = RackSpaceManager::getInstance())
     {
         manager->hideAllRackSpaceWindows();

@@ -8,6 +8,7 @@ namespace vux
 {
 
 class MainWindow;
+class SingleInstanceChannel;
 class TerminationSignalWatcher;
 
 /** The application object: start-up, command line, instances and quit. */
@@ -27,6 +28,7 @@ public:
     void systemRequestedQuit() override;
 
 private:
+    bool handOverToRunningInstance (const juce::String& commandLine);
     void createMainWindow();
     void applyStartupVolume();
 
@@ -35,6 +37,8 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     CommandLineOptions options;
     std::unique_ptr<TerminationSignalWatcher> terminationWatcher;
+    std::unique_ptr<SingleInstanceChannel> instanceChannel;
+    bool quitInProgress = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TheVuxRackApplication)
 };

@@ -64,7 +64,8 @@ private:
     juce::StringArray enabledMidiOutputs;
     int lastProgramChange = -1;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpaceManager)
+    // The process-wide manager outlives everything, so it carries no leak detector.
+    JUCE_DECLARE_NON_COPYABLE (RackSpaceManager)
 };
 
 } // namespace vux

@@ -156,6 +156,8 @@ struct BrandingCase
     bool updates, scanOnStart, pluginManagement, hideManager;
 };
 
+void PrintTo (const BrandingCase& c, std::ostream* os) { *os << c.name; }
+
 class Branding : public ::testing::TestWithParam<BrandingCase> {};
 
 TEST_P (Branding, OverridesFollowTheFile)

@@ -1,5 +1,7 @@
 #include "app/BasicTimer.h"
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +10,8 @@ namespace vux
 {
 namespace
 {
+using test::dispatchUntil;
+
 struct TimerOwner
 {
     void onSlow (double) { ++slowCalls; }
@@ -16,14 +20,6 @@ struct TimerOwner
     int slowCalls = 0, fastCalls = 0;
     double lastTime = 0.0;
 };
-
-bool dispatchUntil (const std::function<bool()>& done)
-{
-    for (int i = 0; i < 1000 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return done();
-}
 
 TEST (BasicTimer, RestartReplacesCallbackAndIntervalAndStopEndsTheCalls)
 {

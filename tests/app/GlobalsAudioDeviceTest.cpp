@@ -20,7 +20,7 @@ namespace vux
 {
 namespace
 {
-using test::runMessagesUntil;
+using test::dispatchUntil;
 
 class NotificationRecorder final : public juce::ActionListener
 {
@@ -77,7 +77,7 @@ protected:
     static bool audioCallbackRuns()
     {
         const auto start = blocksProcessed();
-        return runMessagesUntil ([start] { return start >= 0 && blocksProcessed() > start + 4; });
+        return dispatchUntil ([start] { return start >= 0 && blocksProcessed() > start + 4; });
     }
 
     static bool hasProgramPorts (const test::PrivateJackServer& server)
@@ -105,7 +105,7 @@ TEST_F (GlobalsStartup, FirstStartOpensTheJackServerAndRunsTheAudioCallback)
     EXPECT_EQ (device->getTypeName(), "JACK");
     EXPECT_EQ (globals().getDeviceSetup().outputDeviceName, "system");
     EXPECT_TRUE (globals().isAudioDevicePresent());
-    EXPECT_TRUE (runMessagesUntil ([] { return globals().getNumOutputChannels() == 2; }))
+    EXPECT_TRUE (dispatchUntil ([] { return globals().getNumOutputChannels() == 2; }))
         << "both outputs get connected";
     EXPECT_TRUE (askedAbout.isEmpty());
     EXPECT_NE (globals().getOutputLevelMeter(), nullptr);
@@ -163,11 +163,11 @@ TEST_F (GlobalsStartup, StoppingTheServerReportsTheDeviceGoneAndRestartingBrings
     ASSERT_TRUE (hasProgramPorts (jack)) << jack.listPorts().joinIntoString (" ");
 
     jack.stop();
-    ASSERT_TRUE (runMessagesUntil ([this] { return notifications.count (MSG_AUDIO_DEVICE_CONNECTION_CHANGED) == 1; }));
+    ASSERT_TRUE (dispatchUntil ([this] { return notifications.count (MSG_AUDIO_DEVICE_CONNECTION_CHANGED) == 1; }));
     EXPECT_FALSE (globals().isAudioDevicePresent());
 
     ASSERT_TRUE (jack.start()) << jack.getStartFailure();
-    ASSERT_TRUE (runMessagesUntil ([this] { return notifications.count (MSG_AUDIO_DEVICE_CONNECTION_CHANGED) == 2; }));
+    ASSERT_TRUE (dispatchUntil ([this] { return notifications.count (MSG_AUDIO_DEVICE_CONNECTION_CHANGED) == 2; }));
     EXPECT_TRUE (globals().isAudioDevicePresent());
     EXPECT_TRUE (audioCallbackRuns()) << "the background rackspace plays again";
     EXPECT_TRUE (hasProgramPorts (jack)) << jack.listPorts().joinIntoString (" ");
@@ -221,7 +221,7 @@ TEST_F (GlobalsStartup, ProgramChangesFromTheSavedAllowedDevicesOnlyAreHandedOnA
     sendFromDeviceThread ("PC Keys", 3);
     EXPECT_EQ (manager->getLastProgramChange(), -1) << "nothing switches on the MIDI thread";
 
-    EXPECT_TRUE (runMessagesUntil ([manager] { return manager->getLastProgramChange() == 3; }));
+    EXPECT_TRUE (dispatchUntil ([manager] { return manager->getLastProgramChange() == 3; }));
     test::runPendingMessages();
     EXPECT_EQ (manager->getLastProgramChange(), 3) << "the program change from the device not allowed never arrives";
 }

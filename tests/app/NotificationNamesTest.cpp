@@ -1,25 +1,21 @@
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 namespace vux
 {
 namespace
 {
+using test::dispatchUntil;
+
 struct RecordingListener final : public juce::ActionListener
 {
     void actionListenerCallback (const juce::String& message) override { received.add (message); }
     juce::StringArray received;
 };
-
-bool dispatchUntil (const std::function<bool()>& done)
-{
-    for (int i = 0; i < 500 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return done();
-}
 
 TEST (NotificationNames, DeliveredInOrderToRegisteredListenersOnly)
 {

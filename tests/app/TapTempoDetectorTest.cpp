@@ -1,4 +1,5 @@
 #include "app/TapTempoDetector.h"
+#include "document/RackSpaceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,27 @@ TEST (TapTempoDetector, TapsInOneMillisecondNeverGiveAnInfiniteTempo)
     ASSERT_TRUE (next.has_value());
     EXPECT_TRUE (std::isfinite (*next));
     EXPECT_GT (*next, 0.0);
+}
+
+TEST (TapTempoDetector, ProgramWideTapsSetTheShowTempoAndResetForgetsTheSeries)
+{
+    auto& manager = RackSpaceManager::createInstance();
+    manager.setTempo (120.0f);
+
+    TapTempoDetector::reset();
+    TapTempoDetector::tap();
+    EXPECT_EQ (manager.getTempo(), 120.0) << "one tap gives no tempo";
+
+    juce::Thread::sleep (50);
+    TapTempoDetector::tap();
+    const auto tapped = manager.getTempo();
+    EXPECT_NE (tapped, 120.0);
+    EXPECT_TRUE (std::isfinite (tapped));
+    EXPECT_GT (tapped, 0.0);
+
+    TapTempoDetector::reset();
+    TapTempoDetector::tap();
+    EXPECT_EQ (manager.getTempo(), tapped) << "a single tap after a reset changes nothing";
 }
 
 } // namespace

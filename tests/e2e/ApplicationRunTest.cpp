@@ -73,6 +73,24 @@ TEST_F (ApplicationRun, DefaultInstanceStartsAndQuitsWithStatusZero)
     EXPECT_NE (stored ("settings", "mainWindowState"), "<absent>");
 }
 
+TEST_F (ApplicationRun, SecondDefaultStartHandsOverAndEnds)
+{
+    const auto show = home.getChildFile ("Show.vux");
+    ASSERT_TRUE (show.replaceWithText ("<VUXRACK/>"));
+
+    AppProcess first ({}, home);
+    ASSERT_TRUE (first.waitUntilItHandlesTermination()) << first.getOutput();
+
+    AppProcess second ({ show.getFullPathName() }, home);
+    EXPECT_EQ (second.waitForExit(), std::optional<int> (0)) << second.getOutput();
+    EXPECT_FALSE (first.waitForExit (200).has_value()) << "the running instance keeps running";
+
+    // A named instance runs beside the default one.
+    AppProcess named ({ "-in=studio" }, home);
+    quitAndExpectSuccess (named);
+    quitAndExpectSuccess (first);
+}
+
 TEST_F (ApplicationRun, FirstStartOfANamedInstanceResetsItsSettings)
 {
     juce::StringPairArray seeded;
