@@ -226,6 +226,25 @@ TEST_F (GlobalsStartup, ProgramChangesFromTheSavedAllowedDevicesOnlyAreHandedOnA
     EXPECT_EQ (manager->getLastProgramChange(), 3) << "the program change from the device not allowed never arrives";
 }
 
+TEST_F (GlobalsStartup, DeviceResetReopensTheDeviceAndTurnsAwayASecondResetMeanwhile)
+{
+    globals().InitializeInternally();
+    ASSERT_TRUE (audioCallbackRuns());
+
+    // Both are posted; the second is delivered while the first waits for the driver.
+    globals().resetAudioDevice();
+    globals().resetAudioDevice();
+
+    ASSERT_TRUE (dispatchUntil ([this] { return notifications.count (MSG_RACK_SPACE_CHANGED) == 1; }));
+    test::runPendingMessages();
+    EXPECT_EQ (notifications.count (MSG_RACK_SPACE_CHANGED), 1);
+
+    auto* device = globals().getAudioDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_TRUE (device->isOpen());
+    EXPECT_TRUE (audioCallbackRuns()) << "the background rackspace plays again";
+}
+
 TEST_F (GlobalsStartup, MasterVolumeKnobStartsAtUnityAndDrivesTheMasterGain)
 {
     globals().InitializeInternally();

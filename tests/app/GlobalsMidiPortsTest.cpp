@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
 #include "platform/MidiDevices.h"
+#include "ui/MainWindow.h"
 #include "support/SettingsFileReader.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,18 @@ TEST_F (GlobalsMidiPorts, ExcludingAnInputClosesItAndStoresInputsBeforeOutputs)
     globals().includeMidiDevice ("Keys", true);
     EXPECT_TRUE (manager.isMidiInputEnabled ("Keys"));
     EXPECT_EQ (storedExcludedPorts(), juce::StringArray ({ "OUTPUTDEVICE B" }));
+}
+
+TEST_F (GlobalsMidiPorts, TheMainWindowTellsWhichPortWasSwitched)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+
+    const MainWindow window;
+    globals().excludeMidiDevice ("Keys", true);
+    EXPECT_EQ (window.getShownMessage(), "Excluded: Keys");
+    globals().includeMidiDevice ("B", false);
+    EXPECT_EQ (window.getShownMessage(), "Included: B");
 }
 
 } // namespace

@@ -130,17 +130,42 @@ void PrivateJackServer::stop()
     pid = -1;
 }
 
-juce::StringArray PrivateJackServer::listPorts() const
+juce::StringArray PrivateJackServer::runLister (const juce::String& option) const
 {
     juce::ChildProcess lister;
+    juce::StringArray command { "jack_lsp", "-s", name };
 
-    if (! lister.start (juce::StringArray { "jack_lsp", "-s", name }, juce::ChildProcess::wantStdOut))
+    if (option.isNotEmpty())
+        command.add (option);
+
+    if (! lister.start (command, juce::ChildProcess::wantStdOut))
         return {};
 
-    juce::StringArray ports;
-    ports.addLines (lister.readAllProcessOutput());
-    ports.removeEmptyStrings();
-    return ports;
+    juce::StringArray lines;
+    lines.addLines (lister.readAllProcessOutput());
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+juce::StringArray PrivateJackServer::listPorts() const
+{
+    return runLister ({});
+}
+
+juce::StringArray PrivateJackServer::listConnections() const
+{
+    juce::StringArray connections;
+    juce::String port;
+
+    for (const auto& line : runLister ("-c"))
+    {
+        if (line.startsWithChar (' '))
+            connections.add (port + " -> " + line.trim());
+        else
+            port = line.trim();
+    }
+
+    return connections;
 }
 
 } // namespace vux::test

@@ -34,8 +34,12 @@ public:
     /** The names of the server's ports, as jack_lsp lists them. */
     juce::StringArray listPorts() const;
 
+    /** Every connection as "port -> port", each listed from both of its ends. */
+    juce::StringArray listConnections() const;
+
 private:
     bool isRunning();
+    juce::StringArray runLister (const juce::String& option) const;
 
     juce::String name;
     juce::String previousDefaultServer;
