@@ -11,10 +11,13 @@
 #include "platform/MidiDevices.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateJackServer.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/SettingsFileReader.h"
 #include "widgets/VuxRackKnob.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace vux
 {
@@ -152,6 +155,20 @@ TEST_F (GlobalsStartup, QuitAtTheMissingInterfaceQuestionEndsWithStatusZeroBefor
     EXPECT_EQ (exitStatus, std::optional<int> (0));
     EXPECT_TRUE (globals().getMidiInputNames().isEmpty());
     EXPECT_FALSE (globals().getAudioDeviceManager().isMidiInputEnabled ("Quit Test Keys"));
+}
+
+TEST_F (GlobalsStartup, WithoutAnyAudioInterfaceStartUpReportsItAndEndsWithStatusOne)
+{
+    if (juce::File ("/dev/snd").isDirectory())
+        GTEST_SKIP() << "this machine has sound cards, which ALSA would open";
+
+    // A server name that nobody runs: JACK offers no device, and without sound cards ALSA none.
+    const test::ScopedEnvironmentVariable noServer ("JACK_DEFAULT_SERVER", "vuxtest-none-" + juce::String ((int) ::getpid()));
+    globals().InitializeInternally();
+
+    EXPECT_TRUE (reportedNoInterface);
+    EXPECT_EQ (exitStatus, std::optional<int> (1));
+    EXPECT_EQ (globals().getAudioDeviceManager().getCurrentAudioDevice(), nullptr);
 }
 
 TEST_F (GlobalsStartup, StoppingTheServerReportsTheDeviceGoneAndRestartingBringsItBack)

@@ -12,16 +12,10 @@ namespace vux::test
 
 PrivateJackServer::PrivateJackServer()
     : name ("vuxtest-" + juce::String ((int) ::getpid()) + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())),
+      defaultServer ("JACK_DEFAULT_SERVER", name),
+      noAudioReservation ("JACK_NO_AUDIO_RESERVATION", "1"),
       logFile (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".log"))
 {
-    if (const char* existing = std::getenv ("JACK_DEFAULT_SERVER"))
-    {
-        hadDefaultServer = true;
-        previousDefaultServer = existing;
-    }
-
-    ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-    ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 }
 
 PrivateJackServer::~PrivateJackServer()
@@ -32,11 +26,6 @@ PrivateJackServer::~PrivateJackServer()
     // Clients cut off by the stop leave their semaphores behind.
     for (const auto& file : juce::File ("/dev/shm").findChildFiles (juce::File::findFiles, false, "jack_sem.*_" + name + "_*"))
         file.deleteFile();
-
-    if (hadDefaultServer)
-        ::setenv ("JACK_DEFAULT_SERVER", previousDefaultServer.toRawUTF8(), 1);
-    else
-        ::unsetenv ("JACK_DEFAULT_SERVER");
 }
 
 bool PrivateJackServer::start()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScopedEnvironmentVariable.h"
+
 #include <juce_core/juce_core.h>
 
 #include <sys/types.h>
@@ -42,8 +44,7 @@ private:
     juce::StringArray runLister (const juce::String& option) const;
 
     juce::String name;
-    juce::String previousDefaultServer;
-    bool hadDefaultServer = false;
+    ScopedEnvironmentVariable defaultServer, noAudioReservation;
     juce::File logFile;
     juce::String startFailure;
     pid_t pid = -1;
