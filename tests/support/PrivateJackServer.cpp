@@ -1,0 +1,177 @@
+#include "support/PrivateJackServer.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vux::test
+{
+
+PrivateJackServer::PrivateJackServer()
+    : name ("vuxtest-" + juce::String ((int) ::getpid()) + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())),
+      defaultServer ("JACK_DEFAULT_SERVER", name),
+      noAudioReservation ("JACK_NO_AUDIO_RESERVATION", "1"),
+      logFile (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".log"))
+{
+}
+
+PrivateJackServer::~PrivateJackServer()
+{
+    stop();
+    logFile.deleteFile();
+
+    // Clients cut off by the stop leave their semaphores behind.
+    for (const auto& file : juce::File ("/dev/shm").findChildFiles (juce::File::findFiles, false, "jack_sem.*_" + name + "_*"))
+        file.deleteFile();
+}
+
+bool PrivateJackServer::start()
+{
+    // JACK keeps a small table of running servers; when other tests fill it, wait for a place.
+    for (int attempt = 0; attempt < 60; ++attempt)
+    {
+        if (startOnce())
+            return true;
+
+        if (! startFailure.contains ("Too many servers"))
+            return false;
+
+        juce::Thread::sleep (1000);
+    }
+
+    return false;
+}
+
+bool PrivateJackServer::startOnce()
+{
+    stop();
+    const std::string logPath = logFile.getFullPathName().toStdString();
+    const std::string serverName = name.toStdString();
+    const auto parent = ::getpid();
+
+    pid = ::fork();
+
+    if (pid == 0)
+    {
+        // The server must not outlive a test process that crashes.
+        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+        if (::getppid() != parent)
+            ::_exit (1);
+
+        const auto log = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2 (log, STDOUT_FILENO);
+        ::dup2 (log, STDERR_FILENO);
+        ::execlp ("jackd", "jackd", "-n", serverName.c_str(), "--no-realtime", "-t", "10000", "-d", "dummy",
+                  "-r", "48000", "-p", "256", "-C", "2", "-P", "2", (char*) nullptr);
+        ::_exit (127);
+    }
+
+    if (pid < 0)
+    {
+        startFailure = "fork failed";
+        return false;
+    }
+
+    for (int attempt = 0; attempt < 150; ++attempt)
+    {
+        if (listPorts().contains ("system:playback_1"))
+            return true;
+
+        if (! isRunning())
+        {
+            startFailure = logFile.loadFileAsString().getLastCharacters (2000);
+            return false;
+        }
+
+        juce::Thread::sleep (100);
+    }
+
+    startFailure = "jackd did not answer within 15 s";
+    stop();
+    return false;
+}
+
+bool PrivateJackServer::isRunning()
+{
+    if (pid <= 0)
+        return false;
+
+    int status = 0;
+
+    if (::waitpid (pid, &status, WNOHANG) == pid)
+    {
+        pid = -1;
+        return false;
+    }
+
+    return true;
+}
+
+void PrivateJackServer::stop()
+{
+    if (! isRunning())
+        return;
+
+    ::kill (pid, SIGTERM);
+    int status = 0;
+
+    for (int attempt = 0; attempt < 200; ++attempt)
+    {
+        if (::waitpid (pid, &status, WNOHANG) == pid)
+        {
+            pid = -1;
+            return;
+        }
+
+        juce::Thread::sleep (50);
+    }
+
+    // A server that ignores the request after ten seconds is stuck; it cannot be left behind.
+    ::kill (pid, SIGKILL);
+    ::waitpid (pid, &status, 0);
+    pid = -1;
+}
+
+juce::StringArray PrivateJackServer::runLister (const juce::String& option) const
+{
+    juce::ChildProcess lister;
+    juce::StringArray command { "jack_lsp", "-s", name };
+
+    if (option.isNotEmpty())
+        command.add (option);
+
+    if (! lister.start (command, juce::ChildProcess::wantStdOut))
+        return {};
+
+    juce::StringArray lines;
+    lines.addLines (lister.readAllProcessOutput());
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+juce::StringArray PrivateJackServer::listPorts() const
+{
+    return runLister ({});
+}
+
+juce::StringArray PrivateJackServer::listConnections() const
+{
+    juce::StringArray connections;
+    juce::String port;
+
+    for (const auto& line : runLister ("-c"))
+    {
+        if (line.startsWithChar (' '))
+            connections.add (port + " -> " + line.trim());
+        else
+            port = line.trim();
+    }
+
+    return connections;
+}
+
+} // namespace vux::test
