@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/MIDIControlListenerCallback.h"
+#include "platform/MidiInputCallback.h"
 
 #include <array>
 #include <memory>
@@ -10,10 +11,11 @@ namespace vux
 
 /** Receives every MIDI input and owns the global MIDI commands' listeners.
 
-    For now it only keeps the 39 global listeners: 0..14 the fixed commands, then the
-    song-part commands in order.
+    For now it keeps the 39 global listeners (0..14 the fixed commands, then the song-part
+    commands in order) and hands program changes on to the show; learned assignments and
+    the other steps of MIDI control come with that subsystem.
 */
-class MIDIControlListener
+class MIDIControlListener : public MidiInputCallback
 {
 public:
     /** A learned global command; its kind is its global MIDI mapping number. */
@@ -32,7 +34,12 @@ public:
     static constexpr int numFixedGlobalListeners = 15;
 
     MIDIControlListener() = default;
-    virtual ~MIDIControlListener() = default;
+    ~MIDIControlListener() override = default;
+
+    /** Called on the MIDI input thread inside the MIDI callback lock. A program change is
+        posted to the message thread, where the show switches; nothing switches here.
+    */
+    void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message) override;
 
     /** Takes over a global listener: fixed kinds into their place, song parts appended. */
     void addGlobalListener (std::unique_ptr<GlobalMIDIListener> listener);

@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "engine/BackgroundRackspace.h"
 
 namespace vux
 {
@@ -15,6 +16,8 @@ RackSpaceManager::RackSpaceManager()
     : juce::FileBasedDocument (".vux", "*.vux", "Load a Vux", "Save a Vux")
 {
 }
+
+RackSpaceManager::~RackSpaceManager() = default;
 
 RackSpaceManager* RackSpaceManager::getInstance() noexcept
 {
@@ -33,6 +36,32 @@ void RackSpaceManager::setTempo (float bpm)
 {
     tempo = (double) bpm;
     Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_TIME_PROPERTIES_CHANGED);
+}
+
+void RackSpaceManager::recreateBackgroundRackspace()
+{
+    backgroundRackspace.reset();
+    backgroundRackspace = std::make_unique<BackgroundRackspace> (Globals::getInstance().getAudioDeviceManager());
+    backgroundRackspace->activate();
+}
+
+void RackSpaceManager::setMidiOutputDeviceEnabled (const juce::String& deviceName, bool isEnabled)
+{
+    if (isEnabled)
+        enabledMidiOutputs.addIfNotAlreadyThere (deviceName, false);
+    else
+        enabledMidiOutputs.removeString (deviceName, false);
+}
+
+bool RackSpaceManager::isMidiOutputDeviceEnabled (const juce::String& deviceName) const
+{
+    return enabledMidiOutputs.contains (deviceName, false);
+}
+
+void RackSpaceManager::switchByProgramChange (int program)
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    lastProgramChange = program;
 }
 
 juce::String RackSpaceManager::getDocumentTitle()
