@@ -135,7 +135,14 @@ juce::AudioIODevice* NullAudioDeviceType::createDevice (const juce::String&, con
 
 bool NullAudioDeviceType::openOn (juce::AudioDeviceManager& manager)
 {
-    manager.addAudioDeviceType (std::make_unique<NullAudioDeviceType>());
+    bool known = false;
+
+    for (auto* type : manager.getAvailableDeviceTypes())
+        known = known || type->getTypeName() == typeName;
+
+    if (! known)
+        manager.addAudioDeviceType (std::make_unique<NullAudioDeviceType>());
+
     manager.setCurrentAudioDeviceType (typeName, true);
 
     auto setup = manager.getAudioDeviceSetup();
