@@ -151,6 +151,9 @@ public:
 
     void setVirtualChannels (int numInputs, int numOutputs, bool routeToPhysical) noexcept;
 
+    /** True when virtual outputs are also heard on the first physical outputs. */
+    bool shouldRouteVirtualOutputs() const noexcept          { return routeVirtualOutputs; }
+
     /** Closes and reopens the audio device, later on the message thread; a reset asked for
         while one runs is dropped. Any thread.
     */

@@ -4,7 +4,9 @@
 #include "platform/MidiInputCallback.h"
 
 #include <array>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace vux
 {
@@ -49,9 +51,28 @@ public:
 
     int getNumSongPartListeners() const noexcept { return songPartListeners.size(); }
 
+    //==============================================================================
+    /** A rackspace's learned widget controls per MIDI device, and the message keys they
+        take, handed over while the rackspace is active. */
+    using DeviceCallbackMap = std::map<juce::String, juce::Array<MIDIControlListenerCallback*>>;
+    using DeviceKeyMap = std::map<juce::String, std::set<int>>;
+
+    /** Makes a rackspace's maps the active ones (null for none). Call with the audio device
+        manager's MIDI callback lock held, under which MIDI input reads them. */
+    void setActiveRackSpaceMaps (DeviceCallbackMap* callbacks, DeviceKeyMap* keys) noexcept
+    {
+        activeCallbacks = callbacks;
+        activeKeys = keys;
+    }
+
+    DeviceCallbackMap* getActiveCallbackMap() const noexcept { return activeCallbacks; }
+    DeviceKeyMap* getActiveKeyMap() const noexcept           { return activeKeys; }
+
 private:
     std::array<std::unique_ptr<GlobalMIDIListener>, numFixedGlobalListeners> fixedListeners;
     juce::OwnedArray<GlobalMIDIListener> songPartListeners;
+    DeviceCallbackMap* activeCallbacks = nullptr;
+    DeviceKeyMap* activeKeys = nullptr;
 
     // Lives inside Globals until the process ends, so it carries no leak detector.
     JUCE_DECLARE_NON_COPYABLE (MIDIControlListener)

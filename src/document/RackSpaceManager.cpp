@@ -32,6 +32,34 @@ RackSpaceManager& RackSpaceManager::createInstance()
     return *processWideManager.load();
 }
 
+RackSpace* RackSpaceManager::getCurrentRackSpace (bool) const noexcept
+{
+    return currentRackSpace;
+}
+
+void RackSpaceManager::rackSpaceDeleted (RackSpace* rackSpace, bool)
+{
+    if (currentRackSpace == rackSpace)
+        currentRackSpace = nullptr;
+}
+
+void RackSpaceManager::recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> instance)
+{
+    if (instance != nullptr)
+        recycledProcessors.add (instance.release());
+}
+
+void RackSpaceManager::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    markChanged();
+}
+
+void RackSpaceManager::markChanged()
+{
+    if (! hasChangedSinceSaved())
+        changed();
+}
+
 void RackSpaceManager::setTempo (float bpm)
 {
     tempo = (double) bpm;
