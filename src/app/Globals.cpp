@@ -2,6 +2,8 @@
 
 #include "app/AppSettings.h"
 #include "document/RackSpaceManager.h"
+#include "plugins/PluginServices.h"
+#include "plugins/VuxRackPluginScanner.h"
 
 #include <cmath>
 
@@ -28,10 +30,20 @@ void Globals::InitializeInternally()
     noSave = false;
     masterGain = 1.0f;
 
+    getPluginServices();
     RackSpaceManager::createInstance();
 
     for (auto number : AppSettings::getGlobalMIDIMappingOrder())
         AppSettings::getInstance().loadGlobalMIDIMapping (number);
+}
+
+PluginServices& Globals::getPluginServices()
+{
+    if (pluginServices == nullptr)
+        pluginServices = std::make_unique<PluginServices> (AppSettings::getInstance().userSettings, &actionBroadcaster,
+                                                           VuxRackPluginScanner::getDefaultScannerProgram());
+
+    return *pluginServices;
 }
 
 bool Globals::isDefaultInstance() const

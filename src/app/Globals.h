@@ -5,9 +5,12 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <memory>
 
 namespace vux
 {
+
+class PluginServices;
 
 /** The application-wide object that owns the long-lived services.
 
@@ -29,6 +32,11 @@ public:
 
     juce::ActionBroadcaster& getActionBroadcaster() noexcept { return actionBroadcaster; }
     MIDIControlListener& getMidiControlListener() noexcept   { return midiControlListener; }
+
+    /** The plug-in formats, the known-plug-in list with its scanner, the tree of known
+        plug-ins by maker and the plug-in manager; built on first use. Message thread.
+    */
+    PluginServices& getPluginServices();
 
     //==============================================================================
     void setInstanceName (const juce::String& name)          { instanceName = name; }
@@ -64,6 +72,7 @@ private:
 
     juce::ActionBroadcaster actionBroadcaster;
     MIDIControlListener midiControlListener;
+    std::unique_ptr<PluginServices> pluginServices;
     juce::CriticalSection midiCallbackLock;
     bool acceptAnyPCMessages = true;
     juce::StringArray allowedPCDevices;
