@@ -1,6 +1,6 @@
 #include "plugins/PluginManager.h"
 #include "plugins/VuxRackPluginScanner.h"
-#include "plugins/PluginTestSupport.h"
+#include "plugins/HostedPluginSupport.h"
 
 #include "app/NotificationNames.h"
 
@@ -99,12 +99,13 @@ struct PluginManagerTest : public ::testing::Test
     }
 };
 
-TEST_F (PluginManagerTest, ScanOfTheDebianFoldersListsTheMdaSetAndAVst2PluginAndAnnouncesItsEndOnce)
+TEST_F (PluginManagerTest, ScanOfTheDebianFoldersListsTheMdaSetAVst2AndTheTestVst3AndAnnouncesItsEndOnce)
 {
     if (! juce::File ("/usr/lib/lv2/mda.lv2").isDirectory() || ! lspPlugin.existsAsFile())
         GTEST_SKIP() << "mda-lv2 and lsp-plugins-vst are needed";
 
     lspPlugin.createSymbolicLink (vstFolder.getChildFile (lspPlugin.getFileName()), false);
+    test::getTestVst3Bundle().copyDirectoryTo (vst3Folder.getChildFile ("VuxTestTone.vst3"));
     makeManager();
 
     ASSERT_TRUE (scanToTheEnd());
@@ -114,6 +115,7 @@ TEST_F (PluginManagerTest, ScanOfTheDebianFoldersListsTheMdaSetAndAVst2PluginAnd
     EXPECT_TRUE (isListed ("MDA ePiano"));
     EXPECT_TRUE (isListed ("MDA Delay"));
     EXPECT_TRUE (isListed ("comp-delay-stereo"));
+    EXPECT_TRUE (isListed ("VuxTestTone"));
     EXPECT_TRUE (list.getBlacklistedFiles().isEmpty()) << list.getBlacklistedFiles().joinIntoString (", ");
     EXPECT_TRUE (PluginDirectoryScanner::readDeadMansPedalFile (pedalFile()).isEmpty());
     EXPECT_TRUE (mentionsTheVstFile()) << progressTexts.joinIntoString ("|");
