@@ -1,5 +1,7 @@
 #include "document/ProcessorElement.h"
 
+#include "internal/audio/ChameleonAudioProcessor.h"
+
 namespace vux
 {
 
@@ -215,6 +217,133 @@ bool ProcessorElement::readBusLayout (const juce::XmlElement& processor, juce::A
     readBusLayoutFromXml (layout, element->getFirstChildElement(), true);
     readBusLayoutFromXml (layout, element->getFirstChildElement(), false);
     return true;
+}
+
+//==============================================================================
+PluginDescription ProcessorElement::describe (const juce::AudioProcessor& processor)
+{
+    if (auto* placeholder = dynamic_cast<const ChameleonAudioProcessor*> (&processor))
+        return placeholder->getStoredDescription();
+
+    juce::PluginDescription filled;
+
+    if (auto* instance = dynamic_cast<const juce::AudioPluginInstance*> (&processor))
+        instance->fillInPluginDescription (filled);
+
+    return PluginDescription (filled);
+}
+
+bool ProcessorElement::storesLayoutOf (const juce::AudioProcessor& processor)
+{
+    if (auto* placeholder = dynamic_cast<const ChameleonAudioProcessor*> (&processor))
+        return placeholder->storesBusLayout();
+
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> ProcessorElement::createNodeXml (const AudioProcessorGraph::Node& node, bool uncompressedState)
+{
+    auto element = std::make_unique<juce::XmlElement> ("PROCESSOR");
+    auto* processor = node.getProcessor();
+
+    element->setAttribute ("id", (int) node.nodeId);
+    element->setAttribute ("bypass", processor != nullptr && processor->isSuspended() ? 1 : 0);
+    writeProperties (*element, node.properties);
+
+    if (processor == nullptr)
+        return element;
+
+    element->addChildElement (describe (*processor).createXml().release());
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    writeState (*element, state, uncompressedState);
+
+    if (storesLayoutOf (*processor))
+    {
+        auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (processor);
+        writeBusLayout (*element, placeholder != nullptr ? placeholder->getStoredLayout() : processor->getBusesLayout());
+    }
+
+    return element;
+}
+
+PluginDescription ProcessorElement::readDescription (const juce::XmlElement& processor)
+{
+    for (auto* child : processor.getChildIterator())
+    {
+        PluginDescription description;
+
+        if (description.loadFromXml (*child))
+            return description;
+    }
+
+    return {};
+}
+
+std::unique_ptr<juce::AudioPluginInstance> ProcessorElement::createInstance (const juce::XmlElement& processor,
+                                                                             bool deferPluginLoading,
+                                                                             const InstanceCreator& create,
+                                                                             PluginDescription& description,
+                                                                             double sampleRate, int blockSize)
+{
+    description = readDescription (processor);
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+
+    if (! deferPluginLoading || description.pluginFormatName.equalsIgnoreCase ("Internal"))
+        if (create != nullptr)
+            instance = create (description);
+
+    if (instance == nullptr)
+    {
+        std::optional<juce::AudioProcessor::BusesLayout> stored;
+        juce::AudioProcessor::BusesLayout layout;
+
+        if (readBusLayout (processor, layout))
+            stored = layout;
+
+        return std::make_unique<ChameleonAudioProcessor> (description.name, description, deferPluginLoading, stored);
+    }
+
+    juce::AudioProcessor::BusesLayout layout = instance->getBusesLayout();
+
+    if (storesLayoutOf (*instance) && readBusLayout (processor, layout))
+    {
+        instance->suspendProcessing (true);
+        instance->releaseResources();
+        instance->setBusesLayout (layout); // a refusal leaves the plug-in's own layout
+        instance->prepareToPlay (sampleRate, blockSize);
+        instance->suspendProcessing (false);
+    }
+
+    return instance;
+}
+
+void ProcessorElement::restoreNode (AudioProcessorGraph::Node& node, const juce::XmlElement& processor)
+{
+    readProperties (processor, node.properties);
+    auto* target = node.getProcessor();
+
+    if (target == nullptr)
+        return;
+
+    if (const auto state = readState (processor))
+    {
+        try
+        {
+            target->setStateInformation (state->getData(), (int) state->getSize());
+
+            if (auto* instance = dynamic_cast<juce::AudioPluginInstance*> (target))
+                instance->refreshParameterList();
+        }
+        catch (...)
+        {
+            juce::Logger::writeToLog ("Exception while setting state information");
+        }
+    }
+
+    if (processor.getBoolAttribute ("bypass"))
+        target->suspendProcessing (true);
 }
 
 } // namespace vux

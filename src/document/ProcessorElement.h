@@ -1,7 +1,11 @@
 #pragma once
 
+#include "engine/AudioProcessorGraph.h"
+#include "plugins/PluginDescription.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <optional>
 
 namespace vux
@@ -64,6 +68,42 @@ struct ProcessorElement
         when there is none.
     */
     static bool readBusLayout (const juce::XmlElement& processor, juce::AudioProcessor::BusesLayout& layout);
+
+    //==============================================================================
+    /** Makes the hosted plug-in of a description, or null (the instance factory). */
+    using InstanceCreator = std::function<std::unique_ptr<juce::AudioPluginInstance> (PluginDescription&)>;
+
+    /** The description a node's processor gives of itself; a placeholder gives the missing
+        plug-in's, flags included.
+    */
+    static PluginDescription describe (const juce::AudioProcessor& processor);
+
+    /** True when the processor's bus layout goes into the show with it. */
+    static bool storesLayoutOf (const juce::AudioProcessor& processor);
+
+    /** A whole PROCESSOR element for the node: id, bypass, properties, PLUGIN, the state
+        (compressed unless `uncompressedState`) and, where it matters, the bus layout.
+    */
+    static std::unique_ptr<juce::XmlElement> createNodeXml (const AudioProcessorGraph::Node& node, bool uncompressedState);
+
+    /** The first PLUGIN child's description; an empty one when there is none. */
+    static PluginDescription readDescription (const juce::XmlElement& processor);
+
+    /** The processor for an element: the real plug-in from `create`, with the stored bus
+        layout applied (a refused layout leaves the plug-in's own), or, when loading is put
+        off or the plug-in cannot be made, a placeholder that keeps description, state and
+        layout. `description` is the one read (the creator may point it elsewhere).
+    */
+    static std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::XmlElement& processor,
+                                                                      bool deferPluginLoading,
+                                                                      const InstanceCreator& create,
+                                                                      PluginDescription& description,
+                                                                      double sampleRate, int blockSize);
+
+    /** After the node was added: its properties, its plug-in's state and its bypass. An
+        exception the plug-in throws while taking its state is caught.
+    */
+    static void restoreNode (AudioProcessorGraph::Node& node, const juce::XmlElement& processor);
 };
 
 } // namespace vux
