@@ -1,5 +1,6 @@
 #include "internal/audio/ChameleonAudioProcessor.h"
 
+#include "app/Globals.h"
 #include "internal/audio/ChameleonEditor.h"
 
 namespace vux
@@ -36,9 +37,14 @@ ChameleonAudioProcessor::ChameleonAudioProcessor (const juce::String& name, cons
 
     // Without a stored layout the block takes the missing plug-in's channel counts, so its
     // connections stay valid.
+    auto& globals = Globals::getInstance();
+    auto* device = globals.getAudioDeviceManager().getCurrentAudioDevice();
+    const auto& setup = globals.getDeviceSetup();
+    const auto sampleRate = device != nullptr ? device->getCurrentSampleRate() : setup.sampleRate;
+    const auto blockSize = device != nullptr ? device->getCurrentBufferSizeSamples() : setup.bufferSize;
+
     setPlayConfigDetails (clampChannels (description.numInputChannels), clampChannels (description.numOutputChannels),
-                          getSampleRate() > 0.0 ? getSampleRate() : 44100.0,
-                          getBlockSize() > 0 ? getBlockSize() : 512);
+                          sampleRate > 0.0 ? sampleRate : 44100.0, blockSize > 0 ? blockSize : 512);
 }
 
 ChameleonAudioProcessor::~ChameleonAudioProcessor() = default;
