@@ -122,7 +122,9 @@ bool ScannerProcess::isRunning()
 
 void ScannerProcess::kill()
 {
-    if (const auto pid = childPid.load(); pid > 0 && ! finished)
+    // The group outlives its leader while any member runs, so this also reaches helpers
+    // of a program that has already exited.
+    if (const auto pid = childPid.load(); pid > 0)
         ::kill (-pid, SIGKILL);
 }
 

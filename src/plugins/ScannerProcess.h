@@ -35,7 +35,7 @@ public:
     /** True while the child has neither exited nor been killed. Any thread. */
     bool isRunning();
 
-    /** Sends SIGKILL to the child's process group. Any thread. */
+    /** Sends SIGKILL to the child's process group, which may outlive the child. Any thread. */
     void kill();
 
     /** Why start() failed. */

@@ -153,10 +153,20 @@ TEST_F (ScannerTimeoutTest, HangingScannerIsKilledAndItsFileListedAsFailed)
 
 TEST_F (ScannerTimeoutTest, ScannerHangingAfterItsCompleteResultIsKilledAndTheResultKept)
 {
-    scanWith ("echo '" + descriptionsLine ({ "Done" }) + "'; echo vrplscn_true; exec sleep 600");
+    struct Case { const char* what; const char* ending; };
+    const Case cases[] = { { "the scanner hangs", "exec sleep 600" },
+                           { "the scanner exits, a helper keeps its output open", "sleep 600 &" } };
 
-    EXPECT_TRUE (result);
-    EXPECT_EQ (namesFound(), juce::StringArray ("Done"));
+    for (const auto& c : cases)
+    {
+        found.clear();
+        const auto started = juce::Time::getMillisecondCounter();
+        scanWith ("echo '" + descriptionsLine ({ "Done" }) + "'; echo vrplscn_true; " + c.ending);
+
+        EXPECT_TRUE (result) << c.what;
+        EXPECT_EQ (namesFound(), juce::StringArray ("Done")) << c.what;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 120000u) << c.what;
+    }
 }
 
 TEST_F (ScannerTimeoutTest, ScannerThatKeepsTalkingIsNotKilled)
