@@ -252,6 +252,11 @@ void RackSpace::prepareForDeactivation()
 //==============================================================================
 RackSpace::Node* RackSpace::addNode (std::unique_ptr<juce::AudioProcessor> processor, juce::uint32 nodeId)
 {
+    // The audio blocks are part of the rackspace; a node that asks for one of their ids (a
+    // damaged file, say) gets a new id instead of replacing them.
+    if (nodeId == audioInputNodeId || nodeId == audioOutputNodeId)
+        nodeId = 0;
+
     if (nodeId != 0)
         removeNode (nodeId);
 

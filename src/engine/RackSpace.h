@@ -103,7 +103,8 @@ public:
 
     //==============================================================================
     /** Adds a processor as a node and takes ownership of it. Id 0 takes a new id; a node
-        that has the given id is removed first. The node is named after the processor,
+        that has the given id is removed first, except the audio blocks, which are never
+        replaced (the new node then takes a new id). The node is named after the processor,
         made unique. Null when the graph refuses the processor (which is then deleted). */
     Node* addNode (std::unique_ptr<juce::AudioProcessor> processor, juce::uint32 nodeId = 0);
 
