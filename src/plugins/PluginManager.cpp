@@ -82,9 +82,12 @@ void PluginManager::startScanning (ProgressCallback callback)
 
 void PluginManager::finishScan()
 {
-    for (int i = list.getNumTypes(); --i >= 0;)
+    // From the last to the first, so the indexes of those still to be checked stay valid.
+    const auto types = list.getTypes();
+
+    for (int i = types.size(); --i >= 0;)
     {
-        const auto desc = list.getTypes()[i];
+        const auto& desc = types.getReference (i);
         juce::AudioPluginFormat* formatOfPlugin = nullptr;
 
         for (auto* candidate : formats.getFormats())
