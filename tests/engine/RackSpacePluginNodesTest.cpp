@@ -209,11 +209,14 @@ TEST_F (RackSpacePluginNodes, CategoriesTooltipsAndPlaceholdersAsTheWiringViewSh
     EXPECT_EQ (rackSpace->getNodeCategory (rackSpace->getAudioOutputNodeId()), 6);
     EXPECT_EQ (rackSpace->getNodeCategory (12345), 0);
 
-    const auto placeholder = addPlaceholder ("Effect", false);
+    const auto placeholder = addPlaceholder ("Delay", false);
     EXPECT_TRUE (rackSpace->isPlaceholderNode (placeholder));
+    EXPECT_EQ (rackSpace->getNodeDisplayName (placeholder), "Stand-in Delay (MISSING)");
+    dynamic_cast<ChameleonAudioProcessor*> (rackSpace->getGraph().getNodeForId (placeholder)->getProcessor())->setDelayedLoading (true);
+    EXPECT_EQ (rackSpace->getNodeDisplayName (placeholder), "Stand-in Delay (LOADING...)");
     EXPECT_FALSE (rackSpace->isPlaceholderNode (rackSpace->getAudioInputNodeId()));
     EXPECT_FALSE (rackSpace->isPlaceholderNode (12345));
-    EXPECT_EQ (rackSpace->getNodeTooltip (placeholder).getText(), "Name:\tStand-in Effect\nType:\tEffect\nFormat:\tVST3");
+    EXPECT_EQ (rackSpace->getNodeTooltip (placeholder).getText(), "Name:\tStand-in Delay\nType:\tDelay\nFormat:\tVST3");
     EXPECT_EQ (rackSpace->getNodeTooltip (12345).getText(), "Unknown");
 }
 
