@@ -106,7 +106,11 @@ void PluginManager::finishScan()
 
 //==============================================================================
 PluginManager::Scanner::Scanner (PluginManager& ownerToUse, ProgressCallback callback)
-    : owner (ownerToUse), propertiesToUse (ownerToUse.settings), progressCallback (std::move (callback))
+    : owner (ownerToUse),
+      weakOwner (&ownerToUse),
+      jobId (++ownerToUse.lastJobId),
+      propertiesToUse (ownerToUse.settings),
+      progressCallback (std::move (callback))
 {
 }
 
@@ -165,13 +169,11 @@ void PluginManager::Scanner::startScan()
 
 void PluginManager::Scanner::postToOwner (std::function<void (PluginManager&)> call)
 {
-    juce::WeakReference<PluginManager> weakOwner (&owner);
-    auto* scanner = this;
-
-    juce::MessageManager::callAsync ([weakOwner, scanner, call = std::move (call)]
+    juce::MessageManager::callAsync ([weakOwner = weakOwner, id = jobId, call = std::move (call)]
     {
         // A scan job replaced or deleted in the meantime has nothing left to do.
-        if (auto* manager = weakOwner.get(); manager != nullptr && manager->currentScan.get() == scanner)
+        if (auto* manager = weakOwner.get(); manager != nullptr && manager->currentScan != nullptr
+                                              && manager->currentScan->jobId == id)
             call (*manager);
     });
 }
