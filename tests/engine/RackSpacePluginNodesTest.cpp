@@ -240,6 +240,55 @@ TEST_F (RackSpacePluginNodes, MidiInBlocksMoveToAnotherDeviceAndFollowItsNameWhi
     EXPECT_NE (rackSpace->getGraph().getNodeForId (midiIn), nullptr);
 }
 
+TEST (RackSpacePluginNodesPlaying, BusLayoutChangesWhileTheRackspacePlaysKeepTheSoundComing)
+{
+    RackSpaceManager::createInstance();
+    auto& globals = Globals::getInstance();
+    ASSERT_TRUE (test::NullAudioDeviceType::openOn (globals.getAudioDeviceManager()));
+    auto& probe = test::NullAudioDeviceType::getProbe();
+    probe.inputAmplitude = 0.25f;
+
+    juce::VST3PluginFormat vst3;
+    const auto testTone = test::scanOne (vst3, test::getTestVst3Bundle().getFullPathName());
+    ASSERT_TRUE (testTone.has_value());
+
+    {
+        RackSpace rackSpace ("Live");
+        const auto id = rackSpace.addPluginFromDescription (&*testTone, 0);
+        ASSERT_NE (id, RackSpace::invalidNodeId);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            ASSERT_TRUE (rackSpace.addConnection (rackSpace.getAudioInputNodeId(), ch, id, ch));
+            ASSERT_TRUE (rackSpace.addConnection (id, ch, rackSpace.getAudioOutputNodeId(), ch));
+        }
+
+        rackSpace.getGraph().buildRenderingSequence();
+        rackSpace.activate();
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return probe.lastOutputPeak.load() > 0.1f; }, 30000));
+
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses = { juce::AudioChannelSet::mono() };
+        mono.outputBuses = { juce::AudioChannelSet::mono() };
+
+        for (int round = 0; round < 5; ++round)
+        {
+            auto* node = rackSpace.getGraph().getNodeForId (id);
+            rackSpace.setNodeBusesLayout (node, round % 2 == 0 ? mono : node->getProcessor()->getBusesLayout());
+            ASSERT_TRUE (test::NullAudioDeviceType::waitForBlocks (4));
+        }
+
+        probe.lastOutputPeak = 0.0f;
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return probe.lastOutputPeak.load() > 0.1f; }, 30000))
+            << "the block and the graph play again after the change";
+        EXPECT_EQ (rackSpace.getGraph().getNodeForId (id)->getProcessor()->getTotalNumOutputChannels(), 1);
+
+        rackSpace.deactivate (true, false);
+    }
+
+    globals.getAudioDeviceManager().closeAudioDevice();
+}
+
 //==============================================================================
 /** Makes a MIDI note once, when asked: stands in for a player at the keys. */
 class NoteSource : public InternalPlugin
