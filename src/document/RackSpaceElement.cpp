@@ -1,6 +1,8 @@
 #include "document/RackSpaceElement.h"
 
 #include "app/Globals.h"
+#include "document/ProcessorElement.h"
+#include "document/RackSpaceManager.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
@@ -11,39 +13,11 @@ namespace vux
 
 namespace
 {
-juce::String encodeState (juce::AudioProcessor& processor, bool compressed)
+juce::String encodePlainState (juce::AudioProcessor& processor)
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-
-    if (! compressed)
-        return state.toBase64Encoding();
-
-    juce::MemoryOutputStream packed;
-    {
-        juce::GZIPCompressorOutputStream zipper (packed, 9, 0);
-        zipper.write (state.getData(), state.getSize());
-    }
-    return packed.getMemoryBlock().toBase64Encoding();
-}
-
-juce::MemoryBlock decodeState (const juce::XmlElement& stateElement, bool compressed)
-{
-    juce::MemoryBlock decoded;
-    decoded.fromBase64Encoding (stateElement.getAllSubText());
-
-    const auto* bytes = static_cast<const juce::uint8*> (decoded.getData());
-
-    if (! compressed || decoded.getSize() < 2 || bytes[0] != 0x78 || bytes[1] != 0xda)
-        return decoded;
-
-    juce::MemoryInputStream packed (decoded, false);
-    juce::GZIPDecompressorInputStream unzipper (packed);
-    juce::MemoryBlock inflated;
-    juce::MemoryOutputStream out (inflated, false);
-    out.writeFromInputStream (unzipper, -1);
-    out.flush();
-    return inflated;
+    return state.toBase64Encoding();
 }
 
 void writeIOElement (juce::XmlElement& parent, const char* tag, RackSpace& rackSpace, juce::uint32 nodeId)
@@ -57,7 +31,7 @@ void writeIOElement (juce::XmlElement& parent, const char* tag, RackSpace& rackS
     element->setAttribute ("handle", rackSpace.getNodeHandleName (nodeId));
     element->setAttribute ("vxscript", (bool) node->properties["nodeVXScriptEnabled"] ? 1 : 0);
     element->setAttribute ("osc", (bool) node->properties["nodeOSCEnabled"] ? 1 : 0);
-    element->addTextElement (encodeState (*node->getProcessor(), false));
+    element->addTextElement (encodePlainState (*node->getProcessor()));
 }
 
 void readIOElement (const juce::XmlElement& parent, const char* tag, RackSpace& rackSpace, juce::uint32 nodeId)
@@ -68,8 +42,8 @@ void readIOElement (const juce::XmlElement& parent, const char* tag, RackSpace& 
     if (element == nullptr || node == nullptr || node->getProcessor() == nullptr)
         return;
 
-    const auto state = decodeState (*element, false);
-    node->getProcessor()->setStateInformation (state.getData(), (int) state.getSize());
+    if (const auto state = ProcessorElement::decodeBase64 (element->getAllSubText().trim()))
+        node->getProcessor()->setStateInformation (state->getData(), (int) state->getSize());
 
     const auto handle = element->getStringAttribute ("handle");
 
@@ -83,37 +57,6 @@ void readIOElement (const juce::XmlElement& parent, const char* tag, RackSpace& 
         rackSpace.setNodeScriptEnabled (nodeId, true);
 }
 
-void writeProperty (juce::XmlElement& element, const juce::Identifier& propertyName, const juce::var& value)
-{
-    const auto key = propertyName.toString();
-
-    if (value.isBool())
-        element.setAttribute ("prop_bool_" + key, (bool) value ? 1 : 0);
-    else if (value.isInt() || value.isInt64())
-        element.setAttribute ("prop_int_" + key, (int) value);
-    else if (value.isDouble())
-        element.setAttribute ("prop_dbl_" + key, (double) value);
-    else if (value.isString())
-        element.setAttribute ("prop_str_" + key, value.toString());
-}
-
-void readProperties (const juce::XmlElement& element, juce::NamedValueSet& properties)
-{
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-    {
-        const auto attribute = element.getAttributeName (i);
-        const auto text = element.getAttributeValue (i);
-
-        if (attribute.startsWith ("prop_int_"))
-            properties.set (attribute.substring (9), text.getIntValue());
-        else if (attribute.startsWith ("prop_dbl_"))
-            properties.set (attribute.substring (9), text.getDoubleValue());
-        else if (attribute.startsWith ("prop_str_"))
-            properties.set (attribute.substring (9), text);
-        else if (attribute.startsWith ("prop_bool_"))
-            properties.set (attribute.substring (10), element.getBoolAttribute (attribute));
-    }
-}
 } // namespace
 
 //==============================================================================
@@ -161,95 +104,91 @@ std::unique_ptr<juce::XmlElement> RackSpaceElement::create (RackSpace& rackSpace
 
 std::unique_ptr<juce::XmlElement> RackSpaceElement::createNodeXml (const AudioProcessorGraph::Node& node, bool uncompressedState)
 {
-    auto element = std::make_unique<juce::XmlElement> ("PROCESSOR");
-    auto* processor = node.getProcessor();
+    return ProcessorElement::createNodeXml (node, uncompressedState);
+}
 
-    element->setAttribute ("id", (int) node.nodeId);
-    element->setAttribute ("bypass", processor != nullptr && processor->isSuspended() ? 1 : 0);
-
-    for (const auto& property : node.properties)
-        writeProperty (*element, property.name, property.value);
-
-    if (auto* instance = dynamic_cast<juce::AudioPluginInstance*> (processor))
+std::unique_ptr<juce::AudioPluginInstance> RackSpaceElement::createPlugin (PluginDescription& description,
+                                                                          double sampleRate, int blockSize)
+{
+    if (description.pluginFormatName.equalsIgnoreCase ("Internal"))
     {
-        juce::PluginDescription description;
-        instance->fillInPluginDescription (description);
-        element->addChildElement (description.createXml().release());
+        InternalPluginFormat format;
+        juce::String error;
+        return format.createBlock (description, sampleRate, blockSize, error);
     }
 
-    if (processor != nullptr)
-    {
-        element->setAttribute ("cmp", uncompressedState ? 0 : 1);
-        element->createNewChildElement (uncompressedState ? "PROCESSORSTATE" : "PROCESSORSTATEZ")
-               ->addTextElement (encodeState (*processor, ! uncompressedState));
-    }
-
-    return element;
+    auto* manager = RackSpaceManager::getInstance();
+    return manager != nullptr ? manager->createPluginInstance (description) : nullptr;
 }
 
 bool RackSpaceElement::createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element, bool assignNewId)
 {
-    juce::PluginDescription description;
+    return createNodeFromXml (rackSpace, element, false, assignNewId) != nullptr;
+}
 
-    for (auto* child : element.getChildIterator())
-        if (description.loadFromXml (*child))
-            break;
-
+AudioProcessorGraph::Node* RackSpaceElement::createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element,
+                                                                bool deferPluginLoading, bool assignNewId)
+{
     auto& graph = rackSpace.getGraph();
-    InternalPluginFormat format;
-    juce::String error;
-    auto instance = format.createBlock (description, graph.getSampleRate(), graph.getBlockSize(), error);
+    const auto sampleRate = graph.getSampleRate() > 0.0 ? graph.getSampleRate() : 44100.0;
+    const auto blockSize = graph.getBlockSize() > 0 ? graph.getBlockSize() : 512;
 
-    if (instance == nullptr)
-        return false;
+    PluginDescription description;
+    auto instance = ProcessorElement::createInstance (element, deferPluginLoading,
+                                                      [=] (PluginDescription& d) { return createPlugin (d, sampleRate, blockSize); },
+                                                      description, sampleRate, blockSize);
 
-    auto* processor = instance.get();
     auto* node = rackSpace.addNode (std::move (instance), assignNewId ? 0 : (juce::uint32) element.getIntAttribute ("id"));
 
     if (node == nullptr)
-        return false;
+        return nullptr;
 
-    readProperties (element, node->properties);
-    const auto handle = node->properties["nodeHandleName"].toString();
+    ProcessorElement::restoreNode (*node, element);
+    restoreHandle (rackSpace, *node, assignNewId);
+    return node;
+}
 
+void RackSpaceElement::restoreHandle (RackSpace& rackSpace, AudioProcessorGraph::Node& node, bool assignNewId)
+{
+    auto handle = node.properties["nodeHandleName"].toString();
+
+    // A copy has no handle, no OSC and no script access of its own.
     if (assignNewId && handle.isNotEmpty())
     {
-        node->properties.set ("nodeHandleName", juce::String());
-        node->properties.set ("nodeOSCEnabled", false);
-        node->properties.set ("nodeVXScriptEnabled", false);
+        node.properties.set ("nodeHandleName", juce::String());
+        node.properties.set ("nodeOSCEnabled", false);
+        node.properties.set ("nodeVXScriptEnabled", false);
+        return;
     }
 
-    const auto compressed = element.getBoolAttribute ("cmp");
-    const auto* stateElement = compressed ? element.getChildByName ("PROCESSORSTATEZ") : nullptr;
-
-    if (stateElement == nullptr)
-        stateElement = element.getChildByName ("PROCESSORSTATE");
-
-    if (stateElement != nullptr)
+    // Shows of older versions name the handle in other properties.
+    if (handle.isEmpty())
     {
-        const auto state = decodeState (*stateElement, compressed);
-        processor->setStateInformation (state.getData(), (int) state.getSize());
+        handle = node.properties["nodeOSCHandle"].toString();
+
+        if (handle.isNotEmpty())
+            node.properties.set ("nodeOSCEnabled", true);
+        else
+            handle = node.properties["nodeObjectScriptingName"].toString();
+
+        if (handle.isNotEmpty())
+            node.properties.set ("nodeHandleName", handle);
     }
 
-    if (! assignNewId && handle.isNotEmpty())
-    {
-        if ((bool) node->properties["nodeOSCEnabled"])
-            rackSpace.setNodeOSCEnabled (node->nodeId, true);
+    if (handle.isEmpty())
+        return;
 
-        if ((bool) node->properties["nodeVXScriptEnabled"])
-            rackSpace.setNodeScriptEnabled (node->nodeId, true);
-    }
+    if ((bool) node.properties["nodeOSCEnabled"])
+        rackSpace.setNodeOSCEnabled (node.nodeId, true);
 
-    if (element.getBoolAttribute ("bypass"))
-        processor->suspendProcessing (true);
-
-    return true;
+    if ((bool) node.properties["nodeVXScriptEnabled"])
+        rackSpace.setNodeScriptEnabled (node.nodeId, true);
 }
 
 //==============================================================================
 void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& element,
                                 int& requiredInputs, int& requiredOutputs,
-                                bool keepOwnUid, bool, bool)
+                                bool keepOwnUid, bool deferPluginLoading, bool)
 {
     rackSpace.deactivate (true, false);
     rackSpace.removeAllNodes();
@@ -273,7 +212,7 @@ void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& el
 
     for (auto* processor : element.getChildWithTagNameIterator ("PROCESSOR"))
     {
-        createNodeFromXml (rackSpace, *processor, false);
+        createNodeFromXml (rackSpace, *processor, deferPluginLoading, false);
         rackSpace.changed();
     }
 

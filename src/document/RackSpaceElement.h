@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AudioProcessorGraph.h"
+#include "plugins/PluginDescription.h"
 
 namespace vux
 {
@@ -10,11 +11,10 @@ class RackSpace;
 /** Writes a rackspace as its `RACKSPACE` element and rebuilds it from one.
 
     Stand-in until the show document is built: it carries the rackspace's attributes, the
-    states and handles of its audio input and output blocks, its built-in blocks with their
-    properties, bypass and state (`PROCESSOR`), its connections, its variation names and its
-    script text. Front panels, stored widget values, hosted plug-ins and their placeholders
-    come with their subsystems; a `PROCESSOR` that names a plug-in no built-in block stands
-    for is left out.
+    states and handles of its audio input and output blocks, its nodes (`PROCESSOR`: built-in
+    blocks, hosted plug-ins and the placeholders of missing ones), its connections, its
+    variation names and its script text. Front panels and stored widget values come with
+    their subsystems.
 */
 struct RackSpaceElement
 {
@@ -30,6 +30,19 @@ struct RackSpaceElement
     /** Adds the block a `PROCESSOR` element describes to the rackspace; false when no block
         could be made from it. */
     static bool createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element, bool assignNewId);
+
+    /** Adds the node a `PROCESSOR` element describes: the plug-in, or a placeholder when it
+        cannot be made here or its loading is put off; properties, handle, state and bypass
+        as stored. Null when the rackspace refused the node. */
+    static AudioProcessorGraph::Node* createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element,
+                                                         bool deferPluginLoading, bool assignNewId);
+
+    /** A built-in block through the built-in format, a hosted plug-in through the manager. */
+    static std::unique_ptr<juce::AudioPluginInstance> createPlugin (PluginDescription& description,
+                                                                    double sampleRate, int blockSize);
+
+private:
+    static void restoreHandle (RackSpace& rackSpace, AudioProcessorGraph::Node& node, bool assignNewId);
 };
 
 } // namespace vux

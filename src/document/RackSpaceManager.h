@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/PluginInstanceFactory.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -78,10 +80,19 @@ public:
     void setClockFollowing (bool shouldFollow) noexcept      { clockFollowing = shouldFollow; }
     bool isClockFollowing() const noexcept                   { return clockFollowing.load(); }
 
+    /** Makes a hosted plug-in: null when the user switched it off or it cannot be made.
+        Reuses a pooled instance; creates new ones at the audio device's rate and block size
+        (the stored set-up's without a device) and, with a device, falls back to the same
+        plug-in among the maker's known ones, rewriting `description` to it. Message thread.
+    */
+    std::unique_ptr<juce::AudioPluginInstance> createPluginInstance (PluginDescription& description);
+
     /** Keeps an unloaded hosted plug-in for reuse. The audio thread may still run it until
-        its graph's next rendering sequence, so the pool only ever keeps it alive. */
-    void recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> instance);
-    int getNumRecycledProcessors() const noexcept            { return recycledProcessors.size(); }
+        its graph's next rendering sequence: given the node it ran in, the pool hands it
+        out only once no sequence holds that node. */
+    void recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> instance,
+                           AudioProcessorGraph::Node::Ptr formerNode = nullptr);
+    int getNumRecycledProcessors() const noexcept            { return instanceFactory.getPool().getNumInstances(); }
 
     /** An active rackspace's document changed: the show has changed too. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -106,7 +117,7 @@ private:
     bool loading = false;
     float loadedVersion = currentFileVersion;
     std::atomic<bool> clockFollowing { false };
-    juce::OwnedArray<juce::AudioPluginInstance> recycledProcessors;
+    PluginInstanceFactory instanceFactory;
 
     // The process-wide manager outlives everything, so it carries no leak detector.
     JUCE_DECLARE_NON_COPYABLE (RackSpaceManager)

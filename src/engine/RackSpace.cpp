@@ -6,6 +6,7 @@
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpaceGraph.h"
 #include "engine/RackSpaceProcessorPlayer.h"
+#include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/IOAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 
@@ -359,10 +360,17 @@ juce::uint32 RackSpace::findNodeIdByName (const juce::String& nodeName) const
 
 juce::String RackSpace::getNodeDisplayName (juce::uint32 nodeId) const
 {
-    if (auto* node = graph->getNodeForId (nodeId))
-        return node->properties["nodeName"].toString();
+    auto* node = graph->getNodeForId (nodeId);
 
-    return {};
+    if (node == nullptr)
+        return {};
+
+    const auto name = node->properties["nodeName"].toString();
+
+    if (auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (node->getProcessor()))
+        return name + (placeholder->isDelayedLoading() ? " (LOADING...)" : " (MISSING)");
+
+    return name;
 }
 
 //==============================================================================
