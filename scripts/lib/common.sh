@@ -32,6 +32,11 @@ vux_start_jack_dummy() {
     return 0
   fi
   export JACK_NO_AUDIO_RESERVATION=1
+  # With no JACK server running at all, whatever JACK left in shared memory belongs to
+  # servers that were killed: their places in JACK's table of servers are never freed.
+  if ! pgrep -x jackd >/dev/null 2>&1; then
+    rm -rf /dev/shm/jack-* /dev/shm/jack_* 2>/dev/null || true
+  fi
   jackd --no-realtime -t 10000 -d dummy -r 48000 -p 256 -C 2 -P 2 >"${TMPDIR:-/tmp}/vux-jackd.log" 2>&1 &
   VUX_STARTED_PIDS+=("$!")
   for _ in $(seq 1 50); do

@@ -10,8 +10,20 @@
 namespace vux::test
 {
 
+namespace
+{
+/** One name per checkout: JACK tests take turns (a CTest resource lock), and a name that
+    comes back takes over its own place in JACK's small table of servers, even one left by
+    a server that was killed. Checkouts built side by side still get names of their own.
+*/
+juce::String makeServerName()
+{
+    return "vuxtest-" + juce::String::toHexString (juce::String (VUX_TEST_SOURCE_DIR).hashCode());
+}
+} // namespace
+
 PrivateJackServer::PrivateJackServer()
-    : name ("vuxtest-" + juce::String ((int) ::getpid()) + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())),
+    : name (makeServerName()),
       defaultServer ("JACK_DEFAULT_SERVER", name),
       noAudioReservation ("JACK_NO_AUDIO_RESERVATION", "1"),
       logFile (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".log"))
