@@ -1,0 +1,40 @@
+# VXScript parser: the lexer, parser, visitor and listener are generated from the grammar
+# at build time into the build tree (namespace AutoGen) and compiled into vux_core. They
+# are never checked in; editing the grammar regenerates them.
+
+find_package(antlr4-runtime 4.9 REQUIRED CONFIG)
+find_program(VUX_ANTLR4_TOOL antlr4 REQUIRED)
+find_package(Java COMPONENTS Runtime REQUIRED)
+
+set(VUX_SCRIPT_GRAMMAR "${CMAKE_CURRENT_SOURCE_DIR}/src/script/parser/KelvrinScript.g4")
+set(VUX_SCRIPT_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated/script_parser")
+
+set(VUX_SCRIPT_GENERATED_SOURCES)
+set(VUX_SCRIPT_GENERATED_HEADERS)
+foreach(unit KelvrinScriptLexer KelvrinScriptParser KelvrinScriptListener KelvrinScriptBaseListener
+             KelvrinScriptVisitor KelvrinScriptBaseVisitor)
+    list(APPEND VUX_SCRIPT_GENERATED_SOURCES "${VUX_SCRIPT_GENERATED_DIR}/${unit}.cpp")
+    list(APPEND VUX_SCRIPT_GENERATED_HEADERS "${VUX_SCRIPT_GENERATED_DIR}/${unit}.h")
+endforeach()
+
+add_custom_command(
+    OUTPUT ${VUX_SCRIPT_GENERATED_SOURCES} ${VUX_SCRIPT_GENERATED_HEADERS}
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${VUX_SCRIPT_GENERATED_DIR}"
+    COMMAND ${VUX_ANTLR4_TOOL} -Dlanguage=Cpp -visitor -listener -package AutoGen
+            -Xexact-output-dir -o "${VUX_SCRIPT_GENERATED_DIR}" "${VUX_SCRIPT_GRAMMAR}"
+    DEPENDS "${VUX_SCRIPT_GRAMMAR}"
+    COMMENT "Generating the VXScript lexer and parser"
+    VERBATIM)
+
+add_custom_target(vux_script_parser_sources
+    DEPENDS ${VUX_SCRIPT_GENERATED_SOURCES} ${VUX_SCRIPT_GENERATED_HEADERS})
+add_dependencies(vux_core vux_script_parser_sources)
+
+# Generated code is the tool's: keep the project's warning flags off it.
+set_source_files_properties(${VUX_SCRIPT_GENERATED_SOURCES} PROPERTIES
+    GENERATED TRUE
+    COMPILE_OPTIONS "-w")
+
+target_sources(vux_core PRIVATE ${VUX_SCRIPT_GENERATED_SOURCES})
+target_include_directories(vux_core SYSTEM PUBLIC "${VUX_SCRIPT_GENERATED_DIR}" "${ANTLR4_INCLUDE_DIR}")
+target_link_libraries(vux_core PUBLIC antlr4_shared)
