@@ -1,0 +1,488 @@
+#include "script/runtime/RuntimeEngine.h"
+
+#include "script/runtime/Opcode.h"
+#include "script/runtime/ScriptCallbackScheduler.h"
+#include "script/runtime/ScriptLogSink.h"
+#include "script/runtime/ScriptMidiValue.h"
+#include "script/runtime/VXRuntimeException.h"
+#include "script/runtime/VXSDynamicArray.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstring>
+#include <iostream>
+#include <thread>
+#include <unordered_map>
+
+namespace vux
+{
+
+namespace
+{
+    // Queued records name their engine by an id that is never reused, so the scheduler thread can
+    // tell whether the engine still exists before it touches it.
+    struct EngineRegistry
+    {
+        juce::CriticalSection lock;
+        std::unordered_map<uint64_t, RuntimeEngine*> engines;
+        std::atomic<uint64_t> nextId { 1 };
+    };
+
+    EngineRegistry& getRegistry()
+    {
+        static EngineRegistry registry;
+        return registry;
+    }
+
+    constexpr int maxProgramBytes = 64 * 1024 * 1024;
+} // namespace
+
+RuntimeEngine::RuntimeEngine (ScriptCallbackScheduler* schedulerToUse)
+    : scheduler (schedulerToUse), engineId (getRegistry().nextId.fetch_add (1))
+{
+    auto& registry = getRegistry();
+    const juce::ScopedLock sl (registry.lock);
+    registry.engines[engineId] = this;
+}
+
+RuntimeEngine::~RuntimeEngine()
+{
+    {
+        auto& registry = getRegistry();
+        const juce::ScopedLock sl (registry.lock);
+        registry.engines.erase (engineId);
+    }
+
+    discardQueuedCallbacks();
+
+    // The scheduler thread may have found this engine just before it was unregistered.
+    while (schedulerPins.load() > 0)
+        std::this_thread::yield();
+
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
+    temporaryObjects.clear();
+    globalObjects.clear();
+}
+
+//==============================================================================
+void RuntimeEngine::Reset()
+{
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
+    discardQueuedCallbacks();
+    freeProgram();
+    ip = 0;
+    sp = fp = stackBase = 0;
+    codeSize = 0;
+    codeImage.clear();
+    dispatch.clear();
+    externalFunctionTable.clear();
+}
+
+void RuntimeEngine::loadProgram (const ScriptProgram& program)
+{
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
+    Reset();
+
+    const auto newCodeSize = static_cast<int64_t> (program.code.size());
+
+    if (program.dataSize < 0 || newCodeSize + program.dataSize > maxProgramBytes)
+        throw VXScriptRuntimeException ("The program's sizes are out of range");
+
+    codeSize = static_cast<int> (newCodeSize);
+    VirtualMachine::Reset (codeSize + program.dataSize + stackAreaBytes);
+    globalVariableSpace = program.dataSize;
+    globalBase = codeSize;
+    stackBase = sp = fp = codeSize + program.dataSize;
+
+    if (codeSize > 0)
+        std::memcpy (memory.get(), program.code.data(), static_cast<size_t> (codeSize));
+
+    for (const auto& entry : program.entries)
+        if (juce::isPositiveAndBelow (entry.address, codeSize))
+            functionAddresses.set (entry.name, entry.address);
+
+    for (const auto& text : program.stringConstants)
+        addStringConstant (text);
+
+    buildDispatchTable();
+
+    externalFunctionTable.assign (static_cast<size_t> (program.externalFunctions.size()), nullptr);
+
+    for (int i = 0; i < program.externalFunctions.size(); ++i)
+    {
+        const auto& name = program.externalFunctions[i];
+        const auto found = systemFunctions.find (name);
+
+        if (found == systemFunctions.end())
+            throw VXScriptRuntimeException (("External function '" + name + "' does not exist").toRawUTF8());
+
+        externalFunctionTable[(size_t) i] = found->second;
+    }
+}
+
+void RuntimeEngine::executeFromStackBase (int startAddress)
+{
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
+    sp = stackBase;
+    Execute (startAddress);
+}
+
+//==============================================================================
+void RuntimeEngine::Execute (int startAddress)
+{
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
+
+    if (startAddress < 0)
+    {
+        releaseTemporaries();
+        return;
+    }
+
+    try
+    {
+        runLoop (startAddress);
+    }
+    catch (const VXScriptSystemFunctionRuntimeException& e)
+    {
+        reportRunTimeError ("VXScript System Function Exception: " + juce::String::fromUTF8 (e.what()), true);
+        throw;
+    }
+    catch (const VXScriptRuntimeException& e)
+    {
+        reportRunTimeError ("VXScript Runtime Exception: " + juce::String::fromUTF8 (e.what()), true);
+        throw;
+    }
+    catch (const std::exception& e)
+    {
+        reportRunTimeError (juce::String::fromUTF8 (e.what()), true);
+        throw;
+    }
+    catch (...)
+    {
+        reportRunTimeError ("Unrecognized VX Script runtime error", false);
+        throw;
+    }
+
+    releaseTemporaries();
+}
+
+void RuntimeEngine::reportRunTimeError (const juce::String& message, bool toStandardOutput)
+{
+    if (toStandardOutput)
+        std::cout << message << "\n" << std::flush;
+
+    DisplayInLogWindow (message, true);
+    releaseTemporaries();
+}
+
+void RuntimeEngine::releaseTemporaries() noexcept
+{
+    temporaryObjects.clear();
+}
+
+void RuntimeEngine::throwError (const char* text)
+{
+    throw VXScriptRuntimeException (text);
+}
+
+void RuntimeEngine::throwErrorAt (const char* what, int32_t value, int address)
+{
+    const auto text = juce::String (what) + " " + juce::String (value) + " at address " + juce::String (address);
+    throw VXScriptRuntimeException (text.toRawUTF8());
+}
+
+//==============================================================================
+uint8_t* RuntimeEngine::checkedStackPush (int bytes)
+{
+    if (memory == nullptr || sp < stackBase || sp + bytes > stackBase + stackAreaBytes)
+        throwError ("Stack overflow");
+
+    auto* slot = memory.get() + sp;
+    sp += bytes;
+    return slot;
+}
+
+uint8_t* RuntimeEngine::checkedStackPop (int bytes)
+{
+    if (memory == nullptr || sp - bytes < stackBase || sp > stackBase + stackAreaBytes)
+        throwError ("Stack underflow");
+
+    sp -= bytes;
+    return memory.get() + sp;
+}
+
+void RuntimeEngine::pushInt (int value)              { std::memcpy (checkedStackPush (4), &value, 4); }
+void RuntimeEngine::pushDouble (double value)        { std::memcpy (checkedStackPush (8), &value, 8); }
+void RuntimeEngine::pushReference (const void* object) { std::memcpy (checkedStackPush (8), &object, 8); }
+
+int RuntimeEngine::popInt()
+{
+    int value;
+    std::memcpy (&value, checkedStackPop (4), 4);
+    return value;
+}
+
+double RuntimeEngine::popDouble()
+{
+    double value;
+    std::memcpy (&value, checkedStackPop (8), 8);
+    return value;
+}
+
+void* RuntimeEngine::popReference()
+{
+    void* object;
+    std::memcpy (&object, checkedStackPop (8), 8);
+    return object;
+}
+
+VXSDynamicArray* RuntimeEngine::popArray()
+{
+    auto* array = static_cast<VXSDynamicArray*> (popReference());
+
+    if (array == nullptr)
+        throwError ("Array not allocated");
+
+    return array;
+}
+
+void RuntimeEngine::PushString (const juce::String& text)
+{
+    auto* slot = checkedStackPush (8);
+    ObjectRef object (VXSRTString::create (text));
+    auto* raw = object.get();
+    temporaryObjects.push_back (std::move (object));
+    std::memcpy (slot, &raw, 8);
+}
+
+//==============================================================================
+void RuntimeEngine::DisplayInLogWindow (const juce::String& text, bool open)
+{
+    if (auto* sink = ScriptLogSink::getCurrent())
+        sink->displayText (text, open);
+}
+
+void RuntimeEngine::ClearLogWindow()
+{
+    if (auto* sink = ScriptLogSink::getCurrent())
+        sink->clear();
+}
+
+void RuntimeEngine::OpenLogWindow()
+{
+    if (auto* sink = ScriptLogSink::getCurrent())
+        sink->open();
+}
+
+void RuntimeEngine::CloseLogWindow()
+{
+    if (auto* sink = ScriptLogSink::getCurrent())
+        sink->close();
+}
+
+//==============================================================================
+ScriptCallbackRecord RuntimeEngine::makeRecord (int entry) const noexcept
+{
+    ScriptCallbackRecord record;
+    record.engine = const_cast<RuntimeEngine*> (this);
+    record.engineId = engineId;
+    record.engineGeneration = queueGeneration.load (std::memory_order_acquire);
+    record.entry = entry;
+    return record;
+}
+
+bool RuntimeEngine::schedule (ScriptCallbackRecord& record)
+{
+    if (record.entry < 0)
+        return false;
+
+    auto* target = scheduler != nullptr ? scheduler : ScriptCallbackScheduler::getInstance();
+    return target != nullptr && target->Schedule (record);
+}
+
+namespace
+{
+    template <typename T>
+    void appendValue (ScriptCallbackRecord& record, T value) noexcept
+    {
+        static_assert (std::is_trivially_copyable_v<T>);
+        jassert (record.valueBytes + (int) sizeof (T) <= (int) sizeof (record.values));
+        std::memcpy (record.values + record.valueBytes, &value, sizeof (T));
+        record.valueBytes = static_cast<int8_t> (record.valueBytes + (int) sizeof (T));
+    }
+
+    template <typename... Values>
+    ScriptCallbackRecord& withValues (ScriptCallbackRecord& record, Values... values) noexcept
+    {
+        (appendValue (record, values), ...);
+        record.pushReturnMarker = true;
+        return record;
+    }
+} // namespace
+
+bool RuntimeEngine::RunOnWidgetChange (int entry, double value)
+{
+    auto record = makeRecord (entry);
+    return schedule (withValues (record, value));
+}
+
+bool RuntimeEngine::RunOnParameterChange (int entry, int parameterNumber, double value)
+{
+    auto record = makeRecord (entry);
+    return schedule (withValues (record, parameterNumber, value));
+}
+
+bool RuntimeEngine::RunOnVariation (int entry, int oldVariation, int newVariation)
+{
+    auto record = makeRecord (entry);
+    return schedule (withValues (record, oldVariation, newVariation));
+}
+
+bool RuntimeEngine::RunOnBeatChanged (int entry, int bar, int beat, int tick)
+{
+    auto record = makeRecord (entry);
+    return schedule (withValues (record, bar, beat, tick));
+}
+
+bool RuntimeEngine::RunOnBeatChangedSync (int entry, int bar, int beat, int tick)
+{
+    return RunOnBeatChanged (entry, bar, beat, tick);
+}
+
+bool RuntimeEngine::RunOnTempoChanged (int entry, double tempo)
+{
+    auto record = makeRecord (entry);
+    return schedule (withValues (record, tempo));
+}
+
+bool RuntimeEngine::RunSystemEventCallback (int entry, double value)
+{
+    auto record = makeRecord (entry);
+    return schedule (withValues (record, value));
+}
+
+bool RuntimeEngine::RunOnTimerTick (int entry, double time)
+{
+    auto record = makeRecord (entry);
+    return schedule (withValues (record, time));
+}
+
+bool RuntimeEngine::RunOnTimePassing (int entry, int x, double y)
+{
+    auto record = makeRecord (entry);
+    return schedule (withValues (record, x, y));
+}
+
+bool RuntimeEngine::RunOnMidiMessage (int entry, const juce::MidiMessage& message)
+{
+    auto record = makeRecord (entry);
+    record.midiMessage = message;
+    record.hasMidiMessage = true;
+    record.pushReturnMarker = true;
+    return schedule (record);
+}
+
+bool RuntimeEngine::RunInitialization (int entry)
+{
+    auto record = makeRecord (entry);
+    record.isInitialization = true;
+    return schedule (record);
+}
+
+bool RuntimeEngine::RunNoArgs (int entry)
+{
+    auto record = makeRecord (entry);
+    return schedule (record);
+}
+
+void RuntimeEngine::discardQueuedCallbacks() noexcept
+{
+    queueGeneration.fetch_add (1, std::memory_order_acq_rel);
+}
+
+void RuntimeEngine::runQueuedCallback (const ScriptCallbackRecord& record)
+{
+    RuntimeEngine* engine = nullptr;
+
+    {
+        auto& registry = getRegistry();
+        const juce::ScopedLock sl (registry.lock);
+        const auto found = registry.engines.find (record.engineId);
+
+        if (found == registry.engines.end())
+            return;
+
+        engine = found->second;
+        engine->schedulerPins.fetch_add (1);
+    }
+
+    struct Unpin
+    {
+        RuntimeEngine& e;
+        ~Unpin() { e.schedulerPins.fetch_sub (1); }
+    } unpin { *engine };
+
+    engine->runRecord (record);
+}
+
+void RuntimeEngine::runRecord (const ScriptCallbackRecord& record)
+{
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
+
+    if (record.engineGeneration != queueGeneration.load() || memory == nullptr)
+        return;
+
+    sp = stackBase;
+    uint8_t* midiSlot = nullptr;
+
+    try
+    {
+        if (record.hasMidiMessage)
+        {
+            midiSlot = checkedStackPush (ScriptMidiValue::slotBytes);
+            ScriptMidiValue::write (midiSlot, record.midiMessage);
+        }
+
+        if (record.valueBytes > 0)
+            std::memcpy (checkedStackPush (record.valueBytes), record.values, (size_t) record.valueBytes);
+
+        if (record.pushReturnMarker)
+            pushInt (-1);
+
+        Execute (record.entry);
+    }
+    catch (...)
+    {
+        if (midiSlot != nullptr)
+            ScriptMidiValue::release (midiSlot);
+
+        // Only this engine's waiting callbacks go: another rackspace's note-offs must still run.
+        discardQueuedCallbacks();
+        throw;
+    }
+
+    if (midiSlot != nullptr)
+        ScriptMidiValue::release (midiSlot);
+
+    if (record.isInitialization)
+        postInitializationCompleted();
+}
+
+void RuntimeEngine::postInitializationCompleted()
+{
+    if (owner == nullptr || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+
+    juce::MessageManager::callAsync ([weakOwner = owner]
+    {
+        if (auto* o = weakOwner.get())
+            o->initializationCompleted();
+    });
+}
+
+juce::String RuntimeEngine::getDumpText() const
+{
+    return VirtualMachine::getDumpText() + "SP: " + juce::String (sp) + "\n" + "FP: " + juce::String (fp) + "\n";
+}
+
+} // namespace vux

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "script/runtime/ScriptCallbackRecord.h"
+#include "script/runtime/ScriptProgram.h"
+#include "script/runtime/VirtualMachine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace vux
+{
+
+class ScriptCallbackScheduler;
+class VXSDynamicArray;
+
+/** Whoever owns an engine and wants to hear that a script's initialisation has run. */
+class ScriptEngineOwner
+{
+public:
+    virtual ~ScriptEngineOwner() = default;
+
+    /** Called on the message thread after an Initialization callback ended normally. */
+    virtual void initializationCompleted() {}
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptEngineOwner)
+};
+
+/** The script machine of one script host: runs the loaded program's code, owns the run's
+    temporaries and the global objects, links built-in functions, and queues callbacks on the
+    script callback thread.
+
+    Running, loading, unloading and resetting are serialised by the engine's lock, so a reset never
+    frees memory that a running callback uses. A run is bounded by an instruction budget, counted
+    at every jump and call, so no script loop can hang the thread that runs it. */
+class RuntimeEngine : public VirtualMachine
+{
+public:
+    using SystemFunction = void (*) (RuntimeEngine&);
+    using SystemFunctionMap = std::map<juce::String, SystemFunction>;
+    using ObjectFactory = VXSRTBaseObject* (*)();
+
+    static constexpr int64_t defaultInstructionBudget = 100'000'000;
+
+    /** With no scheduler given, callbacks go to the process-wide one. */
+    explicit RuntimeEngine (ScriptCallbackScheduler* scheduler = nullptr);
+    ~RuntimeEngine() override;
+
+    //==============================================================================
+    /** Unloads the program: frees the buffer and the constants, clears the entry names and sets
+        IP, SP, FP and the stack base to 0. Waits for a running callback of this engine. */
+    void Reset();
+
+    /** Loads a program: unloads the old one, lays out CodeSize + DataSize + 10000 bytes, copies the
+        code, the entry names and the constants, and links the built-in functions by name. Throws
+        VXScriptRuntimeException "External function '<name>' does not exist" when the engine does
+        not offer one; the rest of the program is loaded at that point. Queued callbacks of this
+        engine are discarded first. */
+    void loadProgram (const ScriptProgram& program);
+
+    /** Runs from the address until the code stops. A run-time error is reported (standard output
+        and the script log) and rethrown. The run's temporaries are released either way. */
+    void Execute (int startAddress);
+
+    /** SP = the stack base, then Execute: how a script's system initialisation is started. */
+    void executeFromStackBase (int startAddress);
+
+    //==============================================================================
+    /** Callback entry points. Each only queues the callback with copies of its values on the
+        scheduler thread; none runs script code on the caller's thread. Lock-free and, apart from
+        MIDI messages of more than 8 bytes, allocation-free, so they may be called from the audio
+        thread. Return false when the callback was refused (queue full or suspended). */
+    bool RunOnWidgetChange (int entry, double value);
+    bool RunOnParameterChange (int entry, int parameterNumber, double value);
+    bool RunOnVariation (int entry, int oldVariation, int newVariation);
+    bool RunOnBeatChanged (int entry, int bar, int beat, int tick);
+    bool RunOnBeatChangedSync (int entry, int bar, int beat, int tick);
+    bool RunOnTempoChanged (int entry, double tempo);
+    bool RunSystemEventCallback (int entry, double value);
+    bool RunOnTimerTick (int entry, double time);
+    bool RunOnTimePassing (int entry, int x, double y);
+    bool RunOnMidiMessage (int entry, const juce::MidiMessage& message);
+    bool RunInitialization (int entry);
+    bool RunNoArgs (int entry);
+
+    /** Drops this engine's waiting callbacks (never another engine's). Any thread; lock-free. */
+    void discardQueuedCallbacks() noexcept;
+
+    /** Runs a queued record on the scheduler thread (skips it when its engine is gone or its
+        callbacks were discarded after it was queued). */
+    static void runQueuedCallback (const ScriptCallbackRecord& record);
+
+    //==============================================================================
+    /** Stack access for built-in functions; each checks the stack bounds and throws a run-time
+        error rather than leave the stack area. */
+    void pushInt (int value);
+    void pushDouble (double value);
+    void pushReference (const void* object);
+    int popInt();
+    double popDouble();
+    void* popReference();
+    VXSRTString* popString() { return static_cast<VXSRTString*> (popReference()); }
+    VXSDynamicArray* popArray();
+
+    /** Pushes a new string that lives until the end of the run (a built-in's String result). */
+    void PushString (const juce::String& text);
+
+    //==============================================================================
+    /** The script log: each goes to the installed ScriptLogSink, if any. */
+    static void DisplayInLogWindow (const juce::String& text, bool open);
+    static void ClearLogWindow();
+    static void OpenLogWindow();
+    static void CloseLogWindow();
+
+    //==============================================================================
+    void registerSystemFunction (const juce::String& name, SystemFunction function) { systemFunctions[name] = function; }
+    const SystemFunctionMap& getSystemFunctions() const noexcept { return systemFunctions; }
+
+    void registerObjectFactory (const juce::String& typeName, ObjectFactory factory) { dynamicObjectFactories.set (typeName, factory); }
+
+    void setOwner (ScriptEngineOwner* newOwner) noexcept { owner = newOwner; }
+
+    /** Units a run may spend (one per jump taken and per call); a run that spends them all ends
+        with a run-time error. */
+    void setInstructionBudget (int64_t units) noexcept { instructionBudget = units; }
+    int64_t getInstructionBudget() const noexcept { return instructionBudget; }
+
+    /** The lock that serialises runs, loads, unloads and resets of this engine (recursive). */
+    std::recursive_mutex& getLock() const noexcept { return engineLock; }
+
+    int getSP() const noexcept { return sp; }
+    int getFP() const noexcept { return fp; }
+    int getStackBase() const noexcept { return stackBase; }
+    int getGlobalBase() const noexcept { return globalBase; }
+    int getCodeSize() const noexcept { return codeSize; }
+    void setSP (int newSP) noexcept { sp = newSP; }
+    void setIP (int newIP) noexcept { ip = newIP; }
+
+    size_t getNumTemporaries() const noexcept { return temporaryObjects.size(); }
+    size_t getNumGlobalObjects() const noexcept { return globalObjects.size(); }
+
+    juce::String getDumpText() const override;
+
+private:
+    using ObjectRef = std::unique_ptr<VXSRTBaseObject, ScriptObjectReleaser>;
+
+    void runLoop (int startAddress);
+    void buildDispatchTable();
+    void releaseTemporaries() noexcept;
+    void reportRunTimeError (const juce::String& message, bool toStandardOutput);
+    bool schedule (ScriptCallbackRecord& record);
+    ScriptCallbackRecord makeRecord (int entry) const noexcept;
+    void runRecord (const ScriptCallbackRecord& record);
+    void postInitializationCompleted();
+
+    [[noreturn]] void throwError (const char* text);
+    [[noreturn]] void throwErrorAt (const char* what, int32_t value, int address);
+
+    uint8_t* checkedStackPush (int bytes);
+    uint8_t* checkedStackPop (int bytes);
+
+    ScriptCallbackScheduler* const scheduler;
+    const uint64_t engineId;
+    std::atomic<uint32_t> queueGeneration { 0 };
+    std::atomic<int> schedulerPins { 0 };
+
+    mutable std::recursive_mutex engineLock;
+
+    std::vector<ObjectRef> globalObjects;
+    std::vector<ObjectRef> temporaryObjects;
+
+    int stackBase = 0;
+    int sp = 0;
+    int fp = 0;
+    int globalBase = 0;
+    int codeSize = 0;
+
+    // A private copy of the code with a guard at its end, and the handler of every code word,
+    // so that dispatch needs no range test and running off the end is an error.
+    std::vector<uint8_t> codeImage;
+    std::vector<uint16_t> dispatch;
+
+    SystemFunctionMap systemFunctions;
+    std::vector<SystemFunction> externalFunctionTable;
+    juce::HashMap<juce::String, ObjectFactory> dynamicObjectFactories { 101 };
+
+    juce::WeakReference<ScriptEngineOwner> owner;
+    int64_t instructionBudget = defaultInstructionBudget;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RuntimeEngine)
+};
+
+} // namespace vux

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+namespace vux
+{
+
+/** Number conversions of the script language that must not depend on the class library's
+    version or on undefined behaviour. */
+namespace ScriptNumberFormat
+{
+    /** Fixed-point text with 7 decimals, at most 48 characters, trailing zeros removed but one
+        digit kept after the point: 3 gives "3.0", 1.0 / 3.0 gives "0.3333333", NaN "nan". */
+    juce::String doubleToString (double value);
+
+    /** The integer nearest to the value's truncation, clamped to the 32-bit range; NaN gives 0.
+        Built-in functions use it wherever a double becomes an integer. */
+    int32_t toIntSaturated (double value) noexcept;
+}
+
+} // namespace vux
