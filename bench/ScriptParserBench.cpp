@@ -44,8 +44,8 @@ std::string scriptOfLines (int lineCount)
 
 void parseOnce (const std::string& text)
 {
-    vux::script::ScriptParser parse (text);
     vux::script::ParserErrorListener listener;
+    vux::script::ScriptParser parse (text);
     parse.addErrorListener (listener);
     benchmark::DoNotOptimize (parse.parseProgram());
 }

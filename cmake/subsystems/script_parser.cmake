@@ -6,7 +6,8 @@ find_package(antlr4-runtime 4.9 REQUIRED CONFIG)
 find_program(VUX_ANTLR4_TOOL antlr4 REQUIRED)
 find_package(Java COMPONENTS Runtime REQUIRED)
 
-set(VUX_SCRIPT_GRAMMAR "${CMAKE_CURRENT_SOURCE_DIR}/src/script/parser/KelvrinScript.g4")
+set(VUX_SCRIPT_GRAMMAR_DIR "${CMAKE_CURRENT_SOURCE_DIR}/src/script/parser")
+set(VUX_SCRIPT_GRAMMAR "${VUX_SCRIPT_GRAMMAR_DIR}/KelvrinScript.g4")
 set(VUX_SCRIPT_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated/script_parser")
 
 set(VUX_SCRIPT_GENERATED_SOURCES)
@@ -20,8 +21,11 @@ endforeach()
 add_custom_command(
     OUTPUT ${VUX_SCRIPT_GENERATED_SOURCES} ${VUX_SCRIPT_GENERATED_HEADERS}
     COMMAND ${CMAKE_COMMAND} -E make_directory "${VUX_SCRIPT_GENERATED_DIR}"
+    # Naming the grammar relative to its folder keeps checkout paths out of the generated
+    # files, so every checkout generates identical sources and shares the compiler cache.
     COMMAND ${VUX_ANTLR4_TOOL} -Dlanguage=Cpp -visitor -listener -package AutoGen
-            -Xexact-output-dir -o "${VUX_SCRIPT_GENERATED_DIR}" "${VUX_SCRIPT_GRAMMAR}"
+            -Xexact-output-dir -o "${VUX_SCRIPT_GENERATED_DIR}" KelvrinScript.g4
+    WORKING_DIRECTORY "${VUX_SCRIPT_GRAMMAR_DIR}"
     DEPENDS "${VUX_SCRIPT_GRAMMAR}"
     COMMENT "Generating the VXScript lexer and parser"
     VERBATIM)

@@ -1,5 +1,6 @@
 #include "ScriptRuntimeTestSupport.h"
 
+#include "script/runtime/ScriptMidiValue.h"
 #include "script/runtime/VXSDynamicArrayInstance.h"
 
 #include <stdexcept>
@@ -258,6 +259,45 @@ TEST_F (ArrayInstructionTest, StringElementsKeepTheirTextAfterTheRun)
     ASSERT_EQ (strings->count, 1);
     EXPECT_EQ (getText (strings->items[0]), "12345");
     EXPECT_EQ (engine.getNumTemporaries(), 0u);
+}
+
+TEST_F (ArrayInstructionTest, LongMidiElementsAreCopiedInAndOut)
+{
+    // globals: array at 0, a MIDI message variable at 8. Storing the 20-byte message twice into
+    // element 0 replaces the first copy; recalling gives an independent copy that is stored back
+    // into the variable.
+    ScriptAssembler a;
+    a.setDataSize (32);
+    a.emit (op::AllocateDynamicArray, { 37, 1, 2, 0 }).emit (op::ConstructMidiMessage, { 11, 2, 8 }).emit (op::Stop);
+    a.entry ("store");
+
+    for (int i = 0; i < 2; ++i)
+        a.emit (op::PushGlobalVariableAddress, { 0 }).emit (op::PushInt, { 0 })
+         .emit (op::PushGlobalVariableAddress, { 8 }).emit (op::DerefMidiMessageValue)
+         .emit (op::StoreMidiMessageArrayValue);
+
+    a.emit (op::PushGlobalVariableAddress, { 8 })
+     .emit (op::PushGlobalVariableAddress, { 0 }).emit (op::RecallObject).emit (op::PushInt, { 0 })
+     .emit (op::RecallMidiMessageArrayValue).emit (op::StoreMidiMessageValue).emit (op::Stop);
+    run (a);
+
+    auto* variable = engine.getMemory() + engine.getGlobalBase() + 8;
+    uint8_t sysex[20] = { 0xF0 };
+    sysex[10] = 0x33;
+    sysex[19] = 0xF7;
+    ScriptMidiValue::release (variable);
+    ScriptMidiValue::write (variable, sysex, 20, 2.0);
+
+    int entry = -1;
+    engine.GetFunctionAddress ("store", entry);
+    engine.executeFromStackBase (entry);
+
+    auto* midi = static_cast<VXSDynamicArrayInstance<juce::MidiMessage>*> (globalArray());
+    ASSERT_EQ (midi->items[0].getRawDataSize(), 20);
+    EXPECT_EQ (midi->items[0].getRawData()[10], 0x33);
+    EXPECT_EQ (ScriptMidiValue::getSize (variable), 20);
+    EXPECT_NE (ScriptMidiValue::getData (variable), midi->items[0].getRawData());
+    ScriptMidiValue::release (variable);
 }
 
 TEST_F (ArrayInstructionTest, DynamicObjectsComeFromTheirFactories)

@@ -70,8 +70,8 @@ TEST (ParserErrorListener, AFaultInThePreambleIsMarkedAsAnInternalIssue)
 
 TEST (ParserErrorListener, OnlyTheFirstErrorIsReported)
 {
-    ScriptParser parse ("Initialization x := 1 y End\nInitialization $ End");
     ParserErrorListener listener;
+    ScriptParser parse ("Initialization x := 1 y End\nInitialization $ End");
     parse.addErrorListener (listener);
 
     EXPECT_THROW (parse.parseProgram(), VXSyntaxError);
@@ -80,8 +80,8 @@ TEST (ParserErrorListener, OnlyTheFirstErrorIsReported)
 
 TEST (ParserErrorListener, WithoutAThrowingListenerTheRuntimeRecoversAndReturnsATree)
 {
-    ScriptParser parse ("Var x : Int x := 1\nVar y : Double");
     RecordingErrorListener listener;
+    ScriptParser parse ("Var x : Int x := 1\nVar y : Double");
     parse.addErrorListener (listener);
 
     auto* root = parse.parseProgram();

@@ -298,6 +298,43 @@ TEST_F (EngineCallbackTest, ResetAndDestructionDropQueuedCallbacks)
     EXPECT_EQ (state.runs, 0);
 }
 
+juce::WaitableEvent* blockEntered = nullptr;
+juce::WaitableEvent* blockRelease = nullptr;
+
+TEST_F (EngineCallbackTest, ResetWaitsForTheRunningCallback)
+{
+    juce::WaitableEvent entered, release;
+    blockEntered = &entered;
+    blockRelease = &release;
+
+    engine.registerSystemFunction ("Block", [] (RuntimeEngine&)
+    {
+        blockEntered->signal();
+        blockRelease->wait (20000);
+    });
+
+    // After the built-in returns, the callback still reads and writes its frame and globals.
+    ScriptAssembler a;
+    a.setDataSize (4);
+    a.emit (op::Enter, { 4 }).emit (op::CallExternalFunction, { a.external ("Block") })
+     .emit (op::PushGlobalVariableAddress, { 0 }).emit (op::PushLocalVariableAddress, { -12 }).emit (op::DerefIntSizeValue)
+     .emit (op::StoreIntValue).emit (op::Leave, { 4 }).emit (op::Stop);
+    engine.loadProgram (a.build());
+    engine.RunOnVariation (0, 1, 2);
+    ASSERT_TRUE (entered.wait (10000));
+
+    std::atomic<bool> resetDone { false };
+    std::thread resetter ([&] { engine.Reset(); resetDone = true; });
+    juce::Thread::sleep (100);
+    EXPECT_FALSE (resetDone.load()) << "the reset must wait for the callback";
+
+    release.signal();
+    resetter.join();
+    EXPECT_TRUE (resetDone.load());
+    EXPECT_EQ (engine.getMemorySize(), 0);
+    blockEntered = blockRelease = nullptr;
+}
+
 TEST_F (EngineCallbackTest, LongMidiMessagesArriveWhole)
 {
     engine.registerSystemFunction ("Probe", [] (RuntimeEngine& e)

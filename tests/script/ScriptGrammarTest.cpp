@@ -189,8 +189,8 @@ class ExpressionGrouping : public ::testing::TestWithParam<GroupingCase> {};
 TEST_P (ExpressionGrouping, FollowsTheTenLevels)
 {
     const auto& c = GetParam();
-    ScriptParser parse (std::string ("Initialization x := ") + c.expression + " End");
     ParserErrorListener listener;
+    ScriptParser parse (std::string ("Initialization x := ") + c.expression + " End");
     parse.addErrorListener (listener);
 
     auto* root = parse.parseProgram();

@@ -35,6 +35,7 @@ std::vector<DeepCase> deepCases (int depth)
         { "parameters", "Function f(" + repeat ("a : Int, ", depth) + "a : Int) End", "Nesting" },
         { "unclosed brackets", head + "x := " + repeat ("(", depth), "Nesting" },
         { "block comments", head + repeat ("/* ", depth) + repeat ("*/ ", depth) + "End", "Block comments nested deeper" },
+        { "unclosed leading comments", repeat ("/*", depth) + head + "End", "Block comments nested deeper" },
         { "operator chain", head + "x := " + repeat ("a + ", depth) + "1 End", "Script too deeply nested" },
     };
 }
@@ -71,7 +72,7 @@ TEST (ScriptNestingLimit, NestingWithinTheLimitsParses)
     for (const auto& c : deepCases (48))
     {
         const auto outcome = parseWithThrowingListener (c.script);
-        const bool expectedToParse = std::string (c.name) != "unclosed brackets";
+        const bool expectedToParse = std::string (c.name).rfind ("unclosed", 0) != 0;
 
         EXPECT_EQ (outcome.parsed, expectedToParse) << c.name << ": " << outcome.message;
     }
@@ -84,8 +85,8 @@ TEST (ScriptNestingLimit, NestingWithinTheLimitsParses)
 
 TEST (ScriptNestingLimit, WithoutAThrowingListenerTheParseStillEnds)
 {
-    ScriptParser parse (head + "x := " + repeat ("-", 100000) + "1 End");
     RecordingErrorListener listener;
+    ScriptParser parse (head + "x := " + repeat ("-", 100000) + "1 End");
     parse.addErrorListener (listener);
 
     try

@@ -41,8 +41,8 @@ struct ParseOutcome
 
 inline ParseOutcome parseWithThrowingListener (const std::string& text, int preambleLines = 0)
 {
-    ScriptParser parse (text);
     ParserErrorListener listener (preambleLines);
+    ScriptParser parse (text);
     parse.addErrorListener (listener);
 
     try

@@ -62,8 +62,8 @@ TEST (ScriptParserConcurrency, ParsesFromManyThreadsAtOnceAllSucceed)
                 const auto n = t * parsesPerThread + i;
                 const auto text = scriptNumber (n);
 
-                ScriptParser parse (text);
                 ParserErrorListener listener;
+                ScriptParser parse (text);
                 parse.addErrorListener (listener);
 
                 try

@@ -30,8 +30,8 @@ struct LexResult
 
 LexResult lex (const std::string& text)
 {
-    ScriptParser parse (text);
     RecordingErrorListener listener;
+    ScriptParser parse (text);
     parse.addErrorListener (listener);
 
     LexResult result;
@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P (Table, ScriptTokens, ::testing::ValuesIn (lexCases));
 
 TEST (ScriptTokenPositions, LinesAndColumnsFollowTheText)
 {
-    ScriptParser parse ("a\n  /* one\ntwo */ b\r\n\tc\xC2\xA0" "d");
     RecordingErrorListener listener;
+    ScriptParser parse ("a\n  /* one\ntwo */ b\r\n\tc\xC2\xA0" "d");
     parse.addErrorListener (listener);
 
     struct Expected { const char* text; size_t line; size_t column; };
@@ -154,14 +154,54 @@ TEST (ScriptTokenPositions, LinesAndColumnsFollowTheText)
 
 TEST (ScriptTokenPositions, RecognitionErrorIsReportedAtTheStartOfTheFailedText)
 {
-    ScriptParser parse ("x\n  #F0 80 F7");
     RecordingErrorListener listener;
+    ScriptParser parse ("x\n  #F0 80 F7");
     parse.addErrorListener (listener);
     parse.readAllTokens();
 
     ASSERT_EQ (listener.reports.size(), 1u);
     EXPECT_EQ (listener.reports[0].line, 2u);
     EXPECT_EQ (listener.reports[0].column, 2u);
+}
+
+} // namespace
+} // namespace vux::script::test
+
+namespace vux::script::test
+{
+namespace
+{
+
+TEST (ScriptTextEncoding, MalformedUtf8IsReadAsReplacementCharacters)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+
+    struct Case { std::string text; bool parses; int line; int column; };
+    const Case cases[] = {
+        { "Var x : Int\nInitialization x := \xFF End", false, 2, 20 },   // a Latin-1 byte
+        { "Var x : Int \xC3", false, 1, 12 },                              // cut sequence at the end
+        { "Var x : Int \xC0\xAF", false, 1, 12 },                          // overlong "/"
+        { "Var x : Int // \xE9t\xE9\nVar y : Int", true, 0, 0 },           // Latin-1 in a comment
+        { "Initialization x := \"\xED\xA0\x80\" End", true, 0, 0 },       // a surrogate in a string
+        { "Var \xF0\x9F\x8E\xB9 : Int", false, 1, 4 },                    // valid, but no identifier
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto outcome = parseWithThrowingListener (c.text);
+
+        EXPECT_EQ (outcome.parsed, c.parses) << c.text << "\n" << outcome.message;
+
+        if (! c.parses)
+        {
+            EXPECT_EQ (outcome.line, c.line) << c.text;
+            EXPECT_EQ (outcome.column, c.column) << c.text;
+            EXPECT_EQ (runtimeSentence (outcome.message).rfind ("Token recognition error at: '", 0), 0u) << outcome.message;
+        }
+    }
+
+    EXPECT_EQ (runtimeSentence (parseWithThrowingListener ("Var x : Int \xFF").message),
+               "Token recognition error at: '" + replacement + "'");
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <KelvrinScriptLexer.h>
 
+#include <algorithm>
+
 namespace vux::script
 {
 

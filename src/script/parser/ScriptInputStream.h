@@ -3,11 +3,14 @@
 #include <antlr4-runtime.h>
 #include <juce_core/juce_core.h>
 
+#include <limits>
+
 namespace vux::script
 {
 
 /**
-    The character stream of a script parse. It bounds the nesting of block comments.
+    The character stream of a script parse. It takes text that is not valid UTF-8 without
+    failing, and it bounds the nesting of block comments.
 
     Block comments nest, and the runtime's lexer needs time that grows steeply with their
     depth (and memory for every level it has seen), so a text of many comment openers

@@ -40,7 +40,13 @@ namespace
                 return node;
 
             for (auto* child : node->children)
-                pending.emplace_back (child, depth + 1);
+            {
+                // Leaves (most nodes are tokens) need no visit of their own.
+                if (! child->children.empty())
+                    pending.emplace_back (child, depth + 1);
+                else if (depth + 1 > limit)
+                    return child;
+            }
         }
 
         return nullptr;

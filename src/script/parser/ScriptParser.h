@@ -20,8 +20,8 @@ namespace vux::script
 
     Typical use by the compile step:
     @code
-    ScriptParser parse (preamble + scriptText);
     ParserErrorListener listener (preambleLineCount);
+    ScriptParser parse (preamble + scriptText);
     parse.addErrorListener (listener);
     auto* root = parse.parseProgram();      // throws VXSyntaxError at the first fault
     @endcode
@@ -30,8 +30,9 @@ namespace vux::script
     safe for two parses at once, so all lexing and parsing through this class is
     serialised process-wide. Walking a finished tree needs no lock.
 
-    Nesting is bounded (see NestingGuardTokenSource and ScriptInputStream) and so is the depth of the finished
-    tree, so neither the parser nor a recursive walk of its tree can overflow the stack.
+    Nesting is bounded (see NestingGuardTokenSource and ScriptInputStream), and so is the
+    depth of the finished tree, so neither the parser nor a recursive walk of its tree can
+    overflow the stack.
 */
 class ScriptParser
 {
@@ -66,7 +67,8 @@ public:
     AutoGen::KelvrinScriptParser::ProgramContext* parseProgram();
 
     /** Lexes the whole text and returns its tokens up to and including end of input. The
-        tokens are owned by this object. Errors go to the attached listeners. */
+        tokens are owned by this object. Errors go to the attached listeners; nesting beyond
+        the limits ends it as it ends parseProgram(). */
     std::vector<antlr4::Token*> readAllTokens();
 
     AutoGen::KelvrinScriptLexer& getLexer() noexcept { return lexer; }

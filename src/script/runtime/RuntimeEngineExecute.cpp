@@ -11,7 +11,8 @@
 #include <limits>
 #include <stdexcept>
 
-// The execution loop. Every instruction is dispatched through a table of label addresses indexed
+// The execution loop. Locals with destructors live only in inner blocks that end before the next
+// dispatch, since a computed goto out of a scope runs no destructors. Every instruction is dispatched through a table of label addresses indexed
 // by a per-word handler table built when the program is loaded, so a dispatch is two loads and
 // one indirect jump, with no range test: words that are not opcodes and the guard past the end of
 // the code have handlers that end the run with an error. Registers live in locals during the run
@@ -44,6 +45,7 @@ namespace
         hLocalCopyInt,
         hJumpToAddConstJump,
         hForLoopStep,
+        hDoubleToStringConcat,
         numHandlers
     };
 
@@ -213,6 +215,8 @@ void RuntimeEngine::buildDispatchTable()
             handler = hIntOpConst;
         else if (isIntComparison (w0) && word (i + 1) == op::JumpFalse)
             handler = hIntCompareJump;
+        else if (w0 == op::DoubleToString && word (i + 1) == op::StringConcat)
+            handler = hDoubleToStringConcat;
     }
 
     // A jump to "local = local + constant" followed by another jump (the step of a For loop)
@@ -236,8 +240,10 @@ void RuntimeEngine::buildDispatchTable()
         const int stepWord = word (i + 1) / 4;
         const auto test = word (stepWord + 10);
 
-        if (juce::isPositiveAndBelow (test, codeSize) && (test & 3) == 0
-            && dispatch[(size_t) (test / 4)] == hLocalCompareConstJump && word (test / 4 + 8) == op::Jump)
+        auto isTarget = [this] (int32_t t) { return juce::isPositiveAndBelow (t, codeSize) && (t & 3) == 0; };
+
+        if (isTarget (test) && dispatch[(size_t) (test / 4)] == hLocalCompareConstJump && word (test / 4 + 8) == op::Jump
+            && isTarget (word (test / 4 + 7)) && isTarget (word (test / 4 + 9)))
             dispatch[(size_t) i] = hForLoopStep;
     }
 }
@@ -311,7 +317,7 @@ void RuntimeEngine::runLoop (int startAddress)
         &&fused_PushLocalDouble, &&fused_PushGlobalDouble, &&fused_PushLocalObject, &&fused_PushGlobalObject,
         &&fused_IntOpConst, &&fused_LocalIntAddConst, &&fused_IntCompareJump, &&fused_IntCompareConstJump,
         &&fused_PushLocalIntPair, &&fused_LocalCompareConstJump, &&fused_LocalAssignLocalsOp, &&fused_LocalIntOpConst,
-        &&fused_LocalCopyInt, &&fused_JumpToAddConstJump, &&fused_ForLoopStep,    };
+        &&fused_LocalCopyInt, &&fused_JumpToAddConstJump, &&fused_ForLoopStep, &&fused_DoubleToStringConcat,    };
 
 #define VX_UNLIKELY(condition) __builtin_expect (static_cast<bool> (condition), 0)
 
@@ -337,8 +343,9 @@ void RuntimeEngine::runLoop (int startAddress)
 #define VX_OPERAND(offset) ld32 (code + pc + (offset))
 #define VX_NEED_PUSH(n) if (VX_UNLIKELY (static_cast<size_t> (stackHi - s) < static_cast<size_t> (n))) goto fail_overflow
 #define VX_NEED_POP(n) if (VX_UNLIKELY (static_cast<size_t> (s - stackLo) < static_cast<size_t> (n))) goto fail_underflow
+// The data span (globals and the 10000-byte stack) is always wider than any value.
 #define VX_CHECK_DATA(address, n) \
-    if (VX_UNLIKELY (static_cast<uint32_t> (address) - dataStart > dataSpan - static_cast<uint32_t> (n) || dataSpan < static_cast<uint32_t> (n))) \
+    if (VX_UNLIKELY (static_cast<uint32_t> (address) - dataStart > dataSpan - static_cast<uint32_t> (n))) \
         { badValue = (address); goto fail_address; }
 #define VX_JUMP_TO(target) \
     do { const int32_t t_ = (target); \
@@ -346,6 +353,9 @@ void RuntimeEngine::runLoop (int startAddress)
          if (VX_UNLIKELY (--budget < 0)) goto fail_budget; \
          pc = t_; } while (false)
 #define VX_AREA_BASE(area) ((area) == 1 ? f : (area) == 2 ? globalBase : static_cast<int32_t> (s - mem))
+#define VX_FRAME_SIZE(name) \
+    const int32_t name = VX_OPERAND (4); \
+    if (VX_UNLIKELY (name < 0)) { badValue = name; goto fail_frame; }
 #define VX_CALL(expression) do { VX_SYNC(); expression; } while (false)
 
     VX_NEXT();
@@ -423,13 +433,7 @@ op_CallExternalFunction:
 
 op_Enter:
 {
-    const int32_t n = VX_OPERAND (4);
-
-    if (VX_UNLIKELY (n < 0))
-    {
-        badValue = n;
-        goto fail_frame;
-    }
+    VX_FRAME_SIZE (n);
 
     VX_NEED_PUSH (static_cast<int64_t> (n) + 4);
     st32 (s, f);
@@ -442,13 +446,7 @@ op_Enter:
 
 op_Leave:
 {
-    const int32_t n = VX_OPERAND (4);
-
-    if (VX_UNLIKELY (n < 0))
-    {
-        badValue = n;
-        goto fail_frame;
-    }
+    VX_FRAME_SIZE (n);
 
     VX_NEED_POP (static_cast<int64_t> (n) + 4);
     s -= n + 4;
@@ -459,16 +457,10 @@ op_Leave:
 
 op_Return:
 {
-    const int32_t k = VX_OPERAND (4);
+    VX_FRAME_SIZE (k);
     VX_NEED_POP (4);
     s -= 4;
     const int32_t returnAddress = ld32 (s);
-
-    if (VX_UNLIKELY (k < 0))
-    {
-        badValue = k;
-        goto fail_frame;
-    }
 
     VX_NEED_POP (k);
     s -= k;
@@ -557,18 +549,8 @@ op_DerefIntSizeValue:
     VX_NEXT();
 }
 
+    // Doubles and references are both 8 bytes held in place.
 op_DerefDoubleValue:
-{
-    VX_NEED_POP (4);
-    VX_NEED_PUSH (4);
-    const int32_t address = ld32 (s - 4);
-    VX_CHECK_DATA (address, 8);
-    std::memcpy (s - 4, mem + address, 8);
-    s += 4;
-    pc += 4;
-    VX_NEXT();
-}
-
 op_DerefStringValue:
 op_RecallObject:
 {
@@ -609,16 +591,6 @@ op_StoreIntValue:
 }
 
 op_StoreDoubleValue:
-{
-    VX_NEED_POP (12);
-    s -= 12;
-    const int32_t address = ld32 (s);
-    VX_CHECK_DATA (address, 8);
-    std::memcpy (mem + address, s + 4, 8);
-    pc += 4;
-    VX_NEXT();
-}
-
 op_StoreObject:
 {
     VX_NEED_POP (12);
@@ -687,9 +659,13 @@ op_AllocateString:
     const int32_t address = wrapAdd (VX_AREA_BASE (area), VX_OPERAND (8));
     VX_CHECK_DATA (address, 8);
     VX_SYNC();
-    ObjectRef object (VXSRTString::create());
-    stP (mem + address, object.get());
-    (area == 2 ? globalObjects : temporaryObjects).push_back (std::move (object));
+
+    {
+        ObjectRef object (VXSRTString::create());
+        stP (mem + address, object.get());
+        (area == 2 ? globalObjects : temporaryObjects).push_back (std::move (object));
+    }
+
     pc += 12;
     VX_NEXT();
 }
@@ -910,9 +886,13 @@ op_MidiMessageToString:
     VX_NEED_POP (ScriptMidiValue::slotBytes);
     s -= ScriptMidiValue::slotBytes;
     VX_SYNC();
-    const auto description = ScriptMidiValue::toMidiMessage (s).getDescription();
-    ScriptMidiValue::release (s);
-    PushString (description);
+
+    {
+        const auto description = ScriptMidiValue::toMidiMessage (s).getDescription();
+        ScriptMidiValue::release (s);
+        PushString (description);
+    }
+
     s = mem + sp;
     pc += 4;
     VX_NEXT();
@@ -975,19 +955,28 @@ op_AllocateDynamicArray:
     if (count > VXSDynamicArray::capacity)
         throwOutOfBounds();
 
-    ObjectRef array (makeArrayForType (type));
+    bool made = false;
 
-    if (array == nullptr)
+    {
+        ObjectRef array (makeArrayForType (type));
+
+        if (array != nullptr)
+        {
+            auto* dynamicArray = static_cast<VXSDynamicArray*> (array.get());
+            dynamicArray->count = count;
+            dynamicArray->ResetElements();
+            stP (mem + address, dynamicArray);
+            (area == 2 ? globalObjects : temporaryObjects).push_back (std::move (array));
+            made = true;
+        }
+    }
+
+    if (! made)
     {
         badValue = type;
         goto fail_array_type;
     }
 
-    auto* dynamicArray = static_cast<VXSDynamicArray*> (array.get());
-    dynamicArray->count = count;
-    dynamicArray->ResetElements();
-    stP (mem + address, dynamicArray);
-    (area == 2 ? globalObjects : temporaryObjects).push_back (std::move (array));
     pc += 20;
     VX_NEXT();
 }
@@ -1078,7 +1067,7 @@ label: \
                     static_cast<VXSDynamicArrayInstance<VXSRTString*>*> (array)->setStringElement (index, getText (ldP<VXSRTString> (value))))
     VX_ARRAY_RECALL (op_RecallStringArrayValue, 8, array->getElementKind() == kindString, stP (s, element<VXSRTString*> (array, index)))
     VX_ARRAY_STORE (op_StoreMidiMessageArrayValue, 24, array->getElementKind() == kindMidi,
-                    element<juce::MidiMessage> (array, index) = ScriptMidiValue::toMidiMessage (value);
+                    { const auto message = ScriptMidiValue::toMidiMessage (value); element<juce::MidiMessage> (array, index) = message; }
                     ScriptMidiValue::release (const_cast<uint8_t*> (value)))
     VX_ARRAY_RECALL (op_RecallMidiMessageArrayValue, 24, array->getElementKind() == kindMidi,
                      ScriptMidiValue::write (s, element<juce::MidiMessage> (array, index)))
@@ -1144,7 +1133,8 @@ op_DestroyDynamicObject:
 }
 
     //==============================================================================
-    // Superinstructions (see buildDispatchTable)
+    // Superinstructions (see buildDispatchTable). Those that leave the stack as they found it do
+    // not test for room the single instructions' intermediate values would have needed.
 fused_PushLocalInt:
 fused_PushGlobalInt:
 {
@@ -1198,7 +1188,6 @@ fused_IntOpConst:
 fused_LocalIntAddConst:
 {
     const int32_t address = wrapAdd (f, VX_OPERAND (4));
-    VX_NEED_PUSH (12); // the single instructions would have used this much stack
     VX_CHECK_DATA (address, 4);
     st32 (mem + address, wrapAdd (ld32 (mem + address), VX_OPERAND (24)));
     pc += 36;
@@ -1234,7 +1223,6 @@ fused_IntCompareConstJump:
 
 fused_LocalCompareConstJump:
 {
-    VX_NEED_PUSH (8);
     const int32_t address = wrapAdd (f, VX_OPERAND (4));
     VX_CHECK_DATA (address, 4);
 
@@ -1248,7 +1236,6 @@ fused_LocalCompareConstJump:
 
 fused_LocalAssignLocalsOp:
 {
-    VX_NEED_PUSH (12);
     const int32_t target = wrapAdd (f, VX_OPERAND (4));
     const int32_t left = wrapAdd (f, VX_OPERAND (12));
     const int32_t right = wrapAdd (f, VX_OPERAND (24));
@@ -1273,7 +1260,6 @@ fused_LocalIntOpConst:
 
 fused_LocalCopyInt:
 {
-    VX_NEED_PUSH (8);
     const int32_t target = wrapAdd (f, VX_OPERAND (4));
     const int32_t source = wrapAdd (f, VX_OPERAND (12));
     VX_CHECK_DATA (target, 4);
@@ -1288,13 +1274,8 @@ fused_JumpToAddConstJump:
     // The target was checked when the table was built; the step's own jump is checked here.
     const uint8_t* const step = code + VX_OPERAND (4);
     const int32_t address = wrapAdd (f, ld32 (step + 4));
-    VX_NEED_PUSH (12);
     VX_CHECK_DATA (address, 4);
     st32 (mem + address, wrapAdd (ld32 (mem + address), ld32 (step + 24)));
-
-    if (VX_UNLIKELY (--budget < 0))
-        goto fail_budget;
-
     VX_JUMP_TO (ld32 (step + 40));
     VX_NEXT();
 }
@@ -1306,23 +1287,47 @@ fused_ForLoopStep:
     const uint8_t* const test = code + ld32 (step + 40);
     const int32_t counter = wrapAdd (f, ld32 (step + 4));
     const int32_t tested = wrapAdd (f, ld32 (test + 4));
-    VX_NEED_PUSH (12);
     VX_CHECK_DATA (counter, 4);
     VX_CHECK_DATA (tested, 4);
     const int32_t stepped = wrapAdd (ld32 (mem + counter), ld32 (step + 24));
     st32 (mem + counter, stepped);
 
-    if (VX_UNLIKELY (--budget < 0))
-        goto fail_budget;
-
     // Usually the loop tests the counter it steps: use the value just computed.
     const int32_t testedValue = tested == counter ? stepped : ld32 (mem + tested);
 
-    if (compareInts (ld32 (test + 20), testedValue, ld32 (test + 16)))
-        VX_JUMP_TO (ld32 (test + 36));
-    else
-        VX_JUMP_TO (ld32 (test + 28));
+    if (VX_UNLIKELY (--budget < 0))
+        goto fail_budget;
 
+    // Both targets were checked when the table was built. A branch, not a select: the next
+    // dispatch can then start before the comparison is known.
+    if (compareInts (ld32 (test + 20), testedValue, ld32 (test + 16)))
+        pc = ld32 (test + 36);
+    else
+        pc = ld32 (test + 28);
+
+    VX_NEXT();
+}
+
+fused_DoubleToStringConcat:
+{
+    // text + number, the commonest string expression: one new text instead of two.
+    VX_NEED_POP (16);
+    s -= 16;
+    const auto* prefix = ldP<VXSRTString> (s);
+    char number[64];
+    const int length = ScriptNumberFormat::formatDouble (ldD (s + 8), number);
+    VX_SYNC();
+
+    {
+        // Locals with destructors must end before the next dispatch: a computed goto out of a
+        // scope runs no destructors.
+        juce::String text (getText (prefix));
+        text.appendCharPointer (juce::CharPointer_UTF8 (number), juce::CharPointer_UTF8 (number + length));
+        PushString (text);
+    }
+
+    s = mem + sp;
+    pc += 8;
     VX_NEXT();
 }
 
@@ -1332,59 +1337,59 @@ done:
     VX_SYNC();
     return;
 
-op_unknown:
+op_unknown: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Unknown opcode", ld32 (code + pc), pc);
 
-op_endOfCode:
+op_endOfCode: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Execution ran past the end of the code:", pc, pc);
 
-op_unavailable:
+op_unavailable: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Instruction not available in this engine:", ld32 (code + pc), pc);
 
-fail_overflow:
+fail_overflow: __attribute__ ((cold));
     VX_SYNC();
     throwError ("Stack overflow");
 
-fail_underflow:
+fail_underflow: __attribute__ ((cold));
     VX_SYNC();
     throwError ("Stack underflow");
 
-fail_address:
+fail_address: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Memory address outside the data area:", badValue, pc);
 
-fail_target:
+fail_target: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Jump target outside the code:", badValue, pc);
 
-fail_budget:
+fail_budget: __attribute__ ((cold));
     VX_SYNC();
     throwError (("Instruction limit of " + juce::String (instructionBudget) + " reached; the run was stopped").toRawUTF8());
 
-fail_frame:
+fail_frame: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Bad frame size", badValue, pc);
 
-fail_external:
+fail_external: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("External function not linked:", badValue, pc);
 
-fail_constant:
+fail_constant: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("No string constant with index", badValue, pc);
 
-fail_null:
+fail_null: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Empty object reference used", 0, pc);
 
-fail_array_kind:
+fail_array_kind: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Array of the wrong element type used", 0, pc);
 
-fail_array_type:
+fail_array_type: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Arrays of this type are not supported: type", badValue, pc);
 
@@ -1398,6 +1403,7 @@ fail_array_type:
 #undef VX_JUMP_TO
 #undef VX_AREA_BASE
 #undef VX_CALL
+#undef VX_FRAME_SIZE
 #undef VX_INT_BINARY
 #undef VX_DOUBLE_BINARY
 #undef VX_DOUBLE_COMPARE

@@ -72,7 +72,7 @@ bool ScriptCallbackQueue::pop (ScriptCallbackRecord& record)
 
     // Leave the slot with a short message, so that a producer's later copy into it never has to
     // free separate bytes on the producer's thread.
-    cell.record.midiMessage = juce::MidiMessage();
+    cell.record.clearMidiMessage();
     cell.sequence.store (position + mask + 1, std::memory_order_release);
     return true;
 }

@@ -41,6 +41,14 @@ struct ScriptCallbackRecord
     bool isInitialization = false;
 
     juce::MidiMessage midiMessage;
+
+    /** Gives the message's separate bytes back, leaving a short default message. (Copying a
+        default message in: the class library's move assignment would drop the old bytes.) */
+    void clearMidiMessage()
+    {
+        static const juce::MidiMessage shortMessage;
+        midiMessage = shortMessage;
+    }
 };
 
 } // namespace vux

@@ -126,7 +126,7 @@ void ScriptCallbackScheduler::run()
         }
 
         runRecord (record);
-        record.midiMessage = juce::MidiMessage();
+        record.clearMidiMessage();
         reportDrops();
     }
 }

@@ -71,20 +71,16 @@ namespace
     }
 } // namespace
 
-juce::String doubleToString (double value)
+int formatDouble (double value, char* text) noexcept
 {
-    {
-        char text[32];
-        int length = 0;
+    int length = 0;
 
-        if (formatSmallValue (value, text, length))
-            return juce::String (text, static_cast<size_t> (length));
-    }
+    if (formatSmallValue (value, text, length))
+        return length;
 
     constexpr int maxCharacters = 48;
-    char text[maxCharacters + 1] = {};
-    const int written = std::snprintf (text, sizeof (text), "%.7f", value);
-    int length = juce::jlimit (0, maxCharacters, written);
+    const int written = std::snprintf (text, maxCharacters + 1, "%.7f", value);
+    length = juce::jlimit (0, maxCharacters, written);
 
     if (const char* point = std::strchr (text, '.'); point != nullptr && point - text < length)
     {
@@ -94,6 +90,13 @@ juce::String doubleToString (double value)
             --length;
     }
 
+    return length;
+}
+
+juce::String doubleToString (double value)
+{
+    char text[64];
+    const int length = formatDouble (value, text);
     return juce::String (text, static_cast<size_t> (length));
 }
 

@@ -15,6 +15,9 @@ namespace ScriptNumberFormat
         digit kept after the point: 3 gives "3.0", 1.0 / 3.0 gives "0.3333333", NaN "nan". */
     juce::String doubleToString (double value);
 
+    /** The same text written into a buffer of at least 49 bytes; returns its length. */
+    int formatDouble (double value, char* text) noexcept;
+
     /** The integer nearest to the value's truncation, clamped to the 32-bit range; NaN gives 0.
         Built-in functions use it wherever a double becomes an integer. */
     int32_t toIntSaturated (double value) noexcept;

@@ -65,7 +65,7 @@ public:
                 VXSRTBaseObject::release (s);
     }
 
-    static Allocator& getPool()
+    static AllocatorThreadSafe& getPool()
     {
         static AllocatorThreadSafe pool (sizeof (VXSDynamicArrayInstance), ArrayElementTraits<T>::poolName);
         return pool;
@@ -99,7 +99,7 @@ public:
 
     void CopyFrom (const VXSDynamicArray& source) override
     {
-        jassert (source.getElementKind() == getElementKind());
+        jassert (source.getElementKind() == this->getElementKind());
         const auto& other = static_cast<const VXSDynamicArrayInstance&> (source);
 
         if (&other == this)

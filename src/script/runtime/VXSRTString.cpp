@@ -5,7 +5,7 @@
 namespace vux
 {
 
-Allocator& VXSRTString::getPool()
+AllocatorThreadSafe& VXSRTString::getPool()
 {
     // Strings are made on the callback thread and, for a script's initialisation and its
     // constants, on the thread that compiles it: the pool must serialise the two.

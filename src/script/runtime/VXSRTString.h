@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/runtime/Allocator.h"
+#include "script/runtime/AllocatorThreadSafe.h"
 #include "script/runtime/VXSRTBaseObject.h"
 
 namespace vux
@@ -16,7 +16,7 @@ public:
     juce::String ToString() const override { return text; }
 
     /** The pool of every script string ("VXSRTString"), shared by all engines. */
-    static Allocator& getPool();
+    static AllocatorThreadSafe& getPool();
 
     /** The two process-wide strings "true" and "false": never released, never temporaries. */
     static VXSRTString& getTrueConstant();
