@@ -263,6 +263,26 @@ void Compiler::EmitComparison (int type, int comparison)
     throw TypesNotCompatibleException();
 }
 
+int32_t Compiler::getElementInstruction (int arrayType, bool store) noexcept
+{
+    switch (elementTypeOf (arrayType))
+    {
+        case ST_Boolean: return store ? op::StoreBooleanArrayValue : op::RecallBooleanArrayValue;
+        case ST_String: case ST_SysexMessage: return store ? op::StoreStringArrayValue : op::RecallStringArrayValue;
+        case ST_Integer: return store ? op::StoreIntArrayValue : op::RecallIntArrayValue;
+        case ST_PluginParameter: return store ? -1 : op::RecallIntArrayValue; // plug-in parameters are read-only
+        case ST_Double: return store ? op::StoreDoubleArrayValue : op::RecallDoubleArrayValue;
+        case ST_MidiMessage: return store ? op::StoreMidiMessageArrayValue : op::RecallMidiMessageArrayValue;
+        case ST_MidiInBlock: case ST_PluginBlock: case ST_Widget: case ST_RampGenerator:
+        case ST_SquareWaveGenerator: case ST_ADSR: case ST_LFO: case ST_Generator:
+            return store ? op::StoreObjectArrayValue : op::RecallObjectArrayValue;
+        default:
+            // Arrays of the specific MIDI message types, of MidiOutBlock and of Block have no
+            // element instructions.
+            return -1;
+    }
+}
+
 int Compiler::AddStringConstant (const juce::String& text)
 {
     addStringConstant (text);

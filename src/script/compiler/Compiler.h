@@ -58,6 +58,10 @@ public:
         for a type that has none. @param comparison  7 LE, 8 LT, 9 EQ, 10 NEQ, 11 GT, 12 GE */
     void EmitComparison (int type, int comparison);
 
+    /** The instruction that stores into (or reads) an element of an array of the type, or -1
+        when arrays of that type have none. */
+    static int32_t getElementInstruction (int arrayType, bool store) noexcept;
+
     /** Adds the text to the constant pool (always a new entry) and returns its index. */
     int AddStringConstant (const juce::String& text);
 

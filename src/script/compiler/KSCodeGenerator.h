@@ -138,6 +138,7 @@ private:
     int resolveReturnType (Parser::TypeContext* type, bool isArray, bool lookUpNamedType, int& arraySize);
     void checkInternalReturnType (int type, const antlr4::Token* token);
     void assignParameterAddresses (SymbolTable& parameterScope);
+    SymbolInfo& declareResult (SymbolTable& parameterScope, int returnType, int arraySize);
     void emitVariableAddress (const SymbolInfo& variable);
     void emitElementRead (int arrayType, const antlr4::Token* token);
     void emitStore (const SymbolInfo& variable, int targetType, bool indexed, int valueType, const antlr4::Token* token);

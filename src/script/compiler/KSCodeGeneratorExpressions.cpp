@@ -15,24 +15,6 @@ namespace
     /** The most elements a script array holds at run time. */
     constexpr int maxArrayElements = 128;
 
-    /** The instruction that reads an element of an array of the type, or -1. */
-    int32_t elementReadFor (int arrayType) noexcept
-    {
-        switch (elementTypeOf (arrayType))
-        {
-            case ST_Boolean: return op::RecallBooleanArrayValue;
-            case ST_String: case ST_SysexMessage: return op::RecallStringArrayValue;
-            case ST_Integer: case ST_PluginParameter: return op::RecallIntArrayValue;
-            case ST_Double: return op::RecallDoubleArrayValue;
-            case ST_MidiMessage: return op::RecallMidiMessageArrayValue;
-            case ST_MidiInBlock: case ST_PluginBlock: case ST_Widget: case ST_RampGenerator:
-            case ST_SquareWaveGenerator: case ST_ADSR: case ST_LFO: case ST_Generator:
-                return op::RecallObjectArrayValue;
-            default:
-                return -1;
-        }
-    }
-
     bool isArrayLiteralElementType (int type) noexcept
     {
         switch (type)
@@ -78,7 +60,7 @@ int KSCodeGenerator::binaryOperatorCode (Parser::ExpressionContext* ctx)
 
 void KSCodeGenerator::emitElementRead (int arrayType, const antlr4::Token* token)
 {
-    const int32_t read = elementReadFor (arrayType);
+    const int32_t read = Compiler::getElementInstruction (arrayType, false);
 
     if (read < 0)
         SemanticError (juce::String ("Elements of an array of type ") + getTypeName (arrayType) + " cannot be read", token);

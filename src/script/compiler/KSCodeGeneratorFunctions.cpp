@@ -41,6 +41,14 @@ void KSCodeGenerator::checkInternalReturnType (int type, const antlr4::Token* to
         SemanticError (juce::String ("The type ") + getTypeName (type) + " is not allowed here", token);
 }
 
+SymbolInfo& KSCodeGenerator::declareResult (SymbolTable& parameterScope, int returnType, int arraySize)
+{
+    auto* result = parameterScope.Add ("result", std::make_unique<SymbolInfo> ("result", SK_Variable, returnType, arraySize));
+    result->isArgument = true;
+    result->isResult = true;
+    return *result;
+}
+
 void KSCodeGenerator::assignParameterAddresses (SymbolTable& parameterScope)
 {
     // The last parameter ends right below the call linkage (return position, saved frame base).
@@ -86,10 +94,7 @@ antlrcpp::Any KSCodeGenerator::visitInternalFunctionDeclaration (Parser::Interna
         if (parameterScope->FindOutwards ("result") != nullptr)
             SemanticError ("'result' is not allowed as a formal parameter name", ctx->Function()->getSymbol());
 
-        auto* result = parameterScope->Add ("result", std::make_unique<SymbolInfo> ("result", SK_Variable, returnType, arraySize));
-        result->isArgument = true;
-        result->isResult = true;
-        parameterScope->AllocateAddress (*result);
+        parameterScope->AllocateAddress (declareResult (*parameterScope, returnType, arraySize));
     }
 
     function->parameterScope = parameterScope;
@@ -133,9 +138,7 @@ antlrcpp::Any KSCodeGenerator::visitExternalFunctionDeclaration (Parser::Externa
 
     if (returnType != ST_Void)
     {
-        auto* result = parameterScope->Add ("result", std::make_unique<SymbolInfo> ("result", SK_Variable, returnType, arraySize));
-        result->isArgument = true;
-        result->isResult = true;
+        declareResult (*parameterScope, returnType, arraySize);
     }
 
     int index = nextExternalIndex;

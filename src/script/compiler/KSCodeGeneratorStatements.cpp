@@ -13,23 +13,6 @@ namespace
 {
     juce::String textOf (antlr4::tree::TerminalNode* node) { return juce::String::fromUTF8 (node->getText().c_str()); }
 
-    /** The instruction that stores a value into an element of an array of the type, or -1. */
-    int32_t elementStoreFor (int arrayType) noexcept
-    {
-        switch (elementTypeOf (arrayType))
-        {
-            case ST_Boolean: return op::StoreBooleanArrayValue;
-            case ST_String: case ST_SysexMessage: return op::StoreStringArrayValue;
-            case ST_Integer: return op::StoreIntArrayValue;
-            case ST_Double: return op::StoreDoubleArrayValue;
-            case ST_MidiMessage: return op::StoreMidiMessageArrayValue;
-            case ST_MidiInBlock: case ST_PluginBlock: case ST_Widget: case ST_RampGenerator:
-            case ST_SquareWaveGenerator: case ST_ADSR: case ST_LFO: case ST_Generator:
-                return op::StoreObjectArrayValue;
-            default:
-                return -1;
-        }
-    }
 } // namespace
 
 void KSCodeGenerator::emitVariableAddress (const SymbolInfo& variable)
@@ -41,7 +24,7 @@ void KSCodeGenerator::emitStore (const SymbolInfo& variable, int targetType, boo
 {
     if (indexed)
     {
-        const int32_t store = elementStoreFor (variable.type);
+        const int32_t store = Compiler::getElementInstruction (variable.type, true);
 
         if (store < 0)
             SemanticError (juce::String ("Elements of an array of type ") + getTypeName (variable.type) + " cannot be assigned", token);
@@ -97,7 +80,7 @@ antlrcpp::Any KSCodeGenerator::visitAssignment (Parser::AssignmentContext* ctx)
 
     // An element store needs the element's store instruction; refuse before compiling the
     // value so that nothing is left half-emitted.
-    if (indexed && elementStoreFor (variable->type) < 0)
+    if (indexed && Compiler::getElementInstruction (variable->type, true) < 0)
         SemanticError (juce::String ("Elements of an array of type ") + getTypeName (variable->type) + " cannot be assigned",
                        identifier);
 
