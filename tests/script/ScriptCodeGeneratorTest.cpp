@@ -196,6 +196,30 @@ TEST (ScriptCodeGenerator, ArrayDeclarationsAcceptTheLargestSize)
     }
 }
 
+TEST (ScriptCodeGenerator, ScriptorParametersAreCreatedBySystemInitialisation)
+{
+    const auto outcome = ScriptCompiler::compile (testPrelude(),
+        "var gain (Level) : Parameter 0 .. 0x10\nvar mode : Parameter \"Soft\", \"Hard\"\nvar many : Parameter Array",
+        KSCodeGenerator::scriptorOwner);
+    ASSERT_TRUE (outcome.compiled) << outcome.message;
+
+    int sysinit = -1;
+    for (const auto& e : outcome.program.entries)
+        if (e.name == "$sysinit")
+            sysinit = e.address;
+
+    const auto words = wordsOf (outcome.program, sysinit, (int) outcome.program.code.size());
+    const std::vector<int32_t> expected { op::CreatePluginParameter, 0, 0, -1, 2, 0, 1, 0, 16,
+                                          op::CreatePluginParameter, 1, 1, -1, 2, 4, 2, 2, 2, 3,
+                                          op::AllocateDynamicArray, ST_A_PluginParameter, -2, 2, 8, op::Stop };
+    ASSERT_GE (words.size(), expected.size());
+    EXPECT_EQ (std::vector<int32_t> (words.begin(), words.begin() + (long) expected.size()), expected);
+    EXPECT_EQ (outcome.program.stringConstants, juce::StringArray ({ "Level", "mode", "Soft", "Hard" }));
+
+    const auto inRackspace = ScriptCompiler::compile (testPrelude(), "var gain : Parameter");
+    EXPECT_FALSE (inRackspace.compiled);
+}
+
 //==============================================================================
 TEST (ScriptSymbols, AddressesFollowTheStorageOfEachKind)
 {
