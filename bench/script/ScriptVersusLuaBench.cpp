@@ -96,6 +96,12 @@ function loop50()
   for i = 0, 49 do sum = sum + i end
   total = sum
 end
+function loop50while()
+  local sum = 0
+  local i = 0
+  while i < 50 do sum = sum + i; i = i + 1 end
+  total = sum
+end
 function text(x)
   local s = "Value: " .. x
 end
@@ -216,6 +222,20 @@ void BM_Lua_Loop50 (benchmark::State& state)
         lua.run ("loop50");
 }
 BENCHMARK (BM_Lua_Loop50);
+
+// The VXScript For statement tests, steps and jumps like this Lua while loop, where Lua's numeric
+// for has a dedicated loop instruction.
+void BM_Lua_Loop50AsWhile (benchmark::State& state)
+{
+    LuaFixture lua;
+
+    if (! verify (state, lua, [&] { lua.run ("loop50while"); }, 1225))
+        return;
+
+    for (auto _ : state)
+        lua.run ("loop50while");
+}
+BENCHMARK (BM_Lua_Loop50AsWhile);
 
 void BM_VXScript_DoubleToString (benchmark::State& state)
 {

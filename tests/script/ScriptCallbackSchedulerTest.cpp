@@ -4,6 +4,8 @@
 #include "script/runtime/ScriptMidiValue.h"
 #include "script/runtime/VXRuntimeException.h"
 
+#include <juce_events/juce_events.h>
+
 #include <atomic>
 #include <thread>
 
@@ -296,6 +298,33 @@ TEST_F (EngineCallbackTest, ResetAndDestructionDropQueuedCallbacks)
     scheduler.scheduleClosure (RunLog::run, &marker);
     ASSERT_TRUE (waitFor ([&] { return log.getNames().size() == 1; }));
     EXPECT_EQ (state.runs, 0);
+}
+
+TEST_F (EngineCallbackTest, InitializationTellsTheOwnerOnTheMessageThread)
+{
+    struct Owner : ScriptEngineOwner
+    {
+        void initializationCompleted() override
+        {
+            onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+            ++calls;
+        }
+
+        std::atomic<int> calls { 0 };
+        std::atomic<bool> onMessageThread { false };
+    } owner;
+
+    engine.setOwner (&owner);
+    ASSERT_TRUE (engine.RunInitialization (failEntry));  // a failed run posts nothing
+    ASSERT_TRUE (waitFor ([&] { return sink.contains ("Callback Scheduler: callback failed"); }));
+    ASSERT_TRUE (engine.RunInitialization (probeEntry));
+    ASSERT_TRUE (waitFor ([&] { return state.runs == 1; }));
+
+    for (int i = 0; i < 500 && owner.calls == 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    EXPECT_EQ (owner.calls.load(), 1);
+    EXPECT_TRUE (owner.onMessageThread.load());
 }
 
 juce::WaitableEvent* blockEntered = nullptr;

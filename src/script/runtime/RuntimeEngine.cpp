@@ -75,6 +75,7 @@ void RuntimeEngine::Reset()
     codeSize = 0;
     codeImage.clear();
     dispatch.clear();
+    threadedDispatch.clear();
     externalFunctionTable.clear();
 }
 

@@ -186,6 +186,9 @@ private:
     std::vector<uint8_t> codeImage;
     std::vector<uint16_t> dispatch;
 
+    // The same table as the addresses of the handlers, filled by the first run of a program.
+    std::vector<const void*> threadedDispatch;
+
     SystemFunctionMap systemFunctions;
     std::vector<SystemFunction> externalFunctionTable;
     juce::HashMap<juce::String, ObjectFactory> dynamicObjectFactories { 101 };

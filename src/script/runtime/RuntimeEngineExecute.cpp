@@ -46,6 +46,8 @@ namespace
         hJumpToAddConstJump,
         hForLoopStep,
         hDoubleToStringConcat,
+        hLocalAssignLocalsAdd,
+        hForLoopStepLessThan,
         numHandlers
     };
 
@@ -158,6 +160,7 @@ void RuntimeEngine::buildDispatchTable()
     if (codeSize > 0)
         std::memcpy (codeImage.data(), memory.get(), static_cast<size_t> (codeSize));
 
+    threadedDispatch.clear();
     const int numWords = static_cast<int> (codeImage.size()) / 4;
     const int codeWords = (codeSize + 3) / 4;
     dispatch.assign (static_cast<size_t> (numWords), hEndOfCode);
@@ -190,7 +193,7 @@ void RuntimeEngine::buildDispatchTable()
         else if (local && word (i + 2) == op::PushLocalVariableAddress && word (i + 4) == op::DerefIntSizeValue
                  && word (i + 5) == op::PushLocalVariableAddress && word (i + 7) == op::DerefIntSizeValue
                  && isIntArithmetic (word (i + 8)) && word (i + 9) == op::StoreIntValue)
-            handler = hLocalAssignLocalsOp;
+            handler = word (i + 8) == op::IntPlus ? hLocalAssignLocalsAdd : hLocalAssignLocalsOp;
         else if (pushLocalInt && word (i + 3) == op::PushInt && isIntArithmetic (word (i + 5)))
             handler = hLocalIntOpConst;
         else if (local && word (i + 2) == op::PushLocalVariableAddress && word (i + 4) == op::DerefIntSizeValue
@@ -244,7 +247,7 @@ void RuntimeEngine::buildDispatchTable()
 
         if (isTarget (test) && dispatch[(size_t) (test / 4)] == hLocalCompareConstJump && word (test / 4 + 8) == op::Jump
             && isTarget (word (test / 4 + 7)) && isTarget (word (test / 4 + 9)))
-            dispatch[(size_t) i] = hForLoopStep;
+            dispatch[(size_t) i] = word (test / 4 + 5) == op::CompareLT_Integer ? hForLoopStepLessThan : hForLoopStep;
     }
 }
 
@@ -317,13 +320,23 @@ void RuntimeEngine::runLoop (int startAddress)
         &&fused_PushLocalDouble, &&fused_PushGlobalDouble, &&fused_PushLocalObject, &&fused_PushGlobalObject,
         &&fused_IntOpConst, &&fused_LocalIntAddConst, &&fused_IntCompareJump, &&fused_IntCompareConstJump,
         &&fused_PushLocalIntPair, &&fused_LocalCompareConstJump, &&fused_LocalAssignLocalsOp, &&fused_LocalIntOpConst,
-        &&fused_LocalCopyInt, &&fused_JumpToAddConstJump, &&fused_ForLoopStep, &&fused_DoubleToStringConcat,    };
+        &&fused_LocalCopyInt, &&fused_JumpToAddConstJump, &&fused_ForLoopStep, &&fused_DoubleToStringConcat,
+        &&fused_LocalAssignLocalsAdd, &&fused_ForLoopStepLessThan,    };
 
 #define VX_UNLIKELY(condition) __builtin_expect (static_cast<bool> (condition), 0)
+
+    if (threadedDispatch.size() != dispatch.size())
+    {
+        threadedDispatch.resize (dispatch.size());
+
+        for (size_t i = 0; i < dispatch.size(); ++i)
+            threadedDispatch[i] = labels[dispatch[i]];
+    }
 
     uint8_t* const mem = memory.get();
     const uint8_t* const code = codeImage.data();
     const uint16_t* const ops = dispatch.data();
+    const void* const* const threaded = threadedDispatch.data();
     uint8_t* const stackLo = mem + stackBase;
     uint8_t* const stackHi = stackLo + stackAreaBytes;
     const uint32_t dataStart = static_cast<uint32_t> (globalBase);
@@ -339,7 +352,7 @@ void RuntimeEngine::runLoop (int startAddress)
     int32_t badValue = 0;
 
 #define VX_SYNC() do { ip = pc; sp = static_cast<int> (s - mem); fp = f; } while (false)
-#define VX_NEXT() goto *labels[ops[static_cast<uint32_t> (pc) >> 2]]
+#define VX_NEXT() goto *threaded[static_cast<uint32_t> (pc) >> 2]
 #define VX_OPERAND(offset) ld32 (code + pc + (offset))
 #define VX_NEED_PUSH(n) if (VX_UNLIKELY (static_cast<size_t> (stackHi - s) < static_cast<size_t> (n))) goto fail_overflow
 #define VX_NEED_POP(n) if (VX_UNLIKELY (static_cast<size_t> (s - stackLo) < static_cast<size_t> (n))) goto fail_underflow
@@ -693,27 +706,20 @@ op_DeconstructMidiMessage:
 
     //==============================================================================
     // Arithmetic
-#define VX_INT_BINARY(label, expression) \
+// Pops a and b of one width and pushes the result in the same width.
+#define VX_BINARY(label, width, load, store, expression) \
 label: \
 { \
-    VX_NEED_POP (8); \
-    s -= 4; \
-    const int32_t a = ld32 (s - 4), b = ld32 (s); \
-    st32 (s - 4, (expression)); \
+    VX_NEED_POP (2 * (width)); \
+    s -= (width); \
+    const auto a = load (s - (width)), b = load (s); \
+    store (s - (width), (expression)); \
     pc += 4; \
     VX_NEXT(); \
 }
 
-#define VX_DOUBLE_BINARY(label, expression) \
-label: \
-{ \
-    VX_NEED_POP (16); \
-    s -= 8; \
-    const double a = ldD (s - 8), b = ldD (s); \
-    stD (s - 8, (expression)); \
-    pc += 4; \
-    VX_NEXT(); \
-}
+#define VX_INT_BINARY(label, expression) VX_BINARY (label, 4, ld32, st32, expression)
+#define VX_DOUBLE_BINARY(label, expression) VX_BINARY (label, 8, ldD, stD, expression)
 
 #define VX_DOUBLE_COMPARE(label, expression) \
 label: \
@@ -1238,6 +1244,19 @@ fused_LocalCompareConstJump:
     VX_NEXT();
 }
 
+fused_LocalAssignLocalsAdd:
+{
+    const int32_t target = wrapAdd (f, VX_OPERAND (4));
+    const int32_t left = wrapAdd (f, VX_OPERAND (12));
+    const int32_t right = wrapAdd (f, VX_OPERAND (24));
+    VX_CHECK_DATA (target, 4);
+    VX_CHECK_DATA (left, 4);
+    VX_CHECK_DATA (right, 4);
+    st32 (mem + target, wrapAdd (ld32 (mem + left), ld32 (mem + right)));
+    pc += 40;
+    VX_NEXT();
+}
+
 fused_LocalAssignLocalsOp:
 {
     const int32_t target = wrapAdd (f, VX_OPERAND (4));
@@ -1281,6 +1300,28 @@ fused_JumpToAddConstJump:
     VX_CHECK_DATA (address, 4);
     st32 (mem + address, wrapAdd (ld32 (mem + address), ld32 (step + 24)));
     VX_JUMP_TO (ld32 (step + 40));
+    VX_NEXT();
+}
+
+fused_ForLoopStepLessThan:
+{
+    const uint8_t* const step = code + VX_OPERAND (4);
+    const uint8_t* const test = code + ld32 (step + 40);
+    const int32_t counter = wrapAdd (f, ld32 (step + 4));
+    const int32_t tested = wrapAdd (f, ld32 (test + 4));
+    VX_CHECK_DATA (counter, 4);
+    VX_CHECK_DATA (tested, 4);
+    const int32_t stepped = wrapAdd (ld32 (mem + counter), ld32 (step + 24));
+    st32 (mem + counter, stepped);
+
+    if (VX_UNLIKELY (--budget < 0))
+        goto fail_budget;
+
+    if ((tested == counter ? stepped : ld32 (mem + tested)) < ld32 (test + 16))
+        pc = ld32 (test + 36);
+    else
+        pc = ld32 (test + 28);
+
     VX_NEXT();
 }
 
@@ -1408,6 +1449,7 @@ fail_array_type: __attribute__ ((cold));
 #undef VX_AREA_BASE
 #undef VX_CALL
 #undef VX_FRAME_SIZE
+#undef VX_BINARY
 #undef VX_INT_BINARY
 #undef VX_DOUBLE_BINARY
 #undef VX_DOUBLE_COMPARE
