@@ -44,6 +44,8 @@ const RunCase runCases[] = {
     { "and or", "var b : Boolean\nFunction main() b = (1 < 2 And 2 < 1) Or 3 == 3 End", "b", "1" },
     { "range test", "var b : Boolean\nFunction main() b = 5 In [1 .. 10] End", "b", "1" },
     { "range test outside", "var b : Boolean\nFunction main() b = 11 In [1 .. 10] End", "b", "0" },
+    { "note number in a range", "var n : NoteMessage\nvar b : Boolean\nFunction main() b = n In [C3 .. C3] End", "b", "1" },
+    { "sysex equality", "var x, y : SysexMessage\nvar b : Boolean\nFunction main() x = #F0 01 F7 y = #F001F7 b = x == y End", "b", "1" },
     { "double range", "var b : Boolean\nFunction main() b = 0.5 In [0.0 .. 1.0] End", "b", "1" },
     { "modulo and division by zero", "var r : Integer\nFunction main() r = 7 % 3 + 10 / 0 - 2147483647 End", "r", "1" },
     { "hexadecimal constant", "var r : Integer\nFunction main() r = 0x10 End", "r", "16" },

@@ -141,6 +141,16 @@ SymbolInfo& KSCodeGenerator::valueOf (antlr4::tree::ParseTree* child, const antl
     SemanticError ("Expression has no value", position);
 }
 
+juce::String KSCodeGenerator::textOf (antlr4::tree::ParseTree* node)
+{
+    return juce::String::fromUTF8 (node->getText().c_str());
+}
+
+juce::String KSCodeGenerator::textOf (const antlr4::Token* token)
+{
+    return juce::String::fromUTF8 (token->getText().c_str());
+}
+
 int64_t KSCodeGenerator::readIntegerText (const juce::String& text)
 {
     constexpr auto huge = std::numeric_limits<int64_t>::max();
@@ -308,7 +318,7 @@ int KSCodeGenerator::ResolveType (Parser::TypeContext* type)
         if (type->getToken (tokenType, 0) != nullptr)
             return symbolType;
 
-    SemanticError ("Unrecognized type: " + juce::String::fromUTF8 (type->getText().c_str()), type->getStart());
+    SemanticError ("Unrecognized type: " + textOf (type), type->getStart());
 }
 
 int KSCodeGenerator::NoteNameToNumber (const juce::String& text, const antlr4::Token* token)

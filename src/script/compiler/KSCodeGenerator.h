@@ -9,6 +9,7 @@
 #include <KelvrinScriptParser.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace vux::script
@@ -148,6 +149,8 @@ private:
     void rejectValueLeftOnStack (const SymbolInfo& function, const antlr4::Token* position);
     SymbolInfo* compileRangeTest (Parser::ExpressionContext* ctx);
     static int binaryOperatorCode (Parser::ExpressionContext* ctx);
+    static juce::String textOf (antlr4::tree::ParseTree* node);
+    static juce::String textOf (const antlr4::Token* token);
 
     int ownerKind = unclassifiedOwner;
     Compiler code;

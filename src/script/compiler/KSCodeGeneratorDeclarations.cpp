@@ -9,12 +9,6 @@
 namespace vux::script
 {
 
-namespace
-{
-    juce::String textOf (antlr4::tree::ParseTree* node) { return juce::String::fromUTF8 (node->getText().c_str()); }
-    juce::String textOf (const antlr4::Token* token) { return juce::String::fromUTF8 (token->getText().c_str()); }
-} // namespace
-
 antlrcpp::Any KSCodeGenerator::visitProgram (Parser::ProgramContext* ctx)
 {
     visitChildren (ctx);

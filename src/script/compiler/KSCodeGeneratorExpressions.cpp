@@ -10,7 +10,6 @@ namespace vux::script
 
 namespace
 {
-    juce::String textOf (const antlr4::Token* token) { return juce::String::fromUTF8 (token->getText().c_str()); }
 
     /** The most elements a script array holds at run time. */
     constexpr int maxArrayElements = 128;

@@ -7,12 +7,6 @@
 namespace vux::script
 {
 
-namespace
-{
-    juce::String textOf (antlr4::tree::ParseTree* node) { return juce::String::fromUTF8 (node->getText().c_str()); }
-    juce::String textOf (const antlr4::Token* token) { return juce::String::fromUTF8 (token->getText().c_str()); }
-} // namespace
-
 int KSCodeGenerator::resolveReturnType (Parser::TypeContext* type, bool isArray, bool lookUpNamedType, int& arraySize)
 {
     arraySize = 0;

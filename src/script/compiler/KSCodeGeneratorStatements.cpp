@@ -9,12 +9,6 @@
 namespace vux::script
 {
 
-namespace
-{
-    juce::String textOf (antlr4::tree::TerminalNode* node) { return juce::String::fromUTF8 (node->getText().c_str()); }
-
-} // namespace
-
 void KSCodeGenerator::emitVariableAddress (const SymbolInfo& variable)
 {
     code.emit (variable.isGlobal() ? op::PushGlobalVariableAddress : op::PushLocalVariableAddress, { variable.address });
