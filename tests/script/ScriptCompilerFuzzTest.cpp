@@ -250,7 +250,7 @@ bool compileAndRun (const juce::String& text)
     engine.registerSystemFunction ("Twice", twice);
     engine.registerSystemFunction ("Size", size);
     engine.registerSystemFunction ("Note", note);
-    engine.setInstructionBudget (20000);
+    engine.setInstructionBudget (2000);
 
     auto run = [&engine, &text] (int entry, bool asCall)
     {
