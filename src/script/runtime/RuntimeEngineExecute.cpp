@@ -1131,9 +1131,13 @@ op_DestroyDynamicObject:
     VX_CHECK_DATA (address, 8);
 
     // The slot is cleared as well, so that destroying it twice releases nothing the second time.
+    // A slot still holding the image's fill bytes was never given an object (its set-up ended
+    // early with an error), so there is nothing to release.
     auto* object = ldP<VXSRTBaseObject> (mem + address);
     stP (mem + address, nullptr);
-    VXSRTBaseObject::release (object);
+
+    if (reinterpret_cast<uintptr_t> (object) != ~uintptr_t { 0 })
+        VXSRTBaseObject::release (object);
     pc += 12;
     VX_NEXT();
 }

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "ScriptRuntimeTestSupport.h"
+
+#include "script/compiler/ScriptCompiler.h"
+#include "script/runtime/VXSDynamicArray.h"
+#include "script/runtime/VXSRTString.h"
+
+#include <gtest/gtest.h>
+
+namespace vux::script::test
+{
+
+/** The prelude the compiler tests put ahead of their scripts, as a host would: the built-in
+    object types, then a few built-in functions that the tests' engines provide. */
+inline juce::String testPrelude()
+{
+    return ScriptCompiler::getBuiltinTypePrelude()
+         + "function Twice(x : Integer) returns Integer system\n"
+           "function Size(a : Array) autotype returns Integer system\n"
+           "function Note(s : String) system\n";
+}
+
+inline void twice (RuntimeEngine& engine) { engine.pushInt (2 * engine.popInt()); }
+
+inline void size (RuntimeEngine& engine)
+{
+    auto* array = engine.popArray();
+    engine.pushInt (array != nullptr ? array->count : 0);
+}
+
+inline void note (RuntimeEngine& engine) { engine.popString(); }
+
+/** A script compiled with the test prelude and, when it compiled, loaded into an engine with
+    its global variables set up. Functions without parameters can then be called by name. */
+class CompiledScript
+{
+public:
+    explicit CompiledScript (const juce::String& text)
+        : outcome (ScriptCompiler::compile (testPrelude(), text))
+    {
+        engine.registerSystemFunction ("Twice", twice);
+        engine.registerSystemFunction ("Size", size);
+        engine.registerSystemFunction ("Note", note);
+
+        if (outcome.compiled)
+        {
+            engine.loadProgram (outcome.program);
+            engine.executeFromStackBase (entry ("$sysinit"));
+        }
+    }
+
+    ~CompiledScript()
+    {
+        if (outcome.compiled)
+            engine.executeFromStackBase (entry ("$sysclean"));
+    }
+
+    int entry (const juce::String& name) const
+    {
+        int address = -1;
+        engine.GetFunctionAddress (name, address);
+        return address;
+    }
+
+    const SymbolInfo* global (const juce::String& name) const
+    {
+        auto* scope = outcome.generator->getGlobalScope();
+        return scope != nullptr ? scope->Find (name) : nullptr;
+    }
+
+    /** Runs a function that takes no parameters and returns nothing, as its caller would,
+        and checks that it leaves the stack as it found it. */
+    void call (const juce::String& function)
+    {
+        auto* symbol = global (function);
+        ASSERT_NE (symbol, nullptr) << function;
+        engine.setSP (engine.getStackBase());
+        engine.pushInt (-1);
+        engine.Execute (symbol->functionAddress);
+        EXPECT_EQ (engine.getSP(), engine.getStackBase()) << "the call left the stack unbalanced";
+    }
+
+    int globalAddress (const juce::String& name) const
+    {
+        auto* symbol = global (name);
+        return engine.getGlobalBase() + (symbol != nullptr ? symbol->address : 0);
+    }
+
+    /** A global's value as text, whatever its type (Boolean as 0 or 1). */
+    juce::String valueOf (const juce::String& name) const
+    {
+        auto* symbol = global (name);
+
+        if (symbol == nullptr)
+            return "<no such global>";
+
+        const int address = globalAddress (name);
+
+        switch (symbol->type)
+        {
+            case ST_Integer: case ST_Boolean: return juce::String (vux::test::readInt (engine, address));
+            case ST_Double: return juce::String (vux::test::readDouble (engine, address));
+            case ST_String: case ST_SysexMessage: return getText (vux::test::readPointer<VXSRTString> (engine, address));
+            default: return "<unreadable>";
+        }
+    }
+
+    ScriptCompiler::Outcome outcome;
+    vux::test::CapturingLogSink log;
+    RuntimeEngine engine;
+};
+
+} // namespace vux::script::test
