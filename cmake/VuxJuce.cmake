@@ -53,6 +53,16 @@ target_include_directories(vux_juce INTERFACE
 target_compile_definitions(vux_juce INTERFACE
     $<TARGET_PROPERTY:vux_juce,COMPILE_DEFINITIONS>)
 
+# The program's JACK client (and so its ports) carries the product name. Set on the one
+# module that reads it, so no other part of JUCE rebuilds for it.
+get_target_property(VUX_JUCE_SOURCES juce::juce_audio_devices INTERFACE_SOURCES)
+foreach(source IN LISTS VUX_JUCE_SOURCES)
+    if(source MATCHES "juce_audio_devices/juce_audio_devices\\.cpp$")
+        set_source_files_properties("${source}" TARGET_DIRECTORY vux_juce
+            PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Vuxstage\"")
+    endif()
+endforeach()
+
 # JUCE's own sources are not ours to warn about, and not ours to debug: leaving out their
 # debug information keeps a clean build short.
 target_compile_options(vux_juce PRIVATE -w -g0)

@@ -1,12 +1,36 @@
 #include "app/Globals.h"
 
 #include "app/AppSettings.h"
+#include "app/MasterVolumeCurve.h"
+#include "app/NotificationNames.h"
+#include "app/WindowActivationHook.h"
 #include "document/RackSpaceManager.h"
-
-#include <cmath>
+#include "engine/BackgroundRackspace.h"
+#include "platform/AudioDeviceWatcher.h"
+#include "platform/MidiDevices.h"
+#include "ui/MainWindow.h"
+#include "widgets/VuxRackKnob.h"
 
 namespace vux
 {
+
+namespace
+{
+std::unique_ptr<juce::XmlElement> parseSetting (const juce::String& key, const juce::String& rootName = {})
+{
+    auto xml = juce::parseXML (AppSettings::getInstance().userSettings->getValue (key));
+
+    if (xml != nullptr && rootName.isNotEmpty() && ! xml->getTagName().equalsIgnoreCase (rootName))
+        return nullptr;
+
+    return xml;
+}
+
+juce::String oneLineXml (const juce::XmlElement& xml)
+{
+    return xml.toString (juce::XmlElement::TextFormat().singleLine());
+}
+} // namespace
 
 Globals& Globals::getInstance()
 {
@@ -21,17 +45,143 @@ Globals::Globals()
         midiControlListener.addGlobalListener (std::make_unique<MIDIControlListener::GlobalMIDIListener> (number));
 }
 
+Globals::~Globals()
+{
+    deviceManager.removeChangeListener (this);
+}
+
+//==============================================================================
 void Globals::InitializeInternally()
 {
-    instanceName.clear();
-    firstTime = false;
-    noSave = false;
-    masterGain = 1.0f;
+    resetStartupState();
 
-    RackSpaceManager::createInstance();
+    if (! openAudioDevice())
+        return;
+
+    readExcludedMidiPorts();
+    openMidiInputs();
+    openSystemMidiOutputs();
+    createMasterVolumeKnob();
+    deviceManager.addMidiInputCallback ({}, &midiControlListener);
+
+    RackSpaceManager::createInstance().recreateBackgroundRackspace();
 
     for (auto number : AppSettings::getGlobalMIDIMappingOrder())
         AppSettings::getInstance().loadGlobalMIDIMapping (number);
+
+    readProgramChangeSettings();
+    installWindowActivationHook();
+
+    deviceManager.addChangeListener (this);
+    audioDeviceWatcher = std::make_unique<AudioDeviceWatcher> (deviceManager);
+}
+
+void Globals::resetStartupState()
+{
+    noSave = false;
+    instanceName.clear();
+    firstTime = false;
+    virtualInputChannels = 0;
+    virtualOutputChannels = 0;
+    routeVirtualOutputs = false;
+    masterGain = 1.0f;
+}
+
+bool Globals::openAudioDevice()
+{
+    const auto savedState = parseSetting ("audioDeviceState");
+
+    if (! AudioDeviceStartup::open (deviceManager, savedState.get(), audioStartupAnswers))
+        return false;
+
+    deviceSetup = deviceManager.getAudioDeviceSetup();
+    audioDevicePresent = true;
+    inputLevelMeter = deviceManager.getInputLevelGetter();
+    outputLevelMeter = deviceManager.getOutputLevelGetter();
+    return true;
+}
+
+void Globals::readExcludedMidiPorts()
+{
+    excludedMidiInputs.clear();
+    excludedMidiOutputs.clear();
+
+    if (const auto xml = parseSetting ("disabledMIDIDevices", "DISABLED_MIDI_PORTS"))
+    {
+        for (auto* input : xml->getChildWithTagNameIterator ("INPUTDEVICE"))
+            excludedMidiInputs.add (input->getStringAttribute ("name"));
+
+        for (auto* output : xml->getChildWithTagNameIterator ("OUTPUTDEVICE"))
+            excludedMidiOutputs.add (output->getStringAttribute ("name"));
+    }
+
+    midiDevicesChanged = false;
+}
+
+void Globals::openMidiInputs()
+{
+    for (const auto& name : rebuildMidiInputNames())
+        deviceManager.setMidiInputEnabled (name, true);
+}
+
+juce::StringArray Globals::rebuildMidiInputNames()
+{
+    juce::StringArray names;
+
+    for (const auto& name : MidiDevices::getInstance().getInputNames())
+        if (! excludedMidiInputs.contains (name, false))
+            names.add (name);
+
+    const juce::ScopedLock sl (midiInputLock);
+    midiInputNames = names;
+    return names;
+}
+
+void Globals::openSystemMidiOutputs()
+{
+    updateMidiOutputs (MidiDevices::getInstance().getOutputNames());
+}
+
+void Globals::createMasterVolumeKnob()
+{
+    masterVolumeKnob = std::make_unique<VuxRackKnob>();
+    masterVolumeKnob->setHelpText ("Trim global output levels.\nDouble click to reset to 0dB");
+    masterVolumeKnob->setValue (MasterVolumeCurve::unityPosition(), juce::dontSendNotification);
+    masterVolumeKnob->setDoubleClickReturnValue (MasterVolumeCurve::unityPosition());
+    masterVolumeKnob->onValueChange = [this] (double value) { setMasterVolume ((float) value); };
+}
+
+void Globals::readProgramChangeSettings()
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+
+    if (const auto xml = parseSetting ("acceptPCFrom", "ALLOWED_MIDI_PC_DEV"))
+        for (auto* device : xml->getChildWithTagNameIterator ("DEVICE"))
+            deviceManager.addAllowedProgramChangeDevice (device->getStringAttribute ("name"));
+
+    deviceManager.setAcceptAnyProgramChange (AppSettings::getInstance().userSettings->getBoolValue ("acceptAnyPCMessages", true));
+}
+
+void Globals::installWindowActivationHook()
+{
+    applicationWasActive = true;
+    windowActivationHook = std::make_unique<WindowActivationHook> ([this] (juce::TopLevelWindow& window)
+    {
+        const auto active = juce::Process::isForegroundProcess();
+
+        // Coming back from another application brings the clicked window to the front,
+        // with every other window of this program behind it.
+        if (active && ! applicationWasActive)
+        {
+            window.toFront (true);
+
+            for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+                if (auto* other = juce::TopLevelWindow::getTopLevelWindow (i); other != nullptr && other != &window)
+                    other->toBehind (&window);
+        }
+
+        applicationWasActive = active;
+    });
 }
 
 bool Globals::isDefaultInstance() const
@@ -39,12 +189,322 @@ bool Globals::isDefaultInstance() const
     return instanceName.isEmpty() || instanceName.equalsIgnoreCase ("settings");
 }
 
+//==============================================================================
+void Globals::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &deviceManager)
+        handleAudioDeviceChange();
+}
+
+bool Globals::isOptionsDialogOpen() const
+{
+    // The options dialog changes the device itself while it is open; its content component
+    // carries the name "OptionsDialog".
+    for (int i = 0; i < juce::ModalComponentManager::getInstance()->getNumModalComponents(); ++i)
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (i)))
+            if (auto* content = dialog->getContentComponent(); content != nullptr && content->getName() == "OptionsDialog")
+                return true;
+
+    return false;
+}
+
+void Globals::handleAudioDeviceChange()
+{
+    if (isOptionsDialogOpen())
+        return;
+
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+    const auto found = type != nullptr && type->getDeviceNames (false).contains (deviceSetup.outputDeviceName);
+
+    if (! found)
+    {
+        audioDevicePresent = false;
+        actionBroadcaster.sendActionMessage (MSG_AUDIO_DEVICE_CONNECTION_CHANGED);
+        return;
+    }
+
+    if (! audioDevicePresent)
+        reopenAudioDevice();
+}
+
+void Globals::reopenAudioDevice()
+{
+    deviceManager.removeChangeListener (this);
+    deviceManager.closeAudioDevice();
+    deviceManager.setAudioDeviceSetup (deviceSetup, true);
+
+    // Only a device that really runs again counts as back; otherwise the next change of the
+    // device list tries once more.
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+    {
+        activateRackspaces();
+        audioDevicePresent = true;
+    }
+
+    deviceManager.addChangeListener (this);
+
+    if (audioDevicePresent)
+        actionBroadcaster.sendActionMessage (MSG_AUDIO_DEVICE_CONNECTION_CHANGED);
+}
+
+void Globals::deactivateRackspaces()
+{
+    if (auto* manager = RackSpaceManager::getInstance())
+        if (auto* background = manager->getBackgroundRackspace())
+            background->deactivate (true, false);
+}
+
+void Globals::activateRackspaces()
+{
+    if (auto* manager = RackSpaceManager::getInstance())
+        if (auto* background = manager->getBackgroundRackspace())
+            background->activate();
+}
+
+//==============================================================================
+void Globals::resetAudioDevice()
+{
+    juce::MessageManager::callAsync ([] { getInstance().performAudioDeviceReset(); });
+}
+
+void Globals::performAudioDeviceReset()
+{
+    if (audioDeviceResetRunning)
+        return;
+
+    const juce::ScopedValueSetter<bool> running (audioDeviceResetRunning, true);
+    juce::AudioDeviceManager temporaryManager;
+    const auto settings = deviceManager.createStateXml();
+
+    deactivateRackspaces();
+    deviceManager.closeAudioDevice();
+
+    // Opening another client of the interface and letting it run briefly shakes a stuck
+    // driver loose before the real device is opened again.
+    temporaryManager.initialise (256, 256, settings.get(), true, {}, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    temporaryManager.closeAudioDevice();
+
+    deviceManager.restartLastAudioDevice();
+    activateRackspaces();
+    actionBroadcaster.sendActionMessage (MSG_RACK_SPACE_CHANGED);
+}
+
+//==============================================================================
 void Globals::setMasterVolume (float level)
 {
-    // Knob positions follow a power curve whose top end is +6 dB.
-    constexpr double maxGain = 1.9952623;
-    masterGain = level <= 0.0f ? 0.0f
-                               : (float) (maxGain * std::pow ((double) level, maxGain));
+    const auto gain = MasterVolumeCurve::gainForPosition (level);
+
+    if (masterVolumeKnob != nullptr)
+        masterVolumeKnob->setValue (level, juce::dontSendNotification);
+
+    {
+        const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
+        masterGain = gain;
+    }
+
+    if (auto* window = MainWindow::getInstance())
+        window->showMasterVolume (MasterVolumeCurve::displayedDecibels (gain));
+}
+
+int Globals::countChannels (bool isInput)
+{
+    // Only channels the device names count: a set may hold bits beyond the device's channels.
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+    {
+        const auto available = (isInput ? device->getInputChannelNames() : device->getOutputChannelNames()).size();
+        const auto active = isInput ? device->getActiveInputChannels() : device->getActiveOutputChannels();
+        int count = 0;
+
+        for (int channel = 0; channel < available; ++channel)
+            count += active[channel] ? 1 : 0;
+
+        return count;
+    }
+
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    return (isInput ? setup.inputChannels : setup.outputChannels).countNumberOfSetBits();
+}
+
+int Globals::getNumInputChannels()
+{
+    return countChannels (true) + virtualInputChannels;
+}
+
+int Globals::getNumOutputChannels()
+{
+    return countChannels (false) + virtualOutputChannels;
+}
+
+void Globals::setVirtualChannels (int numInputs, int numOutputs, bool routeToPhysical) noexcept
+{
+    virtualInputChannels = juce::jmax (0, numInputs);
+    virtualOutputChannels = juce::jmax (0, numOutputs);
+    routeVirtualOutputs = routeToPhysical;
+}
+
+//==============================================================================
+void Globals::excludeMidiDevice (const juce::String& deviceName, bool isInput)
+{
+    setMidiDeviceExcluded (deviceName, isInput, true);
+}
+
+void Globals::includeMidiDevice (const juce::String& deviceName, bool isInput)
+{
+    setMidiDeviceExcluded (deviceName, isInput, false);
+}
+
+void Globals::setMidiDeviceExcluded (const juce::String& deviceName, bool isInput, bool shouldExclude)
+{
+    auto& excluded = isInput ? excludedMidiInputs : excludedMidiOutputs;
+
+    if (shouldExclude)
+        excluded.addIfNotAlreadyThere (deviceName, false);
+    else
+        excluded.removeString (deviceName, false);
+
+    if (isInput)
+    {
+        deviceManager.setMidiInputEnabled (deviceName, ! shouldExclude);
+        rebuildMidiInputNames();
+    }
+    else
+    {
+        const juce::ScopedLock sl (midiOutputLock);
+        reopenMidiOutputs();
+
+        // An output that did not open is never announced as usable.
+        setOutputAvailability (deviceName, ! shouldExclude && getMidiOutput (deviceName) != nullptr);
+    }
+
+    saveDisabledMidiPorts();
+    midiDevicesChanged = true;
+
+    if (auto* window = MainWindow::getInstance())
+        window->showMessage ((shouldExclude ? "Excluded: " : "Included: ") + deviceName);
+}
+
+void Globals::reopenMidiOutputs()
+{
+    closeAllMidiOutputs();
+    updateMidiOutputs (MidiDevices::getInstance().getOutputNames());
+}
+
+void Globals::closeAllMidiOutputs()
+{
+    const juce::ScopedLock sl (midiOutputLock);
+    closeMidiOutputsExcept ({});
+}
+
+void Globals::closeMidiOutputsExcept (const juce::StringArray& keptNames)
+{
+    for (auto entry = openMidiOutputs.begin(); entry != openMidiOutputs.end();)
+    {
+        if (keptNames.contains (entry->first, false))
+        {
+            ++entry;
+            continue;
+        }
+
+        setOutputAvailability (entry->first, false);
+        entry = openMidiOutputs.erase (entry);
+    }
+}
+
+void Globals::updateMidiOutputs (const juce::StringArray& systemOutputNames)
+{
+    const juce::ScopedLock sl (midiOutputLock);
+
+    juce::StringArray kept;
+
+    for (const auto& name : systemOutputNames)
+        if (! excludedMidiOutputs.contains (name, false))
+            kept.add (name);
+
+    closeMidiOutputsExcept (kept);
+    midiOutputNames.clear();
+
+    for (int index = 0; index < systemOutputNames.size(); ++index)
+    {
+        const auto& name = systemOutputNames[index];
+
+        if (excludedMidiOutputs.contains (name, false))
+            continue;
+
+        midiOutputNames.add (name);
+
+        if (openMidiOutputs.count (name) != 0)
+            continue;
+
+        // A port that fails to open keeps its name in the list, but nothing is told that
+        // it can be used.
+        auto output = MidiDevices::getInstance().openOutput (index);
+        const auto opened = output != nullptr;
+        openMidiOutputs[name] = std::move (output);
+
+        if (opened)
+            setOutputAvailability (name, true);
+    }
+}
+
+void Globals::setOutputAvailability (const juce::String& deviceName, bool isAvailable)
+{
+    if (auto* manager = RackSpaceManager::getInstance())
+        manager->setMidiOutputDeviceEnabled (deviceName, isAvailable);
+}
+
+void Globals::saveDisabledMidiPorts()
+{
+    juce::XmlElement root ("DISABLED_MIDI_PORTS");
+
+    for (const auto& name : excludedMidiInputs)
+        root.createNewChildElement ("INPUTDEVICE")->setAttribute ("name", name);
+
+    for (const auto& name : excludedMidiOutputs)
+        root.createNewChildElement ("OUTPUTDEVICE")->setAttribute ("name", name);
+
+    auto& settings = AppSettings::getInstance();
+    settings.userSettings->setValue ("disabledMIDIDevices", oneLineXml (root));
+    settings.userSettings->saveIfNeeded();
+}
+
+int Globals::getMidiInputIndex (const juce::String& deviceName) const
+{
+    const juce::ScopedLock sl (midiInputLock);
+    return midiInputNames.indexOf (deviceName, false);
+}
+
+int Globals::getMidiOutputIndex (const juce::String& deviceName) const
+{
+    const juce::ScopedLock sl (midiOutputLock);
+    return midiOutputNames.indexOf (deviceName, false);
+}
+
+MidiOutputSink* Globals::getMidiOutput (const juce::String& deviceName) const
+{
+    if (deviceName.isEmpty())
+        return nullptr;
+
+    const juce::ScopedLock sl (midiOutputLock);
+    const auto found = openMidiOutputs.find (deviceName);
+    return found != openMidiOutputs.end() ? found->second.get() : nullptr;
+}
+
+juce::StringArray Globals::getMidiInputNames() const
+{
+    const juce::ScopedLock sl (midiInputLock);
+    return midiInputNames;
+}
+
+juce::StringArray Globals::getMidiOutputNames() const
+{
+    const juce::ScopedLock sl (midiOutputLock);
+    return midiOutputNames;
+}
+
+bool Globals::takeMidiDevicesChanged() noexcept
+{
+    return std::exchange (midiDevicesChanged, false);
 }
 
 } // namespace vux

@@ -1,5 +1,7 @@
 #include "control/MIDIControlListener.h"
 
+#include "document/RackSpaceManager.h"
+
 namespace vux
 {
 
@@ -23,6 +25,21 @@ MIDIControlListener::GlobalMIDIListener* MIDIControlListener::getGlobalListener 
         return songPartListeners[mappingNumber - numFixedGlobalListeners];
 
     return nullptr;
+}
+
+void MIDIControlListener::handleIncomingMidiMessage (const juce::String&, const juce::MidiMessage& message)
+{
+    if (! message.isProgramChange())
+        return;
+
+    // Switching loads and unloads plug-ins and touches the user interface: it must never
+    // run on the MIDI input thread, let alone inside the MIDI callback lock.
+    const auto program = message.getProgramChangeNumber();
+    juce::MessageManager::callAsync ([program]
+    {
+        if (auto* manager = RackSpaceManager::getInstance())
+            manager->switchByProgramChange (program);
+    });
 }
 
 } // namespace vux

@@ -1,19 +1,23 @@
 #pragma once
 
 #include "control/MIDIControlListenerCallback.h"
+#include "platform/MidiInputCallback.h"
 
 #include <array>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace vux
 {
 
 /** Receives every MIDI input and owns the global MIDI commands' listeners.
 
-    For now it only keeps the 39 global listeners: 0..14 the fixed commands, then the
-    song-part commands in order.
+    For now it keeps the 39 global listeners (0..14 the fixed commands, then the song-part
+    commands in order) and hands program changes on to the show; learned assignments and
+    the other steps of MIDI control come with that subsystem.
 */
-class MIDIControlListener
+class MIDIControlListener : public MidiInputCallback
 {
 public:
     /** A learned global command; its kind is its global MIDI mapping number. */
@@ -32,7 +36,12 @@ public:
     static constexpr int numFixedGlobalListeners = 15;
 
     MIDIControlListener() = default;
-    virtual ~MIDIControlListener() = default;
+    ~MIDIControlListener() override = default;
+
+    /** Called on the MIDI input thread inside the MIDI callback lock. A program change is
+        posted to the message thread, where the show switches; nothing switches here.
+    */
+    void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message) override;
 
     /** Takes over a global listener: fixed kinds into their place, song parts appended. */
     void addGlobalListener (std::unique_ptr<GlobalMIDIListener> listener);
@@ -42,9 +51,28 @@ public:
 
     int getNumSongPartListeners() const noexcept { return songPartListeners.size(); }
 
+    //==============================================================================
+    /** A rackspace's learned widget controls per MIDI device, and the message keys they
+        take, handed over while the rackspace is active. */
+    using DeviceCallbackMap = std::map<juce::String, juce::Array<MIDIControlListenerCallback*>>;
+    using DeviceKeyMap = std::map<juce::String, std::set<int>>;
+
+    /** Makes a rackspace's maps the active ones (null for none). Call with the audio device
+        manager's MIDI callback lock held, under which MIDI input reads them. */
+    void setActiveRackSpaceMaps (DeviceCallbackMap* callbacks, DeviceKeyMap* keys) noexcept
+    {
+        activeCallbacks = callbacks;
+        activeKeys = keys;
+    }
+
+    DeviceCallbackMap* getActiveCallbackMap() const noexcept { return activeCallbacks; }
+    DeviceKeyMap* getActiveKeyMap() const noexcept           { return activeKeys; }
+
 private:
     std::array<std::unique_ptr<GlobalMIDIListener>, numFixedGlobalListeners> fixedListeners;
     juce::OwnedArray<GlobalMIDIListener> songPartListeners;
+    DeviceCallbackMap* activeCallbacks = nullptr;
+    DeviceKeyMap* activeKeys = nullptr;
 
     // Lives inside Globals until the process ends, so it carries no leak detector.
     JUCE_DECLARE_NON_COPYABLE (MIDIControlListener)

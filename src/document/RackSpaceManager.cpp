@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "engine/BackgroundRackspace.h"
 
 namespace vux
 {
@@ -16,6 +17,8 @@ RackSpaceManager::RackSpaceManager()
 {
 }
 
+RackSpaceManager::~RackSpaceManager() = default;
+
 RackSpaceManager* RackSpaceManager::getInstance() noexcept
 {
     return processWideManager.load();
@@ -29,10 +32,64 @@ RackSpaceManager& RackSpaceManager::createInstance()
     return *processWideManager.load();
 }
 
+RackSpace* RackSpaceManager::getCurrentRackSpace (bool) const noexcept
+{
+    return currentRackSpace;
+}
+
+void RackSpaceManager::rackSpaceDeleted (RackSpace* rackSpace, bool)
+{
+    if (currentRackSpace == rackSpace)
+        currentRackSpace = nullptr;
+}
+
+void RackSpaceManager::recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> instance)
+{
+    if (instance != nullptr)
+        recycledProcessors.add (instance.release());
+}
+
+void RackSpaceManager::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    markChanged();
+}
+
+void RackSpaceManager::markChanged()
+{
+    if (! hasChangedSinceSaved())
+        changed();
+}
+
 void RackSpaceManager::setTempo (float bpm)
 {
     tempo = (double) bpm;
     Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_TIME_PROPERTIES_CHANGED);
+}
+
+void RackSpaceManager::recreateBackgroundRackspace()
+{
+    backgroundRackspace.reset();
+    backgroundRackspace = std::make_unique<BackgroundRackspace> (Globals::getInstance().getAudioDeviceManager());
+    backgroundRackspace->activate();
+}
+
+void RackSpaceManager::setMidiOutputDeviceEnabled (const juce::String& deviceName, bool isEnabled)
+{
+    if (isEnabled)
+        enabledMidiOutputs.addIfNotAlreadyThere (deviceName, false);
+    else
+        enabledMidiOutputs.removeString (deviceName, false);
+}
+
+bool RackSpaceManager::isMidiOutputDeviceEnabled (const juce::String& deviceName) const
+{
+    return enabledMidiOutputs.contains (deviceName, false);
+}
+
+void RackSpaceManager::switchByProgramChange (int program)
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    lastProgramChange = program;
 }
 
 juce::String RackSpaceManager::getDocumentTitle()

@@ -1,22 +1,28 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <atomic>
+#include <memory>
 
 namespace vux
 {
+
+class BackgroundRackspace;
+class RackSpace;
 
 /** The show document: owns the rackspaces and the show's tempo.
 
     For now an empty document: it keeps the tempo, never has unsaved changes and cannot
     open or save a show yet, saying so instead of pretending.
 */
-class RackSpaceManager : public juce::FileBasedDocument
+class RackSpaceManager : public juce::FileBasedDocument,
+                         public juce::ChangeListener
 {
 public:
     RackSpaceManager();
-    ~RackSpaceManager() override = default;
+    ~RackSpaceManager() override;
 
     /** The process-wide manager, or null until start-up has built it. */
     static RackSpaceManager* getInstance() noexcept;
@@ -31,6 +37,59 @@ public:
     double getTempo() const noexcept { return tempo.load(); }
 
     //==============================================================================
+    /** Replaces the background rackspace with a new, active one on the program's audio device. */
+    void recreateBackgroundRackspace();
+    BackgroundRackspace* getBackgroundRackspace() const noexcept { return backgroundRackspace.get(); }
+
+    /** Told by the MIDI port services whether an output device can be used. Stand-in: no
+        MIDI OUT blocks exist yet, so it only remembers the answer.
+    */
+    void setMidiOutputDeviceEnabled (const juce::String& deviceName, bool isEnabled);
+    bool isMidiOutputDeviceEnabled (const juce::String& deviceName) const;
+
+    /** A program change received from MIDI, on the message thread. Stand-in: there are no
+        rackspaces to switch to yet, so it only remembers the program.
+    */
+    void switchByProgramChange (int program);
+    int getLastProgramChange() const noexcept { return lastProgramChange; }
+
+    //==============================================================================
+    // What rackspaces need of the show so far. Stand-in: the show keeps no list of
+    // rackspaces yet, so the current one is whatever was last made current.
+
+    /** The active rackspace, or null; creates none yet, whatever the argument says. */
+    RackSpace* getCurrentRackSpace (bool createIfNone) const noexcept;
+    void setCurrentRackSpace (RackSpace* rackSpace) noexcept { currentRackSpace = rackSpace; }
+
+    /** Told first by a rackspace that is being destroyed. */
+    void rackSpaceDeleted (RackSpace* rackSpace, bool rebuild);
+
+    /** True while a show or a rackspace file is being applied. */
+    bool isLoading() const noexcept                          { return loading; }
+    void setLoading (bool isLoadingNow) noexcept             { loading = isLoadingNow; }
+
+    /** The version of the file being read; 3.4 outside loading. */
+    float getLoadedVersion() const noexcept                  { return loadedVersion; }
+    void setLoadedVersion (float version) noexcept           { loadedVersion = version; }
+    static constexpr float currentFileVersion = 3.4f;
+
+    /** Whether the transport follows an external MIDI clock; written under the audio
+        device's callback lock. */
+    void setClockFollowing (bool shouldFollow) noexcept      { clockFollowing = shouldFollow; }
+    bool isClockFollowing() const noexcept                   { return clockFollowing.load(); }
+
+    /** Keeps an unloaded hosted plug-in for reuse. The audio thread may still run it until
+        its graph's next rendering sequence, so the pool only ever keeps it alive. */
+    void recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> instance);
+    int getNumRecycledProcessors() const noexcept            { return recycledProcessors.size(); }
+
+    /** An active rackspace's document changed: the show has changed too. */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** Sets the show's changed flag, telling its listeners only when it was not yet set. */
+    void markChanged();
+
+    //==============================================================================
     juce::String getDocumentTitle() override;
     juce::Result loadDocument (const juce::File& file) override;
     juce::Result saveDocument (const juce::File& file) override;
@@ -40,6 +99,14 @@ public:
 private:
     std::atomic<double> tempo { 120.0 };
     juce::File lastDocument;
+    std::unique_ptr<BackgroundRackspace> backgroundRackspace;
+    juce::StringArray enabledMidiOutputs;
+    int lastProgramChange = -1;
+    RackSpace* currentRackSpace = nullptr;
+    bool loading = false;
+    float loadedVersion = currentFileVersion;
+    std::atomic<bool> clockFollowing { false };
+    juce::OwnedArray<juce::AudioPluginInstance> recycledProcessors;
 
     // The process-wide manager outlives everything, so it carries no leak detector.
     JUCE_DECLARE_NON_COPYABLE (RackSpaceManager)

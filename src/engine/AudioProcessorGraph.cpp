@@ -455,6 +455,34 @@ void AudioProcessorGraph::renderSlice (RenderingSequence& sequence, juce::AudioB
 }
 
 //==============================================================================
+const float* AudioProcessorGraph::getRenderingInputChannel (int channel) const noexcept
+{
+    if (! juce::isPositiveAndBelow (channel, getRenderingInputChannelCount()))
+        return nullptr;
+
+    return floatSlice.inputChannels[channel] + floatSlice.inputOffset;
+}
+
+void AudioProcessorGraph::addToRenderingOutput (int channel, const float* source, int numSamples) noexcept
+{
+    auto& output = *floatSlice.output;
+
+    if (! juce::isPositiveAndBelow (channel, getRenderingOutputChannelCount())
+        || numSamples > output.getNumSamples())
+        return;
+
+    if (output.isSilent())
+    {
+        for (int ch = 0; ch < floatSlice.numOutputChannels; ++ch)
+            juce::FloatVectorOperations::clear (output.getChannel (ch), numSamples);
+
+        output.setSilent (false);
+    }
+
+    juce::FloatVectorOperations::add (output.getChannel (channel), source, numSamples);
+}
+
+//==============================================================================
 AudioProcessorGraph::AudioGraphIOProcessor::AudioGraphIOProcessor (IODeviceType deviceType)
     : type (deviceType)
 {

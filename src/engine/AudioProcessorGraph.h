@@ -180,6 +180,21 @@ public:
     const RenderingSequence* getRenderingSequence() const noexcept;
 
     //==============================================================================
+    /** While a single-precision block renders (audio thread): the caller's input channels
+        for the slice being rendered, for nodes that read the device input themselves.
+        Null for a channel the caller did not provide; silent when the caller's buffer was
+        marked clear. */
+    int getRenderingInputChannelCount() const noexcept   { return floatSlice.inputChannels != nullptr ? floatSlice.numInputChannels : 0; }
+    bool isRenderingInputSilent() const noexcept         { return floatSlice.inputSilent; }
+    const float* getRenderingInputChannel (int channel) const noexcept;
+
+    /** While a single-precision block renders (audio thread): the number of output channels
+        handed back to the caller, and adding a node's signal to one of them. The first
+        addition of a block copies, so nothing needs clearing beforehand. */
+    int getRenderingOutputChannelCount() const noexcept  { return floatSlice.inputChannels != nullptr ? floatSlice.numOutputChannels : 0; }
+    void addToRenderingOutput (int channel, const float* source, int numSamples) noexcept;
+
+    //==============================================================================
     const juce::String getName() const override { return "Audio Graph"; }
     void prepareToPlay (double sampleRate, int estimatedSamplesPerBlock) override;
     void releaseResources() override;

@@ -34,6 +34,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WelcomeComponent)
 };
 
+MainWindow* currentMainWindow = nullptr;
+
 juce::String makeTitle()
 {
     const auto& settings = AppSettings::getInstance();
@@ -59,12 +61,31 @@ MainWindow::MainWindow()
         centreWithSize (getWidth(), getHeight());
 
     Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    currentMainWindow = this;
     setVisible (true);
 }
 
 MainWindow::~MainWindow()
 {
+    if (currentMainWindow == this)
+        currentMainWindow = nullptr;
+
     Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+}
+
+MainWindow* MainWindow::getInstance() noexcept
+{
+    return currentMainWindow;
+}
+
+void MainWindow::showMasterVolume (float decibels)
+{
+    shownMasterVolume = decibels;
+}
+
+void MainWindow::showMessage (const juce::String& text)
+{
+    shownMessage = text;
 }
 
 void MainWindow::saveWindowState()

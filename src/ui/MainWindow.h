@@ -29,12 +29,25 @@ public:
 
     void closeButtonPressed() override;
 
+    /** The main window while it exists, else null. Message thread. */
+    static MainWindow* getInstance() noexcept;
+
+    /** Shows the master gain, already rounded to 0.1 dB and not below -100. */
+    void showMasterVolume (float decibels);
+    float getShownMasterVolume() const noexcept { return shownMasterVolume; }
+
+    /** Shows a short status message. */
+    void showMessage (const juce::String& text);
+    const juce::String& getShownMessage() const noexcept { return shownMessage; }
+
 private:
     void actionListenerCallback (const juce::String& message) override;
     void finishStartup();
 
     juce::File commandLineFile;
     bool startupFinished = false;
+    float shownMasterVolume = 0.0f;
+    juce::String shownMessage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -1,6 +1,14 @@
 #include "AllocationCounter.h"
 #include "GraphTestProcessors.h"
 
+#include "app/Globals.h"
+#include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
+#include "internal/audio/GainControlAudioProcessor.h"
+#include "support/MessageLoop.h"
+#include "support/NullAudioDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -149,6 +157,71 @@ TEST (AudioThreadAllocations, NoneWhileRenderingAndWhileTheGraphChanges)
 
     EXPECT_EQ (audioAllocations.load(), 0);
     EXPECT_GT (rebuilds, 0);
+}
+
+} // namespace
+} // namespace vux::test
+
+namespace vux::test
+{
+namespace
+{
+/** The device's audio thread while a rackspace plays, activates, fades out, is removed and
+    comes back: it must not allocate at any point. */
+TEST (AudioThreadAllocations, NoneWhileARackspacePlaysActivatesAndDeactivates)
+{
+    RackSpaceManager::createInstance();
+    ASSERT_TRUE (NullAudioDeviceType::openOn (Globals::getInstance().getAudioDeviceManager()));
+    auto& probe = NullAudioDeviceType::getProbe();
+    probe.inputAmplitude = 0.25f;
+
+    auto rackSpace = std::make_unique<RackSpace> ("Counted");
+    rackSpace->maxDeactivationTime = 0.2f;
+    auto& graph = rackSpace->getGraph();
+    const auto gainId = rackSpace->addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        graph.addConnection (rackSpace->getAudioInputNodeId(), ch, gainId, ch);
+        graph.addConnection (gainId, ch, rackSpace->getAudioOutputNodeId(), ch);
+    }
+
+    graph.buildRenderingSequence();
+    rackSpace->activate();
+    ASSERT_TRUE (runMessagesUntil ([&] { return probe.lastOutputPeak.load() > 0.2f; }));
+
+    const auto before = AllocationCounter::getCount();
+    probe.countAllocations = true;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        EXPECT_TRUE (NullAudioDeviceType::waitForBlocks (20));
+
+        // A fade that runs its course: the player goes once the output is silent.
+        rackSpace->deactivate (false, false);
+        EXPECT_TRUE (runMessagesUntil ([&] { return ! rackSpace->isPlayerRegistered(); }));
+
+        rackSpace->activate();
+        EXPECT_TRUE (NullAudioDeviceType::waitForBlocks (20));
+
+        // Taken back in the middle of its fade.
+        rackSpace->deactivate (false, false);
+        EXPECT_TRUE (NullAudioDeviceType::waitForBlocks (5));
+        rackSpace->activate();
+
+        // And dropped at once.
+        EXPECT_TRUE (NullAudioDeviceType::waitForBlocks (5));
+        rackSpace->deactivate (true, false);
+        rackSpace->activate();
+    }
+
+    EXPECT_TRUE (NullAudioDeviceType::waitForBlocks (20));
+    probe.countAllocations = false;
+    EXPECT_EQ (AllocationCounter::getCount() - before, 0);
+    EXPECT_GT (probe.lastOutputPeak.load(), 0.2f) << "still playing at the end";
+
+    rackSpace.reset();
+    Globals::getInstance().getAudioDeviceManager().closeAudioDevice();
 }
 
 } // namespace

@@ -1,0 +1,145 @@
+#include "app/AudioDeviceStartup.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vux
+{
+
+namespace
+{
+/** The class library's own alert window, not the desktop's: it must show even before the
+    application has any window of its own.
+*/
+class ScopedOwnAlertWindows
+{
+public:
+    ScopedOwnAlertWindows()  { juce::LookAndFeel::getDefaultLookAndFeel().setUsingNativeAlertWindows (false); }
+    ~ScopedOwnAlertWindows() { juce::LookAndFeel::getDefaultLookAndFeel().setUsingNativeAlertWindows (true); }
+};
+} // namespace
+
+AudioDeviceStartup::Answers AudioDeviceStartup::Answers::askUser()
+{
+    Answers answers;
+
+    answers.continueWithoutInterface = [] (const juce::String& interfaceName)
+    {
+        const ScopedOwnAlertWindows ownWindows;
+        return juce::AlertWindow::showOkCancelBox (
+            juce::MessageBoxIconType::WarningIcon, "Audio Interface not found",
+            "The audio interface (" + interfaceName + ") could not be found or has no output channels.\n"
+            "You can quit and reconnect the device or continue and select a different device in the audio options dialog.",
+            "Quit", "Continue") == false;
+    };
+
+    answers.reportNoInterface = []
+    {
+        const ScopedOwnAlertWindows ownWindows;
+        juce::AlertWindow::showMessageBox (
+            juce::MessageBoxIconType::WarningIcon, "Error",
+            "Vuxstage cannot run without an audio interface. Please install/connect/power up an audio interface and try again.");
+    };
+
+    answers.endProcess = [] (int status)
+    {
+        // Nothing has been built that needs tearing down; the settings are on disk.
+        std::fflush (nullptr);
+        std::_Exit (status);
+    };
+
+    return answers;
+}
+
+juce::String AudioDeviceStartup::getSavedInterfaceName (const juce::XmlElement& savedState)
+{
+    const auto name = savedState.getStringAttribute ("audioDeviceName");
+    return name.isNotEmpty() ? name : savedState.getStringAttribute ("audioOutputDeviceName");
+}
+
+bool AudioDeviceStartup::hasActiveOutput (juce::AudioDeviceManager& manager)
+{
+    auto* device = manager.getCurrentAudioDevice();
+    return device != nullptr && device->getActiveOutputChannels().countNumberOfSetBits() > 0;
+}
+
+bool AudioDeviceStartup::open (juce::AudioDeviceManager& manager, const juce::XmlElement* savedState, const Answers& answers)
+{
+    manager.initialise (maxChannels, maxChannels, savedState, false, {}, nullptr);
+
+    if (hasActiveOutput (manager))
+        return true;
+
+    if (savedState != nullptr)
+    {
+        const auto interfaceName = getSavedInterfaceName (*savedState);
+
+        if (interfaceName.isNotEmpty() && ! answers.continueWithoutInterface (interfaceName))
+        {
+            answers.endProcess (0);
+            return false;
+        }
+    }
+
+    openAnyDevice (manager);
+
+    if (! hasActiveOutput (manager))
+        openFirstDeviceWithOutputs (manager);
+
+    // A device that opened without outputs still lets the program run.
+    if (manager.getCurrentAudioDevice() == nullptr)
+    {
+        answers.reportNoInterface();
+        answers.endProcess (1);
+        return false;
+    }
+
+    return true;
+}
+
+void AudioDeviceStartup::openAnyDevice (juce::AudioDeviceManager& manager)
+{
+    juce::AudioDeviceManager::AudioDeviceSetup defaultChannels;
+    defaultChannels.useDefaultInputChannels = true;
+    defaultChannels.useDefaultOutputChannels = true;
+    manager.initialise (maxChannels, maxChannels, nullptr, true, "*", &defaultChannels);
+}
+
+void AudioDeviceStartup::openFirstDeviceWithOutputs (juce::AudioDeviceManager& manager)
+{
+    const auto typeNames = [&manager]
+    {
+        juce::StringArray names;
+
+        for (auto* type : manager.getAvailableDeviceTypes())
+            names.add (type->getTypeName());
+
+        return names;
+    }();
+
+    for (const auto& typeName : typeNames)
+    {
+        manager.setCurrentAudioDeviceType (typeName, false);
+        auto* type = manager.getCurrentDeviceTypeObject();
+
+        if (type == nullptr)
+            continue;
+
+        type->scanForDevices();
+
+        for (const auto& outputName : type->getDeviceNames (false))
+        {
+            juce::AudioDeviceManager::AudioDeviceSetup setup;
+            setup.outputDeviceName = outputName;
+            setup.useDefaultInputChannels = true;
+            manager.initialise (0, maxChannels, nullptr, true, "*", &setup);
+
+            if (hasActiveOutput (manager))
+                return;
+        }
+    }
+}
+
+} // namespace vux

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <functional>
+
+namespace vux
+{
+
+/** Opens the audio device at start: the saved device state first, else any device that has
+    an output, asking the user when the saved interface cannot be opened.
+*/
+class AudioDeviceStartup
+{
+public:
+    /** How start-up reaches the user and ends the process; tests give their own. */
+    struct Answers
+    {
+        /** Asked when the saved interface is missing or has no outputs: true to go on with
+            another device, false to quit.
+        */
+        std::function<bool (const juce::String& interfaceName)> continueWithoutInterface;
+
+        /** Told that no audio interface can be opened at all. */
+        std::function<void()> reportNoInterface;
+
+        /** Ends the process with the status; does not return in a real run. */
+        std::function<void (int status)> endProcess;
+
+        /** The alert windows of a normal run. */
+        static Answers askUser();
+    };
+
+    /** Runs the sequence on the message thread. Returns false when the process was asked to
+        end (the user chose to quit, or there is no interface at all).
+    */
+    static bool open (juce::AudioDeviceManager& manager, const juce::XmlElement* savedState, const Answers& answers);
+
+    /** The name the saved state gives the interface ("audioDeviceName", else "audioOutputDeviceName"). */
+    static juce::String getSavedInterfaceName (const juce::XmlElement& savedState);
+
+private:
+    static constexpr int maxChannels = 256;
+
+    static bool hasActiveOutput (juce::AudioDeviceManager& manager);
+    static void openAnyDevice (juce::AudioDeviceManager& manager);
+    static void openFirstDeviceWithOutputs (juce::AudioDeviceManager& manager);
+};
+
+} // namespace vux

@@ -1,0 +1,204 @@
+#include "app/VuxAudioDeviceManager.h"
+
+namespace vux
+{
+
+VuxAudioDeviceManager::VuxAudioDeviceManager (MidiDevices& devices)
+    : midiDevices (devices)
+{
+}
+
+VuxAudioDeviceManager::~VuxAudioDeviceManager()
+{
+    // Inputs first: a message that is still arriving must find the callbacks in place.
+    openInputs.clear();
+}
+
+void VuxAudioDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
+{
+    if (auto* jack = juce::AudioIODeviceType::createAudioIODeviceType_JACK())
+        types.add (jack);
+
+    if (auto* alsa = juce::AudioIODeviceType::createAudioIODeviceType_ALSA())
+        types.add (alsa);
+}
+
+//==============================================================================
+void VuxAudioDeviceManager::setAcceptAnyProgramChange (bool shouldAcceptAny)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    acceptAnyProgramChange = shouldAcceptAny;
+}
+
+bool VuxAudioDeviceManager::isAcceptingAnyProgramChange() const
+{
+    const juce::ScopedLock sl (const_cast<VuxAudioDeviceManager*> (this)->getMidiCallbackLock());
+    return acceptAnyProgramChange;
+}
+
+void VuxAudioDeviceManager::addAllowedProgramChangeDevice (const juce::String& deviceName)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    allowedProgramChangeDevices.addIfNotAlreadyThere (deviceName, false);
+}
+
+void VuxAudioDeviceManager::removeAllowedProgramChangeDevice (const juce::String& deviceName)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    const auto index = allowedProgramChangeDevices.indexOf (deviceName, false);
+
+    if (index >= 0)
+        allowedProgramChangeDevices.remove (index);
+}
+
+void VuxAudioDeviceManager::clearAllowedProgramChangeDevices()
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    allowedProgramChangeDevices.clear();
+}
+
+juce::StringArray VuxAudioDeviceManager::getAllowedProgramChangeDevices() const
+{
+    const juce::ScopedLock sl (const_cast<VuxAudioDeviceManager*> (this)->getMidiCallbackLock());
+    return allowedProgramChangeDevices;
+}
+
+//==============================================================================
+void VuxAudioDeviceManager::setTempoCallback (std::function<void (float)> callback)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    tempoCallback = std::move (callback);
+}
+
+void VuxAudioDeviceManager::setTransportCallback (std::function<void (bool)> callback)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    transportCallback = std::move (callback);
+}
+
+void VuxAudioDeviceManager::setClockTickCallback (std::function<void()> callback)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    clockTickCallback = std::move (callback);
+}
+
+float VuxAudioDeviceManager::getLastReportedTempo() const
+{
+    const juce::ScopedLock sl (const_cast<VuxAudioDeviceManager*> (this)->getMidiCallbackLock());
+    return clockFollower.getLastReportedTempo();
+}
+
+//==============================================================================
+void VuxAudioDeviceManager::setMidiInputEnabled (const juce::String& deviceName, bool enabled)
+{
+    if (! enabled)
+    {
+        openInputs.erase (deviceName);
+        return;
+    }
+
+    if (openInputs.count (deviceName) != 0)
+        return;
+
+    if (auto connection = midiDevices.openInput (deviceName, *this))
+        openInputs[deviceName] = std::move (connection);
+}
+
+bool VuxAudioDeviceManager::isMidiInputEnabled (const juce::String& deviceName) const
+{
+    return openInputs.count (deviceName) != 0;
+}
+
+void VuxAudioDeviceManager::addMidiInputCallback (const juce::String& deviceName, MidiInputCallback* callback)
+{
+    if (callback == nullptr)
+        return;
+
+    const juce::ScopedLock sl (getMidiCallbackLock());
+
+    for (const auto& registered : midiCallbacks)
+        if (registered.callback == callback && registered.deviceName == deviceName)
+            return;
+
+    midiCallbacks.add ({ deviceName, callback });
+}
+
+void VuxAudioDeviceManager::removeMidiInputCallback (const juce::String& deviceName, MidiInputCallback* callback)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+
+    for (int i = midiCallbacks.size(); --i >= 0;)
+        if (midiCallbacks.getReference (i).callback == callback && midiCallbacks.getReference (i).deviceName == deviceName)
+            midiCallbacks.remove (i);
+}
+
+//==============================================================================
+void VuxAudioDeviceManager::handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message)
+{
+    if (message.isActiveSense())
+        return;
+
+    const juce::ScopedLock sl (getMidiCallbackLock());
+
+    if (handleClockMessage (message))
+        return;
+
+    if (passesProgramChangeFilter (deviceName, message))
+        dispatchToCallbacks (deviceName, message);
+}
+
+bool VuxAudioDeviceManager::handleClockMessage (const juce::MidiMessage& message)
+{
+    if (message.isMidiStart() || message.isMidiContinue())
+    {
+        if (transportCallback)
+            transportCallback (true);
+
+        return true;
+    }
+
+    if (message.isMidiStop())
+    {
+        if (transportCallback)
+            transportCallback (false);
+
+        return true;
+    }
+
+    if (message.isMidiClock())
+    {
+        if (clockTickCallback)
+            clockTickCallback();
+
+        if (const auto tempo = clockFollower.handleClockTick (message.getTimeStamp()))
+            if (tempoCallback)
+                tempoCallback (*tempo);
+
+        return true;
+    }
+
+    return false;
+}
+
+bool VuxAudioDeviceManager::passesProgramChangeFilter (const juce::String& deviceName, const juce::MidiMessage& message) const
+{
+    if (acceptAnyProgramChange)
+        return true;
+
+    const auto isBankSelect = message.isController()
+                               && (message.getControllerNumber() == 0 || message.getControllerNumber() == 32);
+
+    if (! message.isProgramChange() && ! isBankSelect)
+        return true;
+
+    return allowedProgramChangeDevices.contains (deviceName, false);
+}
+
+void VuxAudioDeviceManager::dispatchToCallbacks (const juce::String& deviceName, const juce::MidiMessage& message)
+{
+    for (const auto& registered : midiCallbacks)
+        if (registered.deviceName.isEmpty() || registered.deviceName == deviceName)
+            registered.callback->handleIncomingMidiMessage (deviceName, message);
+}
+
+} // namespace vux

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+
+namespace vux
+{
+
+/** The process-wide window activation hook: calls back with every top-level window whose
+    active state changed, whichever class the window is (the program's own, a plug-in's or
+    an alert).
+
+    The class library keeps the active state of its top-level windows itself and offers no
+    program-wide notice of it, so the hook compares each window's state with the last one
+    it saw, on a short timer on the message thread.
+*/
+class WindowActivationHook : private juce::Timer
+{
+public:
+    using Callback = std::function<void (juce::TopLevelWindow&)>;
+
+    explicit WindowActivationHook (Callback callbackToUse, int intervalMilliseconds = 50);
+    ~WindowActivationHook() override;
+
+    /** One comparison now, as the timer would make it. */
+    void checkNow();
+
+private:
+    void timerCallback() override { checkNow(); }
+
+    Callback callback;
+    std::map<juce::TopLevelWindow*, bool> lastActiveState;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowActivationHook)
+};
+
+} // namespace vux

@@ -1,0 +1,39 @@
+#include "control/RackSpaceOSCManager.h"
+
+namespace vux
+{
+
+RackSpaceOSCManager::RackSpaceOSCManager (RackSpace& owner) : rackSpace (owner) {}
+RackSpaceOSCManager::~RackSpaceOSCManager() = default;
+
+void RackSpaceOSCManager::enableOSCControlOfPlugins (juce::AudioPluginInstance* plugin, const juce::String& handle)
+{
+    for (auto* command : { "SetParam", "SetPreset", "GetParamCount", "GetParam" })
+        addresses["/" + handle + "/" + command] = plugin;
+}
+
+void RackSpaceOSCManager::disableOSCControl (const juce::String& handle)
+{
+    const auto prefix = "/" + handle + "/";
+
+    for (auto entry = addresses.begin(); entry != addresses.end();)
+        entry = entry->first.startsWith (prefix) ? addresses.erase (entry) : std::next (entry);
+}
+
+juce::StringArray RackSpaceOSCManager::getRegisteredAddresses() const
+{
+    juce::StringArray result;
+
+    for (const auto& entry : addresses)
+        result.add (entry.first);
+
+    return result;
+}
+
+juce::AudioPluginInstance* RackSpaceOSCManager::getPluginForAddress (const juce::String& address) const
+{
+    const auto found = addresses.find (address);
+    return found != addresses.end() ? found->second : nullptr;
+}
+
+} // namespace vux

@@ -1,0 +1,159 @@
+#include "engine/InternalPluginFormat.h"
+
+#include "app/Globals.h"
+#include "engine/AudioProcessorGraph.h"
+#include "internal/audio/GainControlAudioProcessor.h"
+#include "internal/midi/MIDIMessageReceiver.h"
+#include "platform/MidiDevices.h"
+
+namespace vux
+{
+
+namespace
+{
+juce::PluginDescription describe (const juce::AudioPluginInstance& block)
+{
+    juce::PluginDescription description;
+    block.fillInPluginDescription (description);
+    return description;
+}
+
+/** The description of a block that has not been built into the program yet. */
+juce::PluginDescription describeBlock (const juce::String& name, const juce::String& descriptiveName,
+                                       const juce::String& category, int uid, const juce::String& identifier,
+                                       int inputs, int outputs, bool isInstrument = false)
+{
+    juce::PluginDescription description;
+    description.name = name;
+    description.descriptiveName = descriptiveName;
+    description.category = category;
+    description.uniqueId = uid;
+    description.fileOrIdentifier = identifier;
+    description.numInputChannels = inputs;
+    description.numOutputChannels = outputs;
+    description.isInstrument = isInstrument;
+    description.pluginFormatName = "Internal";
+    description.manufacturerName = "Kelvrin";
+    description.version = "1.0";
+    description.lastFileModTime = {};
+    description.hasSharedContainer = false;
+    return description;
+}
+
+juce::PluginDescription describeIO (AudioProcessorGraph::AudioGraphIOProcessor::IODeviceType type)
+{
+    auto description = describe (AudioProcessorGraph::AudioGraphIOProcessor (type));
+    description.numInputChannels = 0;
+    description.numOutputChannels = 0;
+    return description;
+}
+
+juce::StringArray usableNames (const juce::StringArray& names, const juce::StringArray& excluded)
+{
+    juce::StringArray usable;
+
+    for (const auto& name : names)
+        if (! excluded.contains (name))
+            usable.add (name);
+
+    return usable;
+}
+
+juce::PluginDescription withDevice (juce::PluginDescription description, const juce::String& device, const juce::String& shownName)
+{
+    description.descriptiveName = device;
+    description.name = description.name + " (" + shownName + ")";
+    return description;
+}
+} // namespace
+
+InternalPluginFormat::InternalPluginFormat()
+{
+    audioInDesc = describeIO (AudioProcessorGraph::AudioGraphIOProcessor::audioInputNode);
+    audioOutDesc = describeIO (AudioProcessorGraph::AudioGraphIOProcessor::audioOutputNode);
+    midiInDesc = describe (MIDIMessageReceiver ({}));
+    midiInDesc.name = "MIDI In";
+    gainMonoDesc = describe (GainControlAudioProcessor (GainControlAudioProcessor::mono));
+    gainStereoDesc = describe (GainControlAudioProcessor (GainControlAudioProcessor::stereo));
+    gainMonoToStereoDesc = describe (GainControlAudioProcessor (GainControlAudioProcessor::monoToStereo));
+
+    midiFilterDesc = describeBlock ("MIDI Filter", "Midi Filter", "MIDI Utility", 424251, "424261", 0, 1);
+    pitchDetectorDesc = describeBlock ("Pitch Detector", "PitchDetector", "Pitch", 4242, "4242", 1, 1);
+    midiMonitorDesc = describeBlock ("MIDI Monitor", "Midi Monitor", "MIDI Utility", 424252, "424262", 0, 1);
+    audioFilePlayerDesc = describeBlock ("Audio File Player", "Audio File Player", "Media Player", 424270, "424270", 0, 8, true);
+    mixer4Desc = describeBlock ("Audio Mixer (4ch)", "Audio Mixer", "Audio Mixer", 4242, "424210", 0, 0);
+    mixer8Desc = describeBlock ("Audio Mixer (8ch)", "Audio Mixer", "Audio Mixer", 4242, "424210", 0, 0);
+    mixer16Desc = describeBlock ("Audio Mixer (16ch)", "Audio Mixer", "Audio Mixer", 4242, "424210", 0, 0);
+
+    if (! MidiDevices::getInstance().getOutputNames().isEmpty())
+        midiOutDesc = describeBlock ("MIDI Out", {}, "MIDI OUT Processor", 434343, "434343", 0, 0);
+}
+
+InternalPluginFormat::~InternalPluginFormat() = default;
+
+void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription>& results) const
+{
+    results.clear();
+
+    for (const auto* fixed : { &gainStereoDesc, &gainMonoDesc, &gainMonoToStereoDesc, &midiFilterDesc, &midiMonitorDesc,
+                               &audioFilePlayerDesc, &mixer4Desc, &mixer8Desc, &mixer16Desc })
+        results.add (new juce::PluginDescription (*fixed));
+
+    results.add (new juce::PluginDescription (withDevice (midiInDesc, "OMNI", "OMNI")));
+
+    auto& globals = Globals::getInstance();
+    auto& devices = MidiDevices::getInstance();
+
+    // No rig gives a device another name yet, so every input shows its own.
+    for (const auto& input : usableNames (devices.getInputNames(), globals.getExcludedMidiInputs()))
+        results.add (new juce::PluginDescription (withDevice (midiInDesc, input, input)));
+
+    for (const auto& output : usableNames (devices.getOutputNames(), globals.getExcludedMidiOutputs()))
+        results.add (new juce::PluginDescription (withDevice (midiOutDesc, output, output)));
+
+    results.add (new juce::PluginDescription (withDevice (midiInDesc, "OSC", "OSC")));
+}
+
+std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlock (const juce::PluginDescription& description,
+                                                                             double initialSampleRate, int initialBufferSize,
+                                                                             juce::String& error) const
+{
+    using IO = AudioProcessorGraph::AudioGraphIOProcessor;
+    const auto& name = description.name;
+    std::unique_ptr<juce::AudioPluginInstance> block;
+
+    if (name == audioOutDesc.name)
+        block = std::make_unique<IO> (IO::audioOutputNode);
+    else if (name == audioInDesc.name)
+        block = std::make_unique<IO> (IO::audioInputNode);
+    else if (name.startsWith (midiInDesc.name))
+        block = std::make_unique<MIDIMessageReceiver> (description.descriptiveName);
+    else if (name == gainMonoDesc.name)
+        block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::mono);
+    else if (name == gainStereoDesc.name)
+        block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo);
+    else if (name == gainMonoToStereoDesc.name)
+        block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::monoToStereo);
+
+    // The pitch detector, the MIDI filter, monitor and Out blocks, the file player and the
+    // mixers are listed but come with their own subsystems; until then they cannot be made.
+    if (block == nullptr)
+    {
+        error = "Error creating internal plugin.";
+        return {};
+    }
+
+    block->prepareToPlay (initialSampleRate, initialBufferSize);
+    error.clear();
+    return block;
+}
+
+void InternalPluginFormat::createPluginInstance (const juce::PluginDescription& description, double initialSampleRate,
+                                                 int initialBufferSize, PluginCreationCallback callback)
+{
+    juce::String error;
+    auto block = createBlock (description, initialSampleRate, initialBufferSize, error);
+    callback (std::move (block), error);
+}
+
+} // namespace vux

@@ -1,0 +1,607 @@
+#include "engine/RackSpace.h"
+
+#include "app/Globals.h"
+#include "control/RackSpaceOSCManager.h"
+#include "document/RackSpaceElement.h"
+#include "document/RackSpaceManager.h"
+#include "engine/RackSpaceGraph.h"
+#include "engine/RackSpaceProcessorPlayer.h"
+#include "internal/audio/IOAudioProcessor.h"
+#include "internal/midi/MIDIMessageReceiver.h"
+
+namespace vux
+{
+
+namespace
+{
+constexpr float silenceThreshold = 0.001f;
+
+RackSpaceManager* manager() noexcept { return RackSpaceManager::getInstance(); }
+
+bool isHandleCharacter (juce::juce_wchar c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+} // namespace
+
+//==============================================================================
+RackSpace::RackSpace (const juce::String& rackSpaceName)
+    : juce::FileBasedDocument (".rackspace", "*.rackspace", "Load a Rackspace", "Save a Rackspace"),
+      name (rackSpaceName),
+      uid (juce::Uuid().toString()),
+      deviceManager (Globals::getInstance().getAudioDeviceManager())
+{
+    oscManager = std::make_unique<RackSpaceOSCManager> (*this);
+    graph = std::make_unique<RackSpaceGraph> (*this);
+    player = std::make_unique<RackSpaceProcessorPlayer> (*graph);
+
+    configureGraph();
+    addStandardBlocks();
+
+    variations.add (new Preset ("Default"));
+    currentVariation = 0;
+
+    // A new rackspace starts unchanged, though making it has changed the show.
+    setChangedFlag (false);
+}
+
+RackSpace::~RackSpace()
+{
+    stopTimer();
+
+    if (auto* m = manager())
+        m->rackSpaceDeleted (this, true);
+
+    removeAllChangeListeners();
+    prepareForDeactivation();
+
+    // From here on the audio thread processes nothing of this rackspace; once the player is
+    // removed it is not called again, so it and the graph can go.
+    graph->suspendProcessing (true);
+
+    if (audioInput != nullptr)
+        audioInput->suspendProcessing (true);
+
+    removePlayer();
+    player->setProcessor (nullptr);
+    player.reset();
+
+    removeAllNodes();
+    removeNode (audioInputNodeId);
+    removeNode (audioOutputNodeId);
+
+    graph.reset();
+    oscManager.reset();
+}
+
+void RackSpace::configureGraph()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    player->prepareForDevice (device);
+
+    // Without a device the graph is prepared with stand-in values; the player takes the real
+    // ones when a device first starts it.
+    const auto inputs = device != nullptr ? device->getInputChannelNames().size() : Globals::getInstance().getNumInputChannels();
+    const auto outputs = device != nullptr ? device->getOutputChannelNames().size() : Globals::getInstance().getNumOutputChannels();
+    const auto sampleRate = device != nullptr ? device->getCurrentSampleRate() : 44100.0;
+    const auto blockSize = device != nullptr ? device->getCurrentBufferSizeSamples() : 512;
+
+    graph->setPlayConfigDetails (inputs, outputs, sampleRate, blockSize);
+    graph->prepareToPlay (sampleRate, blockSize);
+    player->setProcessor (graph.get());
+}
+
+void RackSpace::addStandardBlocks()
+{
+    auto input = std::make_unique<IOAudioProcessor> (IOAudioProcessor::inputBlock, graph.get());
+    audioInput = input.get();
+    audioInputNodeId = addNode (std::move (input))->nodeId;
+
+    auto output = std::make_unique<IOAudioProcessor> (IOAudioProcessor::outputBlock, graph.get());
+    audioOutput = output.get();
+    audioOutputNodeId = addNode (std::move (output))->nodeId;
+
+    auto midiIn = std::make_unique<MIDIMessageReceiver> ("OMNI");
+    auto* receiver = midiIn.get();
+    receiver->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
+    midiInNodeId = addNode (std::move (midiIn))->nodeId;
+
+    if (auto* m = manager(); m != nullptr && m->getCurrentRackSpace (false) == this)
+        receiver->connectMidiInput();
+
+    changed();
+
+    audioOutput->setGain (-1, 1.0f);
+    changed();
+}
+
+//==============================================================================
+void RackSpace::changed()
+{
+    juce::FileBasedDocument::changed();
+
+    if (auto* m = manager())
+        m->markChanged();
+}
+
+template <typename Callback>
+void RackSpace::forEachInternalPlugin (Callback&& callback) const
+{
+    for (int i = 0; i < graph->getNumNodes(); ++i)
+        if (auto* plugin = dynamic_cast<InternalPlugin*> (graph->getNode (i)->getProcessor()))
+            callback (*plugin);
+}
+
+//==============================================================================
+void RackSpace::addPlayer()
+{
+    // The device manager ignores a player that is still registered from a fade-out.
+    deviceManager.addAudioCallback (player.get());
+    playerRegistered = true;
+}
+
+void RackSpace::removePlayer()
+{
+    // Takes the device's callback lock: once it returns the audio thread no longer runs
+    // this player.
+    deviceManager.removeAudioCallback (player.get());
+    playerRegistered = false;
+}
+
+void RackSpace::stopPlaying()
+{
+    audioOutput->suspendProcessing (true);
+    audioInput->suspendProcessing (true);
+    graph->suspendProcessing (true);
+    removePlayer();
+    forEachInternalPlugin ([] (InternalPlugin& plugin) { plugin.rackspaceDeactivated(); });
+}
+
+void RackSpace::activate()
+{
+    stopTimer();
+    forEachInternalPlugin ([] (InternalPlugin& plugin) { plugin.rackspaceActivating(); });
+
+    graph->suspendProcessing (false);
+    audioOutput->cancelFadeOut();
+    audioInput->cancelFadeOut();
+    addPlayer();
+
+    if (auto* m = manager())
+    {
+        const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
+        m->setClockFollowing (syncClock); // Ableton Link is never enabled yet
+    }
+
+    forEachInternalPlugin ([] (InternalPlugin& plugin) { plugin.rackspaceActivated(); });
+
+    if (! isBackgroundRackspace())
+    {
+        const juce::ScopedLock sl (deviceManager.getMidiCallbackLock());
+        Globals::getInstance().getMidiControlListener().setActiveRackSpaceMaps (&midiControlCallbacks, &midiAssignedKeys);
+    }
+
+    const juce::MessageManagerLock messageManagerLock;
+
+    if (auto* m = manager())
+        addChangeListener (m);
+
+    active = true;
+}
+
+void RackSpace::deactivate (bool immediately, bool)
+{
+    active = false;
+
+    if (! isBackgroundRackspace())
+    {
+        const juce::ScopedLock sl (deviceManager.getMidiCallbackLock());
+        auto& listener = Globals::getInstance().getMidiControlListener();
+
+        if (listener.getActiveCallbackMap() == &midiControlCallbacks)
+            listener.setActiveRackSpaceMaps (nullptr, nullptr);
+    }
+
+    const juce::MessageManagerLock messageManagerLock;
+    removeAllChangeListeners();
+    prepareForDeactivation();
+
+    if (deactivationMode == 0 || immediately)
+    {
+        stopTimer();
+        stopPlaying();
+        return;
+    }
+
+    if (! (usePatchPersist && patchPersistHolding))
+    {
+        audioInput->startFadeOut (maxDeactivationTime);
+        audioOutput->startFadeOut (maxDeactivationTime);
+    }
+
+    silentTicksLeft = silentTicksRequired;
+    startTimer (deactivationTimerInterval);
+}
+
+void RackSpace::timerCallback()
+{
+    if (audioOutput->getSmoothedOutputPeak() >= silenceThreshold)
+    {
+        silentTicksLeft = silentTicksRequired;
+        return;
+    }
+
+    if (silentTicksLeft-- > 1)
+        return;
+
+    stopTimer();
+    stopPlaying();
+}
+
+void RackSpace::prepareForDeactivation()
+{
+    patchPersistHolding = false;
+
+    forEachInternalPlugin ([this] (InternalPlugin& plugin)
+    {
+        if (plugin.rackspaceDeactivating (usePatchPersist))
+            patchPersistHolding = true;
+    });
+}
+
+//==============================================================================
+RackSpace::Node* RackSpace::addNode (std::unique_ptr<juce::AudioProcessor> processor, juce::uint32 nodeId)
+{
+    if (nodeId != 0)
+        removeNode (nodeId);
+
+    auto* processorName = processor.get();
+    auto* node = graph->addNode (std::move (processor), nodeId);
+
+    if (node == nullptr)
+        return nullptr;
+
+    setNodeName (node->nodeId, processorName->getName());
+
+    if (auto* plugin = dynamic_cast<InternalPlugin*> (node->getProcessor()))
+        plugin->setRackSpace (this);
+
+    changed();
+    return node;
+}
+
+bool RackSpace::removeNode (juce::uint32 nodeId)
+{
+    if (graph->getNodeForId (nodeId) == nullptr)
+        return false;
+
+    removeNodeAttachments (nodeId);
+
+    if (! graph->removeNode (nodeId))
+        return false;
+
+    // The node itself lives on until the audio thread has left the rendering sequence that
+    // runs it; only this rackspace's pointers to it go now.
+    if (nodeId == audioInputNodeId)
+    {
+        audioInput = nullptr;
+        audioInputNodeId = 0;
+    }
+    else if (nodeId == audioOutputNodeId)
+    {
+        audioOutput = nullptr;
+        audioOutputNodeId = 0;
+    }
+    else if (nodeId == midiInNodeId)
+    {
+        midiInNodeId = 0;
+    }
+
+    changed();
+    return true;
+}
+
+void RackSpace::removeNodeAttachments (juce::uint32 nodeId)
+{
+    disableOSC (getNodeHandleName (nodeId));
+}
+
+void RackSpace::removeAllNodes()
+{
+    for (auto i = graph->getNumNodes(); --i >= 2;)
+    {
+        const auto id = graph->getNode (i)->nodeId;
+
+        if (id != audioInputNodeId && id != audioOutputNodeId)
+            removeNode (id);
+    }
+
+    changed();
+}
+
+//==============================================================================
+void RackSpace::setNodeName (juce::uint32 nodeId, const juce::String& nodeName)
+{
+    auto* node = graph->getNodeForId (nodeId);
+
+    if (node == nullptr)
+        return;
+
+    auto candidate = nodeName;
+
+    for (int n = 1;; ++n)
+    {
+        const auto owner = findNodeIdByName (candidate);
+
+        if (owner == 0 || owner == nodeId)
+            break;
+
+        candidate = nodeName + " (" + juce::String (n) + ")";
+    }
+
+    node->properties.set ("nodeName", candidate);
+    changed();
+}
+
+juce::uint32 RackSpace::findNodeIdByName (const juce::String& nodeName) const
+{
+    for (int i = 0; i < graph->getNumNodes(); ++i)
+        if (auto* node = graph->getNode (i); node->properties["nodeName"].toString().equalsIgnoreCase (nodeName))
+            return node->nodeId;
+
+    return 0;
+}
+
+juce::String RackSpace::getNodeDisplayName (juce::uint32 nodeId) const
+{
+    if (auto* node = graph->getNodeForId (nodeId))
+        return node->properties["nodeName"].toString();
+
+    return {};
+}
+
+//==============================================================================
+juce::Result RackSpace::checkHandleName (const juce::String& handle)
+{
+    for (auto c : handle)
+        if (! isHandleCharacter (c))
+            return juce::Result::fail ("The handle \"" + handle + "\" cannot be used: a handle may only contain "
+                                       "letters (A-Z, a-z), digits and the underscore.");
+
+    return juce::Result::ok();
+}
+
+juce::String RackSpace::getNodeHandleName (juce::uint32 nodeId) const
+{
+    if (auto* node = graph->getNodeForId (nodeId))
+        return node->properties["nodeHandleName"].toString();
+
+    return {};
+}
+
+juce::uint32 RackSpace::getNodeIdForHandleName (const juce::String& handle) const
+{
+    for (int i = 0; i < graph->getNumNodes(); ++i)
+        if (auto* node = graph->getNode (i); node->properties["nodeHandleName"].toString().equalsIgnoreCase (handle))
+            return node->nodeId;
+
+    return 0;
+}
+
+juce::String RackSpace::makeUniqueHandleName (const juce::String& proposed) const
+{
+    const auto base = proposed.trim();
+    auto result = base;
+
+    if (base.isEmpty())
+        return base;
+
+    for (int n = 1; getNodeIdForHandleName (result) != 0; ++n)
+        result = base + "_" + juce::String (n);
+
+    return result;
+}
+
+juce::Result RackSpace::setNodeHandleName (juce::uint32 nodeId, const juce::String& handle)
+{
+    auto* node = graph->getNodeForId (nodeId);
+
+    if (node == nullptr)
+        return juce::Result::ok();
+
+    const auto oldHandle = getNodeHandleName (nodeId);
+
+    if (oldHandle.equalsIgnoreCase (handle))
+        return juce::Result::ok();
+
+    const auto check = checkHandleName (handle.trim());
+
+    if (check.failed())
+        return check;
+
+    const auto newHandle = makeUniqueHandleName (handle);
+    node->properties.set ("nodeHandleName", newHandle);
+
+    if ((bool) node->properties["nodeOSCEnabled"])
+    {
+        if (newHandle.isNotEmpty())
+        {
+            registerNodeOSC (*node, newHandle, oldHandle);
+        }
+        else
+        {
+            disableOSC (oldHandle);
+            node->properties.set ("nodeOSCEnabled", false);
+        }
+    }
+
+    if ((bool) node->properties["nodeVXScriptEnabled"] && newHandle.isEmpty())
+        node->properties.set ("nodeVXScriptEnabled", false);
+
+    changed();
+    return juce::Result::ok();
+}
+
+void RackSpace::disableOSC (const juce::String& handle)
+{
+    // Nothing was ever registered under an empty or unusable handle, and its prefix could
+    // match another handle's addresses.
+    if (handle.trim().isNotEmpty() && checkHandleName (handle).wasOk())
+        oscManager->disableOSCControl (handle);
+}
+
+void RackSpace::registerNodeOSC (Node& node, const juce::String& newHandle, const juce::String& oldHandle)
+{
+    if (oldHandle.trim().isNotEmpty())
+        disableOSC (oldHandle);
+
+    if (newHandle.trim().isEmpty() || checkHandleName (newHandle).failed())
+        return;
+
+    auto* processor = node.getProcessor();
+
+    if (auto* plugin = dynamic_cast<InternalPlugin*> (processor))
+        if (plugin->registerOSCCallbacks (newHandle))
+            return;
+
+    if (auto* instance = dynamic_cast<juce::AudioPluginInstance*> (processor))
+        oscManager->enableOSCControlOfPlugins (instance, newHandle);
+}
+
+void RackSpace::setNodeOSCEnabled (juce::uint32 nodeId, bool enable)
+{
+    auto* node = graph->getNodeForId (nodeId);
+
+    if (node == nullptr)
+        return;
+
+    const auto handle = getNodeHandleName (nodeId);
+
+    if (enable)
+        registerNodeOSC (*node, handle, {});
+    else
+        disableOSC (handle);
+
+    node->properties.set ("nodeOSCEnabled", enable);
+    changed();
+}
+
+void RackSpace::setNodeScriptEnabled (juce::uint32 nodeId, bool enable)
+{
+    if (auto* node = graph->getNodeForId (nodeId))
+    {
+        node->properties.set ("nodeVXScriptEnabled", enable);
+        changed();
+    }
+}
+
+void RackSpace::updateMidiInNodeNames()
+{
+    for (int i = 0; i < graph->getNumNodes(); ++i)
+    {
+        auto* node = graph->getNode (i);
+
+        if (auto* receiver = dynamic_cast<MIDIMessageReceiver*> (node->getProcessor()))
+        {
+            receiver->updateDeviceFromRig();
+
+            if (getNodeDisplayName (node->nodeId) == "MIDI In (" + receiver->getDeviceName() + ")")
+                setNodeName (node->nodeId, receiver->getName());
+        }
+    }
+
+    changed();
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
+{
+    return RackSpaceElement::create (*this, uncompressedState);
+}
+
+void RackSpace::restoreFromXml (const juce::XmlElement& element, int& requiredInputs, int& requiredOutputs,
+                                bool keepOwnUid, bool deferPluginLoading, bool ignoreProgramChanges)
+{
+    RackSpaceElement::restore (*this, element, requiredInputs, requiredOutputs,
+                               keepOwnUid, deferPluginLoading, ignoreProgramChanges);
+}
+
+//==============================================================================
+juce::String RackSpace::getDocumentTitle()
+{
+    return name;
+}
+
+juce::String RackSpace::getNewerVersionWarning (float fileVersion)
+{
+    if (fileVersion >= 4.0f)
+        return "This file was created with a MAJOR new version of Vuxstage.\n"
+               "Back view with ZOOMING is not supported in this version. \n"
+               "Vuxstage will attempt to adjust your block positions automatically, but iy may need manual adjustments.\n"
+               "Features and settings that are not available in this version of Vuxstage will not work!\n\n"
+               "Please consider updating your Vuxstage to the latest version.";
+
+    if (fileVersion > RackSpaceManager::currentFileVersion)
+        return "This file was created with a newer version of Vuxstage.\n"
+               "Features and settings that are not available in this version of Vuxstage will not work!\n\n"
+               "Please consider updating your Vuxstage to the latest version.";
+
+    return {};
+}
+
+juce::Result RackSpace::loadDocument (const juce::File& file)
+{
+    const auto root = juce::XmlDocument::parse (file);
+
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("RACKSPACE"))
+        return juce::Result::fail ("Not a valid Rack Space file");
+
+    const auto version = (float) root->getDoubleAttribute ("version", 0.0);
+    auto* m = manager();
+
+    if (m != nullptr)
+        m->setLoadedVersion (version);
+
+    if (const auto warning = getNewerVersionWarning (version); warning.isNotEmpty())
+    {
+        if (showNewerVersionWarning != nullptr)
+            showNewerVersionWarning (warning);
+        else
+            juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, "Information", warning);
+    }
+
+    int requiredInputs = 0, requiredOutputs = 0;
+    restoreFromXml (*root, requiredInputs, requiredOutputs, false, false, false);
+
+    if (m != nullptr)
+        m->setLoadedVersion (RackSpaceManager::currentFileVersion);
+
+    return juce::Result::ok();
+}
+
+juce::Result RackSpace::saveDocument (const juce::File& file)
+{
+    auto element = createXml (false);
+    element->setAttribute ("version", (double) RackSpaceManager::currentFileVersion);
+
+    // Written beside the target first, so a failed write never leaves half a file.
+    juce::TemporaryFile temporary (file);
+    juce::XmlElement::TextFormat format;
+    format.dtd = {};
+
+    if (! element->writeTo (temporary.getFile(), format) || ! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("Couldn't write to the file");
+
+    return juce::Result::ok();
+}
+
+juce::File RackSpace::getLastDocumentOpened()
+{
+    return {};
+}
+
+void RackSpace::setLastDocumentOpened (const juce::File&)
+{
+}
+
+} // namespace vux

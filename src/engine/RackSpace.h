@@ -1,0 +1,216 @@
+#pragma once
+
+#include "control/MIDIControlListener.h"
+#include "engine/AudioProcessorGraph.h"
+#include "engine/Preset.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <memory>
+
+namespace vux
+{
+
+class InternalPlugin;
+class IOAudioProcessor;
+class MIDIMessageReceiver;
+class RackSpaceOSCManager;
+
+/** One rackspace: a graph of plug-ins wired between the audio interface and MIDI, and the
+    player that runs that graph in the audio device callback while the rackspace sounds.
+
+    A new rackspace holds three blocks: the audio input block, the audio output block (always
+    the first two nodes) and a MIDI In block listening to every MIDI input. Its graph is
+    prepared once, when it is built; activating only registers the player with the audio
+    device, and deactivating either removes it at once or fades the rackspace out and removes
+    the player once the output has stayed silent for a while.
+
+    A rackspace is also a document of its own, the ".rackspace" file.
+
+    Everything here runs on the message thread unless said otherwise.
+*/
+class RackSpace : public juce::FileBasedDocument,
+                  public juce::Timer
+{
+public:
+    class RackSpaceGraph;
+    class RackSpaceProcessorPlayer;
+
+    using Node = AudioProcessorGraph::Node;
+
+    explicit RackSpace (const juce::String& name);
+    ~RackSpace() override;
+
+    //==============================================================================
+    // Settings, stored with the rackspace.
+    juce::String name;
+    juce::String uid;
+    float bpm = 120.0f;
+    int timeNum = 4, timeDen = 4;
+    bool resetTimeInfo = false;
+
+    /** Follow an external MIDI clock while active. */
+    bool syncClock = false;
+
+    /** Let held notes ring on after a switch instead of fading. */
+    bool usePatchPersist = false;
+
+    /** Seconds over which a deactivated rackspace fades out. */
+    float maxDeactivationTime = 2.5f;
+
+    /** 1 fades out and waits for silence, 0 stops at once. */
+    int deactivationMode = 1;
+    int deactivationTimerInterval = 100;
+    int silentTicksRequired = 5;
+
+    /** The script's source text and its editor window's saved position. */
+    juce::String scriptText, scriptWindowPos;
+
+    /** Only the background rackspace runs the transport step. */
+    bool drivesTransport = false;
+
+    //==============================================================================
+    /** Marks this rackspace and the show changed. */
+    void changed() override;
+
+    virtual bool isTunerRackspace() const      { return false; }
+    virtual bool isBackgroundRackspace() const { return false; }
+    virtual juce::String getName() const       { return name; }
+
+    //==============================================================================
+    /** Registers the player with the audio device (once) and cancels a running fade.
+        Never prepares the graph again. */
+    void activate();
+
+    /** Removes the player at once (immediately, or in deactivation mode 0), or fades the
+        input and output out and removes the player after silentTicksRequired consecutive
+        checks find the output below 0.001. */
+    void deactivate (bool immediately, bool stopScript);
+
+    /** The silence check of a fading deactivation. */
+    void timerCallback() override;
+
+    /** Asks every built-in block whether it keeps sound going; run by deactivation and by
+        the destructor. */
+    void prepareForDeactivation();
+
+    bool isActive() const noexcept                { return active; }
+    bool isPlayerRegistered() const noexcept      { return playerRegistered; }
+    bool isPatchPersistHolding() const noexcept   { return patchPersistHolding; }
+    int getSilentTicksLeft() const noexcept       { return silentTicksLeft; }
+
+    //==============================================================================
+    /** Adds a processor as a node and takes ownership of it. Id 0 takes a new id; a node
+        that has the given id is removed first. The node is named after the processor,
+        made unique. Null when the graph refuses the processor (which is then deleted). */
+    Node* addNode (std::unique_ptr<juce::AudioProcessor> processor, juce::uint32 nodeId = 0);
+
+    /** Removes a node with everything attached to it: its OSC addresses and connections. */
+    bool removeNode (juce::uint32 nodeId);
+
+    /** Removes every node but the audio input and output blocks. */
+    void removeAllNodes();
+
+    /** Names a node; a name another node has (ignoring letter case) gets " (n)" appended. */
+    void setNodeName (juce::uint32 nodeId, const juce::String& nodeName);
+    juce::uint32 findNodeIdByName (const juce::String& nodeName) const;
+    juce::String getNodeDisplayName (juce::uint32 nodeId) const;
+
+    /** Gives a node the handle by which scripts and OSC reach it, made unique with "_n".
+        Handles become parts of OSC addresses, so only letters, digits and the underscore
+        are accepted; any other handle is refused with a message and nothing changes. An
+        empty handle takes the node's handle away. */
+    juce::Result setNodeHandleName (juce::uint32 nodeId, const juce::String& handle);
+    juce::String getNodeHandleName (juce::uint32 nodeId) const;
+    juce::String makeUniqueHandleName (const juce::String& proposed) const;
+    juce::uint32 getNodeIdForHandleName (const juce::String& handle) const;
+
+    /** ok for an empty handle and for letters, digits and underscores only. */
+    static juce::Result checkHandleName (const juce::String& handle);
+
+    /** Registers or removes the node's OSC addresses under its handle. A node without a
+        handle gets no addresses until it is given one. */
+    void setNodeOSCEnabled (juce::uint32 nodeId, bool enable);
+    void setNodeScriptEnabled (juce::uint32 nodeId, bool enable);
+
+    /** Renames MIDI In nodes that still carry their device's default name. */
+    void updateMidiInNodeNames();
+
+    //==============================================================================
+    RackSpaceGraph& getGraph() const noexcept             { return *graph; }
+    RackSpaceProcessorPlayer& getPlayer() const noexcept  { return *player; }
+    RackSpaceOSCManager& getOSCManager() const noexcept   { return *oscManager; }
+
+    IOAudioProcessor* getAudioInput() const noexcept      { return audioInput; }
+    IOAudioProcessor* getAudioOutput() const noexcept     { return audioOutput; }
+    juce::uint32 getAudioInputNodeId() const noexcept     { return audioInputNodeId; }
+    juce::uint32 getAudioOutputNodeId() const noexcept    { return audioOutputNodeId; }
+    juce::uint32 getMidiInNodeId() const noexcept         { return midiInNodeId; }
+
+    juce::OwnedArray<Preset>& getVariations() noexcept    { return variations; }
+    int getCurrentVariation() const noexcept              { return currentVariation; }
+    void setCurrentVariation (int index) noexcept         { currentVariation = index; }
+
+    MIDIControlListener::DeviceCallbackMap& getMidiControlCallbacks() noexcept { return midiControlCallbacks; }
+    MIDIControlListener::DeviceKeyMap& getMidiAssignedKeys() noexcept          { return midiAssignedKeys; }
+
+    //==============================================================================
+    /** The rackspace's element: attributes, blocks, connections and variations. */
+    std::unique_ptr<juce::XmlElement> createXml (bool uncompressedState);
+
+    /** Rebuilds the rackspace from an element; see RackSpaceElement. */
+    void restoreFromXml (const juce::XmlElement& element, int& requiredInputs, int& requiredOutputs,
+                         bool keepOwnUid, bool deferPluginLoading, bool ignoreProgramChanges);
+
+    //==============================================================================
+    juce::String getDocumentTitle() override;
+    juce::Result loadDocument (const juce::File& file) override;
+    juce::Result saveDocument (const juce::File& file) override;
+    juce::File getLastDocumentOpened() override;
+    void setLastDocumentOpened (const juce::File& file) override;
+
+    /** The warning shown before a file of a newer version is loaded; empty for none. */
+    static juce::String getNewerVersionWarning (float fileVersion);
+
+    /** Shows the warning of a newer file; tests replace it. */
+    std::function<void (const juce::String& warning)> showNewerVersionWarning;
+
+private:
+    void configureGraph();
+    void addStandardBlocks();
+    void removeNodeAttachments (juce::uint32 nodeId);
+    void registerNodeOSC (Node& node, const juce::String& newHandle, const juce::String& oldHandle);
+    void disableOSC (const juce::String& handle);
+    void addPlayer();
+    void removePlayer();
+    void stopPlaying();
+
+    template <typename Callback>
+    void forEachInternalPlugin (Callback&& callback) const;
+
+    juce::AudioDeviceManager& deviceManager;
+
+    bool active = false;
+    bool playerRegistered = false;
+    bool patchPersistHolding = false;
+    int silentTicksLeft = 0;
+
+    juce::OwnedArray<Preset> variations;
+    int currentVariation = 0;
+
+    std::unique_ptr<RackSpaceOSCManager> oscManager;
+    std::unique_ptr<RackSpaceGraph> graph;
+    std::unique_ptr<RackSpaceProcessorPlayer> player;
+
+    MIDIControlListener::DeviceCallbackMap midiControlCallbacks;
+    MIDIControlListener::DeviceKeyMap midiAssignedKeys;
+
+    juce::uint32 midiInNodeId = 0, audioInputNodeId = 0, audioOutputNodeId = 0;
+    IOAudioProcessor* audioInput = nullptr;
+    IOAudioProcessor* audioOutput = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpace)
+};
+
+} // namespace vux

@@ -1,0 +1,425 @@
+#include "internal/audio/IOAudioProcessor.h"
+
+#include "app/Globals.h"
+#include "app/NotificationNames.h"
+#include "engine/AudioProcessorGraph.h"
+#include "internal/audio/GainLaw.h"
+
+namespace vux
+{
+
+namespace
+{
+template <typename Value>
+std::unique_ptr<std::atomic<Value>[]> makeChannelValues (int count, Value initial)
+{
+    auto values = std::make_unique<std::atomic<Value>[]> ((size_t) juce::jmax (1, count));
+
+    for (int i = 0; i < juce::jmax (1, count); ++i)
+        values[(size_t) i].store (initial);
+
+    return values;
+}
+
+// Input gains below this are taken as silence.
+constexpr float inputGainFloor = 0.1f;
+} // namespace
+
+IOAudioProcessor::IOAudioProcessor (int typeToUse, AudioProcessorGraph* graphToUse)
+    : type (typeToUse == outputBlock ? outputBlock : inputBlock),
+      graph (graphToUse),
+      globals (Globals::getInstance()),
+      numChannels (juce::jmax (0, getDeviceChannelCount())),
+      routeVirtualOutputs (globals.shouldRouteVirtualOutputs()),
+      gains (makeChannelValues (numChannels, 1.0f)),
+      currentGains (makeChannelValues (numChannels, 1.0f)),
+      fadeStartGains (makeChannelValues (numChannels, 1.0f)),
+      muted (makeChannelValues (numChannels, false)),
+      connectionCounts (makeChannelValues (numChannels, 0))
+{
+    auto* device = globals.getAudioDeviceManager().getCurrentAudioDevice();
+    const auto sampleRate = device != nullptr ? device->getCurrentSampleRate() : 44100.0;
+    const auto blockSize = device != nullptr ? device->getCurrentBufferSizeSamples() : 512;
+
+    setPlayConfigDetails (isInputBlock() ? 0 : numChannels, isInputBlock() ? numChannels : 0, sampleRate, blockSize);
+    updateHostDisplay();
+
+    if (! isInputBlock() && device != nullptr)
+    {
+        const auto names = device->getOutputChannelNames();
+        const auto active = device->getActiveOutputChannels();
+
+        for (int channel = 0; channel < names.size(); ++channel)
+            if (active[channel])
+                channelNames.add (names[channel]);
+    }
+
+    createParameters (3 * numChannels + 2);
+}
+
+IOAudioProcessor::~IOAudioProcessor() = default;
+
+int IOAudioProcessor::getDeviceChannelCount() const
+{
+    return isInputBlock() ? globals.getNumInputChannels() : globals.getNumOutputChannels();
+}
+
+//==============================================================================
+void IOAudioProcessor::setGain (int channel, float gain)
+{
+    const auto all = ! juce::isPositiveAndBelow (channel, numChannels);
+
+    for (int ch = all ? 0 : channel; ch < (all ? numChannels : channel + 1); ++ch)
+    {
+        gains[(size_t) ch] = gain;
+        notifyParameterListeners (ch + 1, getParameterValue (ch + 1));
+    }
+}
+
+float IOAudioProcessor::getGain (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, numChannels) ? gains[(size_t) channel].load() : 0.0f;
+}
+
+void IOAudioProcessor::setChannelMuted (int channel, bool shouldBeMuted)
+{
+    if (! juce::isPositiveAndBelow (channel - 1, numChannels))
+        return;
+
+    muted[(size_t) channel - 1] = shouldBeMuted;
+    notifyParameterListeners (2 * numChannels + 1 + channel, shouldBeMuted ? 1.0f : 0.0f);
+    globals.getActionBroadcaster().sendActionMessage (MSG_CHANNEL_MUTING_CHANGED);
+}
+
+void IOAudioProcessor::setAllChannelsMuted (bool shouldBeMuted)
+{
+    for (int channel = 1; channel <= numChannels; ++channel)
+        setChannelMuted (channel, shouldBeMuted);
+}
+
+bool IOAudioProcessor::isChannelMuted (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel - 1, numChannels) && muted[(size_t) channel - 1].load();
+}
+
+void IOAudioProcessor::startFadeOut (float seconds)
+{
+    const auto blocksPerSecond = getDeviceChannelCount() > 0 && getBlockSize() > 0
+                                     ? getSampleRate() / getBlockSize()
+                                     : 50.0;
+    const auto blocks = (int) (blocksPerSecond * seconds);
+
+    fadeStep = blocks > 0 ? 1.0f / (float) blocks : gainStep.load();
+    fadeLevel = 1.0f;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        fadeStartGains[(size_t) ch] = gains[(size_t) ch].load() * globals.getMasterGain();
+
+    fading.store (true, std::memory_order_release);
+}
+
+void IOAudioProcessor::cancelFadeOut()
+{
+    fadeLevel = 1.0f;
+    fading = false;
+    suspendProcessing (false);
+}
+
+void IOAudioProcessor::changeConnectionCount (int channel, int delta) noexcept
+{
+    if (juce::isPositiveAndBelow (channel, numChannels))
+        connectionCounts[(size_t) channel] += delta;
+}
+
+int IOAudioProcessor::getConnectionCount (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, numChannels) ? connectionCounts[(size_t) channel].load() : 0;
+}
+
+//==============================================================================
+const juce::String IOAudioProcessor::getName() const
+{
+    const auto setup = globals.getAudioDeviceManager().getAudioDeviceSetup();
+    return isInputBlock() ? "Audio In (" + setup.inputDeviceName + ")"
+                          : "Audio Out (" + setup.outputDeviceName + ")";
+}
+
+void IOAudioProcessor::fillInPluginDescription (juce::PluginDescription& description) const
+{
+    description.name = getName();
+    description.uniqueId = description.name.hashCode();
+    description.category = "I/O devices";
+    description.pluginFormatName = "Internal";
+    description.manufacturerName = "Kelvrin";
+    description.version = "1.0";
+    description.isInstrument = false;
+    description.numInputChannels = globals.getNumInputChannels();
+    description.numOutputChannels = globals.getNumOutputChannels();
+}
+
+void IOAudioProcessor::prepareToPlay (double, int maximumExpectedSamplesPerBlock)
+{
+    gainStep = GainLaw::stepForBlockSize (maximumExpectedSamplesPerBlock);
+}
+
+//==============================================================================
+void IOAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (isSuspended())
+    {
+        buffer.clear();
+        return;
+    }
+
+    if (fading.load (std::memory_order_acquire))
+    {
+        const auto level = fadeLevel.load() - fadeStep.load();
+
+        if (level < 0.0f)
+            buffer.clear();
+
+        fadeLevel = juce::jmax (0.0f, level);
+    }
+
+    if (isInputBlock())
+        processInput (buffer);
+    else
+        processOutput (buffer);
+}
+
+void IOAudioProcessor::applyChannelGain (juce::AudioBuffer<float>& buffer, int channel, float target, bool rampWithinStep) noexcept
+{
+    auto& current = currentGains[(size_t) channel];
+    const auto from = current.load();
+
+    if (from != target)
+    {
+        const auto to = GainLaw::stepTowards (from, target, gainStep.load());
+        const auto withinStep = to == target;
+        GainLaw::applyRamp (buffer, channel, withinStep && ! rampWithinStep ? target : from, to);
+        current = to;
+        return;
+    }
+
+    const auto level = fadeLevel.load();
+
+    if (level != 1.0f)
+    {
+        auto& fadeStart = fadeStartGains[(size_t) channel];
+        const auto end = level * target;
+        GainLaw::applyRamp (buffer, channel, fadeStart.load(), end);
+        fadeStart = end;
+        return;
+    }
+
+    GainLaw::applyRamp (buffer, channel, target, target);
+}
+
+void IOAudioProcessor::processInput (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto deviceChannels = graph != nullptr ? graph->getRenderingInputChannelCount() : 0;
+    const auto usable = juce::jmin (deviceChannels, buffer.getNumChannels(), numChannels);
+    const auto deviceSilent = graph == nullptr || graph->isRenderingInputSilent();
+
+    // The graph hands this block channels that other nodes used before; those that carry
+    // no device input must not pass that on.
+    for (int ch = usable; ch < buffer.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), numSamples);
+
+    for (int ch = usable; --ch >= 0;)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+
+        if (deviceSilent)
+            juce::FloatVectorOperations::clear (samples, numSamples);
+        else
+            juce::FloatVectorOperations::copy (samples, graph->getRenderingInputChannel (ch), numSamples);
+
+        applyChannelGain (buffer, ch, gains[(size_t) ch].load(), false);
+
+        if (muted[(size_t) ch].load() || connectionCounts[(size_t) ch].load() < 1)
+            juce::FloatVectorOperations::clear (samples, numSamples);
+    }
+}
+
+void IOAudioProcessor::processOutput (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto master = globals.getMasterGain();
+    const auto channels = juce::jmin (buffer.getNumChannels(), numChannels);
+    float largestPeak = 0.0f;
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        applyChannelGain (buffer, ch, gains[(size_t) ch].load() * master, true);
+        largestPeak = juce::jmax (largestPeak, GainLaw::peakOf (buffer, ch));
+
+        if (! muted[(size_t) ch].load())
+            sendToDevice (buffer, ch);
+    }
+
+    smoothedOutputPeak = (largestPeak + smoothedOutputPeak.load()) * 0.5f;
+}
+
+void IOAudioProcessor::sendToDevice (const juce::AudioBuffer<float>& buffer, int channel) noexcept
+{
+    if (graph == nullptr || buffer.hasBeenCleared())
+        return;
+
+    const auto deviceChannels = graph->getRenderingOutputChannelCount();
+    const auto* samples = buffer.getReadPointer (channel);
+
+    if (channel < deviceChannels)
+        graph->addToRenderingOutput (channel, samples, buffer.getNumSamples());
+    else if (routeVirtualOutputs && deviceChannels > 0)
+        graph->addToRenderingOutput (deviceChannels < 2 ? 0 : channel % 2, samples, buffer.getNumSamples());
+}
+
+//==============================================================================
+IOAudioProcessor::ParameterKind IOAudioProcessor::kindOf (int index) const noexcept
+{
+    const auto n = numChannels;
+
+    if (index == 0)                 return ParameterKind::channelCount;
+    if (index >= 1 && index <= n)   return ParameterKind::gain;
+    if (index > n && index <= 2 * n) return ParameterKind::level;
+    if (index == 2 * n + 1)         return ParameterKind::overallLevel;
+    if (index > 2 * n + 1 && index <= 3 * n + 1) return ParameterKind::muting;
+    return ParameterKind::none;
+}
+
+int IOAudioProcessor::channelOf (int index) const noexcept
+{
+    switch (kindOf (index))
+    {
+        case ParameterKind::gain:    return index - 1;
+        case ParameterKind::level:   return index - numChannels - 1;
+        case ParameterKind::muting:  return index - 2 * numChannels - 2;
+        default:                     return -1;
+    }
+}
+
+float IOAudioProcessor::gainToParameter (float gain) const noexcept
+{
+    return isInputBlock() ? gain / GainLaw::maxGain : GainLaw::gainToParameter (gain);
+}
+
+float IOAudioProcessor::parameterToGain (float value) const noexcept
+{
+    if (! isInputBlock())
+        return GainLaw::parameterToGain (value);
+
+    const auto gain = GainLaw::maxGain * value;
+    return gain < inputGainFloor ? 0.0f : gain;
+}
+
+float IOAudioProcessor::getParameterValue (int index) const
+{
+    const auto channel = channelOf (index);
+
+    switch (kindOf (index))
+    {
+        case ParameterKind::channelCount:
+            return (float) getDeviceChannelCount();
+
+        case ParameterKind::gain:
+            return gainToParameter (gains[(size_t) channel].load());
+
+        case ParameterKind::overallLevel:
+        {
+            // The device manager keeps one level per direction; there is no per-channel one.
+            auto& manager = globals.getAudioDeviceManager();
+            return (float) (isInputBlock() ? manager.getInputLevelGetter() : manager.getOutputLevelGetter())->getCurrentLevel();
+        }
+
+        case ParameterKind::muting:
+            return muted[(size_t) channel].load() ? 1.0f : 0.0f;
+
+        case ParameterKind::level:
+        case ParameterKind::none:
+            break;
+    }
+
+    return 0.0f;
+}
+
+int IOAudioProcessor::writeParameter (int index, float value)
+{
+    const auto channel = channelOf (index);
+
+    if (kindOf (index) == ParameterKind::gain)
+    {
+        gains[(size_t) channel] = parameterToGain (value);
+    }
+    else if (kindOf (index) == ParameterKind::muting)
+    {
+        muted[(size_t) channel] = value >= 0.5f;
+        notifyParameterListeners (index, value >= 0.5f ? 1.0f : 0.0f);
+        globals.getActionBroadcaster().sendActionMessage (MSG_CHANNEL_MUTING_CHANGED);
+    }
+
+    return index;
+}
+
+juce::String IOAudioProcessor::getParameterValueText (int index) const
+{
+    if (kindOf (index) == ParameterKind::gain)
+        return GainLaw::gainToText (gains[(size_t) channelOf (index)].load());
+
+    return juce::String (getParameterValue (index));
+}
+
+juce::String IOAudioProcessor::getParameterNameOf (int index) const
+{
+    const auto n = juce::String (channelOf (index) + 1);
+
+    switch (kindOf (index))
+    {
+        case ParameterKind::channelCount:  return "Number of channels";
+        case ParameterKind::gain:          return (isInputBlock() ? "Input Gain (Channel " : "Output Volume (Channel ") + n + ")";
+        case ParameterKind::level:         return (isInputBlock() ? "Input Level (Channel " : "Output Level (Channel ") + n + ")";
+        case ParameterKind::overallLevel:  return isInputBlock() ? "Overall Input Level" : "Overall Output Level";
+        case ParameterKind::muting:        return "Channel " + n + " Muting";
+        case ParameterKind::none:          break;
+    }
+
+    return {};
+}
+
+//==============================================================================
+void IOAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    juce::XmlElement state ("PLUGINSTATE");
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        state.setAttribute ("ch_" + juce::String (ch), (double) gains[(size_t) ch].load());
+        state.setAttribute ("mute_ch_" + juce::String (ch), muted[(size_t) ch].load() ? 1 : 0);
+    }
+
+    storeState (state, destination);
+}
+
+void IOAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto state = readState (data, sizeInBytes, "PLUGINSTATE");
+
+    if (state == nullptr)
+        return;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto gainKey = "ch_" + juce::String (ch);
+        const auto muteKey = "mute_ch_" + juce::String (ch);
+
+        if (state->hasAttribute (gainKey))
+            gains[(size_t) ch] = (float) state->getDoubleAttribute (gainKey);
+
+        if (state->hasAttribute (muteKey))
+            muted[(size_t) ch] = state->getBoolAttribute (muteKey);
+
+        globals.getActionBroadcaster().sendActionMessage (MSG_CHANNEL_MUTING_CHANGED);
+    }
+}
+
+} // namespace vux

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "internal/audio/InternalPlugin.h"
+
+#include <atomic>
+#include <memory>
+
+namespace vux
+{
+
+class AudioProcessorGraph;
+class Globals;
+
+/** The audio input block (type 0) or audio output block (type 1) of a rackspace.
+
+    The input block brings the device's input channels into its graph, the output block
+    adds the graph's audio to the device's output channels; both read and write the device
+    buffers that their graph exposes while it renders. Each channel has a smoothed gain and
+    a mute switch; both blocks can fade out when their rackspace is switched away, and the
+    output block keeps a smoothed output peak by which the rackspace knows when a fading
+    rackspace has gone silent.
+
+    Gains, mutes and fade settings are written on other threads and read by the audio
+    thread at its next block, without locks.
+*/
+class IOAudioProcessor : public InternalPlugin
+{
+public:
+    enum Type
+    {
+        inputBlock = 0,
+        outputBlock = 1
+    };
+
+    /** The channel count follows the device's active channels plus the virtual ones of
+        the block's direction, fixed from now on. */
+    IOAudioProcessor (int type, AudioProcessorGraph* graph);
+    ~IOAudioProcessor() override;
+
+    bool isInputBlock() const noexcept         { return type == inputBlock; }
+    int getNumChannels() const noexcept        { return numChannels; }
+
+    /** Sets one channel's target gain (1.0 = unity), or every channel's for a channel
+        outside the block; tells the parameter listeners. */
+    void setGain (int channel, float gain);
+    float getGain (int channel) const noexcept;
+
+    /** 1-based channel; channels outside 1..N are ignored. */
+    void setChannelMuted (int channel, bool shouldBeMuted);
+    void setAllChannelsMuted (bool shouldBeMuted);
+    bool isChannelMuted (int channel) const noexcept;
+
+    /** Starts a linear fade from full level to silence over that time. */
+    void startFadeOut (float seconds);
+
+    /** Ends a fade at full level and resumes processing. */
+    void cancelFadeOut();
+
+    bool isFading() const noexcept             { return fading.load(); }
+    float getFadeLevel() const noexcept        { return fadeLevel.load(); }
+    float getFadeStep() const noexcept         { return fadeStep.load(); }
+
+    /** The output block's peak, smoothed over the last blocks; near 0 when silent. */
+    float getSmoothedOutputPeak() const noexcept { return smoothedOutputPeak.load(); }
+
+    /** Input block: the number of graph connections leaving a channel. Changed by the
+        rackspace graph under its callback lock. */
+    void changeConnectionCount (int channel, int delta) noexcept;
+    int getConnectionCount (int channel) const noexcept;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void fillInPluginDescription (juce::PluginDescription& description) const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using InternalPlugin::processBlock;
+    bool acceptsMidi() const override  { return false; }
+    bool producesMidi() const override { return false; }
+
+    int getNumPrograms() override                       { return 0; }
+    int getCurrentProgram() override                    { return 0; }
+    const juce::String getProgramName (int) override    { return {}; }
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    void setRackSpace (RackSpace*) override {}
+    bool registerOSCCallbacks (const juce::String&) override { return true; }
+
+    float getParameterValue (int index) const override;
+    juce::String getParameterValueText (int index) const override;
+    juce::String getParameterNameOf (int index) const override;
+
+protected:
+    int writeParameter (int index, float value) override;
+
+private:
+    enum class ParameterKind { channelCount, gain, level, overallLevel, muting, none };
+    ParameterKind kindOf (int index) const noexcept;
+    int channelOf (int index) const noexcept;
+
+    float gainToParameter (float gain) const noexcept;
+    float parameterToGain (float value) const noexcept;
+    int getDeviceChannelCount() const;
+
+    void applyChannelGain (juce::AudioBuffer<float>& buffer, int channel, float target, bool rampWithinStep) noexcept;
+    void processInput (juce::AudioBuffer<float>& buffer) noexcept;
+    void processOutput (juce::AudioBuffer<float>& buffer) noexcept;
+    void sendToDevice (const juce::AudioBuffer<float>& buffer, int channel) noexcept;
+
+    template <typename Value>
+    using ChannelValues = std::unique_ptr<std::atomic<Value>[]>;
+
+    const int type;
+    AudioProcessorGraph* const graph;
+    Globals& globals;
+    const int numChannels;
+    const bool routeVirtualOutputs;
+    juce::StringArray channelNames;
+
+    ChannelValues<float> gains, currentGains, fadeStartGains;
+    ChannelValues<bool> muted;
+    ChannelValues<int> connectionCounts;
+
+    std::atomic<float> gainStep { 0.05f }, fadeLevel { 1.0f }, fadeStep { 0.005f };
+    std::atomic<bool> fading { false };
+    std::atomic<float> smoothedOutputPeak { 0.0f };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IOAudioProcessor)
+};
+
+} // namespace vux

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace vux
+{
+
+class RackSpace;
+
+/** Base of every block built into the program: a plug-in instance that a rackspace graph,
+    the document and the parameter listeners handle like a hosted plug-in, plus the hooks
+    through which its rackspace tells it about ownership, its OSC name, and activation.
+
+    Parameters are numbered: a block declares how many it has and answers reads, writes,
+    names and texts by index; the parameter objects the host sees forward to those.
+*/
+class InternalPlugin : public juce::AudioPluginInstance
+{
+public:
+    InternalPlugin();
+    ~InternalPlugin() override;
+
+    //==============================================================================
+    /** After activation, widgets bound to this block re-apply their values to it. */
+    bool resendWidgetsOnActivation = false;
+
+    /** Takes part in delayed loading and unloading like a hosted plug-in. */
+    bool deferrable = false;
+
+    /** The bus layout is stored with the block in the document. */
+    bool storesBusLayout = false;
+
+    //==============================================================================
+    /** Told the rackspace that holds the block, when a node is added for it. */
+    virtual void setRackSpace (RackSpace* owner) = 0;
+
+    /** Offered the node's OSC name; true means the block handled its OSC itself (or wants
+        none) and no generic parameter addresses are registered for it. */
+    virtual bool registerOSCCallbacks (const juce::String& oscName);
+
+    /** True when a widget must take every change of this parameter, even its own echo. */
+    virtual bool wantsEveryParameterChange (int parameterIndex);
+
+    virtual void rackspaceActivating() {}
+    virtual void rackspaceActivated() {}
+
+    /** True when the block keeps sound going (held notes) under patch persist. */
+    virtual bool rackspaceDeactivating (bool usePatchPersist);
+
+    virtual void rackspaceDeactivated() {}
+
+    //==============================================================================
+    /** Reads a parameter by index, 0..1 (some blocks report plain numbers); 0 for an index
+        the block does not have. */
+    virtual float getParameterValue (int index) const = 0;
+
+    /** Writes a parameter by index and tells the parameter listeners. Any thread. */
+    void setParameterValue (int index, float value);
+
+    virtual juce::String getParameterValueText (int index) const = 0;
+    virtual juce::String getParameterNameOf (int index) const = 0;
+
+    //==============================================================================
+    // The class library's answers that are the same for every built-in block.
+    void releaseResources() override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    void setCurrentProgram (int) override {}
+    void changeProgramName (int, const juce::String&) override {}
+
+protected:
+    /** Creates the parameter objects the host sees; call once from the constructor. */
+    void createParameters (int count);
+
+    /** Applies a write without telling anyone; returns the index that was really written
+        (a block may redirect one index to another). */
+    virtual int writeParameter (int index, float value) = 0;
+
+    /** Tells the parameter listeners that a parameter now has this value. */
+    void notifyParameterListeners (int index, float value);
+
+    /** Writes the state element as the block's state block. */
+    static void storeState (const juce::XmlElement& state, juce::MemoryBlock& destination);
+
+    /** The state element, or null when the data do not parse or the tag is not `tag`. */
+    static std::unique_ptr<juce::XmlElement> readState (const void* data, int size, const juce::String& tag);
+
+    /** Fills the description fields every built-in block shares. */
+    static void fillInCommonDescription (juce::PluginDescription& description);
+
+private:
+    class Parameter;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InternalPlugin)
+};
+
+} // namespace vux

@@ -1,0 +1,227 @@
+// Start-up against a real JACK server: opening the device from the saved state and the
+// audio callback on the server that all tests share (scripts/test starts it), and the device
+// going away and coming back on a server of the test's own that it stops and starts again.
+// Each test runs in its own process, and so with its own Globals.
+#include "app/AppSettings.h"
+#include "app/Globals.h"
+#include "app/NotificationNames.h"
+#include "document/RackSpaceManager.h"
+#include "engine/BackgroundRackspace.h"
+#include "platform/MidiDevices.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateJackServer.h"
+#include "support/SettingsFileReader.h"
+
+#include <gtest/gtest.h>
+
+namespace vux
+{
+namespace
+{
+using test::runMessagesUntil;
+
+class NotificationRecorder final : public juce::ActionListener
+{
+public:
+    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
+    int count (const juce::String& message) const
+    {
+        int n = 0;
+
+        for (const auto& m : messages)
+            n += m == message ? 1 : 0;
+
+        return n;
+    }
+
+    juce::StringArray messages;
+};
+
+class GlobalsStartup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RackSpaceManager::createInstance();
+
+        AudioDeviceStartup::Answers answers;
+        answers.continueWithoutInterface = [this] (const juce::String& name)
+        {
+            askedAbout.add (name);
+            return continueWhenAsked;
+        };
+        answers.reportNoInterface = [this] { reportedNoInterface = true; };
+        answers.endProcess = [this] (int status) { exitStatus = status; };
+        globals().setAudioStartupAnswers (answers);
+        globals().getActionBroadcaster().addActionListener (&notifications);
+    }
+
+    void TearDown() override
+    {
+        globals().getActionBroadcaster().removeActionListener (&notifications);
+        globals().getAudioDeviceManager().closeAudioDevice();
+    }
+
+    static Globals& globals()                 { return Globals::getInstance(); }
+    static juce::PropertiesFile& settings()   { return *AppSettings::getInstance().userSettings; }
+
+    static juce::int64 blocksProcessed()
+    {
+        auto* background = RackSpaceManager::getInstance()->getBackgroundRackspace();
+        return background != nullptr ? background->getNumBlocksProcessed() : -1;
+    }
+
+    /** Waits until the audio callback has run a few more blocks than now. */
+    static bool audioCallbackRuns()
+    {
+        const auto start = blocksProcessed();
+        return runMessagesUntil ([start] { return start >= 0 && blocksProcessed() > start + 4; });
+    }
+
+    static bool hasProgramPorts (const test::PrivateJackServer& server)
+    {
+        for (const auto& port : server.listPorts())
+            if (port.startsWith ("Vuxstage") && port.endsWith (":out_1"))
+                return true;
+
+        return false;
+    }
+
+    NotificationRecorder notifications;
+    juce::StringArray askedAbout;
+    bool continueWhenAsked = true;
+    bool reportedNoInterface = false;
+    std::optional<int> exitStatus;
+};
+
+TEST_F (GlobalsStartup, FirstStartOpensTheJackServerAndRunsTheAudioCallback)
+{
+    globals().InitializeInternally();
+
+    auto* device = globals().getAudioDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getTypeName(), "JACK");
+    EXPECT_EQ (globals().getDeviceSetup().outputDeviceName, "system");
+    EXPECT_TRUE (globals().isAudioDevicePresent());
+    EXPECT_EQ (globals().getNumOutputChannels(), 2);
+    EXPECT_TRUE (askedAbout.isEmpty());
+    EXPECT_NE (globals().getOutputLevelMeter(), nullptr);
+
+    EXPECT_TRUE (audioCallbackRuns());
+}
+
+TEST_F (GlobalsStartup, SavedDeviceStateIsRestored)
+{
+    settings().setValue ("audioDeviceState",
+                         "<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\" audioInputDeviceName=\"system\""
+                         " audioDeviceRate=\"48000.0\" audioDeviceOutChans=\"10\" audioDeviceInChans=\"1\"/>");
+    globals().InitializeInternally();
+
+    auto* device = globals().getAudioDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getActiveOutputChannels().toString (2), "10") << "only the second output, as saved";
+    EXPECT_EQ (device->getActiveInputChannels().toString (2), "1");
+    EXPECT_EQ (globals().getNumOutputChannels(), 1);
+    EXPECT_TRUE (askedAbout.isEmpty());
+    EXPECT_TRUE (audioCallbackRuns());
+}
+
+TEST_F (GlobalsStartup, MissingSavedInterfaceAsksAndContinuesWithTheDefaultDevice)
+{
+    settings().setValue ("audioDeviceState",
+                         "<DEVICESETUP deviceType=\"JACK\" audioDeviceName=\"\" audioOutputDeviceName=\"Stage Rack 8\"/>");
+    globals().InitializeInternally();
+
+    EXPECT_EQ (askedAbout, juce::StringArray ({ "Stage Rack 8" }));
+    EXPECT_FALSE (exitStatus.has_value());
+    ASSERT_NE (globals().getAudioDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (globals().getDeviceSetup().outputDeviceName, "system");
+    EXPECT_TRUE (audioCallbackRuns());
+}
+
+TEST_F (GlobalsStartup, QuitAtTheMissingInterfaceQuestionEndsWithStatusZeroBeforeAnyMidiPortOpens)
+{
+    MidiDevices::getInstance().addVirtualInput ("Quit Test Keys");
+    settings().setValue ("audioDeviceState", "<DEVICESETUP deviceType=\"JACK\" audioDeviceName=\"Stage Rack 8\"/>");
+    continueWhenAsked = false;
+    globals().InitializeInternally();
+
+    EXPECT_EQ (exitStatus, std::optional<int> (0));
+    EXPECT_TRUE (globals().getMidiInputNames().isEmpty());
+    EXPECT_FALSE (globals().getAudioDeviceManager().isMidiInputEnabled ("Quit Test Keys"));
+}
+
+TEST_F (GlobalsStartup, StoppingTheServerReportsTheDeviceGoneAndRestartingBringsItBack)
+{
+    test::PrivateJackServer jack;
+    ASSERT_TRUE (jack.start()) << jack.getStartFailure();
+    globals().InitializeInternally();
+    ASSERT_TRUE (audioCallbackRuns());
+    ASSERT_TRUE (hasProgramPorts (jack)) << jack.listPorts().joinIntoString (" ");
+
+    jack.stop();
+    ASSERT_TRUE (runMessagesUntil ([this] { return notifications.count (MSG_AUDIO_DEVICE_CONNECTION_CHANGED) == 1; }));
+    EXPECT_FALSE (globals().isAudioDevicePresent());
+
+    ASSERT_TRUE (jack.start()) << jack.getStartFailure();
+    ASSERT_TRUE (runMessagesUntil ([this] { return notifications.count (MSG_AUDIO_DEVICE_CONNECTION_CHANGED) == 2; }));
+    EXPECT_TRUE (globals().isAudioDevicePresent());
+    EXPECT_TRUE (audioCallbackRuns()) << "the background rackspace plays again";
+    EXPECT_TRUE (hasProgramPorts (jack)) << jack.listPorts().joinIntoString (" ");
+}
+
+TEST_F (GlobalsStartup, DisabledMidiPortsStayClosedAtStart)
+{
+    auto& devices = MidiDevices::getInstance();
+
+    for (const auto* name : { "Start Keys", "Start Pads" })
+        devices.addVirtualInput (name);
+
+    for (const auto* name : { "Start Synth", "Start Lights" })
+        devices.addVirtualOutput (name);
+
+    settings().setValue ("disabledMIDIDevices",
+                         "<DISABLED_MIDI_PORTS><INPUTDEVICE name=\"Start Pads\"/><OUTPUTDEVICE name=\"Start Lights\"/></DISABLED_MIDI_PORTS>");
+    globals().InitializeInternally();
+
+    EXPECT_EQ (globals().getExcludedMidiInputs(), juce::StringArray ({ "Start Pads" }));
+    EXPECT_EQ (globals().getMidiInputIndex ("Start Pads"), -1);
+    EXPECT_FALSE (globals().getAudioDeviceManager().isMidiInputEnabled ("Start Pads"));
+    EXPECT_GE (globals().getMidiInputIndex ("Start Keys"), 0);
+    EXPECT_TRUE (globals().getAudioDeviceManager().isMidiInputEnabled ("Start Keys"));
+
+    EXPECT_EQ (devices.getNumOpenConnections ("Start Lights"), 0);
+    EXPECT_EQ (devices.getNumOpenConnections ("Start Synth"), 1);
+    EXPECT_EQ (globals().getMidiOutputIndex ("Start Lights"), -1);
+}
+
+TEST_F (GlobalsStartup, ProgramChangesFromTheSavedAllowedDevicesOnlyAreHandedOnAfterTheMidiThreadLeft)
+{
+    auto& devices = MidiDevices::getInstance();
+
+    for (const auto* name : { "PC Keys", "PC Pads" })
+        devices.addVirtualInput (name);
+
+    settings().setValue ("acceptPCFrom", "<ALLOWED_MIDI_PC_DEV><DEVICE name=\"PC Keys\"/></ALLOWED_MIDI_PC_DEV>");
+    settings().setValue ("acceptAnyPCMessages", false);
+    globals().InitializeInternally();
+    auto* manager = RackSpaceManager::getInstance();
+
+    // Sent from a thread of its own, as a MIDI input thread would.
+    auto sendFromDeviceThread = [&devices] (const char* device, int program)
+    {
+        std::thread sender ([&devices, device, program] { devices.sendFromVirtualInput (device, juce::MidiMessage::programChange (1, program)); });
+        sender.join();
+    };
+
+    sendFromDeviceThread ("PC Pads", 7);
+    sendFromDeviceThread ("PC Keys", 3);
+    EXPECT_EQ (manager->getLastProgramChange(), -1) << "nothing switches on the MIDI thread";
+
+    EXPECT_TRUE (runMessagesUntil ([manager] { return manager->getLastProgramChange() == 3; }));
+    test::runPendingMessages();
+    EXPECT_EQ (manager->getLastProgramChange(), 3) << "the program change from the device not allowed never arrives";
+}
+
+} // namespace
+} // namespace vux

@@ -1,0 +1,160 @@
+// The built-in plug-in format: what it lists, in which order and under which names, and
+// which blocks it makes from a description.
+#include "app/Globals.h"
+#include "engine/InternalPluginFormat.h"
+#include "internal/audio/GainControlAudioProcessor.h"
+#include "internal/midi/MIDIMessageReceiver.h"
+#include "platform/MidiDevices.h"
+
+#include <gtest/gtest.h>
+
+namespace vux
+{
+namespace
+{
+juce::StringArray namesOf (const juce::OwnedArray<juce::PluginDescription>& list)
+{
+    juce::StringArray names;
+
+    for (auto* d : list)
+        names.add (d->name + "|" + d->descriptiveName);
+
+    return names;
+}
+
+TEST (InternalPluginFormat, ListsTheFixedBlocksThenOneEntryPerUsableDevice)
+{
+    auto& devices = MidiDevices::getInstance();
+    devices.addVirtualInput ("Keys");
+    devices.addVirtualInput ("Pads");
+    devices.addVirtualOutput ("Synth");
+    Globals::getInstance().excludeMidiDevice ("Pads", true);
+
+    InternalPluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> list;
+    format.getAllTypes (list);
+
+    // The system's own ports (none in CI) come before the virtual ones.
+    auto names = namesOf (list);
+    names.removeString ("MIDI In (Keys)|Keys", false);
+
+    juce::StringArray systemEntries;
+    for (const auto& input : devices.getInputNames())
+        if (input != "Keys" && input != "Pads")
+            systemEntries.add ("MIDI In (" + input + ")|" + input);
+    for (const auto& output : devices.getOutputNames())
+        if (output != "Synth")
+            systemEntries.add ("MIDI Out (" + output + ")|" + output);
+    for (const auto& entry : systemEntries)
+        names.removeString (entry, false);
+
+    EXPECT_EQ (names.joinIntoString ("\n"),
+               juce::StringArray ({ "Gain and Balance Control|Gain", "Gain Control (mono)|Gain",
+                                    "Gain and Balance Control (mono to stereo)|Gain", "MIDI Filter|Midi Filter",
+                                    "MIDI Monitor|Midi Monitor", "Audio File Player|Audio File Player",
+                                    "Audio Mixer (4ch)|Audio Mixer", "Audio Mixer (8ch)|Audio Mixer",
+                                    "Audio Mixer (16ch)|Audio Mixer", "MIDI In (OMNI)|OMNI",
+                                    "MIDI Out (Synth)|Synth", "MIDI In (OSC)|OSC" }).joinIntoString ("\n"));
+
+    const auto keys = namesOf (list).indexOf ("MIDI In (Keys)|Keys");
+    EXPECT_GT (keys, namesOf (list).indexOf ("MIDI In (OMNI)|OMNI")) << "after the OMNI entry";
+    EXPECT_LT (keys, namesOf (list).indexOf ("MIDI Out (Synth)|Synth"));
+
+    for (auto* d : list)
+    {
+        EXPECT_EQ (d->pluginFormatName, "Internal") << d->name;
+        EXPECT_EQ (d->manufacturerName, "Kelvrin") << d->name;
+        EXPECT_EQ (d->version, "1.0") << d->name;
+    }
+
+    Globals::getInstance().includeMidiDevice ("Pads", true);
+}
+
+TEST (InternalPluginFormat, DescriptionsCarryTheirIdentities)
+{
+    InternalPluginFormat format;
+
+    struct Expected
+    {
+        const juce::PluginDescription& description;
+        int uid;
+        const char* identifier;
+        const char* category;
+        int ins, outs;
+    };
+
+    const Expected expected[] = {
+        { format.gainMonoDesc, 4242, "4242", "Gain Control", 1, 1 },
+        { format.gainStereoDesc, 4242, "4242", "Gain Control", 2, 2 },
+        { format.gainMonoToStereoDesc, 4242, "4242", "Gain Control", 1, 2 },
+        { format.midiInDesc, 424242, "424242", "MIDI IN Processor", 0, 0 },
+        { format.midiFilterDesc, 424251, "424261", "MIDI Utility", 0, 1 },
+        { format.midiMonitorDesc, 424252, "424262", "MIDI Utility", 0, 1 },
+        { format.pitchDetectorDesc, 4242, "4242", "Pitch", 1, 1 },
+        { format.audioFilePlayerDesc, 424270, "424270", "Media Player", 0, 8 },
+        { format.mixer8Desc, 4242, "424210", "Audio Mixer", 0, 0 },
+        { format.audioInDesc, juce::String ("Audio Input").hashCode(), "", "I/O devices", 0, 0 },
+        { format.audioOutDesc, juce::String ("Audio Output").hashCode(), "", "I/O devices", 0, 0 },
+    };
+
+    for (const auto& e : expected)
+    {
+        EXPECT_EQ (e.description.uniqueId, e.uid) << e.description.name;
+        EXPECT_EQ (e.description.fileOrIdentifier, e.identifier) << e.description.name;
+        EXPECT_EQ (e.description.category, e.category) << e.description.name;
+        EXPECT_EQ (e.description.numInputChannels, e.ins) << e.description.name;
+        EXPECT_EQ (e.description.numOutputChannels, e.outs) << e.description.name;
+    }
+
+    EXPECT_EQ (format.midiInDesc.name, "MIDI In");
+    EXPECT_TRUE (format.audioFilePlayerDesc.isInstrument);
+    EXPECT_EQ (format.getName(), "Internal");
+    EXPECT_FALSE (format.canScanForPlugins());
+}
+
+TEST (InternalPluginFormat, CreatesTheBlockADescriptionNames)
+{
+    InternalPluginFormat format;
+
+    auto create = [&] (const juce::String& name, const juce::String& descriptiveName = {})
+    {
+        juce::PluginDescription description;
+        description.name = name;
+        description.descriptiveName = descriptiveName;
+        juce::String error;
+        auto block = format.createBlock (description, 48000.0, 256, error);
+        EXPECT_EQ (error.isEmpty(), block != nullptr);
+        return block;
+    };
+
+    const std::pair<const char*, int> gains[] = { { "Gain Control (mono)", GainControlAudioProcessor::mono },
+                                                  { "Gain and Balance Control", GainControlAudioProcessor::stereo },
+                                                  { "Gain and Balance Control (mono to stereo)", GainControlAudioProcessor::monoToStereo } };
+
+    for (const auto& [name, variant] : gains)
+    {
+        auto block = create (name);
+        auto* gain = dynamic_cast<GainControlAudioProcessor*> (block.get());
+        ASSERT_NE (gain, nullptr) << name;
+        EXPECT_EQ (gain->getVariant(), variant);
+        EXPECT_FLOAT_EQ (gain->getGainStep(), 0.1f) << "prepared with the requested block size";
+    }
+
+    auto pads = create ("MIDI In (whatever follows)", "Pads");
+    auto* receiver = dynamic_cast<MIDIMessageReceiver*> (pads.get());
+    ASSERT_NE (receiver, nullptr);
+    EXPECT_EQ (receiver->getDeviceName(), "Pads") << "the device comes from the descriptive name";
+
+    EXPECT_NE (create ("Audio Input"), nullptr);
+    EXPECT_NE (create ("Audio Output"), nullptr);
+
+    juce::PluginDescription unknown;
+    unknown.name = "Frobnicator";
+    juce::String reported = "unset";
+    const auto made = format.createInstanceFromDescription (unknown, 48000.0, 256, reported);
+    EXPECT_EQ (made, nullptr);
+    EXPECT_EQ (reported, "Error creating internal plugin.");
+}
+
+} // namespace
+} // namespace vux

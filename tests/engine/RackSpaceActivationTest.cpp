@@ -1,0 +1,272 @@
+// Activation and deactivation of a rackspace on a running audio device (the in-process
+// null device): the player is registered without preparing anything again, audio flows
+// from the device's inputs through the graph to its outputs, and deactivation fades the
+// rackspace out and removes the player after five consecutive silent checks.
+#include "RackSpaceTestBlocks.h"
+
+#include "app/Globals.h"
+#include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
+#include "internal/audio/GainControlAudioProcessor.h"
+#include "internal/audio/GainLaw.h"
+#include "internal/audio/IOAudioProcessor.h"
+#include "internal/midi/MIDIMessageReceiver.h"
+#include "support/MessageLoop.h"
+#include "support/NullAudioDevice.h"
+
+#include <gtest/gtest.h>
+
+namespace vux
+{
+namespace
+{
+using test::HookRecordingBlock;
+using test::HostedTestPlugin;
+using test::NullAudioDeviceType;
+using test::runMessagesUntil;
+
+constexpr float toneAmplitude = 0.25f;
+
+/** A rackspace playing input → (hosted test plug-in) → gain block at +6 dB → output, on
+    the null device, with a block that records its hooks. */
+struct PlayingRackSpace : ::testing::Test
+{
+    PlayingRackSpace()
+    {
+        RackSpaceManager::createInstance();
+        opened = NullAudioDeviceType::openOn (Globals::getInstance().getAudioDeviceManager());
+        probe().inputAmplitude = toneAmplitude;
+
+        rackSpace = std::make_unique<RackSpace> ("Strings");
+        auto& graph = rackSpace->getGraph();
+
+        auto pluginOwner = std::make_unique<HostedTestPlugin>();
+        plugin = pluginOwner.get();
+        const auto pluginId = rackSpace->addNode (std::move (pluginOwner))->nodeId;
+
+        auto gainOwner = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo);
+        gain = gainOwner.get();
+        const auto gainId = rackSpace->addNode (std::move (gainOwner))->nodeId;
+        gain->setParameterValue (GainControlAudioProcessor::gainParameter, 1.0f);
+
+        auto hooksOwner = std::make_unique<HookRecordingBlock>();
+        hooks = hooksOwner.get();
+        rackSpace->addNode (std::move (hooksOwner));
+        hooks->calls.clear();
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            graph.addConnection (rackSpace->getAudioInputNodeId(), ch, pluginId, ch);
+            graph.addConnection (pluginId, ch, gainId, ch);
+            graph.addConnection (gainId, ch, rackSpace->getAudioOutputNodeId(), ch);
+        }
+
+        graph.buildRenderingSequence();
+        preparedAfterBuilding = plugin->prepareCount.load();
+    }
+
+    ~PlayingRackSpace() override
+    {
+        rackSpace.reset();
+        Globals::getInstance().getAudioDeviceManager().closeAudioDevice();
+    }
+
+    static NullAudioDeviceType::Probe& probe() { return NullAudioDeviceType::getProbe(); }
+
+    /** Waits until the device's output has settled at (or, with false, below) the level. */
+    static bool outputReaches (float level, bool above = true)
+    {
+        return runMessagesUntil ([=] { return above ? probe().lastOutputPeak.load() > level
+                                                    : probe().lastOutputPeak.load() < level; });
+    }
+
+    /** Waits until the output block's smoothed peak is below the silence threshold. */
+    bool outputBlockIsSilent() const
+    {
+        return runMessagesUntil ([this] { return rackSpace->getAudioOutput()->getSmoothedOutputPeak() < 0.001f; });
+    }
+
+    bool opened = false;
+    std::unique_ptr<RackSpace> rackSpace;
+    HostedTestPlugin* plugin = nullptr;
+    GainControlAudioProcessor* gain = nullptr;
+    HookRecordingBlock* hooks = nullptr;
+    int preparedAfterBuilding = 0;
+};
+
+TEST_F (PlayingRackSpace, AToneGoesThroughTheGainBlockOnlyWhileActive)
+{
+    ASSERT_TRUE (opened);
+    ASSERT_TRUE (NullAudioDeviceType::waitForBlocks (5));
+    EXPECT_EQ (probe().lastOutputPeak.load(), 0.0f) << "an inactive rackspace is not heard";
+
+    rackSpace->activate();
+    EXPECT_TRUE (rackSpace->isActive());
+    EXPECT_TRUE (rackSpace->isPlayerRegistered());
+
+    const auto expected = toneAmplitude * GainLaw::maxGain;
+    ASSERT_TRUE (outputReaches (expected * 0.98f));
+    ASSERT_TRUE (NullAudioDeviceType::waitForBlocks (5));
+    EXPECT_NEAR (probe().lastOutputPeak.load(), expected, expected * 0.02f);
+
+    rackSpace->deactivate (true, false);
+    EXPECT_FALSE (rackSpace->isPlayerRegistered()) << "removed before deactivate returns";
+    ASSERT_TRUE (NullAudioDeviceType::waitForBlocks (3));
+    EXPECT_EQ (probe().lastOutputPeak.load(), 0.0f);
+}
+
+TEST_F (PlayingRackSpace, ActivationPreparesNothingAgain)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        rackSpace->activate();
+        ASSERT_TRUE (NullAudioDeviceType::waitForBlocks (3));
+        rackSpace->deactivate (round % 2 == 0, false);
+        rackSpace->activate();
+        ASSERT_TRUE (NullAudioDeviceType::waitForBlocks (3));
+        rackSpace->deactivate (true, false);
+    }
+
+    EXPECT_EQ (plugin->prepareCount.load(), preparedAfterBuilding);
+    EXPECT_GT (plugin->resetCount.load(), 0) << "removing the player resets the plug-ins instead";
+}
+
+TEST_F (PlayingRackSpace, HooksRunInOrderAndTheMIDIInputFollowsActivation)
+{
+    auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (rackSpace->getGraph().getNodeForId (rackSpace->getMidiInNodeId())->getProcessor());
+    auto& listener = Globals::getInstance().getMidiControlListener();
+
+    rackSpace->activate();
+    EXPECT_EQ (hooks->calls.joinIntoString (","), "activating,activated");
+    EXPECT_TRUE (midiIn->isMidiInputConnected());
+    EXPECT_EQ (listener.getActiveCallbackMap(), &rackSpace->getMidiControlCallbacks());
+    EXPECT_EQ (listener.getActiveKeyMap(), &rackSpace->getMidiAssignedKeys());
+
+    hooks->calls.clear();
+    rackSpace->deactivate (true, false);
+    EXPECT_EQ (hooks->calls.joinIntoString (","), "deactivating,deactivated");
+    EXPECT_FALSE (midiIn->isMidiInputConnected());
+    EXPECT_EQ (listener.getActiveCallbackMap(), nullptr);
+}
+
+TEST_F (PlayingRackSpace, SyncClockMakesTheShowFollowTheClock)
+{
+    rackSpace->syncClock = true;
+    rackSpace->activate();
+    EXPECT_TRUE (RackSpaceManager::getInstance()->isClockFollowing());
+
+    rackSpace->syncClock = false;
+    rackSpace->activate();
+    EXPECT_FALSE (RackSpaceManager::getInstance()->isClockFollowing());
+}
+
+TEST_F (PlayingRackSpace, ThePlayerGoesAtTheFifthConsecutiveSilentCheck)
+{
+    // The checks are driven by hand here; the real timer would fire only after a day.
+    rackSpace->deactivationTimerInterval = 24 * 3600 * 1000;
+    rackSpace->maxDeactivationTime = 600.0f;
+    rackSpace->activate();
+    ASSERT_TRUE (outputReaches (0.4f));
+    hooks->calls.clear();
+
+    rackSpace->deactivate (false, false);
+    EXPECT_TRUE (rackSpace->isTimerRunning());
+    EXPECT_TRUE (rackSpace->getAudioOutput()->isFading());
+    EXPECT_EQ (hooks->calls.joinIntoString (","), "deactivating");
+
+    probe().inputAmplitude = 0.0f;
+    ASSERT_TRUE (outputBlockIsSilent());
+
+    for (int check = 0; check < 3; ++check)
+        rackSpace->timerCallback();
+
+    probe().inputAmplitude = toneAmplitude;
+    ASSERT_TRUE (runMessagesUntil ([this] { return rackSpace->getAudioOutput()->getSmoothedOutputPeak() > 0.1f; }));
+    rackSpace->timerCallback();
+    EXPECT_EQ (rackSpace->getSilentTicksLeft(), 5) << "a loud check starts the count again";
+
+    probe().inputAmplitude = 0.0f;
+    ASSERT_TRUE (outputBlockIsSilent());
+
+    for (int check = 1; check <= 4; ++check)
+    {
+        rackSpace->timerCallback();
+        EXPECT_TRUE (rackSpace->isPlayerRegistered()) << "check " << check;
+    }
+
+    rackSpace->timerCallback();
+    EXPECT_FALSE (rackSpace->isPlayerRegistered());
+    EXPECT_FALSE (rackSpace->isTimerRunning());
+    EXPECT_TRUE (rackSpace->getAudioOutput()->isSuspended());
+    EXPECT_EQ (hooks->calls.joinIntoString (","), "deactivating,deactivated");
+}
+
+TEST_F (PlayingRackSpace, ReactivatingDuringTheFadeResetsItWithoutABreak)
+{
+    rackSpace->activate();
+    ASSERT_TRUE (outputReaches (0.4f));
+
+    rackSpace->deactivate (false, false);
+    ASSERT_TRUE (runMessagesUntil ([this] { return rackSpace->getAudioOutput()->getFadeLevel() < 0.9f; }));
+    EXPECT_TRUE (rackSpace->isPlayerRegistered());
+
+    rackSpace->activate();
+    EXPECT_FALSE (rackSpace->isTimerRunning());
+    EXPECT_FALSE (rackSpace->getAudioOutput()->isFading());
+    EXPECT_EQ (rackSpace->getAudioOutput()->getFadeLevel(), 1.0f);
+    EXPECT_EQ (rackSpace->getAudioInput()->getFadeLevel(), 1.0f);
+    EXPECT_EQ (hooks->calls.joinIntoString (","), "activating,activated,deactivating,activating,activated");
+
+    ASSERT_TRUE (outputReaches (0.49f));
+    EXPECT_EQ (plugin->prepareCount.load(), preparedAfterBuilding);
+}
+
+TEST_F (PlayingRackSpace, AFadedRackspaceIsRemovedOnceSilent)
+{
+    rackSpace->maxDeactivationTime = 0.3f;
+    rackSpace->activate();
+    ASSERT_TRUE (outputReaches (0.4f));
+
+    const auto start = juce::Time::getMillisecondCounter();
+    rackSpace->deactivate (false, false);
+    EXPECT_TRUE (rackSpace->isPlayerRegistered()) << "it keeps sounding while it fades";
+
+    ASSERT_TRUE (runMessagesUntil ([this] { return ! rackSpace->isPlayerRegistered(); }));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 400u) << "five checks 100 ms apart";
+    ASSERT_TRUE (NullAudioDeviceType::waitForBlocks (3));
+    EXPECT_EQ (probe().lastOutputPeak.load(), 0.0f);
+}
+
+TEST_F (PlayingRackSpace, PatchPersistKeepsHeldNotesSounding)
+{
+    rackSpace->usePatchPersist = true;
+    rackSpace->activate();
+    ASSERT_TRUE (outputReaches (0.4f));
+
+    rackSpace->deactivate (false, false);
+    EXPECT_TRUE (rackSpace->getAudioOutput()->isFading()) << "nothing holds notes, so it fades";
+
+    rackSpace->activate();
+    hooks->holdsNotes = true;
+    rackSpace->deactivate (false, false);
+    EXPECT_TRUE (rackSpace->isPatchPersistHolding());
+    EXPECT_FALSE (rackSpace->getAudioOutput()->isFading());
+
+    ASSERT_TRUE (NullAudioDeviceType::waitForBlocks (40));
+    EXPECT_GT (probe().lastOutputPeak.load(), 0.4f) << "the sound goes on";
+    EXPECT_TRUE (rackSpace->isPlayerRegistered());
+}
+
+TEST_F (PlayingRackSpace, DestroyingAPlayingRackspaceStopsItsPlayerFirst)
+{
+    rackSpace->activate();
+    ASSERT_TRUE (outputReaches (0.4f));
+
+    rackSpace.reset();
+    ASSERT_TRUE (NullAudioDeviceType::waitForBlocks (5));
+    EXPECT_EQ (probe().lastOutputPeak.load(), 0.0f);
+}
+
+} // namespace
+} // namespace vux

@@ -1,0 +1,146 @@
+#include "support/PrivateJackServer.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vux::test
+{
+
+PrivateJackServer::PrivateJackServer()
+    : name ("vuxtest-" + juce::String ((int) ::getpid()) + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())),
+      logFile (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".log"))
+{
+    if (const char* existing = std::getenv ("JACK_DEFAULT_SERVER"))
+    {
+        hadDefaultServer = true;
+        previousDefaultServer = existing;
+    }
+
+    ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+    ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+}
+
+PrivateJackServer::~PrivateJackServer()
+{
+    stop();
+    logFile.deleteFile();
+
+    // Clients cut off by the stop leave their semaphores behind.
+    for (const auto& file : juce::File ("/dev/shm").findChildFiles (juce::File::findFiles, false, "jack_sem.*_" + name + "_*"))
+        file.deleteFile();
+
+    if (hadDefaultServer)
+        ::setenv ("JACK_DEFAULT_SERVER", previousDefaultServer.toRawUTF8(), 1);
+    else
+        ::unsetenv ("JACK_DEFAULT_SERVER");
+}
+
+bool PrivateJackServer::start()
+{
+    stop();
+    const std::string logPath = logFile.getFullPathName().toStdString();
+    const std::string serverName = name.toStdString();
+    const auto parent = ::getpid();
+
+    pid = ::fork();
+
+    if (pid == 0)
+    {
+        // The server must not outlive a test process that crashes.
+        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+        if (::getppid() != parent)
+            ::_exit (1);
+
+        const auto log = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2 (log, STDOUT_FILENO);
+        ::dup2 (log, STDERR_FILENO);
+        ::execlp ("jackd", "jackd", "-n", serverName.c_str(), "--no-realtime", "-d", "dummy",
+                  "-r", "48000", "-p", "256", "-C", "2", "-P", "2", (char*) nullptr);
+        ::_exit (127);
+    }
+
+    if (pid < 0)
+    {
+        startFailure = "fork failed";
+        return false;
+    }
+
+    for (int attempt = 0; attempt < 150; ++attempt)
+    {
+        if (listPorts().contains ("system:playback_1"))
+            return true;
+
+        if (! isRunning())
+        {
+            startFailure = logFile.loadFileAsString().getLastCharacters (2000);
+            return false;
+        }
+
+        juce::Thread::sleep (100);
+    }
+
+    startFailure = "jackd did not answer within 15 s";
+    stop();
+    return false;
+}
+
+bool PrivateJackServer::isRunning()
+{
+    if (pid <= 0)
+        return false;
+
+    int status = 0;
+
+    if (::waitpid (pid, &status, WNOHANG) == pid)
+    {
+        pid = -1;
+        return false;
+    }
+
+    return true;
+}
+
+void PrivateJackServer::stop()
+{
+    if (! isRunning())
+        return;
+
+    ::kill (pid, SIGTERM);
+    int status = 0;
+
+    for (int attempt = 0; attempt < 200; ++attempt)
+    {
+        if (::waitpid (pid, &status, WNOHANG) == pid)
+        {
+            pid = -1;
+            return;
+        }
+
+        juce::Thread::sleep (50);
+    }
+
+    // A server that ignores the request after ten seconds is stuck; it cannot be left behind.
+    ::kill (pid, SIGKILL);
+    ::waitpid (pid, &status, 0);
+    pid = -1;
+}
+
+juce::StringArray PrivateJackServer::listPorts() const
+{
+    juce::ChildProcess lister;
+
+    if (! lister.start (juce::StringArray { "jack_lsp", "-s", name }, juce::ChildProcess::wantStdOut))
+        return {};
+
+    juce::StringArray ports;
+    ports.addLines (lister.readAllProcessOutput());
+    ports.removeEmptyStrings();
+    return ports;
+}
+
+} // namespace vux::test

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+namespace vux::test
+{
+
+/** A JACK dummy server of the test's own, under a unique server name, so a test can stop
+    and start it without disturbing the server other tests share. While it exists the test
+    process's JACK clients connect to it (JACK_DEFAULT_SERVER).
+
+    The server is always stopped with SIGTERM, so it leaves JACK's table of servers (which
+    has room for only a few) as it found it; it also ends when the test process dies.
+*/
+class PrivateJackServer
+{
+public:
+    PrivateJackServer();
+    ~PrivateJackServer();
+
+    /** Starts the server and waits until clients can connect; false when jackd is missing
+        or did not come up (getStartFailure() says why).
+    */
+    bool start();
+
+    /** Stops the server at once, as its own shutdown would; clients are cut off. */
+    void stop();
+
+    const juce::String& getName() const noexcept          { return name; }
+    const juce::String& getStartFailure() const noexcept  { return startFailure; }
+
+    /** The names of the server's ports, as jack_lsp lists them. */
+    juce::StringArray listPorts() const;
+
+private:
+    bool isRunning();
+
+    juce::String name;
+    juce::String previousDefaultServer;
+    bool hadDefaultServer = false;
+    juce::File logFile;
+    juce::String startFailure;
+    pid_t pid = -1;
+};
+
+} // namespace vux::test
