@@ -8,6 +8,8 @@
 #include "engine/BackgroundRackspace.h"
 #include "platform/AudioDeviceWatcher.h"
 #include "platform/MidiDevices.h"
+#include "plugins/PluginServices.h"
+#include "plugins/VuxRackPluginScanner.h"
 #include "ui/MainWindow.h"
 #include "widgets/VuxRackKnob.h"
 
@@ -61,6 +63,7 @@ void Globals::InitializeInternally()
     readExcludedMidiPorts();
     openMidiInputs();
     openSystemMidiOutputs();
+    getPluginServices();
     createMasterVolumeKnob();
     deviceManager.addMidiInputCallback ({}, &midiControlListener);
 
@@ -182,6 +185,15 @@ void Globals::installWindowActivationHook()
 
         applicationWasActive = active;
     });
+}
+
+PluginServices& Globals::getPluginServices()
+{
+    if (pluginServices == nullptr)
+        pluginServices = std::make_unique<PluginServices> (AppSettings::getInstance().userSettings, &actionBroadcaster,
+                                                           VuxRackPluginScanner::getDefaultScannerProgram());
+
+    return *pluginServices;
 }
 
 bool Globals::isDefaultInstance() const

@@ -16,6 +16,7 @@ namespace vux
 {
 
 class AudioDeviceWatcher;
+class PluginServices;
 class VuxRackKnob;
 class WindowActivationHook;
 
@@ -60,6 +61,11 @@ public:
 
     juce::AudioDeviceManager::LevelMeter::Ptr getInputLevelMeter() const   { return inputLevelMeter; }
     juce::AudioDeviceManager::LevelMeter::Ptr getOutputLevelMeter() const  { return outputLevelMeter; }
+
+    /** The plug-in formats, the known-plug-in list with its scanner, the tree of known
+        plug-ins by maker and the plug-in manager; built on first use. Message thread.
+    */
+    PluginServices& getPluginServices();
 
     //==============================================================================
     void setInstanceName (const juce::String& name)          { instanceName = name; }
@@ -192,6 +198,7 @@ private:
     MIDIControlListener midiControlListener;
     juce::AudioDeviceManager::LevelMeter::Ptr inputLevelMeter, outputLevelMeter;
     juce::ActionBroadcaster actionBroadcaster;
+    std::unique_ptr<PluginServices> pluginServices;
 
     juce::StringArray midiInputNames;
     mutable juce::CriticalSection midiInputLock;

@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
+#include "plugins/PluginServices.h"
 
 namespace vux
 {
@@ -102,13 +103,29 @@ void MainWindow::closeButtonPressed()
 
 void MainWindow::actionListenerCallback (const juce::String& message)
 {
-    auto& broadcaster = Globals::getInstance().getActionBroadcaster();
-
-    // No plug-in scanner yet: the scan asked for at start is over at once.
     if (message == MSG_START_PLUGIN_SCAN)
-        broadcaster.sendActionMessage (MSG_PLUGIN_SCAN_FINISHED);
+        startPluginScan();
     else if (message == MSG_PLUGIN_SCAN_FINISHED && ! startupFinished)
         finishStartup();
+}
+
+void MainWindow::startPluginScan()
+{
+    auto& settings = AppSettings::getInstance();
+    const bool scanOnStart = settings.userSettings->getBoolValue ("scanPluginsOnStart", true)
+                              && (! settings.brandingLoaded || settings.allowScanOnStart);
+
+    if (! scanOnStart)
+    {
+        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_PLUGIN_SCAN_FINISHED);
+        return;
+    }
+
+    auto& manager = Globals::getInstance().getPluginServices().getPluginManager();
+    manager.setNotifyWhenFinished (true);
+    // The splash screen shows this progress once it exists; a callback keeps the modal
+    // progress window away during start-up.
+    manager.startScanning ([] (float, const juce::String&) {});
 }
 
 void MainWindow::finishStartup()

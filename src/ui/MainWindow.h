@@ -42,6 +42,7 @@ public:
 
 private:
     void actionListenerCallback (const juce::String& message) override;
+    void startPluginScan();
     void finishStartup();
 
     juce::File commandLineFile;

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "plugins/PluginDescription.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+namespace vux
+{
+
+/** Stands in a rackspace's graph for a plug-in that cannot be made here, or whose loading
+    is put off, and keeps everything the show holds about it: its description, its state
+    bytes and its bus layout, handed back unchanged when the rackspace is written.
+
+    Audio passes through on the channels its input and output share, the other outputs are
+    silent, and MIDI passes unchanged. Only the PROCESSOR element reader creates it.
+*/
+class ChameleonAudioProcessor : public juce::AudioPluginInstance
+{
+public:
+    ChameleonAudioProcessor (const juce::String& name, const PluginDescription& description,
+                             bool delayedLoading,
+                             std::optional<juce::AudioProcessor::BusesLayout> layout = std::nullopt);
+    ~ChameleonAudioProcessor() override;
+
+    /** True while it stands for a plug-in whose loading is put off, false for a missing one. */
+    bool isDelayedLoading() const noexcept                     { return delayedLoading; }
+    void setDelayedLoading (bool isDelayed) noexcept           { delayedLoading = isDelayed; }
+
+    /** The missing plug-in's description, flags included. */
+    const PluginDescription& getStoredDescription() const noexcept { return storedDescription; }
+
+    /** The layout the PROCESSOR writer stores; layout changes made on the block do not
+        touch it.
+    */
+    const juce::AudioProcessor::BusesLayout& getStoredLayout() const noexcept { return storedLayout; }
+
+    /** True when the block was given a layout, which then goes back into the show. */
+    bool storesBusLayout() const noexcept                      { return hasStoredLayout; }
+
+    /** The stored state bytes; null until a state was handed over. */
+    const juce::MemoryBlock* getStoredState() const noexcept   { return storedState.get(); }
+
+    /** Channels a placeholder may report; descriptions from a file are clamped to it. */
+    static constexpr int maxChannels = 128;
+
+    //==============================================================================
+    const juce::String getName() const override                { return pluginName; }
+    void prepareToPlay (double, int) override                  {}
+    void releaseResources() override                           {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    bool canAddBus (bool) const override                       { return true; }
+    bool canRemoveBus (bool) const override                    { return true; }
+    bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+    double getTailLengthSeconds() const override               { return 0.0; }
+    bool acceptsMidi() const override                          { return true; }
+    bool producesMidi() const override                         { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override                            { return true; }
+    int getNumPrograms() override                              { return 1; }
+    int getCurrentProgram() override                           { return 0; }
+    void setCurrentProgram (int) override                      {}
+    const juce::String getProgramName (int) override           { return "Main"; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void fillInPluginDescription (juce::PluginDescription& description) const override;
+    void* getPlatformSpecificData() override                   { return nullptr; }
+    void refreshParameterList() override                       {}
+
+    /** "Parameter " + index: the one parameter the block shows, which does nothing. */
+    static juce::String getParameterNameFor (int index)        { return "Parameter " + juce::String (index); }
+
+    /** Copies the stored description (with the flags) into a description of this program. */
+    void fillInStoredDescription (PluginDescription& description) const { description = storedDescription; }
+
+private:
+    class PlaceholderParameter;
+
+    template <typename SampleType>
+    void clearUnsharedOutputs (juce::AudioBuffer<SampleType>& buffer) const;
+
+    static BusesProperties makeBuses (const std::optional<juce::AudioProcessor::BusesLayout>& layout);
+
+    const juce::String pluginName;
+    const PluginDescription storedDescription;
+    std::unique_ptr<juce::MemoryBlock> storedState;
+    juce::AudioProcessor::BusesLayout storedLayout;
+    const bool hasStoredLayout;
+    bool delayedLoading;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChameleonAudioProcessor)
+};
+
+} // namespace vux

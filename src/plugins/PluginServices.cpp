@@ -1,0 +1,75 @@
+#include "plugins/PluginServices.h"
+
+#include "plugins/VuxRackPluginScanner.h"
+
+namespace vux
+{
+
+PluginServices::PluginServices (juce::PropertiesFile* settingsToUse, juce::ActionBroadcaster* broadcaster,
+                                juce::File scannerProgram)
+    : settings (settingsToUse)
+{
+    // LV2 takes the place that Audio Unit has on other systems: first in the scan order.
+    formatManager.addFormat (new juce::LV2PluginFormat());
+    formatManager.addFormat (new juce::VSTPluginFormat());
+    formatManager.addFormat (new juce::VST3PluginFormat());
+
+    restoreList();
+
+    knownPluginList.setCustomScanner (std::make_unique<VuxRackPluginScanner> (std::move (scannerProgram),
+        [] (const juce::String& message)
+        {
+            juce::MessageManager::callAsync ([message]
+            {
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
+                                                        "Plugin Scanner", message);
+            });
+        }));
+
+    pluginManager = std::make_unique<PluginManager> (formatManager, knownPluginList, settings,
+                                                     PluginManager::getDeadMansPedalFileFor (settings),
+                                                     broadcaster);
+    pluginTree = knownPluginList.createTree (juce::KnownPluginList::sortByManufacturer);
+    knownPluginList.addChangeListener (this);
+}
+
+PluginServices::~PluginServices()
+{
+    knownPluginList.removeChangeListener (this);
+    pluginManager.reset();
+}
+
+void PluginServices::restoreList()
+{
+    if (settings == nullptr)
+        return;
+
+    if (const auto xml = juce::parseXML (settings->getValue ("pluginList")); xml != nullptr && xml->hasTagName ("KNOWNPLUGINS"))
+        knownPluginList.recreateFromXml (*xml);
+}
+
+std::unique_ptr<PluginDescription> PluginServices::findKnownType (const juce::String& fileOrIdentifier) const
+{
+    return knownPluginList.getTypeForFile (fileOrIdentifier);
+}
+
+void PluginServices::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    listChanged();
+}
+
+void PluginServices::listChanged()
+{
+    pluginTree = knownPluginList.createTree (juce::KnownPluginList::sortByManufacturer);
+
+    if (settings == nullptr)
+        return;
+
+    if (const auto xml = knownPluginList.createXml())
+    {
+        settings->setValue ("pluginList", xml->toString (juce::XmlElement::TextFormat().singleLine()));
+        settings->saveIfNeeded();
+    }
+}
+
+} // namespace vux

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "plugins/KnownPluginList.h"
+#include "plugins/PluginManager.h"
+
+namespace vux
+{
+
+/** The plug-in services the application keeps for its whole life: the plug-in formats, the
+    known-plug-in list with the out-of-process scanner installed, the menu tree of known
+    plug-ins by maker, and the plug-in manager that runs the start-up scan.
+
+    The list is read from the settings key "pluginList" when built and written back there,
+    with the tree rebuilt, after every change.
+*/
+class PluginServices : private juce::ChangeListener
+{
+public:
+    /** `settings` may be null (nothing is read or stored then). */
+    PluginServices (juce::PropertiesFile* settings, juce::ActionBroadcaster* broadcaster,
+                    juce::File scannerProgram);
+    ~PluginServices() override;
+
+    juce::AudioPluginFormatManager& getFormatManager() noexcept  { return formatManager; }
+    KnownPluginList& getKnownPluginList() noexcept               { return knownPluginList; }
+    PluginManager& getPluginManager() noexcept                   { return *pluginManager; }
+
+    /** The known plug-ins that may be offered, in folders named after their makers. */
+    const KnownPluginList::PluginTree* getPluginTree() const noexcept { return pluginTree.get(); }
+
+    /** The first known description of this file or identifier, read under the list's lock. */
+    std::unique_ptr<PluginDescription> findKnownType (const juce::String& fileOrIdentifier) const;
+
+    /** Rebuilds the tree and stores the list now (the change messages do it later). */
+    void listChanged();
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void restoreList();
+
+    juce::PropertiesFile* const settings;
+    juce::AudioPluginFormatManager formatManager;
+    KnownPluginList knownPluginList;
+    std::unique_ptr<KnownPluginList::PluginTree> pluginTree;
+    std::unique_ptr<PluginManager> pluginManager;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginServices)
+};
+
+} // namespace vux

@@ -1,0 +1,209 @@
+#include "plugins/VuxRackPluginScanner.h"
+#include "plugins/PluginTestSupport.h"
+
+#include "app/AppSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace vux
+{
+namespace
+{
+
+using test::descriptionsLine;
+
+TEST (ScannerReportTest, OnlySingleLineDescriptionsDocumentsCount)
+{
+    struct Case
+    {
+        const char* what;
+        juce::StringArray lines;
+        bool expectedResult;
+        int expectedCount;
+    };
+
+    const auto one = descriptionsLine ({ "One" });
+    const auto two = descriptionsLine ({ "Two", "Three" });
+    const auto split = one.replace ("<PLUGIN", "\n<PLUGIN");
+
+    const Case cases[] = {
+        { "one document among noise", { "Loading...", one, "done" }, true, 1 },
+        { "two documents add up", { one, two }, true, 3 },
+        { "empty DESCRIPTIONS", { "<?xml version=\"1.0\"?><DESCRIPTIONS/>" }, false, 0 },
+        { "document split over two lines", juce::StringArray::fromLines (split), false, 0 },
+        { "leading blank", { " " + one }, false, 0 },
+        { "other root", { "<?xml version=\"1.0\"?><PLUGINS><PLUGIN name=\"x\"/></PLUGINS>" }, false, 0 },
+        { "root in other letter case", { "<?xml version=\"1.0\"?><descriptions><PLUGIN name=\"x\"/></descriptions>" }, true, 1 },
+        { "child that is no PLUGIN is dropped", { "<?xml version=\"1.0\"?><DESCRIPTIONS><EFFECT name=\"x\"/><PLUGIN name=\"y\"/></DESCRIPTIONS>" }, true, 1 },
+        { "unparsable line", { "<?xml version=\"1.0\"?><DESCRIPTIONS><PLUGIN" }, false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::OwnedArray<PluginDescription> result;
+        EXPECT_EQ (VuxRackPluginScanner::readDescriptions (c.lines, result), c.expectedResult) << c.what;
+        EXPECT_EQ (result.size(), c.expectedCount) << c.what;
+    }
+}
+
+//==============================================================================
+struct ScannerProgramTest : public ::testing::Test
+{
+    test::ScopedTempFolder folder;
+    juce::VST3PluginFormat format;
+
+    juce::OwnedArray<PluginDescription> found;
+    bool result = false;
+
+    void scanWith (const juce::String& scriptBody, const juce::String& plugin = "/fake/plugin.vst3")
+    {
+        VuxRackPluginScanner scanner (test::writeFakeScanner (folder.get(), scriptBody));
+        result = scanner.findPluginTypesFor (format, found, plugin);
+    }
+
+    juce::StringArray namesFound() const
+    {
+        juce::StringArray names;
+
+        for (auto* desc : found)
+            names.add (desc->name);
+
+        return names;
+    }
+};
+
+TEST_F (ScannerProgramTest, WithoutTheMarkerTheResultComesFromTheResultFile)
+{
+    scanWith ("echo '" + descriptionsLine ({ "Piped" }) + "'\n"
+              "echo '" + descriptionsLine ({ "FromFile" }) + "' >> \"$3\"");
+
+    EXPECT_TRUE (result);
+    EXPECT_EQ (namesFound(), juce::StringArray ("FromFile"));
+}
+
+TEST_F (ScannerProgramTest, WithTheMarkerOnlyThePipedLinesCount)
+{
+    scanWith ("echo '" + descriptionsLine ({ "FromFile" }) + "' >> \"$3\"\n"
+              "echo '" + descriptionsLine ({ "Piped" }) + "'\n"
+              "echo vrplscn_true");
+
+    EXPECT_TRUE (result);
+    EXPECT_EQ (namesFound(), juce::StringArray ("Piped"));
+}
+
+TEST_F (ScannerProgramTest, CrashAfterWritingTheFileStillDeliversItsResult)
+{
+    scanWith ("echo '" + descriptionsLine ({ "BeforeCrash" }) + "' >> \"$3\"\nkill -SEGV $$");
+
+    EXPECT_TRUE (result);
+    EXPECT_EQ (namesFound(), juce::StringArray ("BeforeCrash"));
+}
+
+TEST_F (ScannerProgramTest, ArgumentsArriveAsAVectorAndTheResultFileIsPrivateAndGoesAway)
+{
+    const auto record = folder.get().getChildFile ("arguments");
+    const auto hostile = juce::String ("/plug ins/a b;touch \"") + folder.get().getChildFile ("injected").getFullPathName()
+                         + "\";$(id) 'q'.vst3";
+
+    scanWith ("{ echo \"$#\"; echo \"$1\"; echo \"$2\"; echo \"$4\"; stat -c %a \"$3\"; echo \"$3\"; cat \"$3\"; }"
+              " > '" + record.getFullPathName() + "'",
+              hostile);
+
+    juce::StringArray lines;
+    record.readLines (lines);
+    ASSERT_GE (lines.size(), 7);
+
+    EXPECT_EQ (lines[0], "4") << "token, format, result file and the plug-in, unsplit";
+    EXPECT_EQ (lines[1], "01100101");
+    EXPECT_EQ (lines[2], "VST3");
+    EXPECT_EQ (lines[3], hostile);
+    EXPECT_EQ (lines[4], "600") << "only the user may read the result file";
+    EXPECT_TRUE (juce::File (lines[5]).getFileName().startsWith ("temp_"));
+    EXPECT_EQ (juce::File (lines[5]).getFileExtension(), ".vxscn");
+    EXPECT_EQ (lines[6], "-start-");
+
+    EXPECT_FALSE (juce::File (lines[5]).exists()) << "the result file is deleted after the call";
+    EXPECT_FALSE (folder.get().getChildFile ("injected").exists());
+    EXPECT_FALSE (result);
+}
+
+//==============================================================================
+struct ScannerTimeoutTest : public ScannerProgramTest
+{
+    ScannerTimeoutTest()  { AppSettings::getInstance().userSettings->setValue ("pluginScannerTimeoutSec", 5); }
+    ~ScannerTimeoutTest() override { AppSettings::getInstance().userSettings->removeValue ("pluginScannerTimeoutSec"); }
+};
+
+TEST_F (ScannerTimeoutTest, HangingScannerIsKilledAndItsFileListedAsFailed)
+{
+    // The helper the script starts keeps the pipe open too: the whole group must go.
+    const auto script = test::writeFakeScanner (folder.get(), "sleep 600 & exec sleep 600");
+    KnownPluginList list;
+    list.setCustomScanner (std::make_unique<VuxRackPluginScanner> (script));
+
+    const auto started = juce::Time::getMillisecondCounter();
+    juce::OwnedArray<PluginDescription> scanned;
+    EXPECT_FALSE (list.scanAndAddFile ("/fake/hangs.vst3", format, scanned));
+    const auto elapsed = juce::Time::getMillisecondCounter() - started;
+
+    EXPECT_TRUE (list.getBlacklistedFiles().contains ("/fake/hangs.vst3"));
+    EXPECT_GE (elapsed, 4900u);
+    EXPECT_LT (elapsed, 120000u) << "the scanner was not killed";
+}
+
+TEST_F (ScannerTimeoutTest, ScannerHangingAfterItsCompleteResultIsKilledAndTheResultKept)
+{
+    scanWith ("echo '" + descriptionsLine ({ "Done" }) + "'; echo vrplscn_true; exec sleep 600");
+
+    EXPECT_TRUE (result);
+    EXPECT_EQ (namesFound(), juce::StringArray ("Done"));
+}
+
+TEST_F (ScannerTimeoutTest, ScannerThatKeepsTalkingIsNotKilled)
+{
+    // Output every two seconds for longer than the time-out, then the result.
+    scanWith ("for i in 1 2 3 4; do echo still working; sleep 2; done\n"
+              "echo '" + descriptionsLine ({ "Slow" }) + "'; echo vrplscn_true");
+
+    EXPECT_TRUE (result);
+    EXPECT_EQ (namesFound(), juce::StringArray ("Slow"));
+}
+
+//==============================================================================
+TEST (ScannerProgramRealTest, FindsTheMdaInstrumentInItsOwnProcess)
+{
+    const auto uri = juce::String ("http://drobilla.net/plugins/mda/EPiano");
+    juce::LV2PluginFormat format;
+
+    if (! format.doesPluginStillExist ([&] { PluginDescription d; d.fileOrIdentifier = uri; d.pluginFormatName = "LV2"; return d; }()))
+        GTEST_SKIP() << "mda-lv2 is not installed";
+
+    VuxRackPluginScanner scanner (test::getBuiltScannerProgram());
+    juce::OwnedArray<PluginDescription> found;
+    ASSERT_TRUE (scanner.findPluginTypesFor (format, found, uri));
+    ASSERT_EQ (found.size(), 1);
+    EXPECT_EQ (found[0]->name, "MDA ePiano");
+    EXPECT_TRUE (found[0]->isInstrument);
+    EXPECT_EQ (found[0]->numOutputChannels, 2);
+    EXPECT_EQ (found[0]->pluginFormatName, "LV2");
+}
+
+TEST (ScannerProgramRealTest, FindsADebianVst2PluginWithoutCorruptingItsMemory)
+{
+    const juce::File plugin ("/usr/lib/vst/lsp-plugins/comp-delay-stereo.so");
+
+    if (! plugin.existsAsFile())
+        GTEST_SKIP() << "lsp-plugins-vst is not installed";
+
+    juce::VSTPluginFormat format;
+    VuxRackPluginScanner scanner (test::getBuiltScannerProgram());
+    juce::OwnedArray<PluginDescription> found;
+    ASSERT_TRUE (scanner.findPluginTypesFor (format, found, plugin.getFullPathName()));
+    ASSERT_EQ (found.size(), 1);
+    EXPECT_EQ (found[0]->pluginFormatName, "VST");
+    EXPECT_EQ (found[0]->numInputChannels, 2);
+    EXPECT_EQ (found[0]->fileOrIdentifier, plugin.getFullPathName());
+}
+
+} // namespace
+} // namespace vux
