@@ -25,6 +25,11 @@ int main (int argc, char** argv)
 
     ::testing::InitGoogleTest (&argc, argv);
 
+    // Windows that tests open get the application's X set-up (thread support and JUCE's
+    // error handler, which logs the X errors a desktop without a window manager causes
+    // instead of letting Xlib end the process).
+    juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*> (nullptr); };
+
     int result = 0;
     {
         const juce::ScopedJuceInitialiser_GUI juceInitialiser;

@@ -24,13 +24,15 @@ vux_has_sound_card() {
   [ -d /dev/snd ] && [ -r /proc/asound/cards ] && ! grep -q "no soundcards" /proc/asound/cards
 }
 
-# Starts the JACK dummy backend: 48 kHz, 256 frames, no real-time scheduling.
+# Starts the JACK dummy backend: 48 kHz, 256 frames, no real-time scheduling. Clients get
+# 10 s to answer instead of 0.5 s, so a busy machine running tests in parallel never has
+# them thrown out.
 vux_start_jack_dummy() {
   if vux_jack_running; then
     return 0
   fi
   export JACK_NO_AUDIO_RESERVATION=1
-  jackd --no-realtime -d dummy -r 48000 -p 256 -C 2 -P 2 >"${TMPDIR:-/tmp}/vux-jackd.log" 2>&1 &
+  jackd --no-realtime -t 10000 -d dummy -r 48000 -p 256 -C 2 -P 2 >"${TMPDIR:-/tmp}/vux-jackd.log" 2>&1 &
   VUX_STARTED_PIDS+=("$!")
   for _ in $(seq 1 50); do
     vux_jack_running && return 0

@@ -53,6 +53,25 @@ AudioDeviceStartup::Answers AudioDeviceStartup::Answers::askUser()
     return answers;
 }
 
+AudioDeviceStartup::Answers AudioDeviceStartup::Answers::unattended()
+{
+    Answers answers;
+    answers.continueWithoutInterface = [] (const juce::String& interfaceName)
+    {
+        std::fprintf (stderr, "Vuxstage: the audio interface (%s) could not be found or has no output channels; trying another\n",
+                      interfaceName.toRawUTF8());
+        return true;
+    };
+    answers.reportNoInterface = [] { std::fprintf (stderr, "Vuxstage: no audio interface can be opened\n"); };
+    answers.endProcess = [] (int) {};
+    return answers;
+}
+
+AudioDeviceStartup::Answers AudioDeviceStartup::Answers::forThisProcess()
+{
+    return juce::JUCEApplicationBase::getInstance() != nullptr ? askUser() : unattended();
+}
+
 juce::String AudioDeviceStartup::getSavedInterfaceName (const juce::XmlElement& savedState)
 {
     const auto name = savedState.getStringAttribute ("audioDeviceName");

@@ -29,6 +29,14 @@ public:
 
         /** The alert windows of a normal run. */
         static Answers askUser();
+
+        /** For a process that is not the application (tests, tools): nobody is asked, the
+            default device is tried, problems go to the error output and the process goes on.
+        */
+        static Answers unattended();
+
+        /** askUser() inside the application, else unattended(). */
+        static Answers forThisProcess();
     };
 
     /** Runs the sequence on the message thread. Returns false when the process was asked to

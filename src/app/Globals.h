@@ -36,9 +36,9 @@ public:
 
     /** The start-up sequence: opens the audio device from the saved state (asking the user
         when the saved interface is missing; may end the process), opens the MIDI ports that
-        are not excluded, loads the global MIDI mappings and the program-change settings and
-        starts listening for audio device changes.
-        It also builds the show document and its background rackspace.
+        are not excluded, builds the show document with its background rackspace, loads the
+        global MIDI mappings and the program-change settings and starts listening for audio
+        device changes.
     */
     void InitializeInternally();
 
@@ -220,7 +220,7 @@ private:
     juce::StringArray excludedMidiInputs, excludedMidiOutputs;
     bool midiDevicesChanged = false;
 
-    AudioDeviceStartup::Answers audioStartupAnswers = AudioDeviceStartup::Answers::askUser();
+    AudioDeviceStartup::Answers audioStartupAnswers = AudioDeviceStartup::Answers::forThisProcess();
     std::unique_ptr<WindowActivationHook> windowActivationHook;
     std::unique_ptr<AudioDeviceWatcher> audioDeviceWatcher;
     bool audioDeviceResetRunning = false;

@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
 #include "platform/SingleInstanceChannel.h"
@@ -104,8 +105,7 @@ void TheVuxRackApplication::applyStartupVolume()
 {
     // "startupVol" is a linear gain; the knob runs on a power curve that reaches +6 dB.
     const auto gain = AppSettings::getInstance().userSettings->getDoubleValue ("startupVol", 1.0);
-    const auto position = gain > 0.0 ? std::pow ((float) (gain / 1.9952623), 0.5011872f) : 0.0f;
-    Globals::getInstance().setMasterVolume (position);
+    Globals::getInstance().setMasterVolume (MasterVolumeCurve::positionForGain (gain));
 }
 
 void TheVuxRackApplication::shutdown()

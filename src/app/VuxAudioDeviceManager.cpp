@@ -14,6 +14,13 @@ VuxAudioDeviceManager::~VuxAudioDeviceManager()
     openInputs.clear();
 }
 
+juce::CriticalSection& VuxAudioDeviceManager::midiLock() const noexcept
+{
+    // The class library hands its MIDI callback lock out only through a non-const accessor;
+    // locking does not change what the const readers report.
+    return const_cast<VuxAudioDeviceManager*> (this)->getMidiCallbackLock();
+}
+
 void VuxAudioDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
     if (auto* jack = juce::AudioIODeviceType::createAudioIODeviceType_JACK())
@@ -32,7 +39,7 @@ void VuxAudioDeviceManager::setAcceptAnyProgramChange (bool shouldAcceptAny)
 
 bool VuxAudioDeviceManager::isAcceptingAnyProgramChange() const
 {
-    const juce::ScopedLock sl (const_cast<VuxAudioDeviceManager*> (this)->getMidiCallbackLock());
+    const juce::ScopedLock sl (midiLock());
     return acceptAnyProgramChange;
 }
 
@@ -59,7 +66,7 @@ void VuxAudioDeviceManager::clearAllowedProgramChangeDevices()
 
 juce::StringArray VuxAudioDeviceManager::getAllowedProgramChangeDevices() const
 {
-    const juce::ScopedLock sl (const_cast<VuxAudioDeviceManager*> (this)->getMidiCallbackLock());
+    const juce::ScopedLock sl (midiLock());
     return allowedProgramChangeDevices;
 }
 
@@ -84,7 +91,7 @@ void VuxAudioDeviceManager::setClockTickCallback (std::function<void()> callback
 
 float VuxAudioDeviceManager::getLastReportedTempo() const
 {
-    const juce::ScopedLock sl (const_cast<VuxAudioDeviceManager*> (this)->getMidiCallbackLock());
+    const juce::ScopedLock sl (midiLock());
     return clockFollower.getLastReportedTempo();
 }
 

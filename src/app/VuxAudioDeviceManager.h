@@ -95,6 +95,7 @@ private:
         MidiInputCallback* callback = nullptr;
     };
 
+    juce::CriticalSection& midiLock() const noexcept;
     bool handleClockMessage (const juce::MidiMessage& message);
     bool passesProgramChangeFilter (const juce::String& deviceName, const juce::MidiMessage& message) const;
     void dispatchToCallbacks (const juce::String& deviceName, const juce::MidiMessage& message);

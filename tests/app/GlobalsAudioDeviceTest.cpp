@@ -4,21 +4,26 @@
 // Each test runs in its own process, and so with its own Globals.
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
 #include "engine/BackgroundRackspace.h"
 #include "platform/MidiDevices.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateJackServer.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/SettingsFileReader.h"
+#include "widgets/VuxRackKnob.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace vux
 {
 namespace
 {
-using test::runMessagesUntil;
+using test::dispatchUntil;
 
 class NotificationRecorder final : public juce::ActionListener
 {
@@ -75,7 +80,7 @@ protected:
     static bool audioCallbackRuns()
     {
         const auto start = blocksProcessed();
-        return runMessagesUntil ([start] { return start >= 0 && blocksProcessed() > start + 4; });
+        return dispatchUntil ([start] { return start >= 0 && blocksProcessed() > start + 4; });
     }
 
     static bool hasProgramPorts (const test::PrivateJackServer& server)
@@ -103,7 +108,8 @@ TEST_F (GlobalsStartup, FirstStartOpensTheJackServerAndRunsTheAudioCallback)
     EXPECT_EQ (device->getTypeName(), "JACK");
     EXPECT_EQ (globals().getDeviceSetup().outputDeviceName, "system");
     EXPECT_TRUE (globals().isAudioDevicePresent());
-    EXPECT_EQ (globals().getNumOutputChannels(), 2);
+    EXPECT_TRUE (dispatchUntil ([] { return globals().getNumOutputChannels() == 2; }))
+        << "both outputs get connected";
     EXPECT_TRUE (askedAbout.isEmpty());
     EXPECT_NE (globals().getOutputLevelMeter(), nullptr);
 
@@ -151,6 +157,20 @@ TEST_F (GlobalsStartup, QuitAtTheMissingInterfaceQuestionEndsWithStatusZeroBefor
     EXPECT_FALSE (globals().getAudioDeviceManager().isMidiInputEnabled ("Quit Test Keys"));
 }
 
+TEST_F (GlobalsStartup, WithoutAnyAudioInterfaceStartUpReportsItAndEndsWithStatusOne)
+{
+    if (juce::File ("/dev/snd").isDirectory())
+        GTEST_SKIP() << "this machine has sound cards, which ALSA would open";
+
+    // A server name that nobody runs: JACK offers no device, and without sound cards ALSA none.
+    const test::ScopedEnvironmentVariable noServer ("JACK_DEFAULT_SERVER", "vuxtest-none-" + juce::String ((int) ::getpid()));
+    globals().InitializeInternally();
+
+    EXPECT_TRUE (reportedNoInterface);
+    EXPECT_EQ (exitStatus, std::optional<int> (1));
+    EXPECT_EQ (globals().getAudioDeviceManager().getCurrentAudioDevice(), nullptr);
+}
+
 TEST_F (GlobalsStartup, StoppingTheServerReportsTheDeviceGoneAndRestartingBringsItBack)
 {
     test::PrivateJackServer jack;
@@ -160,11 +180,11 @@ TEST_F (GlobalsStartup, StoppingTheServerReportsTheDeviceGoneAndRestartingBrings
     ASSERT_TRUE (hasProgramPorts (jack)) << jack.listPorts().joinIntoString (" ");
 
     jack.stop();
-    ASSERT_TRUE (runMessagesUntil ([this] { return notifications.count (MSG_AUDIO_DEVICE_CONNECTION_CHANGED) == 1; }));
+    ASSERT_TRUE (dispatchUntil ([this] { return notifications.count (MSG_AUDIO_DEVICE_CONNECTION_CHANGED) == 1; }));
     EXPECT_FALSE (globals().isAudioDevicePresent());
 
     ASSERT_TRUE (jack.start()) << jack.getStartFailure();
-    ASSERT_TRUE (runMessagesUntil ([this] { return notifications.count (MSG_AUDIO_DEVICE_CONNECTION_CHANGED) == 2; }));
+    ASSERT_TRUE (dispatchUntil ([this] { return notifications.count (MSG_AUDIO_DEVICE_CONNECTION_CHANGED) == 2; }));
     EXPECT_TRUE (globals().isAudioDevicePresent());
     EXPECT_TRUE (audioCallbackRuns()) << "the background rackspace plays again";
     EXPECT_TRUE (hasProgramPorts (jack)) << jack.listPorts().joinIntoString (" ");
@@ -218,9 +238,46 @@ TEST_F (GlobalsStartup, ProgramChangesFromTheSavedAllowedDevicesOnlyAreHandedOnA
     sendFromDeviceThread ("PC Keys", 3);
     EXPECT_EQ (manager->getLastProgramChange(), -1) << "nothing switches on the MIDI thread";
 
-    EXPECT_TRUE (runMessagesUntil ([manager] { return manager->getLastProgramChange() == 3; }));
+    EXPECT_TRUE (dispatchUntil ([manager] { return manager->getLastProgramChange() == 3; }));
     test::runPendingMessages();
     EXPECT_EQ (manager->getLastProgramChange(), 3) << "the program change from the device not allowed never arrives";
+}
+
+TEST_F (GlobalsStartup, DeviceResetReopensTheDeviceAndTurnsAwayASecondResetMeanwhile)
+{
+    globals().InitializeInternally();
+    ASSERT_TRUE (audioCallbackRuns());
+
+    // Both are posted; the second is delivered while the first waits for the driver.
+    globals().resetAudioDevice();
+    globals().resetAudioDevice();
+
+    ASSERT_TRUE (dispatchUntil ([this] { return notifications.count (MSG_RACK_SPACE_CHANGED) == 1; }));
+    test::runPendingMessages();
+    EXPECT_EQ (notifications.count (MSG_RACK_SPACE_CHANGED), 1);
+
+    auto* device = globals().getAudioDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_TRUE (device->isOpen());
+    EXPECT_TRUE (audioCallbackRuns()) << "the background rackspace plays again";
+}
+
+TEST_F (GlobalsStartup, MasterVolumeKnobStartsAtUnityAndDrivesTheMasterGain)
+{
+    globals().InitializeInternally();
+    auto* knob = globals().getMasterVolumeKnob();
+    ASSERT_NE (knob, nullptr);
+
+    EXPECT_NEAR (knob->getValue(), 0.7075, 5.0e-4);
+    EXPECT_NEAR (knob->getDoubleClickReturnValue(), 0.7075, 5.0e-4);
+    EXPECT_FLOAT_EQ (globals().getMasterGain(), 1.0f);
+
+    // A start-up volume of 1.0 puts the knob at unity too.
+    globals().setMasterVolume (MasterVolumeCurve::positionForGain (1.0));
+    EXPECT_NEAR (knob->getValue(), 0.7075, 5.0e-4);
+
+    knob->setValue (1.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (globals().getMasterGain(), 1.9952623f) << "turning the knob sets the gain";
 }
 
 } // namespace

@@ -188,7 +188,7 @@ TEST (AudioThreadAllocations, NoneWhileARackspacePlaysActivatesAndDeactivates)
 
     graph.buildRenderingSequence();
     rackSpace->activate();
-    ASSERT_TRUE (runMessagesUntil ([&] { return probe.lastOutputPeak.load() > 0.2f; }));
+    ASSERT_TRUE (dispatchUntil ([&] { return probe.lastOutputPeak.load() > 0.2f; }));
 
     const auto before = AllocationCounter::getCount();
     probe.countAllocations = true;
@@ -199,7 +199,7 @@ TEST (AudioThreadAllocations, NoneWhileARackspacePlaysActivatesAndDeactivates)
 
         // A fade that runs its course: the player goes once the output is silent.
         rackSpace->deactivate (false, false);
-        EXPECT_TRUE (runMessagesUntil ([&] { return ! rackSpace->isPlayerRegistered(); }));
+        EXPECT_TRUE (dispatchUntil ([&] { return ! rackSpace->isPlayerRegistered(); }));
 
         rackSpace->activate();
         EXPECT_TRUE (NullAudioDeviceType::waitForBlocks (20));

@@ -24,7 +24,7 @@ namespace
 using test::HookRecordingBlock;
 using test::HostedTestPlugin;
 using test::NullAudioDeviceType;
-using test::runMessagesUntil;
+using test::dispatchUntil;
 
 constexpr float toneAmplitude = 0.25f;
 
@@ -77,14 +77,14 @@ struct PlayingRackSpace : ::testing::Test
     /** Waits until the device's output has settled at (or, with false, below) the level. */
     static bool outputReaches (float level, bool above = true)
     {
-        return runMessagesUntil ([=] { return above ? probe().lastOutputPeak.load() > level
+        return dispatchUntil ([=] { return above ? probe().lastOutputPeak.load() > level
                                                     : probe().lastOutputPeak.load() < level; });
     }
 
     /** Waits until the output block's smoothed peak is below the silence threshold. */
     bool outputBlockIsSilent() const
     {
-        return runMessagesUntil ([this] { return rackSpace->getAudioOutput()->getSmoothedOutputPeak() < 0.001f; });
+        return dispatchUntil ([this] { return rackSpace->getAudioOutput()->getSmoothedOutputPeak() < 0.001f; });
     }
 
     bool opened = false;
@@ -182,7 +182,7 @@ TEST_F (PlayingRackSpace, ThePlayerGoesAtTheFifthConsecutiveSilentCheck)
         rackSpace->timerCallback();
 
     probe().inputAmplitude = toneAmplitude;
-    ASSERT_TRUE (runMessagesUntil ([this] { return rackSpace->getAudioOutput()->getSmoothedOutputPeak() > 0.1f; }));
+    ASSERT_TRUE (dispatchUntil ([this] { return rackSpace->getAudioOutput()->getSmoothedOutputPeak() > 0.1f; }));
     rackSpace->timerCallback();
     EXPECT_EQ (rackSpace->getSilentTicksLeft(), 5) << "a loud check starts the count again";
 
@@ -208,7 +208,7 @@ TEST_F (PlayingRackSpace, ReactivatingDuringTheFadeResetsItWithoutABreak)
     ASSERT_TRUE (outputReaches (0.4f));
 
     rackSpace->deactivate (false, false);
-    ASSERT_TRUE (runMessagesUntil ([this] { return rackSpace->getAudioOutput()->getFadeLevel() < 0.9f; }));
+    ASSERT_TRUE (dispatchUntil ([this] { return rackSpace->getAudioOutput()->getFadeLevel() < 0.9f; }));
     EXPECT_TRUE (rackSpace->isPlayerRegistered());
 
     rackSpace->activate();
@@ -232,7 +232,7 @@ TEST_F (PlayingRackSpace, AFadedRackspaceIsRemovedOnceSilent)
     rackSpace->deactivate (false, false);
     EXPECT_TRUE (rackSpace->isPlayerRegistered()) << "it keeps sounding while it fades";
 
-    ASSERT_TRUE (runMessagesUntil ([this] { return ! rackSpace->isPlayerRegistered(); }));
+    ASSERT_TRUE (dispatchUntil ([this] { return ! rackSpace->isPlayerRegistered(); }));
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 400u) << "five checks 100 ms apart";
     ASSERT_TRUE (NullAudioDeviceType::waitForBlocks (3));
     EXPECT_EQ (probe().lastOutputPeak.load(), 0.0f);

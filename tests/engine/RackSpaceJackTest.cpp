@@ -22,7 +22,7 @@ namespace vux
 {
 namespace
 {
-using test::runMessagesUntil;
+using test::dispatchUntil;
 
 constexpr float toneAmplitude = 0.25f;
 
@@ -153,14 +153,14 @@ TEST (RackSpaceOnJack, AToneComesBackThroughTheGainBlockAtItsLevel)
 
     rackSpace->activate();
     const auto expected = toneAmplitude * GainLaw::maxGain;
-    ASSERT_TRUE (runMessagesUntil ([&] { return measure (client).first > expected * 0.95f; }));
+    ASSERT_TRUE (dispatchUntil ([&] { return measure (client).first > expected * 0.95f; }));
 
     const auto [left, right] = measure (client);
     EXPECT_NEAR (left, expected, expected * 0.02f);
     EXPECT_NEAR (right, expected, expected * 0.02f);
 
     rackSpace->deactivate (false, false);
-    ASSERT_TRUE (runMessagesUntil ([&] { return ! rackSpace->isPlayerRegistered(); }));
+    ASSERT_TRUE (dispatchUntil ([&] { return ! rackSpace->isPlayerRegistered(); }));
     EXPECT_LT (measure (client).first, 1.0e-6f) << "faded out and removed";
 
     rackSpace.reset();

@@ -288,7 +288,7 @@ TEST_F (RackSpaceFixture, ARemovedNodeLivesUntilTheAudioThreadHasLeftItsSequence
     EXPECT_FALSE (destroyed.load()) << "the running sequence still holds it";
 
     graph.processBlock (buffer, midi); // takes up the new sequence and leaves the old one
-    EXPECT_TRUE (test::runMessagesUntil ([&] { return destroyed.load(); }));
+    EXPECT_TRUE (test::dispatchUntil ([&] { return destroyed.load(); }));
 }
 
 } // namespace

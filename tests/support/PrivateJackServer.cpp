@@ -12,16 +12,10 @@ namespace vux::test
 
 PrivateJackServer::PrivateJackServer()
     : name ("vuxtest-" + juce::String ((int) ::getpid()) + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())),
+      defaultServer ("JACK_DEFAULT_SERVER", name),
+      noAudioReservation ("JACK_NO_AUDIO_RESERVATION", "1"),
       logFile (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".log"))
 {
-    if (const char* existing = std::getenv ("JACK_DEFAULT_SERVER"))
-    {
-        hadDefaultServer = true;
-        previousDefaultServer = existing;
-    }
-
-    ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-    ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 }
 
 PrivateJackServer::~PrivateJackServer()
@@ -32,11 +26,6 @@ PrivateJackServer::~PrivateJackServer()
     // Clients cut off by the stop leave their semaphores behind.
     for (const auto& file : juce::File ("/dev/shm").findChildFiles (juce::File::findFiles, false, "jack_sem.*_" + name + "_*"))
         file.deleteFile();
-
-    if (hadDefaultServer)
-        ::setenv ("JACK_DEFAULT_SERVER", previousDefaultServer.toRawUTF8(), 1);
-    else
-        ::unsetenv ("JACK_DEFAULT_SERVER");
 }
 
 bool PrivateJackServer::start()
@@ -59,7 +48,7 @@ bool PrivateJackServer::start()
         const auto log = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2 (log, STDOUT_FILENO);
         ::dup2 (log, STDERR_FILENO);
-        ::execlp ("jackd", "jackd", "-n", serverName.c_str(), "--no-realtime", "-d", "dummy",
+        ::execlp ("jackd", "jackd", "-n", serverName.c_str(), "--no-realtime", "-t", "10000", "-d", "dummy",
                   "-r", "48000", "-p", "256", "-C", "2", "-P", "2", (char*) nullptr);
         ::_exit (127);
     }
@@ -130,17 +119,42 @@ void PrivateJackServer::stop()
     pid = -1;
 }
 
-juce::StringArray PrivateJackServer::listPorts() const
+juce::StringArray PrivateJackServer::runLister (const juce::String& option) const
 {
     juce::ChildProcess lister;
+    juce::StringArray command { "jack_lsp", "-s", name };
 
-    if (! lister.start (juce::StringArray { "jack_lsp", "-s", name }, juce::ChildProcess::wantStdOut))
+    if (option.isNotEmpty())
+        command.add (option);
+
+    if (! lister.start (command, juce::ChildProcess::wantStdOut))
         return {};
 
-    juce::StringArray ports;
-    ports.addLines (lister.readAllProcessOutput());
-    ports.removeEmptyStrings();
-    return ports;
+    juce::StringArray lines;
+    lines.addLines (lister.readAllProcessOutput());
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+juce::StringArray PrivateJackServer::listPorts() const
+{
+    return runLister ({});
+}
+
+juce::StringArray PrivateJackServer::listConnections() const
+{
+    juce::StringArray connections;
+    juce::String port;
+
+    for (const auto& line : runLister ("-c"))
+    {
+        if (line.startsWithChar (' '))
+            connections.add (port + " -> " + line.trim());
+        else
+            port = line.trim();
+    }
+
+    return connections;
 }
 
 } // namespace vux::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScopedEnvironmentVariable.h"
+
 #include <juce_core/juce_core.h>
 
 #include <sys/types.h>
@@ -34,12 +36,15 @@ public:
     /** The names of the server's ports, as jack_lsp lists them. */
     juce::StringArray listPorts() const;
 
+    /** Every connection as "port -> port", each listed from both of its ends. */
+    juce::StringArray listConnections() const;
+
 private:
     bool isRunning();
+    juce::StringArray runLister (const juce::String& option) const;
 
     juce::String name;
-    juce::String previousDefaultServer;
-    bool hadDefaultServer = false;
+    ScopedEnvironmentVariable defaultServer, noAudioReservation;
     juce::File logFile;
     juce::String startFailure;
     pid_t pid = -1;

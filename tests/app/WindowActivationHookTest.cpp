@@ -1,0 +1,50 @@
+#include "app/WindowActivationHook.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace vux
+{
+namespace
+{
+class PlainWindow final : public juce::DocumentWindow
+{
+public:
+    explicit PlainWindow (const juce::String& name)
+        : juce::DocumentWindow (name, juce::Colours::black, juce::DocumentWindow::closeButton)
+    {
+        setUsingNativeTitleBar (false);
+        centreWithSize (200, 100);
+        setVisible (true);
+    }
+};
+
+TEST (WindowActivationHook, ReportsEveryTopLevelWindowWhoseActiveStateChanged)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+
+    PlainWindow first ("first"), second ("second");
+    test::dispatchUntil ([&] { return first.isOnDesktop() && second.isOnDesktop(); });
+
+    juce::StringArray reports;
+    WindowActivationHook hook ([&] (juce::TopLevelWindow& window)
+    {
+        reports.add (window.getName() + (window.isActiveWindow() ? " active" : " inactive"));
+    });
+
+    first.toFront (true);
+    ASSERT_TRUE (test::dispatchUntil ([&] { return reports.contains ("first active"); })) << reports.joinIntoString (", ");
+
+    reports.clear();
+    second.toFront (true);
+    ASSERT_TRUE (test::dispatchUntil ([&] { return reports.contains ("second active") && reports.contains ("first inactive"); }))
+        << reports.joinIntoString (", ");
+
+    reports.clear();
+    hook.checkNow();
+    EXPECT_TRUE (reports.isEmpty()) << "nothing changed: " << reports.joinIntoString (", ");
+}
+
+} // namespace
+} // namespace vux

@@ -1,0 +1,93 @@
+// Runs the real Vuxstage executable against a JACK server of the test's own and checks what
+// the server sees: the program's ports, connected as the saved device state says.
+#include "support/AppProcess.h"
+#include "support/PrivateJackServer.h"
+
+#include <gtest/gtest.h>
+
+namespace vux
+{
+namespace
+{
+class AudioDeviceRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+
+        ASSERT_TRUE (jack.start()) << jack.getStartFailure();
+        home = juce::File::createTempFile ("vuxstage-audio");
+        ASSERT_TRUE (home.getChildFile (".config/Vuxstage").createDirectory());
+    }
+
+    void TearDown() override { home.deleteRecursively(); }
+
+    void saveDeviceState (const juce::String& deviceState) const
+    {
+        juce::XmlElement root ("PROPERTIES");
+        auto* value = root.createNewChildElement ("VALUE");
+        value->setAttribute ("name", "audioDeviceState");
+        value->setAttribute ("val", deviceState);
+        ASSERT_TRUE (root.writeTo (home.getChildFile (".config/Vuxstage/Vuxstage.settings")));
+    }
+
+    /** The program's connections, once it has made them. */
+    juce::StringArray waitForProgramConnections (int expected) const
+    {
+        juce::StringArray ours;
+
+        test::waitFor ([&]
+        {
+            ours.clear();
+
+            for (const auto& connection : jack.listConnections())
+                if (connection.startsWith ("Vuxstage"))
+                    ours.add (connection);
+
+            return ours.size() >= expected;
+        });
+
+        return ours;
+    }
+
+    static void quit (test::AppProcess& app)
+    {
+        ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
+        app.sendTerminationRequest();
+        EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+    }
+
+    test::PrivateJackServer jack;
+    juce::File home;
+};
+
+TEST_F (AudioDeviceRun, FirstStartConnectsEveryChannelOfTheServer)
+{
+    test::AppProcess app ({}, home);
+    ASSERT_TRUE (app.isStarted());
+
+    const auto connections = waitForProgramConnections (4);
+    EXPECT_TRUE (connections.contains ("Vuxstage:out_1 -> system:playback_1")) << connections.joinIntoString ("\n");
+    EXPECT_TRUE (connections.contains ("Vuxstage:out_2 -> system:playback_2")) << connections.joinIntoString ("\n");
+    EXPECT_TRUE (connections.contains ("Vuxstage:in_1 -> system:capture_1")) << connections.joinIntoString ("\n");
+    quit (app);
+}
+
+TEST_F (AudioDeviceRun, SavedDeviceStateChoosesTheChannels)
+{
+    saveDeviceState ("<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\" audioInputDeviceName=\"system\""
+                     " audioDeviceOutChans=\"10\" audioDeviceInChans=\"0\"/>");
+    test::AppProcess app ({}, home);
+    ASSERT_TRUE (app.isStarted());
+
+    const auto connections = waitForProgramConnections (1);
+    EXPECT_EQ (connections, juce::StringArray ({ "Vuxstage:out_2 -> system:playback_2" }))
+        << "only the saved output channel, and no input";
+    EXPECT_FALSE (app.getOutput().contains ("could not be found")) << app.getOutput();
+    quit (app);
+}
+
+} // namespace
+} // namespace vux
