@@ -161,7 +161,7 @@ bool NullAudioDeviceType::openOn (juce::AudioDeviceManager& manager)
 bool NullAudioDeviceType::waitForBlocks (long count)
 {
     const auto target = getProbe().blocks.load() + count;
-    return runMessagesUntil ([target] { return getProbe().blocks.load() >= target; });
+    return dispatchUntil ([target] { return getProbe().blocks.load() >= target; });
 }
 
 } // namespace vux::test
