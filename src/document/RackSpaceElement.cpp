@@ -5,6 +5,7 @@
 #include "document/RackSpaceManager.h"
 #include "internal/audio/InternalPlugin.h"
 #include "plugins/PluginServices.h"
+#include "widgets/VuxRackWidget.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
@@ -170,7 +171,7 @@ std::unique_ptr<juce::XmlElement> RackSpaceElement::create (RackSpace& rackSpace
         connection->setAttribute ("dstChannel", c->destChannelIndex);
     }
 
-    element->createNewChildElement ("RACKVIEW");
+    element->addChildElement (VuxRackWidget::createPanelXml (rackSpace).release());
 
     auto& variations = rackSpace.getVariations();
 
@@ -231,6 +232,8 @@ void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& el
     rackSpace.deactivate (true, false);
     rackSpace.removeAllNodes();
 
+    // The rackspace's own current name must not make the element's name look taken.
+    rackSpace.name = rackSpace.uid;
     const auto proposedName = element.getStringAttribute ("name");
     rackSpace.name = (manager != nullptr ? manager->makeUniqueRackSpaceName (proposedName)
                                          : (proposedName.isEmpty() ? juce::String ("Rackspace") : proposedName)).trim();
@@ -251,6 +254,9 @@ void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& el
     }
 
     readConnections (rackSpace, element, requiredInputs, requiredOutputs);
+
+    for (auto* rackView : element.getChildWithTagNameIterator ("RACKVIEW"))
+        VuxRackWidget::restorePanelFromXml (rackSpace, *rackView);
 
     if (element.hasAttribute ("activePreset"))
         readVariations (rackSpace, element, ! keepOwnUid && ! ignoreProgramChanges);

@@ -89,6 +89,9 @@ public:
     void setGlobalTranspose (int semitones, bool notify);
     int getGlobalTranspose() const noexcept                   { return globalTranspose.load(); }
 
+    /** Serialises switches; a switch only ever tries it, removals wait for it a while. */
+    juce::CriticalSection& getSwitchLock() noexcept           { return switchLock; }
+
     /** How many times the removal operations try the switch lock, 50 ms apart. */
     int switchLockAttempts = 101;
 

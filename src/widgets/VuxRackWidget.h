@@ -37,6 +37,15 @@ public:
     /** Set just before a variation writes a stored value into the widget. */
     bool recalledValue = false;
 
+    /** Takes the id its element carried when no other widget has it; otherwise keeps its new
+        id and remembers the element's as its saved id. */
+    void takeIdFromFile (int idInFile);
+
+    /** Stand-in for the panel's element: one `RACKUNIT` holding a `WIDGET` per widget with
+        its id, value and variation flags. */
+    static std::unique_ptr<juce::XmlElement> createPanelXml (const RackSpace& rackSpace);
+    static void restorePanelFromXml (RackSpace& rackSpace, const juce::XmlElement& rackView);
+
     /** The widget that has this id now, or null. */
     static VuxRackWidget* getWidgetWithId (int widgetId);
 
