@@ -550,6 +550,10 @@ void RackSpace::unloadPlugins()
         auto* processor = node->getProcessor();
         auto* internal = dynamic_cast<InternalPlugin*> (processor);
 
+        // Placeholders, for missing plug-ins or ones already put off, stay as they are.
+        if (dynamic_cast<ChameleonAudioProcessor*> (processor) != nullptr)
+            continue;
+
         if (internal == nullptr || internal->deferrable)
         {
             swapBlock (node->nodeId, true);
