@@ -1,8 +1,9 @@
 // End to end against a real JACK server: a tone that a JACK client of the test plays into
 // the program's JACK inputs comes back from the program's JACK outputs through a rackspace
 // whose gain block is at +6 dB, at that level; deactivating fades it out and removes the
-// player. The server is the test's own (a dummy backend under a unique name), so the
-// program's JACK client is the only one of its name there whatever else runs in parallel.
+// player. The test's client has a unique name and is chosen as the program's audio device,
+// so the program's ports are wired to it and to nothing another test owns. The server is
+// the one the test run shares, or one of the test's own when none runs.
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpace.h"
@@ -41,7 +42,8 @@ public:
             return false;
 
         name = jack_get_client_name (client);
-        tone = jack_port_register (client, "tone", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        for (int ch = 0; ch < 2; ++ch)
+            tones[ch] = jack_port_register (client, ("tone_" + juce::String (ch + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
 
         for (int ch = 0; ch < 2; ++ch)
             inputs[ch] = jack_port_register (client, ("in_" + juce::String (ch + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
@@ -57,12 +59,7 @@ public:
             jack_client_close (client);
     }
 
-    bool connect (const juce::String& source, const juce::String& destination)
-    {
-        return jack_connect (client, source.toRawUTF8(), destination.toRawUTF8()) == 0;
-    }
-
-    juce::String port (const char* shortName) const { return name + ":" + shortName; }
+    const juce::String& getName() const noexcept { return name; }
 
     void resetPeaks()               { for (auto& p : peaks) p = 0.0f; }
     float getPeak (int ch) const    { return peaks[ch].load(); }
@@ -70,10 +67,11 @@ public:
 private:
     int process (jack_nframes_t frames)
     {
-        auto* out = static_cast<float*> (jack_port_get_buffer (tone, frames));
+        auto* left = static_cast<float*> (jack_port_get_buffer (tones[0], frames));
+        auto* right = static_cast<float*> (jack_port_get_buffer (tones[1], frames));
 
         for (jack_nframes_t i = 0; i < frames; ++i, phase += increment)
-            out[i] = toneAmplitude * (float) std::sin (phase);
+            left[i] = right[i] = toneAmplitude * (float) std::sin (phase);
 
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -91,7 +89,7 @@ private:
 
     jack_client_t* client = nullptr;
     juce::String name;
-    jack_port_t* tone = nullptr;
+    jack_port_t* tones[2] {};
     jack_port_t* inputs[2] {};
     double phase = 0.0, increment = 0.0;
     std::atomic<float> peaks[2] { { 0.0f }, { 0.0f } };
@@ -107,8 +105,15 @@ std::pair<float, float> measure (ToneClient& client)
 
 TEST (RackSpaceOnJack, AToneComesBackThroughTheGainBlockAtItsLevel)
 {
-    test::PrivateJackServer server;
-    ASSERT_TRUE (server.start()) << server.getStartFailure();
+    // The test's client comes first: the program takes it as its audio device.
+    test::PrivateJackServer ownServer;
+    ToneClient client;
+
+    if (! client.open())
+    {
+        ASSERT_TRUE (ownServer.start()) << ownServer.getStartFailure();
+        ASSERT_TRUE (client.open());
+    }
 
     RackSpaceManager::createInstance();
     auto& deviceManager = Globals::getInstance().getAudioDeviceManager();
@@ -119,8 +124,8 @@ TEST (RackSpaceOnJack, AToneComesBackThroughTheGainBlockAtItsLevel)
     type->scanForDevices();
 
     auto setup = deviceManager.getAudioDeviceSetup();
-    setup.outputDeviceName = type->getDeviceNames (false)[type->getDefaultDeviceIndex (false)];
-    setup.inputDeviceName = type->getDeviceNames (true)[type->getDefaultDeviceIndex (true)];
+    setup.outputDeviceName = client.getName();
+    setup.inputDeviceName = client.getName();
     setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
     setup.inputChannels.setRange (0, 2, true);
     setup.outputChannels.setRange (0, 2, true);
@@ -141,13 +146,6 @@ TEST (RackSpaceOnJack, AToneComesBackThroughTheGainBlockAtItsLevel)
     }
 
     graph.buildRenderingSequence();
-
-    ToneClient client;
-    ASSERT_TRUE (client.open());
-    ASSERT_TRUE (client.connect (client.port ("tone"), "Vuxstage:in_1")) << server.listPorts().joinIntoString (" ");
-    ASSERT_TRUE (client.connect (client.port ("tone"), "Vuxstage:in_2"));
-    ASSERT_TRUE (client.connect ("Vuxstage:out_1", client.port ("in_1")));
-    ASSERT_TRUE (client.connect ("Vuxstage:out_2", client.port ("in_2")));
 
     EXPECT_LT (measure (client).first, 1.0e-6f) << "nothing is heard before the rackspace is active";
 
