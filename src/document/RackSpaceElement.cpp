@@ -3,6 +3,9 @@
 #include "app/Globals.h"
 #include "document/ProcessorElement.h"
 #include "document/RackSpaceManager.h"
+#include "internal/audio/InternalPlugin.h"
+#include "plugins/PluginServices.h"
+#include "widgets/VuxRackWidget.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
@@ -13,11 +16,39 @@ namespace vux
 
 namespace
 {
-juce::String encodePlainState (juce::AudioProcessor& processor)
+juce::String encodeState (juce::AudioProcessor& processor, bool compressed)
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    return state.toBase64Encoding();
+
+    if (! compressed)
+        return state.toBase64Encoding();
+
+    juce::MemoryOutputStream packed;
+    {
+        juce::GZIPCompressorOutputStream zipper (packed, 9, 0);
+        zipper.write (state.getData(), state.getSize());
+    }
+    return packed.getMemoryBlock().toBase64Encoding();
+}
+
+juce::MemoryBlock decodeState (const juce::XmlElement& stateElement, bool compressed)
+{
+    juce::MemoryBlock decoded;
+    decoded.fromBase64Encoding (stateElement.getAllSubText());
+
+    const auto* bytes = static_cast<const juce::uint8*> (decoded.getData());
+
+    if (! compressed || decoded.getSize() < 2 || bytes[0] != 0x78 || bytes[1] != 0xda)
+        return decoded;
+
+    juce::MemoryInputStream packed (decoded, false);
+    juce::GZIPDecompressorInputStream unzipper (packed);
+    juce::MemoryBlock inflated;
+    juce::MemoryOutputStream out (inflated, false);
+    out.writeFromInputStream (unzipper, -1);
+    out.flush();
+    return inflated;
 }
 
 void writeIOElement (juce::XmlElement& parent, const char* tag, RackSpace& rackSpace, juce::uint32 nodeId)
@@ -31,7 +62,7 @@ void writeIOElement (juce::XmlElement& parent, const char* tag, RackSpace& rackS
     element->setAttribute ("handle", rackSpace.getNodeHandleName (nodeId));
     element->setAttribute ("vxscript", (bool) node->properties["nodeVXScriptEnabled"] ? 1 : 0);
     element->setAttribute ("osc", (bool) node->properties["nodeOSCEnabled"] ? 1 : 0);
-    element->addTextElement (encodePlainState (*node->getProcessor()));
+    element->addTextElement (encodeState (*node->getProcessor(), false));
 }
 
 void readIOElement (const juce::XmlElement& parent, const char* tag, RackSpace& rackSpace, juce::uint32 nodeId)
@@ -42,8 +73,8 @@ void readIOElement (const juce::XmlElement& parent, const char* tag, RackSpace& 
     if (element == nullptr || node == nullptr || node->getProcessor() == nullptr)
         return;
 
-    if (const auto state = ProcessorElement::decodeBase64 (element->getAllSubText().trim()))
-        node->getProcessor()->setStateInformation (state->getData(), (int) state->getSize());
+    const auto state = decodeState (*element, false);
+    node->getProcessor()->setStateInformation (state.getData(), (int) state.getSize());
 
     const auto handle = element->getStringAttribute ("handle");
 
@@ -92,10 +123,15 @@ std::unique_ptr<juce::XmlElement> RackSpaceElement::create (RackSpace& rackSpace
         connection->setAttribute ("dstChannel", c->destChannelIndex);
     }
 
-    element->createNewChildElement ("RACKVIEW");
+    element->addChildElement (VuxRackWidget::createPanelXml (rackSpace).release());
 
-    for (auto* variation : rackSpace.getVariations())
-        element->createNewChildElement ("PRESET")->setAttribute ("name", variation->name);
+    auto& variations = rackSpace.getVariations();
+
+    if (! Globals::getInstance().isSetlistMode() && juce::isPositiveAndBelow (rackSpace.getCurrentVariation(), variations.size()))
+        variations[rackSpace.getCurrentVariation()]->captureWidgetValues();
+
+    for (auto* variation : variations)
+        element->addChildElement (variation->createXml().release());
 
     element->setAttribute ("activePreset", rackSpace.getCurrentVariation());
     element->createNewChildElement ("SCRIPT_CONTENT")->addTextElement (rackSpace.scriptText);
@@ -188,42 +224,94 @@ void RackSpaceElement::restoreHandle (RackSpace& rackSpace, AudioProcessorGraph:
 //==============================================================================
 void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& element,
                                 int& requiredInputs, int& requiredOutputs,
-                                bool keepOwnUid, bool deferPluginLoading, bool)
+                                bool keepOwnUid, bool deferPluginLoading, bool ignoreProgramChanges)
 {
+    auto* manager = RackSpaceManager::getInstance();
+
+    rackSpace.removeAllPanelWidgets();
     rackSpace.deactivate (true, false);
     rackSpace.removeAllNodes();
 
-    rackSpace.name = element.getStringAttribute ("name").trim();
+    // The rackspace's own current name must not make the element's name look taken.
+    rackSpace.name = rackSpace.uid;
+    const auto proposedName = element.getStringAttribute ("name");
+    rackSpace.name = (manager != nullptr ? manager->makeUniqueRackSpaceName (proposedName)
+                                         : (proposedName.isEmpty() ? juce::String ("Rackspace") : proposedName)).trim();
 
-    if (const auto uid = element.getStringAttribute ("uid"); ! keepOwnUid && uid.isNotEmpty())
+    if (const auto uid = element.getStringAttribute ("uid");
+        ! keepOwnUid && uid.isNotEmpty() && (manager == nullptr || manager->getRackSpaceByUid (uid) == nullptr))
         rackSpace.uid = uid;
 
-    rackSpace.bpm = (float) element.getDoubleAttribute ("bpm", 120.0);
-    rackSpace.timeNum = element.getIntAttribute ("timeNum", 4);
-    rackSpace.timeDen = element.getIntAttribute ("timeDen", 4);
-    rackSpace.scriptWindowPos = element.getStringAttribute ("scriptWindowPos");
-    rackSpace.resetTimeInfo = element.getStringAttribute ("resetTimeInfo").isEmpty() || element.getBoolAttribute ("resetTimeInfo");
-    rackSpace.syncClock = element.getBoolAttribute ("syncClock");
-    rackSpace.maxDeactivationTime = (float) element.getDoubleAttribute ("maxDeactivationTime", 2.5);
-    rackSpace.usePatchPersist = element.getBoolAttribute ("usePatchPersist");
+    readAttributes (rackSpace, element);
 
     readIOElement (element, "PROCESSORSTATE_IN", rackSpace, rackSpace.getAudioInputNodeId());
     readIOElement (element, "PROCESSORSTATE_OUT", rackSpace, rackSpace.getAudioOutputNodeId());
 
     for (auto* processor : element.getChildWithTagNameIterator ("PROCESSOR"))
     {
-        createNodeFromXml (rackSpace, *processor, deferPluginLoading, false);
+        rackSpace.createNodeFromXml (*processor, deferPluginLoading, false);
         rackSpace.changed();
     }
 
+    readConnections (rackSpace, element, requiredInputs, requiredOutputs);
+
+    for (auto* rackView : element.getChildWithTagNameIterator ("RACKVIEW"))
+        VuxRackWidget::restorePanelFromXml (rackSpace, *rackView);
+
+    if (element.hasAttribute ("activePreset"))
+        readVariations (rackSpace, element, ! keepOwnUid && ! ignoreProgramChanges);
+
+    rackSpace.setLoadingState (deferPluginLoading ? RackSpace::placeholdersWaiting : RackSpace::loaded);
+    rackSpace.updateMidiInNodeNames();
+
+    if (element.getChildByName ("SCRIPT_CONTENT") != nullptr)
+    {
+        juce::String text;
+
+        for (auto* part : element.getChildWithTagNameIterator ("SCRIPT_CONTENT"))
+            text += part->getAllSubText();
+
+        rackSpace.scriptText = text;
+    }
+}
+
+void RackSpaceElement::readAttributes (RackSpace& rackSpace, const juce::XmlElement& element)
+{
+    auto bpm = (float) element.getDoubleAttribute ("bpm", 120.0);
+    auto timeNum = element.getIntAttribute ("timeNum", 4);
+    auto timeDen = element.getIntAttribute ("timeDen", 4);
+
+    // Values a damaged file could carry that would stop the transport or divide by zero.
+    if (! (bpm >= 20.0f && bpm <= 999.0f))
+        bpm = 120.0f;
+
+    if (timeNum < 1 || timeNum > 64 || timeDen < 1 || timeDen > 64 || (timeDen & (timeDen - 1)) != 0)
+        timeNum = timeDen = 4;
+
+    rackSpace.bpm = bpm;
+    rackSpace.timeNum = timeNum;
+    rackSpace.timeDen = timeDen;
+    rackSpace.scriptWindowPos = element.getStringAttribute ("scriptWindowPos");
+    rackSpace.resetTimeInfo = element.getStringAttribute ("resetTimeInfo").isEmpty() || element.getBoolAttribute ("resetTimeInfo");
+    rackSpace.syncClock = element.getBoolAttribute ("syncClock");
+    rackSpace.maxDeactivationTime = juce::jlimit (0.0f, 60.0f, (float) element.getDoubleAttribute ("maxDeactivationTime", 2.5));
+    rackSpace.usePatchPersist = element.getBoolAttribute ("usePatchPersist");
+}
+
+void RackSpaceElement::readConnections (RackSpace& rackSpace, const juce::XmlElement& element,
+                                        int& requiredInputs, int& requiredOutputs)
+{
     auto& graph = rackSpace.getGraph();
 
     for (auto* connection : element.getChildWithTagNameIterator ("CONNECTION"))
     {
-        const auto source = (juce::uint32) connection->getIntAttribute ("srcID");
+        const auto source = (juce::uint32) juce::jmax (0, connection->getIntAttribute ("srcID"));
         const auto sourceChannel = connection->getIntAttribute ("srcChannel");
-        const auto dest = (juce::uint32) connection->getIntAttribute ("dstID");
+        const auto dest = (juce::uint32) juce::jmax (0, connection->getIntAttribute ("dstID"));
         const auto destChannel = connection->getIntAttribute ("dstChannel");
+
+        if (sourceChannel < 0 || destChannel < 0)
+            continue;
 
         graph.addConnection (source, sourceChannel, dest, destChannel);
         rackSpace.changed();
@@ -235,34 +323,40 @@ void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& el
     }
 
     graph.removeIllegalConnections();
+}
 
-    if (element.hasAttribute ("activePreset"))
+void RackSpaceElement::readVariations (RackSpace& rackSpace, const juce::XmlElement& element, bool assignProgramChanges)
+{
+    auto* manager = RackSpaceManager::getInstance();
+    auto& variations = rackSpace.getVariations();
+    variations.clear();
+
+    const auto rackSpaceIndex = manager != nullptr ? manager->indexOfRackSpace (&rackSpace) : -1;
+
+    for (auto* presetElement : element.getChildWithTagNameIterator ("PRESET"))
     {
-        auto& variations = rackSpace.getVariations();
-        variations.clear();
+        int programChange = -1;
+        variations.add (Preset::createFromXml (*presetElement, rackSpace, programChange).release());
 
-        for (auto* preset : element.getChildWithTagNameIterator ("PRESET"))
-            variations.add (new Preset (preset->getStringAttribute ("name")));
+        if (! assignProgramChanges || manager == nullptr)
+            continue;
 
-        if (variations.isEmpty())
-            variations.add (new Preset ("Default"));
+        const auto variationIndex = variations.size() - 1;
 
-        rackSpace.setCurrentVariation (juce::jlimit (0, variations.size() - 1, element.getIntAttribute ("activePreset")));
+        if (programChange < 0)
+            manager->assignProgramChange (rackSpaceIndex, variationIndex, -1, 0, true);
+        else
+            manager->assignProgramChange (rackSpaceIndex, variationIndex, programChange % 256, programChange / 256, true);
     }
 
-    rackSpace.updateMidiInNodeNames();
+    // A rackspace always keeps one variation, whatever the file holds.
+    if (variations.isEmpty())
+        variations.add (new Preset (&rackSpace, "Default"));
 
-    const auto* script = element.getChildByName ("SCRIPT_CONTENT");
-
-    if (script != nullptr)
-    {
-        juce::String text;
-
-        for (auto* part : element.getChildWithTagNameIterator ("SCRIPT_CONTENT"))
-            text += part->getAllSubText();
-
-        rackSpace.scriptText = text;
-    }
+    const auto active = juce::jlimit (0, variations.size() - 1, element.getIntAttribute ("activePreset"));
+    rackSpace.setCurrentVariation (-1);
+    rackSpace.selectVariation (active, false, true);
+    rackSpace.setCurrentVariation (active);
 }
 
 } // namespace vux

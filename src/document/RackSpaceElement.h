@@ -10,11 +10,11 @@ class RackSpace;
 
 /** Writes a rackspace as its `RACKSPACE` element and rebuilds it from one.
 
-    Stand-in until the show document is built: it carries the rackspace's attributes, the
-    states and handles of its audio input and output blocks, its nodes (`PROCESSOR`: built-in
-    blocks, hosted plug-ins and the placeholders of missing ones), its connections, its
-    variation names and its script text. Front panels and stored widget values come with
-    their subsystems.
+    The element carries the rackspace's attributes, the states and handles of its audio
+    input and output blocks, its nodes (`PROCESSOR`), its connections, an empty front panel
+    (the panel editor fills `RACKVIEW` once it exists), its variations with their program
+    changes and its script text. Values read from a file that could stop the transport
+    (tempo, time signature, release time) are checked and replaced by the defaults.
 */
 struct RackSpaceElement
 {
@@ -43,6 +43,10 @@ struct RackSpaceElement
 
 private:
     static void restoreHandle (RackSpace& rackSpace, AudioProcessorGraph::Node& node, bool assignNewId);
+    static void readAttributes (RackSpace& rackSpace, const juce::XmlElement& element);
+    static void readConnections (RackSpace& rackSpace, const juce::XmlElement& element,
+                                 int& requiredInputs, int& requiredOutputs);
+    static void readVariations (RackSpace& rackSpace, const juce::XmlElement& element, bool assignProgramChanges);
 };
 
 } // namespace vux

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/BasicTimer.h"
 #include "document/PluginInstanceFactory.h"
+#include "document/ProgramChangeMap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace vux
@@ -14,10 +17,17 @@ namespace vux
 class BackgroundRackspace;
 class RackSpace;
 
-/** The show document: owns the rackspaces and the show's tempo.
+/** The show: the ordered list of rackspaces, which of them is active, the program-change
+    maps, the background rackspace, and the Vux file that holds it all (root `VUXRACK`).
 
-    For now an empty document: it keeps the tempo, never has unsaved changes and cannot
-    open or save a show yet, saying so instead of pretending.
+    One manager exists; start-up builds it and every part of the program reaches it through
+    getInstance(). The list's own lock guards every read of its count and entries and is
+    never held while a rackspace is worked on. Switching is serialised by the switch lock,
+    which a switch only ever tries: a request that meets a running or pending switch is
+    dropped.
+
+    Document and list operations run on the message thread; the accessors of the list, the
+    program-change lookups and the MIDI-side entry points on any thread.
 */
 class RackSpaceManager : public juce::FileBasedDocument,
                          public juce::ChangeListener
@@ -32,53 +42,109 @@ public:
     /** Builds the process-wide manager once; later calls return the same one. */
     static RackSpaceManager& createInstance();
 
-    void hideAllRackSpaceWindows() {}
-
-    /** Stores the show's tempo and announces it; applies no bounds. Any thread. */
-    void setTempo (float bpm);
-    double getTempo() const noexcept { return tempo.load(); }
+    static constexpr float currentFileVersion = 3.4f;
 
     //==============================================================================
-    /** Replaces the background rackspace with a new, active one on the program's audio device. */
+    // The list (any thread).
+    int getNumRackSpaces() const;
+    RackSpace* getRackSpace (int index) const;
+    int indexOfRackSpace (const RackSpace* rackSpace) const;
+    int getActiveIndex() const noexcept                       { return activeIndex.load(); }
+
+    /** The active rackspace; with createIfNone and an empty list, a first one made now. */
+    RackSpace* getCurrentRackSpace (bool createIfNone) const;
+
+    int findRackSpaceIndexByName (const juce::String& name) const;
+    RackSpace* getRackSpaceByName (const juce::String& name) const;
+    RackSpace* getRackSpaceByUid (const juce::String& uid) const;
+    juce::String makeUniqueRackSpaceName (const juce::String& name) const;
+
+    //==============================================================================
+    // List operations (message thread).
+    int createNewRackSpace (bool dontSwitch);
+    void removeRackSpace (int index);
+
+    /** False, with the list untouched, when the switch lock stayed busy. */
+    bool removeAllRackSpaces (bool quiet);
+    void moveRackSpace (int from, int to, bool quiet);
+    void importRackSpace (const juce::String& path);
+    void newDocument();
+    void hideAllRackSpaceWindows() {}
+
+    /** Called by a rackspace's destructor while it is still in the list. */
+    void rackSpaceDeleted (RackSpace* rackSpace, bool renumber);
+
+    //==============================================================================
+    // Switching.
+
+    /** Message thread. True when carried out; false when dropped (another switch running
+        or pending, no audio device) or the index names nothing. */
+    bool switchToRackSpace (int index, int variation, bool captureCurrent, const void* songPart = nullptr);
+
+    /** Any thread: the switch is posted to the message thread, unless another switch is
+        running or pending, in which case it is dropped (false). */
+    bool requestSwitch (int index, int variation);
+
+    void moveDown();
+    void moveUp();
+    void setGlobalTranspose (int semitones, bool notify);
+    int getGlobalTranspose() const noexcept                   { return globalTranspose.load(); }
+
+    /** Serialises switches; a switch only ever tries it, removals wait for it a while. */
+    juce::CriticalSection& getSwitchLock() noexcept           { return switchLock; }
+
+    /** How many times the removal operations try the switch lock, 50 ms apart. */
+    int switchLockAttempts = 101;
+
+    //==============================================================================
+    // Program changes.
+    void assignProgramChange (int rackSpace, int variation, int program, int bank, bool quiet);
+    int getProgramChangeForVariation (int rackSpace, int variation) const;
+    void clearProgramChanges (int rackSpace);
+    void moveVariation (RackSpace* rackSpace, int from, int to);
+
+    /** A variation was deleted from the rackspace at this index. */
+    void variationRemoved (int rackSpace, int variation);
+
+    /** MIDI input thread. */
+    void setBankMSB (int value) noexcept;
+    void setBankLSB (int value) noexcept;
+    int getBank() const noexcept                              { return bank.load(); }
+
+    /** MIDI input or message thread; a found target is switched to through requestSwitch. */
+    bool switchToProgramNumber (int program);
+    bool isProgramChangeUsed (int program) const;
+
+    /** A program change received from MIDI, as the control listener hands it over. */
+    void switchByProgramChange (int program)                  { lastProgramChange = program; switchToProgramNumber (program); }
+    int getLastProgramChange() const noexcept                 { return lastProgramChange.load(); }
+
+    const ProgramChangeMap& getProgramChanges() const noexcept { return programChanges; }
+
+    //==============================================================================
+    // Tempo and time signature of the show.
+    void setTempo (float bpm);
+    double getTempo() const noexcept                          { return tempo.load(); }
+    int getTimeSigNumerator() const noexcept                  { return timeSigNumerator.load(); }
+    int getTimeSigDenominator() const noexcept                { return timeSigDenominator.load(); }
+    void setTimeSignature (int numerator, int denominator);
+
+    //==============================================================================
     void recreateBackgroundRackspace();
     BackgroundRackspace* getBackgroundRackspace() const noexcept { return backgroundRackspace.get(); }
 
-    /** Told by the MIDI port services whether an output device can be used. Stand-in: no
-        MIDI OUT blocks exist yet, so it only remembers the answer.
-    */
     void setMidiOutputDeviceEnabled (const juce::String& deviceName, bool isEnabled);
     bool isMidiOutputDeviceEnabled (const juce::String& deviceName) const;
 
-    /** A program change received from MIDI, on the message thread. Stand-in: there are no
-        rackspaces to switch to yet, so it only remembers the program.
-    */
-    void switchByProgramChange (int program);
-    int getLastProgramChange() const noexcept { return lastProgramChange; }
-
-    //==============================================================================
-    // What rackspaces need of the show so far. Stand-in: the show keeps no list of
-    // rackspaces yet, so the current one is whatever was last made current.
-
-    /** The active rackspace, or null; creates none yet, whatever the argument says. */
-    RackSpace* getCurrentRackSpace (bool createIfNone) const noexcept;
-    void setCurrentRackSpace (RackSpace* rackSpace) noexcept { currentRackSpace = rackSpace; }
-
-    /** Told first by a rackspace that is being destroyed. */
-    void rackSpaceDeleted (RackSpace* rackSpace, bool rebuild);
-
     /** True while a show or a rackspace file is being applied. */
-    bool isLoading() const noexcept                          { return loading; }
-    void setLoading (bool isLoadingNow) noexcept             { loading = isLoadingNow; }
+    bool isLoading() const noexcept                           { return loading.load(); }
+    void setLoading (bool isLoadingNow) noexcept              { loading = isLoadingNow; }
 
-    /** The version of the file being read; 3.4 outside loading. */
-    float getLoadedVersion() const noexcept                  { return loadedVersion; }
-    void setLoadedVersion (float version) noexcept           { loadedVersion = version; }
-    static constexpr float currentFileVersion = 3.4f;
+    float getLoadedVersion() const noexcept                   { return loadedVersion; }
+    void setLoadedVersion (float version) noexcept            { loadedVersion = version; }
 
-    /** Whether the transport follows an external MIDI clock; written under the audio
-        device's callback lock. */
-    void setClockFollowing (bool shouldFollow) noexcept      { clockFollowing = shouldFollow; }
-    bool isClockFollowing() const noexcept                   { return clockFollowing.load(); }
+    void setClockFollowing (bool shouldFollow) noexcept       { clockFollowing = shouldFollow; }
+    bool isClockFollowing() const noexcept                    { return clockFollowing.load(); }
 
     /** Makes a hosted plug-in: null when the user switched it off or it cannot be made.
         Reuses a pooled instance; creates new ones at the audio device's rate and block size
@@ -92,30 +158,112 @@ public:
         out only once no sequence holds that node. */
     void recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> instance,
                            AudioProcessorGraph::Node::Ptr formerNode = nullptr);
-    int getNumRecycledProcessors() const noexcept            { return instanceFactory.getPool().getNumInstances(); }
+    int getNumRecycledProcessors() const noexcept             { return instanceFactory.getPool().getNumInstances(); }
 
-    /** An active rackspace's document changed: the show has changed too. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     /** Sets the show's changed flag, telling its listeners only when it was not yet set. */
     void markChanged();
 
     //==============================================================================
+    // The Vux document.
     juce::String getDocumentTitle() override;
     juce::Result loadDocument (const juce::File& file) override;
     juce::Result saveDocument (const juce::File& file) override;
     juce::File getLastDocumentOpened() override;
     void setLastDocumentOpened (const juce::File& file) override;
 
+    std::unique_ptr<juce::XmlElement> createXml (bool saveLegacy);
+
+    /** Replaces the whole show; fails (leaving the show as it was) when the switch lock
+        stays busy or applying throws. */
+    juce::Result restoreFromXml (const juce::XmlElement& root, bool applyingChanges);
+
+    /** The next save writes plug-in states uncompressed. */
+    void setSaveLegacy (bool legacy) noexcept                 { saveLegacy = legacy; }
+
+    /** The warning for a file of a newer version; empty for none. */
+    static juce::String getNewerVersionWarning (float fileVersion);
+
+    /** What the document asks of the user; tests answer instead. Defaults show the real
+        boxes. */
+    struct Prompts
+    {
+        std::function<void (const juce::String& title, const juce::String& text)> showWarning;
+        std::function<bool (const juce::String& title, const juce::String& text)> askYesNo;
+        bool showProgressWindow = true;
+    };
+
+    Prompts prompts;
+
+    /** Milliseconds of message loop after each rackspace of a show is read (lets the
+        progress window repaint and queued work run). */
+    int settleMillisecondsPerRackSpace = 500;
+
+    /** The loading progress of the show being read, 0 to 1. */
+    double getLoadProgress() const noexcept                   { return loadProgress; }
+
+    /** The `SETLISTS` element of the show, kept as read and written back unchanged until
+        songs and setlists are built. */
+    const juce::XmlElement* getSetlistsElement() const noexcept { return setlistsElement.get(); }
+
+    //==============================================================================
+    // Predictive loading (message thread).
+    void restartDynamicLoading();
+    void updateDynamicLoading();
+    double getDynamicLoadingProgress() const noexcept         { return dynamicLoadingProgress; }
+    bool isDynamicLoadingTimerRunning() const                 { return dynamicLoadingTimer.isRunning(); }
+
+    std::function<void (bool active, double progress)> dynamicLoadingProgressCallback;
+    int restartDelay = 1000, afterLoadDelay = 500, afterUnloadDelay = 100;
+
+    /** The rackspaces predictive loading keeps loaded around `centre` with M wanted. */
+    static juce::Array<int> getNeighbourhood (int centre, int count, int maxRackSpaces);
+
 private:
+    class LoadingScope;
+
+    bool performSwitch (int index, int variation, bool captureCurrent);
+    bool claimSwitch() noexcept;
+    void releaseSwitch() noexcept;
+    bool tryLockSwitchWithWait();
+    void broadcast (const char* message) const;
+    void deleteRackSpaceAt (int index);
+    void assignNextFreeProgramChange (int index);
+
+    void applyShow (const juce::XmlElement& root, bool applyingChanges);
+    void askForVirtualChannels (int requiredInputs, int requiredOutputs);
+    void dynamicLoadingTimerFired (double now);
+    bool isDynamicLoadingOn() const;
+    int getMaxLoadedRackSpaces() const;
+
+    mutable juce::CriticalSection listLock;
+    juce::Array<RackSpace*> rackSpaces;
+    std::atomic<int> activeIndex { -1 };
+
+    juce::CriticalSection switchLock;
+    std::atomic<bool> switchClaimed { false };
+
+    ProgramChangeMap programChanges;
+    std::atomic<int> bank { 0 };
+    std::atomic<int> lastProgramChange { -1 };
+    std::atomic<int> globalTranspose { 0 };
+
     std::atomic<double> tempo { 120.0 };
-    juce::File lastDocument;
+    std::atomic<int> timeSigNumerator { 4 }, timeSigDenominator { 4 };
+
+    std::atomic<bool> loading { false };
+    float loadedVersion = 0.0f;
+    bool saveLegacy = false;
+    double loadProgress = 0.0;
+    bool showWasReplaced = false;
+    std::unique_ptr<juce::XmlElement> setlistsElement;
+
+    BasicTimer<RackSpaceManager> dynamicLoadingTimer;
+    double dynamicLoadingProgress = 1.0;
+
     std::unique_ptr<BackgroundRackspace> backgroundRackspace;
     juce::StringArray enabledMidiOutputs;
-    int lastProgramChange = -1;
-    RackSpace* currentRackSpace = nullptr;
-    bool loading = false;
-    float loadedVersion = currentFileVersion;
     std::atomic<bool> clockFollowing { false };
     PluginInstanceFactory instanceFactory;
 
