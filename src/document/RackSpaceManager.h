@@ -10,6 +10,7 @@ namespace vux
 {
 
 class BackgroundRackspace;
+class Preset;
 class RackSpace;
 
 /** The show document: owns the rackspaces and the show's tempo.
@@ -54,19 +55,48 @@ public:
     int getLastProgramChange() const noexcept { return lastProgramChange; }
 
     //==============================================================================
-    // What rackspaces need of the show so far. Stand-in: the show keeps no list of
-    // rackspaces yet, so the current one is whatever was last made current.
+    // The rackspace list, as far as songs need it so far. Stand-in: a plain owned list
+    // with an active index; switching only moves the indexes and announces the switch
+    // (no activation, no fades, no switch lock yet).
+
+    int getNumRackSpaces() const;
+    RackSpace* getRackSpace (int index) const;
+    int indexOfRackSpace (const RackSpace* rackSpace) const;
+    int getActiveIndex() const noexcept                      { return activeIndex.load(); }
+    RackSpace* getRackSpaceByUid (const juce::String& uid) const;
+
+    /** Appends a new rackspace with a unique name; switches to it unless told not to. */
+    int createNewRackSpace (bool dontSwitch);
+
+    /** Removes the rackspace at the index, makes a neighbour active and tells the songs. */
+    void removeRackSpace (int index);
+
+    /** False when the index names no rackspace. -1 keeps the rackspace's variation. */
+    bool switchToRackSpace (int index, int variation, bool captureCurrent, const Preset* snapshot = nullptr);
 
     /** The active rackspace, or null; creates none yet, whatever the argument says. */
-    RackSpace* getCurrentRackSpace (bool createIfNone) const noexcept;
+    RackSpace* getCurrentRackSpace (bool createIfNone) const;
     void setCurrentRackSpace (RackSpace* rackSpace) noexcept { currentRackSpace = rackSpace; }
 
     /** Told first by a rackspace that is being destroyed. */
     void rackSpaceDeleted (RackSpace* rackSpace, bool rebuild);
 
-    /** True while a show or a rackspace file is being applied. */
-    bool isLoading() const noexcept                          { return loading; }
+    /** True while a show or a rackspace file is being applied. Any thread. */
+    bool isLoading() const noexcept                          { return loading.load(); }
     void setLoading (bool isLoadingNow) noexcept             { loading = isLoadingNow; }
+
+    //==============================================================================
+    int getTimeSigNumerator() const noexcept                 { return timeSigNumerator.load(); }
+    int getTimeSigDenominator() const noexcept               { return timeSigDenominator.load(); }
+    void setTimeSignature (int numerator, int denominator);
+
+    void setGlobalTranspose (int semitones, bool notify);
+    int getGlobalTranspose() const noexcept                  { return globalTranspose.load(); }
+
+    /** The bank of incoming program changes (MSB x 128 + LSB); MIDI input thread. */
+    void setBankMSB (int value) noexcept;
+    void setBankLSB (int value) noexcept;
+    int getBank() const noexcept                             { return bank.load(); }
 
     /** The version of the file being read; 3.4 outside loading. */
     float getLoadedVersion() const noexcept                  { return loadedVersion; }
@@ -103,7 +133,14 @@ private:
     juce::StringArray enabledMidiOutputs;
     int lastProgramChange = -1;
     RackSpace* currentRackSpace = nullptr;
-    bool loading = false;
+    std::atomic<bool> loading { false };
+
+    mutable juce::CriticalSection listLock;
+    juce::OwnedArray<RackSpace> rackSpaces;
+    std::atomic<int> activeIndex { -1 };
+    std::atomic<int> timeSigNumerator { 4 }, timeSigDenominator { 4 };
+    std::atomic<int> globalTranspose { 0 };
+    std::atomic<int> bank { 0 };
     float loadedVersion = currentFileVersion;
     std::atomic<bool> clockFollowing { false };
     juce::OwnedArray<juce::AudioPluginInstance> recycledProcessors;
