@@ -1,6 +1,11 @@
 #include "document/RackSpaceElement.h"
 
 #include "app/Globals.h"
+#include "document/ProcessorElement.h"
+#include "document/RackSpaceManager.h"
+#include "internal/audio/InternalPlugin.h"
+#include "plugins/PluginServices.h"
+#include "widgets/VuxRackWidget.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
@@ -83,36 +88,53 @@ void readIOElement (const juce::XmlElement& parent, const char* tag, RackSpace& 
         rackSpace.setNodeScriptEnabled (nodeId, true);
 }
 
-void writeProperty (juce::XmlElement& element, const juce::Identifier& propertyName, const juce::var& value)
+std::unique_ptr<juce::AudioPluginInstance> createPlugin (PluginDescription& description, double sampleRate, int blockSize)
 {
-    const auto key = propertyName.toString();
+    juce::String error;
 
-    if (value.isBool())
-        element.setAttribute ("prop_bool_" + key, (bool) value ? 1 : 0);
-    else if (value.isInt() || value.isInt64())
-        element.setAttribute ("prop_int_" + key, (int) value);
-    else if (value.isDouble())
-        element.setAttribute ("prop_dbl_" + key, (double) value);
-    else if (value.isString())
-        element.setAttribute ("prop_str_" + key, value.toString());
+    if (description.pluginFormatName == "Internal")
+    {
+        InternalPluginFormat format;
+        return format.createBlock (description, sampleRate, blockSize, error);
+    }
+
+    auto& formats = Globals::getInstance().getPluginServices().getFormatManager();
+    return formats.createPluginInstance (description, sampleRate, blockSize, error);
 }
 
-void readProperties (const juce::XmlElement& element, juce::NamedValueSet& properties)
+void readHandle (RackSpace& rackSpace, AudioProcessorGraph::Node& node, bool assignNewId)
 {
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-    {
-        const auto attribute = element.getAttributeName (i);
-        const auto text = element.getAttributeValue (i);
+    auto handle = node.properties["nodeHandleName"].toString();
 
-        if (attribute.startsWith ("prop_int_"))
-            properties.set (attribute.substring (9), text.getIntValue());
-        else if (attribute.startsWith ("prop_dbl_"))
-            properties.set (attribute.substring (9), text.getDoubleValue());
-        else if (attribute.startsWith ("prop_str_"))
-            properties.set (attribute.substring (9), text);
-        else if (attribute.startsWith ("prop_bool_"))
-            properties.set (attribute.substring (10), element.getBoolAttribute (attribute));
+    if (assignNewId && handle.isNotEmpty())
+    {
+        node.properties.set ("nodeHandleName", juce::String());
+        node.properties.set ("nodeOSCEnabled", false);
+        node.properties.set ("nodeVXScriptEnabled", false);
+        return;
     }
+
+    if (handle.isEmpty())
+    {
+        handle = node.properties["nodeOSCHandle"].toString();
+
+        if (handle.isNotEmpty())
+            node.properties.set ("nodeOSCEnabled", true);
+        else
+            handle = node.properties["nodeObjectScriptingName"].toString();
+
+        if (handle.isNotEmpty())
+            node.properties.set ("nodeHandleName", handle);
+    }
+
+    if (handle.isEmpty())
+        return;
+
+    if ((bool) node.properties["nodeOSCEnabled"])
+        rackSpace.setNodeOSCEnabled (node.nodeId, true);
+
+    if ((bool) node.properties["nodeVXScriptEnabled"])
+        rackSpace.setNodeScriptEnabled (node.nodeId, true);
 }
 } // namespace
 
@@ -149,10 +171,15 @@ std::unique_ptr<juce::XmlElement> RackSpaceElement::create (RackSpace& rackSpace
         connection->setAttribute ("dstChannel", c->destChannelIndex);
     }
 
-    element->createNewChildElement ("RACKVIEW");
+    element->addChildElement (VuxRackWidget::createPanelXml (rackSpace).release());
 
-    for (auto* variation : rackSpace.getVariations())
-        element->createNewChildElement ("PRESET")->setAttribute ("name", variation->name);
+    auto& variations = rackSpace.getVariations();
+
+    if (! Globals::getInstance().isSetlistMode() && juce::isPositiveAndBelow (rackSpace.getCurrentVariation(), variations.size()))
+        variations[rackSpace.getCurrentVariation()]->captureWidgetValues();
+
+    for (auto* variation : variations)
+        element->addChildElement (variation->createXml().release());
 
     element->setAttribute ("activePreset", rackSpace.getCurrentVariation());
     element->createNewChildElement ("SCRIPT_CONTENT")->addTextElement (rackSpace.scriptText);
@@ -161,130 +188,130 @@ std::unique_ptr<juce::XmlElement> RackSpaceElement::create (RackSpace& rackSpace
 
 std::unique_ptr<juce::XmlElement> RackSpaceElement::createNodeXml (const AudioProcessorGraph::Node& node, bool uncompressedState)
 {
-    auto element = std::make_unique<juce::XmlElement> ("PROCESSOR");
-    auto* processor = node.getProcessor();
-
-    element->setAttribute ("id", (int) node.nodeId);
-    element->setAttribute ("bypass", processor != nullptr && processor->isSuspended() ? 1 : 0);
-
-    for (const auto& property : node.properties)
-        writeProperty (*element, property.name, property.value);
-
-    if (auto* instance = dynamic_cast<juce::AudioPluginInstance*> (processor))
-    {
-        juce::PluginDescription description;
-        instance->fillInPluginDescription (description);
-        element->addChildElement (description.createXml().release());
-    }
-
-    if (processor != nullptr)
-    {
-        element->setAttribute ("cmp", uncompressedState ? 0 : 1);
-        element->createNewChildElement (uncompressedState ? "PROCESSORSTATE" : "PROCESSORSTATEZ")
-               ->addTextElement (encodeState (*processor, ! uncompressedState));
-    }
-
-    return element;
+    return ProcessorElement::createNodeXml (node, uncompressedState);
 }
 
-bool RackSpaceElement::createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element, bool assignNewId)
+bool RackSpaceElement::createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element,
+                                          bool assignNewId, bool deferPluginLoading)
 {
-    juce::PluginDescription description;
-
-    for (auto* child : element.getChildIterator())
-        if (description.loadFromXml (*child))
-            break;
-
     auto& graph = rackSpace.getGraph();
-    InternalPluginFormat format;
-    juce::String error;
-    auto instance = format.createBlock (description, graph.getSampleRate(), graph.getBlockSize(), error);
+    const auto sampleRate = graph.getSampleRate() > 0 ? graph.getSampleRate() : 44100.0;
+    const auto blockSize = graph.getBlockSize() > 0 ? graph.getBlockSize() : 512;
+
+    PluginDescription description;
+    auto instance = ProcessorElement::createInstance (element, deferPluginLoading,
+                                                      [=] (PluginDescription& d) { return createPlugin (d, sampleRate, blockSize); },
+                                                      description, sampleRate, blockSize);
+
+    if (auto* internal = dynamic_cast<InternalPlugin*> (instance.get());
+        internal != nullptr && internal->deferrable && deferPluginLoading)
+        instance = ProcessorElement::createInstance (element, true, nullptr, description, sampleRate, blockSize);
 
     if (instance == nullptr)
         return false;
 
-    auto* processor = instance.get();
-    auto* node = rackSpace.addNode (std::move (instance), assignNewId ? 0 : (juce::uint32) element.getIntAttribute ("id"));
+    const auto id = assignNewId ? 0u : (juce::uint32) juce::jmax (0, element.getIntAttribute ("id"));
+    auto* node = rackSpace.addNode (std::move (instance), id);
 
     if (node == nullptr)
         return false;
 
-    readProperties (element, node->properties);
-    const auto handle = node->properties["nodeHandleName"].toString();
-
-    if (assignNewId && handle.isNotEmpty())
-    {
-        node->properties.set ("nodeHandleName", juce::String());
-        node->properties.set ("nodeOSCEnabled", false);
-        node->properties.set ("nodeVXScriptEnabled", false);
-    }
-
-    const auto compressed = element.getBoolAttribute ("cmp");
-    const auto* stateElement = compressed ? element.getChildByName ("PROCESSORSTATEZ") : nullptr;
-
-    if (stateElement == nullptr)
-        stateElement = element.getChildByName ("PROCESSORSTATE");
-
-    if (stateElement != nullptr)
-    {
-        const auto state = decodeState (*stateElement, compressed);
-        processor->setStateInformation (state.getData(), (int) state.getSize());
-    }
-
-    if (! assignNewId && handle.isNotEmpty())
-    {
-        if ((bool) node->properties["nodeOSCEnabled"])
-            rackSpace.setNodeOSCEnabled (node->nodeId, true);
-
-        if ((bool) node->properties["nodeVXScriptEnabled"])
-            rackSpace.setNodeScriptEnabled (node->nodeId, true);
-    }
-
-    if (element.getBoolAttribute ("bypass"))
-        processor->suspendProcessing (true);
-
-    return true;
+    ProcessorElement::restoreNode (*node, element);
+    readHandle (rackSpace, *node, assignNewId);
+    return description.useDelayedLoading;
 }
 
 //==============================================================================
 void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& element,
                                 int& requiredInputs, int& requiredOutputs,
-                                bool keepOwnUid, bool, bool)
+                                bool keepOwnUid, bool deferPluginLoading, bool ignoreProgramChanges)
 {
+    auto* manager = RackSpaceManager::getInstance();
+
+    rackSpace.removeAllPanelWidgets();
     rackSpace.deactivate (true, false);
     rackSpace.removeAllNodes();
 
-    rackSpace.name = element.getStringAttribute ("name").trim();
+    // The rackspace's own current name must not make the element's name look taken.
+    rackSpace.name = rackSpace.uid;
+    const auto proposedName = element.getStringAttribute ("name");
+    rackSpace.name = (manager != nullptr ? manager->makeUniqueRackSpaceName (proposedName)
+                                         : (proposedName.isEmpty() ? juce::String ("Rackspace") : proposedName)).trim();
 
-    if (const auto uid = element.getStringAttribute ("uid"); ! keepOwnUid && uid.isNotEmpty())
+    if (const auto uid = element.getStringAttribute ("uid");
+        ! keepOwnUid && uid.isNotEmpty() && (manager == nullptr || manager->getRackSpaceByUid (uid) == nullptr))
         rackSpace.uid = uid;
 
-    rackSpace.bpm = (float) element.getDoubleAttribute ("bpm", 120.0);
-    rackSpace.timeNum = element.getIntAttribute ("timeNum", 4);
-    rackSpace.timeDen = element.getIntAttribute ("timeDen", 4);
-    rackSpace.scriptWindowPos = element.getStringAttribute ("scriptWindowPos");
-    rackSpace.resetTimeInfo = element.getStringAttribute ("resetTimeInfo").isEmpty() || element.getBoolAttribute ("resetTimeInfo");
-    rackSpace.syncClock = element.getBoolAttribute ("syncClock");
-    rackSpace.maxDeactivationTime = (float) element.getDoubleAttribute ("maxDeactivationTime", 2.5);
-    rackSpace.usePatchPersist = element.getBoolAttribute ("usePatchPersist");
+    readAttributes (rackSpace, element);
 
     readIOElement (element, "PROCESSORSTATE_IN", rackSpace, rackSpace.getAudioInputNodeId());
     readIOElement (element, "PROCESSORSTATE_OUT", rackSpace, rackSpace.getAudioOutputNodeId());
 
     for (auto* processor : element.getChildWithTagNameIterator ("PROCESSOR"))
     {
-        createNodeFromXml (rackSpace, *processor, false);
+        createNodeFromXml (rackSpace, *processor, false, deferPluginLoading);
         rackSpace.changed();
     }
 
+    readConnections (rackSpace, element, requiredInputs, requiredOutputs);
+
+    for (auto* rackView : element.getChildWithTagNameIterator ("RACKVIEW"))
+        VuxRackWidget::restorePanelFromXml (rackSpace, *rackView);
+
+    if (element.hasAttribute ("activePreset"))
+        readVariations (rackSpace, element, ! keepOwnUid && ! ignoreProgramChanges);
+
+    rackSpace.setLoadingState (deferPluginLoading ? RackSpace::placeholdersWaiting : RackSpace::loaded);
+    rackSpace.updateMidiInNodeNames();
+
+    if (element.getChildByName ("SCRIPT_CONTENT") != nullptr)
+    {
+        juce::String text;
+
+        for (auto* part : element.getChildWithTagNameIterator ("SCRIPT_CONTENT"))
+            text += part->getAllSubText();
+
+        rackSpace.scriptText = text;
+    }
+}
+
+void RackSpaceElement::readAttributes (RackSpace& rackSpace, const juce::XmlElement& element)
+{
+    auto bpm = (float) element.getDoubleAttribute ("bpm", 120.0);
+    auto timeNum = element.getIntAttribute ("timeNum", 4);
+    auto timeDen = element.getIntAttribute ("timeDen", 4);
+
+    // Values a damaged file could carry that would stop the transport or divide by zero.
+    if (! (bpm >= 20.0f && bpm <= 999.0f))
+        bpm = 120.0f;
+
+    if (timeNum < 1 || timeNum > 64 || timeDen < 1 || timeDen > 64 || (timeDen & (timeDen - 1)) != 0)
+        timeNum = timeDen = 4;
+
+    rackSpace.bpm = bpm;
+    rackSpace.timeNum = timeNum;
+    rackSpace.timeDen = timeDen;
+    rackSpace.scriptWindowPos = element.getStringAttribute ("scriptWindowPos");
+    rackSpace.resetTimeInfo = element.getStringAttribute ("resetTimeInfo").isEmpty() || element.getBoolAttribute ("resetTimeInfo");
+    rackSpace.syncClock = element.getBoolAttribute ("syncClock");
+    rackSpace.maxDeactivationTime = juce::jlimit (0.0f, 60.0f, (float) element.getDoubleAttribute ("maxDeactivationTime", 2.5));
+    rackSpace.usePatchPersist = element.getBoolAttribute ("usePatchPersist");
+}
+
+void RackSpaceElement::readConnections (RackSpace& rackSpace, const juce::XmlElement& element,
+                                        int& requiredInputs, int& requiredOutputs)
+{
     auto& graph = rackSpace.getGraph();
 
     for (auto* connection : element.getChildWithTagNameIterator ("CONNECTION"))
     {
-        const auto source = (juce::uint32) connection->getIntAttribute ("srcID");
+        const auto source = (juce::uint32) juce::jmax (0, connection->getIntAttribute ("srcID"));
         const auto sourceChannel = connection->getIntAttribute ("srcChannel");
-        const auto dest = (juce::uint32) connection->getIntAttribute ("dstID");
+        const auto dest = (juce::uint32) juce::jmax (0, connection->getIntAttribute ("dstID"));
         const auto destChannel = connection->getIntAttribute ("dstChannel");
+
+        if (sourceChannel < 0 || destChannel < 0)
+            continue;
 
         graph.addConnection (source, sourceChannel, dest, destChannel);
         rackSpace.changed();
@@ -296,34 +323,40 @@ void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& el
     }
 
     graph.removeIllegalConnections();
+}
 
-    if (element.hasAttribute ("activePreset"))
+void RackSpaceElement::readVariations (RackSpace& rackSpace, const juce::XmlElement& element, bool assignProgramChanges)
+{
+    auto* manager = RackSpaceManager::getInstance();
+    auto& variations = rackSpace.getVariations();
+    variations.clear();
+
+    const auto rackSpaceIndex = manager != nullptr ? manager->indexOfRackSpace (&rackSpace) : -1;
+
+    for (auto* presetElement : element.getChildWithTagNameIterator ("PRESET"))
     {
-        auto& variations = rackSpace.getVariations();
-        variations.clear();
+        int programChange = -1;
+        variations.add (Preset::createFromXml (*presetElement, rackSpace, programChange).release());
 
-        for (auto* preset : element.getChildWithTagNameIterator ("PRESET"))
-            variations.add (new Preset (preset->getStringAttribute ("name")));
+        if (! assignProgramChanges || manager == nullptr)
+            continue;
 
-        if (variations.isEmpty())
-            variations.add (new Preset ("Default"));
+        const auto variationIndex = variations.size() - 1;
 
-        rackSpace.setCurrentVariation (juce::jlimit (0, variations.size() - 1, element.getIntAttribute ("activePreset")));
+        if (programChange < 0)
+            manager->assignProgramChange (rackSpaceIndex, variationIndex, -1, 0, true);
+        else
+            manager->assignProgramChange (rackSpaceIndex, variationIndex, programChange % 256, programChange / 256, true);
     }
 
-    rackSpace.updateMidiInNodeNames();
+    // A rackspace always keeps one variation, whatever the file holds.
+    if (variations.isEmpty())
+        variations.add (new Preset (&rackSpace, "Default"));
 
-    const auto* script = element.getChildByName ("SCRIPT_CONTENT");
-
-    if (script != nullptr)
-    {
-        juce::String text;
-
-        for (auto* part : element.getChildWithTagNameIterator ("SCRIPT_CONTENT"))
-            text += part->getAllSubText();
-
-        rackSpace.scriptText = text;
-    }
+    const auto active = juce::jlimit (0, variations.size() - 1, element.getIntAttribute ("activePreset"));
+    rackSpace.setCurrentVariation (-1);
+    rackSpace.selectVariation (active, false, true);
+    rackSpace.setCurrentVariation (active);
 }
 
 } // namespace vux

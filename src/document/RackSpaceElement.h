@@ -9,12 +9,11 @@ class RackSpace;
 
 /** Writes a rackspace as its `RACKSPACE` element and rebuilds it from one.
 
-    Stand-in until the show document is built: it carries the rackspace's attributes, the
-    states and handles of its audio input and output blocks, its built-in blocks with their
-    properties, bypass and state (`PROCESSOR`), its connections, its variation names and its
-    script text. Front panels, stored widget values, hosted plug-ins and their placeholders
-    come with their subsystems; a `PROCESSOR` that names a plug-in no built-in block stands
-    for is left out.
+    The element carries the rackspace's attributes, the states and handles of its audio
+    input and output blocks, its nodes (`PROCESSOR`), its connections, an empty front panel
+    (the panel editor fills `RACKVIEW` once it exists), its variations with their program
+    changes and its script text. Values read from a file that could stop the transport
+    (tempo, time signature, release time) are checked and replaced by the defaults.
 */
 struct RackSpaceElement
 {
@@ -27,9 +26,17 @@ struct RackSpaceElement
     /** One node as a `PROCESSOR` element: id, bypass, properties, description and state. */
     static std::unique_ptr<juce::XmlElement> createNodeXml (const AudioProcessorGraph::Node& node, bool uncompressedState);
 
-    /** Adds the block a `PROCESSOR` element describes to the rackspace; false when no block
-        could be made from it. */
-    static bool createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element, bool assignNewId);
+    /** Adds the block a `PROCESSOR` element describes to the rackspace (a placeholder when
+        loading is put off or the plug-in cannot be made); true when its known-list entry
+        asks for delayed loading. */
+    static bool createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element,
+                                   bool assignNewId, bool deferPluginLoading = false);
+
+private:
+    static void readAttributes (RackSpace& rackSpace, const juce::XmlElement& element);
+    static void readConnections (RackSpace& rackSpace, const juce::XmlElement& element,
+                                 int& requiredInputs, int& requiredOutputs);
+    static void readVariations (RackSpace& rackSpace, const juce::XmlElement& element, bool assignProgramChanges);
 };
 
 } // namespace vux

@@ -1,10 +1,13 @@
 #include "document/RackSpaceManager.h"
 
+#include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "app/TapTempoDetector.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/RackSpace.h"
 #include "setlist/SetlistManager.h"
+#include "widgets/VuxRackWidget.h"
 
 namespace vux
 {
@@ -12,14 +15,57 @@ namespace vux
 namespace
 {
 std::atomic<RackSpaceManager*> processWideManager { nullptr };
+
+// Audio channels a show may ask for; more than any interface offers, far less than a
+// damaged file could claim.
+constexpr int maxRequiredChannels = 256;
+
+constexpr int audioInputNodeId = 1, audioOutputNodeId = 2;
+
+juce::PropertiesFile* userSettings()
+{
+    return AppSettings::getInstance().userSettings;
 }
 
+bool boolSetting (const char* key, bool fallback)
+{
+    auto* settings = userSettings();
+    return settings != nullptr ? settings->getBoolValue (key, fallback) : fallback;
+}
+
+int intSetting (const char* key, int fallback)
+{
+    auto* settings = userSettings();
+    return settings != nullptr ? settings->getIntValue (key, fallback) : fallback;
+}
+
+bool isPowerOfTwo (int n) noexcept { return n > 0 && (n & (n - 1)) == 0; }
+} // namespace
+
+/** Sets the loading flag for a scope and clears it on every way out. */
+class RackSpaceManager::LoadingScope
+{
+public:
+    explicit LoadingScope (RackSpaceManager& m) : manager (m) { manager.loading = true; }
+    ~LoadingScope() { manager.loading = false; }
+
+private:
+    RackSpaceManager& manager;
+    JUCE_DECLARE_NON_COPYABLE (LoadingScope)
+};
+
+//==============================================================================
 RackSpaceManager::RackSpaceManager()
     : juce::FileBasedDocument (".vux", "*.vux", "Load a Vux", "Save a Vux")
 {
+    setChangedFlag (false);
 }
 
-RackSpaceManager::~RackSpaceManager() = default;
+RackSpaceManager::~RackSpaceManager()
+{
+    dynamicLoadingTimer.stop();
+    removeAllRackSpaces (true);
+}
 
 RackSpaceManager* RackSpaceManager::getInstance() noexcept
 {
@@ -34,20 +80,12 @@ RackSpaceManager& RackSpaceManager::createInstance()
     return *processWideManager.load();
 }
 
-RackSpace* RackSpaceManager::getCurrentRackSpace (bool) const
+void RackSpaceManager::broadcast (const char* message) const
 {
-    if (auto* active = getRackSpace (activeIndex.load()))
-        return active;
-
-    return currentRackSpace;
+    Globals::getInstance().getActionBroadcaster().sendActionMessage (message);
 }
 
-void RackSpaceManager::rackSpaceDeleted (RackSpace* rackSpace, bool)
-{
-    if (currentRackSpace == rackSpace)
-        currentRackSpace = nullptr;
-}
-
+//==============================================================================
 int RackSpaceManager::getNumRackSpaces() const
 {
     const juce::ScopedLock sl (listLock);
@@ -63,97 +101,433 @@ RackSpace* RackSpaceManager::getRackSpace (int index) const
 int RackSpaceManager::indexOfRackSpace (const RackSpace* rackSpace) const
 {
     const juce::ScopedLock sl (listLock);
-    return rackSpaces.indexOf (rackSpace);
+    return rackSpaces.indexOf (const_cast<RackSpace*> (rackSpace));
 }
 
-RackSpace* RackSpaceManager::getRackSpaceByUid (const juce::String& uid) const
+RackSpace* RackSpaceManager::getCurrentRackSpace (bool createIfNone) const
 {
-    const juce::ScopedLock sl (listLock);
+    if (auto* current = getRackSpace (activeIndex.load()))
+        return current;
 
-    for (auto* rackSpace : rackSpaces)
-        if (rackSpace->uid == uid)
-            return rackSpace;
+    if (createIfNone && getNumRackSpaces() == 0)
+    {
+        auto& self = const_cast<RackSpaceManager&> (*this);
+        return getRackSpace (self.createNewRackSpace (false));
+    }
 
     return nullptr;
 }
 
+int RackSpaceManager::findRackSpaceIndexByName (const juce::String& name) const
+{
+    for (int i = 0; i < getNumRackSpaces(); ++i)
+        if (auto* r = getRackSpace (i); r != nullptr && r->getName().equalsIgnoreCase (name))
+            return i;
+
+    return -1;
+}
+
+RackSpace* RackSpaceManager::getRackSpaceByName (const juce::String& name) const
+{
+    return getRackSpace (findRackSpaceIndexByName (name));
+}
+
+RackSpace* RackSpaceManager::getRackSpaceByUid (const juce::String& uid) const
+{
+    for (int i = 0; i < getNumRackSpaces(); ++i)
+        if (auto* r = getRackSpace (i); r != nullptr && r->uid.equalsIgnoreCase (uid))
+            return r;
+
+    return nullptr;
+}
+
+juce::String RackSpaceManager::makeUniqueRackSpaceName (const juce::String& name) const
+{
+    auto candidate = name.isEmpty() ? juce::String ("Rackspace") : name;
+    auto base = candidate;
+
+    if (base.containsChar ('_'))
+    {
+        const auto underscore = base.lastIndexOfChar ('_');
+
+        if (base.substring (underscore + 1).getIntValue() > 0
+             && juce::CharacterFunctions::isDigit (base[underscore + 1]))
+            base = base.substring (0, underscore);
+    }
+
+    for (int n = 1; findRackSpaceIndexByName (candidate) >= 0; ++n)
+        candidate = base + "_" + juce::String (n);
+
+    return candidate;
+}
+
+//==============================================================================
 int RackSpaceManager::createNewRackSpace (bool dontSwitch)
 {
-    juce::StringArray names;
-
-    for (int i = 0; i < getNumRackSpaces(); ++i)
-        names.add (getRackSpace (i)->getName());
-
-    auto name = juce::String ("Rackspace");
-
-    for (int n = 1; names.contains (name, true); ++n)
-        name = "Rackspace_" + juce::String (n);
-
-    auto rackSpace = std::make_unique<RackSpace> (name);
-    int index = 0;
+    auto rackSpace = std::make_unique<RackSpace> (makeUniqueRackSpaceName ({}));
+    int index;
 
     {
         const juce::ScopedLock sl (listLock);
-        index = rackSpaces.size();
         rackSpaces.add (rackSpace.release());
+        index = rackSpaces.size() - 1;
     }
 
-    markChanged();
+    changed();
+    assignNextFreeProgramChange (index);
 
     if (! dontSwitch)
-        switchToRackSpace (index, -1, false);
+        switchToRackSpace (index, -1, true);
 
     return index;
 }
 
-void RackSpaceManager::removeRackSpace (int index)
+void RackSpaceManager::assignNextFreeProgramChange (int index)
 {
-    std::unique_ptr<RackSpace> removed;
-
+    if (programChanges.isEmpty())
     {
-        const juce::ScopedLock sl (listLock);
-
-        if (! juce::isPositiveAndBelow (index, rackSpaces.size()))
-            return;
-
-        removed.reset (rackSpaces.removeAndReturn (index));
-
-        const auto active = activeIndex.load();
-
-        if (active > index || active >= rackSpaces.size())
-            activeIndex = juce::jmin (active > index ? active - 1 : active, rackSpaces.size() - 1);
+        assignProgramChange (index, 0, 0, 0, false);
+        return;
     }
 
-    if (auto* setlists = SetlistManager::getInstance())
-        setlists->rackspaceRemoved (index);
+    const auto highest = programChanges.getHighestKey();
 
-    removed.reset();
-    markChanged();
+    if (highest < ProgramChangeMap::maxKey)
+        assignProgramChange (index, 0, (highest + 1) % 256 > 127 ? 0 : (highest + 1) % 256,
+                             (highest + 1) % 256 > 127 ? highest / 256 + 1 : highest / 256, false);
 }
 
-bool RackSpaceManager::switchToRackSpace (int index, int variation, bool, const Preset*)
+bool RackSpaceManager::tryLockSwitchWithWait()
 {
-    auto* rackSpace = getRackSpace (index);
+    for (int attempt = 0; attempt < switchLockAttempts; ++attempt)
+    {
+        if (switchLock.tryEnter())
+            return true;
 
-    if (rackSpace == nullptr)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    return false;
+}
+
+void RackSpaceManager::removeRackSpace (int index)
+{
+    broadcast (MSG_RACK_SPACE_ABOUT_TO_CHANGE);
+
+    if (juce::isPositiveAndBelow (index, getNumRackSpaces()) && tryLockSwitchWithWait())
+    {
+        const auto wasActive = index == activeIndex.load();
+
+        if (wasActive)
+            getRackSpace (index)->deactivate (false, true);
+
+        deleteRackSpaceAt (index);
+
+        if (wasActive)
+        {
+            activeIndex = -1;
+            const auto count = getNumRackSpaces();
+
+            if (count > 0)
+                switchToRackSpace (juce::jmin (index, count - 1), -1, true);
+        }
+        else if (index < activeIndex.load())
+        {
+            --activeIndex;
+        }
+
+        if (auto* setlists = SetlistManager::getInstance())
+            setlists->rackspaceRemoved (index);
+
+        switchLock.exit();
+    }
+
+    broadcast (MSG_RACK_SPACE_CHANGED);
+    changed();
+}
+
+void RackSpaceManager::deleteRackSpaceAt (int index)
+{
+    // The destructor tells rackSpaceDeleted while the rackspace is still listed.
+    delete getRackSpace (index);
+
+    const juce::ScopedLock sl (listLock);
+    rackSpaces.remove (index);
+}
+
+bool RackSpaceManager::removeAllRackSpaces (bool quiet)
+{
+    if (! tryLockSwitchWithWait())
         return false;
 
-    const auto rackSpaceChanges = index != activeIndex.load();
-    activeIndex = index;
+    {
+        if (! quiet)
+            broadcast (MSG_RACK_SPACE_ABOUT_TO_CHANGE);
 
-    if (juce::isPositiveAndBelow (variation, rackSpace->getVariations().size()))
-        rackSpace->setCurrentVariation (variation);
+        SetlistManager::createInstance().clear();
+        programChanges.clear();
 
-    auto& broadcaster = Globals::getInstance().getActionBroadcaster();
-    broadcaster.sendActionMessage (rackSpaceChanges ? MSG_RACK_SPACE_SWITCHED : MSG_VARIATION_SWITCHED);
+        const auto active = activeIndex.exchange (-1);
+
+        for (int i = 0; i < getNumRackSpaces(); ++i)
+        {
+            auto* rackSpace = getRackSpace (i);
+
+            if (i == active)
+                rackSpace->deactivate (true, false);
+
+            delete rackSpace;
+        }
+
+        recycledProcessors.clear();
+
+        const juce::ScopedLock listSl (listLock);
+        rackSpaces.clear();
+    }
+
+    switchLock.exit();
+
+    if (! quiet)
+        broadcast (MSG_RACK_SPACE_CHANGED);
+
     return true;
 }
 
-void RackSpaceManager::setTimeSignature (int numerator, int denominator)
+void RackSpaceManager::moveRackSpace (int from, int to, bool quiet)
 {
-    timeSigNumerator = numerator;
-    timeSigDenominator = denominator;
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_TIME_PROPERTIES_CHANGED);
+    const auto count = getNumRackSpaces();
+
+    if (from == to || ! juce::isPositiveAndBelow (from, count) || ! juce::isPositiveAndBelow (to, count))
+        return;
+
+    if (! quiet)
+        broadcast (MSG_RACK_SPACE_ABOUT_TO_CHANGE);
+
+    auto* current = getCurrentRackSpace (false);
+
+    {
+        const juce::ScopedLock sl (listLock);
+        rackSpaces.move (from, to);
+        activeIndex = rackSpaces.indexOf (current);
+    }
+
+    programChanges.rackSpaceMoved (from, to);
+    SetlistManager::createInstance().rackspaceMoved (from, to);
+
+    if (! quiet)
+    {
+        broadcast (MSG_RACK_SPACE_CHANGED);
+        changed();
+    }
+}
+
+void RackSpaceManager::importRackSpace (const juce::String& path)
+{
+    LoadingScope loadingScope (*this);
+
+    const auto index = createNewRackSpace (false);
+    const auto key = getProgramChangeForVariation (index, 0);
+    auto* rackSpace = getRackSpace (index);
+
+    const auto result = path.isNotEmpty() ? rackSpace->loadFrom (juce::File (path), false)
+                                          : rackSpace->loadFromUserSpecifiedFile (false);
+
+    if (result.failed())
+    {
+        removeRackSpace (index);
+    }
+    else
+    {
+        if (key >= 0)
+            assignProgramChange (index, 0, key % 256, key / 256, false);
+
+        rackSpace->activate();
+        broadcast (MSG_RACK_SPACE_CHANGED);
+    }
+
+    if (settleMillisecondsPerRackSpace > 0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMillisecondsPerRackSpace);
+}
+
+void RackSpaceManager::newDocument()
+{
+    removeAllRackSpaces (false);
+    VuxRackWidget::resetIdCounter();
+    broadcast (MSG_RACK_SPACE_CHANGED);
+
+    if (settleMillisecondsPerRackSpace > 0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMillisecondsPerRackSpace);
+
+    createNewRackSpace (false);
+    setFile ({});
+    setChangedFlag (false);
+
+    broadcast (MSG_RACK_SPACE_ABOUT_TO_CHANGE);
+    broadcast (MSG_RACK_SPACE_CHANGED);
+    broadcast (MSG_VUX_NAME_CHANGED);
+}
+
+void RackSpaceManager::rackSpaceDeleted (RackSpace* rackSpace, bool renumber)
+{
+    const auto index = indexOfRackSpace (rackSpace);
+
+    if (index < 0)
+        return;
+
+    if (renumber)
+        programChanges.rackSpaceRemoved (index);
+    else
+        programChanges.clearRackSpace (index);
+}
+
+//==============================================================================
+bool RackSpaceManager::claimSwitch() noexcept
+{
+    bool expected = false;
+    return switchClaimed.compare_exchange_strong (expected, true);
+}
+
+void RackSpaceManager::releaseSwitch() noexcept
+{
+    switchClaimed = false;
+}
+
+bool RackSpaceManager::switchToRackSpace (int index, int variation, bool captureCurrent, const Preset* snapshot)
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+
+    // A switch made by a removal that already holds the (recursive) switch lock is part of
+    // that removal, so only the claim of another request can refuse it.
+    if (! claimSwitch())
+        return false;
+
+    const auto done = performSwitch (index, variation, captureCurrent, snapshot);
+    releaseSwitch();
+    return done;
+}
+
+bool RackSpaceManager::requestSwitch (int index, int variation)
+{
+    if (Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
+        return false;
+
+    if (! claimSwitch())
+        return false;
+
+    {
+        const juce::ScopedTryLock busy (switchLock);
+
+        if (! busy.isLocked())
+        {
+            releaseSwitch();
+            return false;
+        }
+    }
+
+    juce::MessageManager::callAsync ([this, index, variation]
+    {
+        performSwitch (index, variation, true);
+        releaseSwitch();
+    });
+
+    return true;
+}
+
+bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurrent, const Preset* snapshot)
+{
+    if (Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
+        return false;
+
+    const juce::ScopedTryLock sl (switchLock);
+
+    if (! sl.isLocked())
+        return false;
+
+    dynamicLoadingTimer.stop();
+
+    const auto current = activeIndex.load();
+    auto* incoming = getRackSpace (index);
+
+    if (incoming != nullptr && index != current)
+    {
+        const auto silent = loading.load();
+
+        if (! silent)
+            broadcast (MSG_RACK_SPACE_ABOUT_TO_CHANGE);
+
+        if (auto* outgoing = getRackSpace (current))
+            outgoing->deactivate (silent, false);
+
+        if (incoming->getLoadingState() != RackSpace::loaded)
+            incoming->loadDelayedPlugins (true);
+
+        activeIndex = index;
+        incoming->selectVariation (variation, captureCurrent, true, snapshot);
+        incoming->activate();
+        TapTempoDetector::reset();
+
+        if (! silent)
+        {
+            broadcast (MSG_RACK_SPACE_CHANGED);
+            broadcast (MSG_RACK_SPACE_SWITCHED);
+            markChanged();
+            restartDynamicLoading();
+        }
+
+        return true;
+    }
+
+    if (incoming != nullptr && index == current)
+    {
+        incoming->selectVariation (variation, captureCurrent, false, snapshot);
+        broadcast (MSG_VARIATION_SWITCHED);
+
+        if (Globals::getInstance().isSetlistMode())
+            restartDynamicLoading();
+
+        return true;
+    }
+
+    return false;
+}
+
+void RackSpaceManager::moveDown()
+{
+    auto* current = getCurrentRackSpace (false);
+
+    if (current == nullptr)
+        return;
+
+    if (current->getCurrentVariation() < current->getVariations().size() - 1)
+    {
+        current->selectVariation (current->getCurrentVariation() + 1, true, false);
+        return;
+    }
+
+    if (! AppSettings::getInstance().restrictMoveToVariations)
+        switchToRackSpace (activeIndex.load() + 1, 0, true);
+}
+
+void RackSpaceManager::moveUp()
+{
+    auto* current = getCurrentRackSpace (false);
+
+    if (current == nullptr)
+        return;
+
+    if (current->getCurrentVariation() > 0)
+    {
+        current->selectVariation (current->getCurrentVariation() - 1, true, false);
+        return;
+    }
+
+    const auto index = activeIndex.load();
+
+    if (AppSettings::getInstance().restrictMoveToVariations || index == 0)
+        return;
+
+    if (auto* previous = getRackSpace (index - 1))
+        switchToRackSpace (index - 1, previous->getVariations().size() - 1, true);
 }
 
 void RackSpaceManager::setGlobalTranspose (int semitones, bool notify)
@@ -164,40 +538,111 @@ void RackSpaceManager::setGlobalTranspose (int semitones, bool notify)
     globalTranspose = semitones;
 
     if (notify)
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_GLOBAL_TRANSPOSE_CHANGED);
+        broadcast (MSG_GLOBAL_TRANSPOSE_CHANGED);
+}
+
+//==============================================================================
+void RackSpaceManager::assignProgramChange (int rackSpace, int variation, int program, int bankNumber, bool quiet)
+{
+    programChanges.assign (rackSpace, variation, program, bankNumber);
+
+    if (! quiet)
+    {
+        markChanged();
+        broadcast (MSG_PRESET_CHANGED);
+    }
+}
+
+int RackSpaceManager::getProgramChangeForVariation (int rackSpace, int variation) const
+{
+    return programChanges.getKey (rackSpace, variation);
+}
+
+void RackSpaceManager::clearProgramChanges (int rackSpace)
+{
+    programChanges.clearRackSpace (rackSpace);
+}
+
+void RackSpaceManager::moveVariation (RackSpace* rackSpace, int from, int to)
+{
+    const auto index = indexOfRackSpace (rackSpace);
+
+    if (index < 0 || from == to)
+        return;
+
+    programChanges.variationMoved (index, from, to);
+    SetlistManager::createInstance().variationMoved (index, from, to);
+    markChanged();
+    broadcast (MSG_PRESET_CHANGED);
+}
+
+void RackSpaceManager::variationRemoved (int rackSpace, int variation)
+{
+    programChanges.variationRemoved (rackSpace, variation);
+    markChanged();
+    broadcast (MSG_PRESET_CHANGED);
 }
 
 void RackSpaceManager::setBankMSB (int value) noexcept
 {
-    bank = (value & 0x7f) * 128 + bank.load() % 128;
+    if (juce::isPositiveAndBelow (value, 128))
+        bank = bank.load() % 128 + value * 128;
 }
 
 void RackSpaceManager::setBankLSB (int value) noexcept
 {
-    bank = (bank.load() / 128) * 128 + (value & 0x7f);
+    if (juce::isPositiveAndBelow (value, 128))
+        bank = bank.load() / 128 * 128 + value;
 }
 
-void RackSpaceManager::recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> instance)
+bool RackSpaceManager::switchToProgramNumber (int program)
 {
-    if (instance != nullptr)
-        recycledProcessors.add (instance.release());
+    if (loading.load())
+        return false;
+
+    const auto snapshot = programChanges.getSnapshot();
+
+    if (const auto found = snapshot->byKey.find (program + bank.load() * 256); found != snapshot->byKey.end())
+    {
+        requestSwitch (found->second.rackSpace, found->second.variation);
+        return true;
+    }
+
+    if (program > 127 || program < 0 || snapshot->rackSpacesWithNumbers.count (program) > 0)
+        return false;
+
+    return program < getNumRackSpaces() && requestSwitch (program, -1);
 }
 
-void RackSpaceManager::changeListenerCallback (juce::ChangeBroadcaster*)
+bool RackSpaceManager::isProgramChangeUsed (int program) const
 {
-    markChanged();
+    const auto snapshot = programChanges.getSnapshot();
+
+    if (snapshot->byKey.count (program + bank.load() * 256) > 0)
+        return true;
+
+    if (program > 127 || program < 0 || snapshot->rackSpacesWithNumbers.count (program) > 0)
+        return false;
+
+    return program < getNumRackSpaces();
 }
 
-void RackSpaceManager::markChanged()
-{
-    if (! hasChangedSinceSaved())
-        changed();
-}
-
+//==============================================================================
 void RackSpaceManager::setTempo (float bpm)
 {
     tempo = (double) bpm;
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_TIME_PROPERTIES_CHANGED);
+    broadcast (MSG_TIME_PROPERTIES_CHANGED);
+}
+
+void RackSpaceManager::setTimeSignature (int numerator, int denominator)
+{
+    // Taking and releasing the audio callback lock lets a block that is running finish first.
+    {
+        const juce::ScopedLock barrier (Globals::getInstance().getAudioDeviceManager().getAudioCallbackLock());
+    }
+
+    timeSigNumerator = numerator;
+    timeSigDenominator = denominator;
 }
 
 void RackSpaceManager::recreateBackgroundRackspace()
@@ -220,35 +665,431 @@ bool RackSpaceManager::isMidiOutputDeviceEnabled (const juce::String& deviceName
     return enabledMidiOutputs.contains (deviceName, false);
 }
 
-void RackSpaceManager::switchByProgramChange (int program)
+void RackSpaceManager::recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> instance)
 {
-    jassert (juce::MessageManager::existsAndIsCurrentThread());
-    lastProgramChange = program;
+    if (instance != nullptr)
+        recycledProcessors.add (instance.release());
 }
 
+void RackSpaceManager::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    markChanged();
+}
+
+void RackSpaceManager::markChanged()
+{
+    if (! hasChangedSinceSaved())
+        changed();
+}
+
+//==============================================================================
 juce::String RackSpaceManager::getDocumentTitle()
 {
-    return getFile() == juce::File() ? juce::String ("Untitled") : getFile().getFileNameWithoutExtension();
+    return getFile() == juce::File() || ! getFile().existsAsFile() ? juce::String ("Untitled")
+                                                                   : getFile().getFileNameWithoutExtension();
 }
 
-juce::Result RackSpaceManager::loadDocument (const juce::File&)
+juce::String RackSpaceManager::getNewerVersionWarning (float fileVersion)
 {
-    return juce::Result::fail ("This version of Vuxstage cannot open shows yet.");
+    if (fileVersion >= 4.0f)
+        return "This file was created with a MAJOR new version of Vuxstage.\n"
+               "Back view with ZOOMING is not supported in this version. \n"
+               "Vuxstage will attempt to adjust your block positions automatically, but they may need manual adjustments.\n\n"
+               "Other features and settings that are not available in this version of Vuxstage will not work!\n\n"
+               "Please consider updating your Vuxstage to the latest version.";
+
+    if (fileVersion > currentFileVersion)
+        return "This file was created with a newer version of Vuxstage.\n"
+               "Features and settings that are not available in this version of Vuxstage will not work!\n\n"
+               "Please consider updating your Vuxstage to the latest version.";
+
+    return {};
 }
 
-juce::Result RackSpaceManager::saveDocument (const juce::File&)
+std::unique_ptr<juce::XmlElement> RackSpaceManager::createXml (bool legacy)
 {
-    return juce::Result::fail ("This version of Vuxstage cannot save shows yet.");
+    auto root = std::make_unique<juce::XmlElement> ("VUXRACK");
+    root->setAttribute ("activeRackSpace", activeIndex.load());
+    root->setAttribute ("gbpm", tempo.load());
+    root->setAttribute ("gtimeNum", timeSigNumerator.load());
+    root->setAttribute ("gtimeDen", timeSigDenominator.load());
+    root->setAttribute ("version", (double) currentFileVersion);
+
+    for (int i = 0; i < getNumRackSpaces(); ++i)
+        if (auto* rackSpace = getRackSpace (i))
+            root->addChildElement (rackSpace->createXml (legacy).release());
+
+    root->addChildElement (SetlistManager::createInstance().createXml().release());
+
+    return root;
+}
+
+juce::Result RackSpaceManager::saveDocument (const juce::File& file)
+{
+    auto result = juce::Result::fail ("Couldn't write to the file");
+
+    try
+    {
+        auto root = createXml (saveLegacy);
+        root->setAttribute ("version", (double) currentFileVersion);
+
+        // Written beside the target first, so a failed write never leaves half a show.
+        juce::TemporaryFile temporary (file);
+        juce::XmlElement::TextFormat format;
+        format.dtd = {};
+
+        if (root->writeTo (temporary.getFile(), format) && temporary.overwriteTargetFileWithTemporary())
+            result = juce::Result::ok();
+    }
+    catch (...) {}
+
+    saveLegacy = false;
+
+    if (result.wasOk())
+        broadcast (MSG_VUX_NAME_CHANGED);
+
+    return result;
+}
+
+juce::Result RackSpaceManager::loadDocument (const juce::File& file)
+{
+    if (loading.load())
+        return juce::Result::fail ("Another show is still being loaded.");
+
+    const auto root = juce::XmlDocument::parse (file);
+
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("VUXRACK"))
+        return juce::Result::fail ("Not a valid Vux file");
+
+    loadedVersion = (float) root->getDoubleAttribute ("version", 0.0);
+
+    if (const auto warning = getNewerVersionWarning (loadedVersion); warning.isNotEmpty())
+    {
+        if (prompts.showWarning != nullptr)
+            prompts.showWarning ("Information", warning);
+        else
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Information", warning);
+    }
+
+    // Kept so that a show that fails half-way can be put back as it was.
+    const auto previousShow = createXml (false);
+    const auto wasChanged = hasChangedSinceSaved();
+    const auto previousActive = activeIndex.load();
+
+    auto result = restoreFromXml (*root, false);
+
+    if (result.failed())
+    {
+        if (showWasReplaced)
+        {
+            const juce::ScopedValueSetter<bool> noProgress (prompts.showProgressWindow, false);
+            previousShow->setAttribute ("activeRackSpace", previousActive);
+            restoreFromXml (*previousShow, false);
+        }
+
+        setChangedFlag (wasChanged);
+    }
+    else
+    {
+        broadcast (MSG_VUX_NAME_CHANGED);
+    }
+
+    loadedVersion = currentFileVersion;
+    return result;
+}
+
+juce::Result RackSpaceManager::restoreFromXml (const juce::XmlElement& root, bool applyingChanges)
+{
+    LoadingScope loadingScope (*this);
+    loadProgress = 0.0;
+
+    std::unique_ptr<juce::AlertWindow> progressWindow;
+
+    if (prompts.showProgressWindow && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    {
+        progressWindow.reset (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
+            applyingChanges ? "Applying changes..." : "Loading Vux...", {}, {}, {}, {},
+            juce::MessageBoxIconType::NoIcon, 0, nullptr));
+        progressWindow->addProgressBarComponent (loadProgress);
+        progressWindow->setAlwaysOnTop (true);
+        progressWindow->setEscapeKeyCancels (false);
+        progressWindow->setVisible (true);
+    }
+
+    showWasReplaced = false;
+
+    if (! removeAllRackSpaces (false))
+        return juce::Result::fail ("Unknown error.");
+
+    showWasReplaced = true;
+
+    try
+    {
+        applyShow (root, applyingChanges);
+    }
+    catch (...)
+    {
+        return juce::Result::fail ("Unknown error.");
+    }
+
+    setChangedFlag (applyingChanges);
+    return juce::Result::ok();
+}
+
+void RackSpaceManager::applyShow (const juce::XmlElement& root, bool applyingChanges)
+{
+    juce::ignoreUnused (applyingChanges);
+    VuxRackWidget::resetIdCounter();
+
+    auto bpm = root.getIntAttribute ("gbpm", 120);
+
+    if (bpm < 20 || bpm > 999)
+    {
+        juce::Logger::writeToLog ("The show's tempo " + juce::String (bpm) + " is out of range; 120 is used.");
+        bpm = 120;
+    }
+
+    setTempo ((float) bpm);
+
+    auto numerator = root.getIntAttribute ("gtimeNum", 4);
+    auto denominator = root.getIntAttribute ("gtimeDen", 4);
+
+    if (numerator < 1 || numerator > 64 || ! isPowerOfTwo (denominator) || denominator > 64)
+    {
+        juce::Logger::writeToLog ("The show's time signature " + juce::String (numerator) + "/" + juce::String (denominator)
+                                  + " is not valid; 4/4 is used.");
+        numerator = denominator = 4;
+    }
+
+    setTimeSignature (numerator, denominator);
+
+    // Counted from the parsed connections: the audio input block is node 1, the output node 2.
+    int highestInput = -1, highestOutput = -1;
+
+    for (auto* rackSpace : root.getChildWithTagNameIterator ("RACKSPACE"))
+        for (auto* connection : rackSpace->getChildWithTagNameIterator ("CONNECTION"))
+        {
+            const auto srcChannel = connection->getIntAttribute ("srcChannel");
+            const auto dstChannel = connection->getIntAttribute ("dstChannel");
+
+            if (connection->getIntAttribute ("srcID") == audioInputNodeId && juce::isPositiveAndBelow (srcChannel, maxRequiredChannels))
+                highestInput = juce::jmax (highestInput, srcChannel);
+
+            if (connection->getIntAttribute ("dstID") == audioOutputNodeId && juce::isPositiveAndBelow (dstChannel, maxRequiredChannels))
+                highestOutput = juce::jmax (highestOutput, dstChannel);
+        }
+
+    askForVirtualChannels (highestInput + 1, highestOutput + 1);
+
+    const auto step = 1.0 / juce::jmax (1, root.getNumChildElements());
+    const auto target = boolSetting ("switchToLastRackspace", true) ? root.getIntAttribute ("activeRackSpace", 0) : 0;
+    const auto dynamic = boolSetting ("dynamicLoading", false);
+    const auto halfWindow = (getMaxLoadedRackSpaces() - 1) / 2;
+
+    for (auto* element : root.getChildWithTagNameIterator ("RACKSPACE"))
+    {
+        const auto index = createNewRackSpace (false);
+        const auto defer = dynamic && std::abs ((juce::int64) target - index) > halfWindow;
+        int requiredInputs = 0, requiredOutputs = 0;
+
+        getRackSpace (index)->restoreFromXml (*element, requiredInputs, requiredOutputs, false, defer, false);
+        loadProgress += step;
+
+        if (settleMillisecondsPerRackSpace > 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMillisecondsPerRackSpace);
+    }
+
+    if (auto* active = getRackSpace (activeIndex.load()))
+        active->deactivate (true, false);
+
+    activeIndex = -1;
+    loading = false;
+    switchToRackSpace (target, -1, true);
+
+    SetlistManager::createInstance().restoreFromXml (root);
+}
+
+void RackSpaceManager::askForVirtualChannels (int requiredInputs, int requiredOutputs)
+{
+    auto& globals = Globals::getInstance();
+    const auto deviceInputs = globals.getNumInputChannels();
+    const auto deviceOutputs = globals.getNumOutputChannels();
+
+    if (deviceOutputs >= requiredOutputs && deviceInputs >= requiredInputs)
+        return;
+
+    const auto ask = [this] (const juce::String& title, const juce::String& text)
+    {
+        if (prompts.askYesNo != nullptr)
+            return prompts.askYesNo (title, text);
+
+        return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, text, "Yes", "No");
+    };
+
+    const auto question = "Your current audio device does not have enough I/O channels.\nThis vux was created using an audio interface with "
+                        + juce::String (requiredInputs) + " input and " + juce::String (requiredOutputs)
+                        + " output channel(s) while your current audio interface has " + juce::String (deviceInputs) + " input and "
+                        + juce::String (deviceOutputs) + " output channel(s).\n\n"
+                          "Vuxstage can create additional virtual audio channels so that you don't lose any connections to audio channels that are not available.\n\n"
+                          "This will allow you to edit and save your vux and reload it later when your original audio interface is available.\n\n"
+                          "If you do not enable virtual audio channels and you save your changes, you will lose your connections to audio channels that do not currently exist.\n\n"
+                          "Do you want to enable virtual audio channels?";
+
+    if (! ask ("Enable virtual audio channels?", question))
+        return;
+
+    const auto route = ask ("Route virtual outputs to physical?",
+                            "Vuxstage can internally route the virtual outputs to your first real outputs. This will allow you to hear sound routed to virtual output channels.\n\n"
+                            "Do you want to route virtual outputs to physical ones?");
+
+    globals.setVirtualChannels (juce::jmax (0, requiredInputs - deviceInputs), juce::jmax (0, requiredOutputs - deviceOutputs), route);
 }
 
 juce::File RackSpaceManager::getLastDocumentOpened()
 {
-    return lastDocument;
+    juce::RecentlyOpenedFilesList recent;
+    recent.setMaxNumberOfItems (10);
+
+    if (auto* settings = userSettings())
+        recent.restoreFromString (settings->getValue ("recentVuxRackFiles"));
+
+    if (recent.getNumFiles() > 0)
+        return recent.getFile (0);
+
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("New Vux.vux");
 }
 
 void RackSpaceManager::setLastDocumentOpened (const juce::File& file)
 {
-    lastDocument = file;
+    auto* settings = userSettings();
+
+    if (settings == nullptr)
+        return;
+
+    juce::RecentlyOpenedFilesList recent;
+    recent.setMaxNumberOfItems (10);
+    recent.restoreFromString (settings->getValue ("recentVuxRackFiles"));
+    recent.addFile (file);
+    settings->setValue ("recentVuxRackFiles", recent.getAllFilenames().joinIntoString ("\n"));
+}
+
+//==============================================================================
+bool RackSpaceManager::isDynamicLoadingOn() const
+{
+    return boolSetting ("dynamicLoading", false);
+}
+
+int RackSpaceManager::getMaxLoadedRackSpaces() const
+{
+    return juce::jmax (1, intSetting ("dynamicMaxRackspaces", 7));
+}
+
+juce::Array<int> RackSpaceManager::getNeighbourhood (int centre, int count, int maxRackSpaces)
+{
+    juce::Array<int> wanted;
+    const auto half = (maxRackSpaces - 1) / 2;
+
+    for (int i = centre - half; i <= centre + half; ++i)
+        if (juce::isPositiveAndBelow (i, count))
+            wanted.add (i);
+
+    return wanted;
+}
+
+void RackSpaceManager::restartDynamicLoading()
+{
+    if (! isDynamicLoadingOn())
+        return;
+
+    dynamicLoadingTimer.stop();
+    dynamicLoadingTimer.start (this, &RackSpaceManager::dynamicLoadingTimerFired, restartDelay);
+}
+
+void RackSpaceManager::dynamicLoadingTimerFired (double)
+{
+    dynamicLoadingTimer.stop();
+    updateDynamicLoading();
+}
+
+void RackSpaceManager::updateDynamicLoading()
+{
+    if (! isDynamicLoadingOn())
+    {
+        RackSpace* toLoad = nullptr;
+
+        for (int i = 0; i < getNumRackSpaces() && toLoad == nullptr; ++i)
+            if (auto* r = getRackSpace (i); r != nullptr && r->getLoadingState() == RackSpace::placeholdersWaiting)
+                toLoad = r;
+
+        if (toLoad != nullptr)
+            toLoad->loadDelayedPlugins (false);
+
+        dynamicLoadingProgress = 1.0;
+
+        if (dynamicLoadingProgressCallback != nullptr)
+            dynamicLoadingProgressCallback (false, 1.0);
+
+        if (toLoad != nullptr)
+            dynamicLoadingTimer.start (this, &RackSpaceManager::dynamicLoadingTimerFired, afterLoadDelay);
+        else
+            dynamicLoadingTimer.stop();
+
+        return;
+    }
+
+    const auto maxLoaded = getMaxLoadedRackSpaces();
+    const auto wanted = Globals::getInstance().isSetlistMode()
+                            ? SetlistManager::createInstance().getWantedRackSpaces (maxLoaded)
+                            : getNeighbourhood (activeIndex.load(), getNumRackSpaces(), maxLoaded);
+
+    int pending = 0;
+    enum class Action { none, loaded, unloaded } action = Action::none;
+
+    for (int i = 0; ! wanted.isEmpty() && i < getNumRackSpaces(); ++i)
+    {
+        auto* rackSpace = getRackSpace (i);
+
+        if (rackSpace == nullptr)
+            continue;
+
+        const auto state = rackSpace->getLoadingState();
+        const auto isWanted = wanted.contains (i);
+
+        if (isWanted && state == RackSpace::placeholdersWaiting)
+        {
+            ++pending;
+
+            if (action == Action::none)
+            {
+                rackSpace->loadDelayedPlugins (false);
+                action = Action::loaded;
+            }
+        }
+        else if (! isWanted && state == RackSpace::loaded)
+        {
+            ++pending;
+
+            if (action == Action::none)
+            {
+                rackSpace->unloadPlugins();
+                action = Action::unloaded;
+            }
+        }
+    }
+
+    auto scale = 2 * maxLoaded;
+
+    if (pending > scale)
+        scale = getNumRackSpaces();
+
+    dynamicLoadingProgress = (double) (scale - pending) / (double) scale;
+
+    if (dynamicLoadingProgressCallback != nullptr)
+        dynamicLoadingProgressCallback (true, dynamicLoadingProgress);
+
+    if (action != Action::none)
+        dynamicLoadingTimer.start (this, &RackSpaceManager::dynamicLoadingTimerFired,
+                                   action == Action::unloaded ? afterUnloadDelay : afterLoadDelay);
 }
 
 } // namespace vux

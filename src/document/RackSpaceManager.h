@@ -1,9 +1,13 @@
 #pragma once
 
+#include "app/BasicTimer.h"
+#include "document/ProgramChangeMap.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace vux
@@ -13,10 +17,17 @@ class BackgroundRackspace;
 class Preset;
 class RackSpace;
 
-/** The show document: owns the rackspaces and the show's tempo.
+/** The show: the ordered list of rackspaces, which of them is active, the program-change
+    maps, the background rackspace, and the Vux file that holds it all (root `VUXRACK`).
 
-    For now an empty document: it keeps the tempo, never has unsaved changes and cannot
-    open or save a show yet, saying so instead of pretending.
+    One manager exists; start-up builds it and every part of the program reaches it through
+    getInstance(). The list's own lock guards every read of its count and entries and is
+    never held while a rackspace is worked on. Switching is serialised by the switch lock,
+    which a switch only ever tries: a request that meets a running or pending switch is
+    dropped.
+
+    Document and list operations run on the message thread; the accessors of the list, the
+    program-change lookups and the MIDI-side entry points on any thread.
 */
 class RackSpaceManager : public juce::FileBasedDocument,
                          public juce::ChangeListener
@@ -31,117 +42,216 @@ public:
     /** Builds the process-wide manager once; later calls return the same one. */
     static RackSpaceManager& createInstance();
 
-    void hideAllRackSpaceWindows() {}
-
-    /** Stores the show's tempo and announces it; applies no bounds. Any thread. */
-    void setTempo (float bpm);
-    double getTempo() const noexcept { return tempo.load(); }
+    static constexpr float currentFileVersion = 3.4f;
 
     //==============================================================================
-    /** Replaces the background rackspace with a new, active one on the program's audio device. */
-    void recreateBackgroundRackspace();
-    BackgroundRackspace* getBackgroundRackspace() const noexcept { return backgroundRackspace.get(); }
-
-    /** Told by the MIDI port services whether an output device can be used. Stand-in: no
-        MIDI OUT blocks exist yet, so it only remembers the answer.
-    */
-    void setMidiOutputDeviceEnabled (const juce::String& deviceName, bool isEnabled);
-    bool isMidiOutputDeviceEnabled (const juce::String& deviceName) const;
-
-    /** A program change received from MIDI, on the message thread. Stand-in: there are no
-        rackspaces to switch to yet, so it only remembers the program.
-    */
-    void switchByProgramChange (int program);
-    int getLastProgramChange() const noexcept { return lastProgramChange; }
-
-    //==============================================================================
-    // The rackspace list, as far as songs need it so far. Stand-in: a plain owned list
-    // with an active index; switching only moves the indexes and announces the switch
-    // (no activation, no fades, no switch lock yet).
-
+    // The list (any thread).
     int getNumRackSpaces() const;
     RackSpace* getRackSpace (int index) const;
     int indexOfRackSpace (const RackSpace* rackSpace) const;
-    int getActiveIndex() const noexcept                      { return activeIndex.load(); }
-    RackSpace* getRackSpaceByUid (const juce::String& uid) const;
+    int getActiveIndex() const noexcept                       { return activeIndex.load(); }
 
-    /** Appends a new rackspace with a unique name; switches to it unless told not to. */
-    int createNewRackSpace (bool dontSwitch);
-
-    /** Removes the rackspace at the index, makes a neighbour active and tells the songs. */
-    void removeRackSpace (int index);
-
-    /** False when the index names no rackspace. -1 keeps the rackspace's variation. */
-    bool switchToRackSpace (int index, int variation, bool captureCurrent, const Preset* snapshot = nullptr);
-
-    /** The active rackspace, or null; creates none yet, whatever the argument says. */
+    /** The active rackspace; with createIfNone and an empty list, a first one made now. */
     RackSpace* getCurrentRackSpace (bool createIfNone) const;
-    void setCurrentRackSpace (RackSpace* rackSpace) noexcept { currentRackSpace = rackSpace; }
 
-    /** Told first by a rackspace that is being destroyed. */
-    void rackSpaceDeleted (RackSpace* rackSpace, bool rebuild);
-
-    /** True while a show or a rackspace file is being applied. Any thread. */
-    bool isLoading() const noexcept                          { return loading.load(); }
-    void setLoading (bool isLoadingNow) noexcept             { loading = isLoadingNow; }
+    int findRackSpaceIndexByName (const juce::String& name) const;
+    RackSpace* getRackSpaceByName (const juce::String& name) const;
+    RackSpace* getRackSpaceByUid (const juce::String& uid) const;
+    juce::String makeUniqueRackSpaceName (const juce::String& name) const;
 
     //==============================================================================
-    int getTimeSigNumerator() const noexcept                 { return timeSigNumerator.load(); }
-    int getTimeSigDenominator() const noexcept               { return timeSigDenominator.load(); }
-    void setTimeSignature (int numerator, int denominator);
+    // List operations (message thread).
+    int createNewRackSpace (bool dontSwitch);
+    void removeRackSpace (int index);
 
+    /** False, with the list untouched, when the switch lock stayed busy. */
+    bool removeAllRackSpaces (bool quiet);
+    void moveRackSpace (int from, int to, bool quiet);
+    void importRackSpace (const juce::String& path);
+    void newDocument();
+    void hideAllRackSpaceWindows() {}
+
+    /** Called by a rackspace's destructor while it is still in the list. */
+    void rackSpaceDeleted (RackSpace* rackSpace, bool renumber);
+
+    //==============================================================================
+    // Switching.
+
+    /** Message thread. True when carried out; false when dropped (another switch running
+        or pending, no audio device) or the index names nothing. */
+    bool switchToRackSpace (int index, int variation, bool captureCurrent, const Preset* snapshot = nullptr);
+
+    /** Any thread: the switch is posted to the message thread, unless another switch is
+        running or pending, in which case it is dropped (false). */
+    bool requestSwitch (int index, int variation);
+
+    void moveDown();
+    void moveUp();
     void setGlobalTranspose (int semitones, bool notify);
-    int getGlobalTranspose() const noexcept                  { return globalTranspose.load(); }
+    int getGlobalTranspose() const noexcept                   { return globalTranspose.load(); }
 
-    /** The bank of incoming program changes (MSB x 128 + LSB); MIDI input thread. */
+    /** Serialises switches; a switch only ever tries it, removals wait for it a while. */
+    juce::CriticalSection& getSwitchLock() noexcept           { return switchLock; }
+
+    /** How many times the removal operations try the switch lock, 50 ms apart. */
+    int switchLockAttempts = 101;
+
+    //==============================================================================
+    // Program changes.
+    void assignProgramChange (int rackSpace, int variation, int program, int bank, bool quiet);
+    int getProgramChangeForVariation (int rackSpace, int variation) const;
+    void clearProgramChanges (int rackSpace);
+    void moveVariation (RackSpace* rackSpace, int from, int to);
+
+    /** A variation was deleted from the rackspace at this index. */
+    void variationRemoved (int rackSpace, int variation);
+
+    /** MIDI input thread. */
     void setBankMSB (int value) noexcept;
     void setBankLSB (int value) noexcept;
-    int getBank() const noexcept                             { return bank.load(); }
+    int getBank() const noexcept                              { return bank.load(); }
 
-    /** The version of the file being read; 3.4 outside loading. */
-    float getLoadedVersion() const noexcept                  { return loadedVersion; }
-    void setLoadedVersion (float version) noexcept           { loadedVersion = version; }
-    static constexpr float currentFileVersion = 3.4f;
+    /** MIDI input or message thread; a found target is switched to through requestSwitch. */
+    bool switchToProgramNumber (int program);
+    bool isProgramChangeUsed (int program) const;
 
-    /** Whether the transport follows an external MIDI clock; written under the audio
-        device's callback lock. */
-    void setClockFollowing (bool shouldFollow) noexcept      { clockFollowing = shouldFollow; }
-    bool isClockFollowing() const noexcept                   { return clockFollowing.load(); }
+    /** A program change received from MIDI, as the control listener hands it over. */
+    void switchByProgramChange (int program)                  { lastProgramChange = program; switchToProgramNumber (program); }
+    int getLastProgramChange() const noexcept                 { return lastProgramChange.load(); }
 
-    /** Keeps an unloaded hosted plug-in for reuse. The audio thread may still run it until
-        its graph's next rendering sequence, so the pool only ever keeps it alive. */
+    const ProgramChangeMap& getProgramChanges() const noexcept { return programChanges; }
+
+    //==============================================================================
+    // Tempo and time signature of the show.
+    void setTempo (float bpm);
+    double getTempo() const noexcept                          { return tempo.load(); }
+    int getTimeSigNumerator() const noexcept                  { return timeSigNumerator.load(); }
+    int getTimeSigDenominator() const noexcept                { return timeSigDenominator.load(); }
+    void setTimeSignature (int numerator, int denominator);
+
+    //==============================================================================
+    void recreateBackgroundRackspace();
+    BackgroundRackspace* getBackgroundRackspace() const noexcept { return backgroundRackspace.get(); }
+
+    void setMidiOutputDeviceEnabled (const juce::String& deviceName, bool isEnabled);
+    bool isMidiOutputDeviceEnabled (const juce::String& deviceName) const;
+
+    /** True while a show or a rackspace file is being applied. */
+    bool isLoading() const noexcept                           { return loading.load(); }
+    void setLoading (bool isLoadingNow) noexcept              { loading = isLoadingNow; }
+
+    float getLoadedVersion() const noexcept                   { return loadedVersion; }
+    void setLoadedVersion (float version) noexcept            { loadedVersion = version; }
+
+    void setClockFollowing (bool shouldFollow) noexcept       { clockFollowing = shouldFollow; }
+    bool isClockFollowing() const noexcept                    { return clockFollowing.load(); }
+
+    /** Keeps an unloaded hosted plug-in for reuse. */
     void recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> instance);
-    int getNumRecycledProcessors() const noexcept            { return recycledProcessors.size(); }
+    int getNumRecycledProcessors() const noexcept             { return recycledProcessors.size(); }
 
-    /** An active rackspace's document changed: the show has changed too. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     /** Sets the show's changed flag, telling its listeners only when it was not yet set. */
     void markChanged();
 
     //==============================================================================
+    // The Vux document.
     juce::String getDocumentTitle() override;
     juce::Result loadDocument (const juce::File& file) override;
     juce::Result saveDocument (const juce::File& file) override;
     juce::File getLastDocumentOpened() override;
     void setLastDocumentOpened (const juce::File& file) override;
 
+    std::unique_ptr<juce::XmlElement> createXml (bool saveLegacy);
+
+    /** Replaces the whole show; fails (leaving the show as it was) when the switch lock
+        stays busy or applying throws. */
+    juce::Result restoreFromXml (const juce::XmlElement& root, bool applyingChanges);
+
+    /** The next save writes plug-in states uncompressed. */
+    void setSaveLegacy (bool legacy) noexcept                 { saveLegacy = legacy; }
+
+    /** The warning for a file of a newer version; empty for none. */
+    static juce::String getNewerVersionWarning (float fileVersion);
+
+    /** What the document asks of the user; tests answer instead. Defaults show the real
+        boxes. */
+    struct Prompts
+    {
+        std::function<void (const juce::String& title, const juce::String& text)> showWarning;
+        std::function<bool (const juce::String& title, const juce::String& text)> askYesNo;
+        bool showProgressWindow = true;
+    };
+
+    Prompts prompts;
+
+    /** Milliseconds of message loop after each rackspace of a show is read (lets the
+        progress window repaint and queued work run). */
+    int settleMillisecondsPerRackSpace = 500;
+
+    /** The loading progress of the show being read, 0 to 1. */
+    double getLoadProgress() const noexcept                   { return loadProgress; }
+
+
+    //==============================================================================
+    // Predictive loading (message thread).
+    void restartDynamicLoading();
+    void updateDynamicLoading();
+    double getDynamicLoadingProgress() const noexcept         { return dynamicLoadingProgress; }
+    bool isDynamicLoadingTimerRunning() const                 { return dynamicLoadingTimer.isRunning(); }
+
+    std::function<void (bool active, double progress)> dynamicLoadingProgressCallback;
+    int restartDelay = 1000, afterLoadDelay = 500, afterUnloadDelay = 100;
+
+    /** The rackspaces predictive loading keeps loaded around `centre` with M wanted. */
+    static juce::Array<int> getNeighbourhood (int centre, int count, int maxRackSpaces);
+
 private:
-    std::atomic<double> tempo { 120.0 };
-    juce::File lastDocument;
-    std::unique_ptr<BackgroundRackspace> backgroundRackspace;
-    juce::StringArray enabledMidiOutputs;
-    int lastProgramChange = -1;
-    RackSpace* currentRackSpace = nullptr;
-    std::atomic<bool> loading { false };
+    class LoadingScope;
+
+    /** A song part's snapshot, when given, supplies the widget values in place of the
+        variation's. */
+    bool performSwitch (int index, int variation, bool captureCurrent, const Preset* snapshot = nullptr);
+    bool claimSwitch() noexcept;
+    void releaseSwitch() noexcept;
+    bool tryLockSwitchWithWait();
+    void broadcast (const char* message) const;
+    void deleteRackSpaceAt (int index);
+    void assignNextFreeProgramChange (int index);
+
+    void applyShow (const juce::XmlElement& root, bool applyingChanges);
+    void askForVirtualChannels (int requiredInputs, int requiredOutputs);
+    void dynamicLoadingTimerFired (double now);
+    bool isDynamicLoadingOn() const;
+    int getMaxLoadedRackSpaces() const;
 
     mutable juce::CriticalSection listLock;
-    juce::OwnedArray<RackSpace> rackSpaces;
+    juce::Array<RackSpace*> rackSpaces;
     std::atomic<int> activeIndex { -1 };
-    std::atomic<int> timeSigNumerator { 4 }, timeSigDenominator { 4 };
-    std::atomic<int> globalTranspose { 0 };
+
+    juce::CriticalSection switchLock;
+    std::atomic<bool> switchClaimed { false };
+
+    ProgramChangeMap programChanges;
     std::atomic<int> bank { 0 };
-    float loadedVersion = currentFileVersion;
+    std::atomic<int> lastProgramChange { -1 };
+    std::atomic<int> globalTranspose { 0 };
+
+    std::atomic<double> tempo { 120.0 };
+    std::atomic<int> timeSigNumerator { 4 }, timeSigDenominator { 4 };
+
+    std::atomic<bool> loading { false };
+    float loadedVersion = 0.0f;
+    bool saveLegacy = false;
+    double loadProgress = 0.0;
+    bool showWasReplaced = false;
+
+    BasicTimer<RackSpaceManager> dynamicLoadingTimer;
+    double dynamicLoadingProgress = 1.0;
+
+    std::unique_ptr<BackgroundRackspace> backgroundRackspace;
+    juce::StringArray enabledMidiOutputs;
     std::atomic<bool> clockFollowing { false };
     juce::OwnedArray<juce::AudioPluginInstance> recycledProcessors;
 

@@ -2,22 +2,61 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 namespace vux
 {
 
-/** One variation of a rackspace: a named set of widget values.
+class RackSpace;
+class VuxRackWidget;
 
-    Stand-in until variations are built: a variation has its name and stores no values,
-    since rackspaces have no front panel yet.
+/** One stored widget value of a variation. */
+struct PresetParam
+{
+    VuxRackWidget* widget = nullptr;
+    float value = 0.0f;
+
+    /** What a widget that updates on load or on activation takes instead of the value. */
+    float onLoadValue = 0.0f;
+};
+
+/** One variation of a rackspace: a named set of widget values, recalled at once.
+
+    Also the record of a song part's own snapshot of values. Its program change is not kept
+    here but in the show's program-change maps; the element carries it as `pcNumber`.
 */
 class Preset
 {
 public:
-    explicit Preset (const juce::String& presetName) : name (presetName) {}
+    Preset (RackSpace* owner, const juce::String& presetName);
 
+    RackSpace* const owner;
+    juce::Array<PresetParam> values;
     juce::String name;
 
+    /** Stores the current value of every widget on the owner's panel, keeping the load
+        values already known. */
+    void captureWidgetValues();
+
+    /** Writes the stored values into the widgets (see the variation rules). */
+    void applyValues (bool useLoadValues) const;
+
+    /** Chooses and writes one entry; false when the entry leaves its widget alone. */
+    static bool applyEntry (const PresetParam& entry, bool useLoadValues, bool ignoreLoadValues);
+
+    /** Drops the entries of a widget that is going away. */
+    void removeWidget (const VuxRackWidget* widget);
+
+    /** The `PRESET` element: name, the program change when one is assigned, the values. */
+    std::unique_ptr<juce::XmlElement> createXml() const;
+
+    /** A new variation for `owner` from a `PRESET` element; `programChange` receives its
+        `pcNumber` (-1 when none or when it is not a valid key). */
+    static std::unique_ptr<Preset> createFromXml (const juce::XmlElement& element, RackSpace& owner, int& programChange);
+
 private:
+    static VuxRackWidget* findWidget (int widgetId, const RackSpace& owner);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Preset)
 };
 

@@ -8,6 +8,11 @@
 #include "engine/RackSpaceProcessorPlayer.h"
 #include "internal/audio/IOAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
+#include "app/NotificationNames.h"
+#include "setlist/SetlistManager.h"
+#include "internal/audio/ChameleonAudioProcessor.h"
+#include "internal/audio/InternalPlugin.h"
+#include "widgets/VuxRackWidget.h"
 
 namespace vux
 {
@@ -38,7 +43,7 @@ RackSpace::RackSpace (const juce::String& rackSpaceName)
     configureGraph();
     addStandardBlocks();
 
-    variations.add (new Preset ("Default"));
+    variations.add (new Preset (this, "Default"));
     currentVariation = 0;
 
     // A new rackspace starts unchanged, though making it has changed the show.
@@ -48,6 +53,7 @@ RackSpace::RackSpace (const juce::String& rackSpaceName)
 RackSpace::~RackSpace()
 {
     stopTimer();
+    removeAllPanelWidgets();
 
     if (auto* m = manager())
         m->rackSpaceDeleted (this, true);
@@ -511,6 +517,228 @@ void RackSpace::updateMidiInNodeNames()
     }
 
     changed();
+}
+
+//==============================================================================
+int RackSpace::getLoadingState() const
+{
+    const juce::ScopedLock sl (loadingStateLock);
+    return loadingState;
+}
+
+void RackSpace::setLoadingState (int newState)
+{
+    const juce::ScopedLock sl (loadingStateLock);
+    loadingState = newState;
+}
+
+void RackSpace::handleAsyncUpdate()
+{
+    loadDelayedPlugins (false);
+}
+
+void RackSpace::unloadPlugins()
+{
+    if (active || playerRegistered || getLoadingState() != loaded)
+        return;
+
+    setLoadingState (unloadingPlugins);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    for (int i = 2; i < graph->getNumNodes(); ++i)
+    {
+        auto* node = graph->getNode (i);
+        auto* processor = node->getProcessor();
+        auto* internal = dynamic_cast<InternalPlugin*> (processor);
+
+        if (internal == nullptr || internal->deferrable)
+        {
+            swapBlock (node->nodeId, true);
+            i = 1;  // the node order has changed: scan again
+        }
+    }
+
+    setLoadingState (placeholdersWaiting);
+    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_RACKSPACE_LOAD_STATE_CHANGED);
+}
+
+void RackSpace::loadDelayedPlugins (bool async)
+{
+    if (async)
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
+    if (getLoadingState() != placeholdersWaiting)
+        return;
+
+    setLoadingState (loadingPlugins);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    for (int i = 2; i < graph->getNumNodes(); ++i)
+    {
+        auto* node = graph->getNode (i);
+
+        if (auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (node->getProcessor());
+            placeholder != nullptr && placeholder->isDelayedLoading())
+        {
+            swapBlock (node->nodeId, false);
+            i = 1;
+        }
+    }
+
+    if (active)
+        selectVariation (currentVariation, true, true);
+
+    setLoadingState (loaded);
+    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_RACKSPACE_LOAD_STATE_CHANGED);
+}
+
+void RackSpace::swapBlock (juce::uint32 nodeId, bool asPlaceholder)
+{
+    auto* node = graph->getNodeForId (nodeId);
+
+    if (node == nullptr)
+        return;
+
+    const auto element = RackSpaceElement::createNodeXml (*node, false);
+    juce::Array<AudioProcessorGraph::Connection> connections;
+
+    for (int i = 0; i < graph->getNumConnections(); ++i)
+        if (const auto* c = graph->getConnection (i); c->sourceNodeId == nodeId || c->destNodeId == nodeId)
+            connections.add (*c);
+
+    removeNode (nodeId);
+    RackSpaceElement::createNodeFromXml (*this, *element, false, asPlaceholder);
+
+    for (const auto& c : connections)
+        if (graph->canConnect (c.sourceNodeId, c.sourceChannelIndex, c.destNodeId, c.destChannelIndex))
+            if (graph->addConnection (c.sourceNodeId, c.sourceChannelIndex, c.destNodeId, c.destChannelIndex))
+                changed();
+}
+
+//==============================================================================
+VuxRackWidget& RackSpace::addPanelWidget()
+{
+    return *panelWidgets.add (new VuxRackWidget (*this));
+}
+
+void RackSpace::removeAllPanelWidgets()
+{
+    while (! panelWidgets.isEmpty())
+        panelWidgets.removeLast();
+}
+
+//==============================================================================
+void RackSpace::selectVariation (int index, bool captureOld, bool useLoadValues, const Preset* snapshot)
+{
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+        return;
+
+    const auto applySnapshotOr = [&] (const Preset& variation, bool loadValues)
+    {
+        if (snapshot == nullptr)
+            variation.applyValues (loadValues);
+        else
+            for (const auto& entry : snapshot->values)
+                Preset::applyEntry (entry, false, true);
+    };
+
+    if (! juce::isPositiveAndBelow (index, variations.size()))
+    {
+        if (useLoadValues && juce::isPositiveAndBelow (currentVariation, variations.size()))
+            applySnapshotOr (*variations[currentVariation], true);
+
+        return;
+    }
+
+    if (captureOld && index != currentVariation && juce::isPositiveAndBelow (currentVariation, variations.size()))
+        variations[currentVariation]->captureWidgetValues();
+
+    applySnapshotOr (*variations[index], useLoadValues);
+    currentVariation = index;
+
+    auto& broadcaster = Globals::getInstance().getActionBroadcaster();
+    broadcaster.sendActionMessage (MSG_PRESET_CHANGED);
+    broadcaster.sendActionMessage (MSG_VARIATION_SWITCHED);
+    changed();
+}
+
+int RackSpace::addVariation (const juce::String& proposedName)
+{
+    auto* variation = variations.add (new Preset (this, makeUniqueVariationName (proposedName)));
+    variation->captureWidgetValues();
+    selectVariation (variations.size() - 1, true, false);
+    changed();
+    return currentVariation;
+}
+
+bool RackSpace::deleteVariation (int index)
+{
+    if (index == -1)
+        index = currentVariation;
+
+    if (index < 0 || index >= variations.size() || variations.size() < 2)
+        return false;
+
+    auto* m = manager();
+    const auto rackSpaceIndex = m != nullptr ? m->indexOfRackSpace (this) : -1;
+
+    if (m != nullptr && rackSpaceIndex >= 0)
+        m->variationRemoved (rackSpaceIndex, index);
+
+    variations.remove (index);
+
+    if (index < currentVariation)
+        --currentVariation;
+
+    currentVariation = juce::jlimit (0, variations.size() - 1, currentVariation);
+
+    if (auto* setlists = SetlistManager::getInstance(); setlists != nullptr && rackSpaceIndex >= 0)
+        setlists->variationRemoved (rackSpaceIndex, index);
+
+    variations[currentVariation]->applyValues (false);
+
+    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_PRESET_CHANGED);
+    changed();
+    return true;
+}
+
+void RackSpace::renameVariation (int index, const juce::String& newName)
+{
+    if (! juce::isPositiveAndBelow (index, variations.size()) || variations[index]->name == newName)
+        return;
+
+    variations[index]->name = makeUniqueVariationName (newName).trim();
+
+    auto& broadcaster = Globals::getInstance().getActionBroadcaster();
+    broadcaster.sendActionMessage (MSG_PRESET_CHANGED);
+    broadcaster.sendActionMessage (MSG_VARIATION_SWITCHED);
+    changed();
+}
+
+juce::String RackSpace::makeUniqueVariationName (const juce::String& proposed) const
+{
+    auto base = proposed.trim();
+
+    if (base.isEmpty())
+        base = "Variation";
+
+    auto result = base == "Variation" ? base + " 1" : base;
+    const auto taken = [this] (const juce::String& candidate)
+    {
+        for (auto* variation : variations)
+            if (variation->name == candidate)
+                return true;
+
+        return false;
+    };
+
+    for (int n = 1; taken (result); ++n)
+        result = base + " " + juce::String (n);
+
+    return result;
 }
 
 //==============================================================================

@@ -16,6 +16,7 @@ class InternalPlugin;
 class IOAudioProcessor;
 class MIDIMessageReceiver;
 class RackSpaceOSCManager;
+class VuxRackWidget;
 
 /** One rackspace: a graph of plug-ins wired between the audio interface and MIDI, and the
     player that runs that graph in the audio device callback while the rackspace sounds.
@@ -31,7 +32,8 @@ class RackSpaceOSCManager;
     Everything here runs on the message thread unless said otherwise.
 */
 class RackSpace : public juce::FileBasedDocument,
-                  public juce::Timer
+                  public juce::Timer,
+                  private juce::AsyncUpdater
 {
 public:
     class RackSpaceGraph;
@@ -149,8 +151,54 @@ public:
     juce::uint32 getMidiInNodeId() const noexcept         { return midiInNodeId; }
 
     juce::OwnedArray<Preset>& getVariations() noexcept    { return variations; }
+    const juce::OwnedArray<Preset>& getVariations() const noexcept { return variations; }
     int getCurrentVariation() const noexcept              { return currentVariation; }
     void setCurrentVariation (int index) noexcept         { currentVariation = index; }
+
+    //==============================================================================
+    // Variations. Selecting one moves every widget to its stored values.
+
+    /** Does nothing without an open audio device. A valid index optionally stores the values
+        of the variation being left, applies the snapshot (a song part's) or the variation,
+        makes it current and announces it. An index outside the list only re-applies the
+        current variation, and only with useLoadValues. */
+    void selectVariation (int index, bool captureOld, bool useLoadValues, const Preset* snapshot = nullptr);
+
+    /** Appends a variation holding the current values and selects it; the new index. */
+    int addVariation (const juce::String& proposedName);
+
+    /** Deletes a variation (-1: the current one) unless it is the last. Program changes of
+        later variations move down with them, and the current variation stays the same one
+        when an earlier variation goes. */
+    bool deleteVariation (int index);
+
+    void renameVariation (int index, const juce::String& newName);
+
+    /** Trimmed, "Variation" when empty, and made unique (letter case counts) with " n". */
+    juce::String makeUniqueVariationName (const juce::String& proposed) const;
+
+    //==============================================================================
+    // Delayed loading: hosted plug-ins replaced by placeholders that keep everything they
+    // need to come back, and brought back later.
+    enum LoadingState { loaded = 0, placeholdersWaiting = 1, loadingPlugins = 2, unloadingPlugins = 3 };
+
+    /** Any thread. */
+    int getLoadingState() const;
+    void setLoadingState (int newState);
+
+    /** Replaces every hosted plug-in by a placeholder; only on an inactive, loaded rackspace.
+        Message thread. */
+    void unloadPlugins();
+
+    /** Brings the real plug-ins back. With async the work is posted (any thread; a request
+        already pending is not doubled), else done now on the message thread. */
+    void loadDelayedPlugins (bool async);
+
+    /** The widgets on the rackspace's front panel, in panel order. Stand-in for the panel
+        until the front-panel editor exists: the rackspace owns them. */
+    const juce::OwnedArray<VuxRackWidget>& getPanelWidgets() const noexcept { return panelWidgets; }
+    VuxRackWidget& addPanelWidget();
+    void removeAllPanelWidgets();
 
     MIDIControlListener::DeviceCallbackMap& getMidiControlCallbacks() noexcept { return midiControlCallbacks; }
     MIDIControlListener::DeviceKeyMap& getMidiAssignedKeys() noexcept          { return midiAssignedKeys; }
@@ -196,6 +244,12 @@ private:
     bool patchPersistHolding = false;
     int silentTicksLeft = 0;
 
+    void handleAsyncUpdate() override;
+    void swapBlock (juce::uint32 nodeId, bool asPlaceholder);
+
+    juce::OwnedArray<VuxRackWidget> panelWidgets;
+    mutable juce::CriticalSection loadingStateLock;
+    int loadingState = loaded;
     juce::OwnedArray<Preset> variations;
     int currentVariation = 0;
 

@@ -3,6 +3,7 @@
 #include "engine/RackSpace.h"
 #include "setlist/SetlistServices.h"
 #include "setlist/SetlistXml.h"
+#include "widgets/VuxRackWidget.h"
 
 namespace vux
 {
@@ -266,6 +267,106 @@ void SetlistManager::variationRemoved (int rackspaceIndex, int removedVariation)
                 --part->variation;
         }
     }
+}
+
+namespace
+{
+/** Where an index lands when the item at `from` moves to `to` and those between shift. */
+int movedIndex (int index, int from, int to) noexcept
+{
+    if (index == from)
+        return to;
+
+    if (to < from && index >= to && index < from)
+        return index + 1;
+
+    if (from < to && index > from && index <= to)
+        return index - 1;
+
+    return index;
+}
+} // namespace
+
+void SetlistManager::rackspaceMoved (int from, int to)
+{
+    for (auto* song : getMasterList().songs)
+        for (auto* part : song->parts)
+            part->rackspace = movedIndex (part->rackspace, from, to);
+}
+
+void SetlistManager::variationMoved (int rackspaceIndex, int from, int to)
+{
+    for (auto* song : getMasterList().songs)
+        for (auto* part : song->parts)
+            if (part->rackspace == rackspaceIndex)
+                part->variation = movedIndex (part->variation, from, to);
+}
+
+void SetlistManager::widgetRemoved (const VuxRackWidget& widget)
+{
+    auto* manager = show();
+    const auto index = manager != nullptr ? manager->indexOfRackSpace (&widget.getOwner()) : -1;
+
+    if (index < 0)
+        return;
+
+    for (auto* song : getMasterList().songs)
+        for (auto* part : song->parts)
+            if (part->rackspace == index && part->snapshot != nullptr)
+                part->snapshot->removeWidget (&widget);
+}
+
+juce::Array<int> SetlistManager::getWantedRackSpaces (int maxRackSpaces) const
+{
+    juce::Array<int> wanted;
+    const auto* setlist = getActiveSetlist();
+
+    if (setlist == nullptr)
+        return wanted;
+
+    const auto addSong = [&] (int songIndex)
+    {
+        if (auto* song = setlist->getSong (songIndex))
+            for (auto* part : song->parts)
+                if (part->rackspace >= 0)
+                    wanted.addIfNotAlreadyThere (part->rackspace);
+    };
+
+    const auto current = setlist->activeSong;
+    const auto count = setlist->getNumSongs();
+    const auto limit = 3 * maxRackSpaces;
+    addSong (current);
+    int visited = 1;
+
+    if (wanted.size() < maxRackSpaces && juce::isPositiveAndBelow (current + 1, count))
+    {
+        addSong (current + 1);
+        visited = 2;
+    }
+
+    if (current > 0 && wanted.size() < maxRackSpaces)
+    {
+        addSong (current - 1);
+        ++visited;
+    }
+
+    for (int i = current + 2; i < count && wanted.size() < maxRackSpaces && visited < limit; ++i, ++visited)
+        addSong (i);
+
+    if (wanted.size() < maxRackSpaces && visited < limit)
+    {
+        for (int i = current - 2; i >= 0; --i)
+        {
+            addSong (i);
+
+            if (visited + 1 >= limit || wanted.size() >= maxRackSpaces || i == 0)
+                break;
+
+            ++visited;
+        }
+    }
+
+    return wanted;
 }
 
 bool SetlistManager::isRackspaceUsedInSongs (int rackspaceIndex, int variation, int& count, juce::String& firstSongName) const

@@ -8,6 +8,8 @@
 namespace vux
 {
 
+class VuxRackWidget;
+
 /** Owns every setlist of the show; setlist 0 is always the master list "All Songs".
 
     Everything runs on the message thread except selectByProgramChange(), which the MIDI
@@ -58,6 +60,17 @@ public:
     /** Tells the songs that the show removed the rackspace at the index. */
     void rackspaceRemoved (int removedIndex);
     void variationRemoved (int rackspaceIndex, int removedVariation);
+
+    /** Upkeep after the show moved a rackspace, or a variation inside a rackspace. */
+    void rackspaceMoved (int from, int to);
+    void variationMoved (int rackspaceIndex, int from, int to);
+
+    /** Drops the widget's values from the snapshots of the parts on its rackspace. */
+    void widgetRemoved (const VuxRackWidget& widget);
+
+    /** The rackspaces predictive loading keeps loaded in setlist mode: those of the active
+        song, then of the songs around it, whole songs at a time, until `maxRackSpaces`. */
+    juce::Array<int> getWantedRackSpaces (int maxRackSpaces) const;
     bool isRackspaceUsedInSongs (int rackspaceIndex, int variation, int& count, juce::String& firstSongName) const;
 
     /** Publishes the active setlist's program table for the MIDI input thread again. */

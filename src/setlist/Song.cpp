@@ -254,6 +254,10 @@ std::unique_ptr<juce::XmlElement> Song::createPartXml (const SongPart& part, int
         element->setAttribute ("partPC", key);
 
     element->setAttribute ("midiOut", part.midiOut);
+
+    if (part.snapshot != nullptr)
+        element->addChildElement (part.snapshot->createXml().release());
+
     return element;
 }
 
@@ -327,6 +331,8 @@ void Song::restorePart (const juce::XmlElement& element, bool importing,
             part->variation = -1;
         else if (! juce::isPositiveAndBelow (part->variation, rackSpace->getVariations().size()))
             part->variation = 0;
+        else
+            part->restoreSnapshot (element);
     }
     else if (rackspaceId.isNotEmpty() && part->rackspace >= 0 && part->variation >= 0)
     {
@@ -334,7 +340,11 @@ void Song::restorePart (const juce::XmlElement& element, bool importing,
         const auto confirmed = byIndex != nullptr && byIndex == manager->getRackSpaceByUid (rackspaceId)
                                  && juce::isPositiveAndBelow (part->variation, byIndex->getVariations().size());
 
-        if (! confirmed)
+        if (confirmed)
+        {
+            part->restoreSnapshot (element);
+        }
+        else
         {
             part->rackspace = -1;
             part->variation = -1;

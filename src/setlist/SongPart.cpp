@@ -3,6 +3,7 @@
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
 #include "internal/midi/ObjectWithMIDIProcessCapability.h"
+#include "widgets/VuxRackWidget.h"
 #include "setlist/SetlistManager.h"
 #include "setlist/SetlistServices.h"
 
@@ -56,6 +57,58 @@ void SongPart::setRackspaceAndVariation (int newRackspace, int newVariation, boo
 
     if (! quiet && ! isImporting())
         broadcast (MSG_SONG_PART_CHANGED);
+}
+
+bool SongPart::takeSnapshot()
+{
+    auto* rackSpace = getRackSpace();
+
+    if (rackSpace == nullptr)
+        return false;
+
+    auto captured = std::make_unique<Preset> (rackSpace, "internal");
+    captured->captureWidgetValues();
+    snapshot = std::move (captured);
+    broadcast (MSG_SONG_PART_CHANGED);
+    return true;
+}
+
+void SongPart::pushSnapshotToRackspace()
+{
+    if (snapshot == nullptr)
+        return;
+
+    for (const auto& entry : snapshot->values)
+    {
+        if (entry.widget->ignoresVariations)
+            continue;
+
+        entry.widget->recalledValue = true;
+        entry.widget->setWidgetValue ({}, juce::jlimit (0.0f, 1.0f, entry.value));
+    }
+
+    auto* rackSpace = getRackSpace();
+
+    if (rackSpace == nullptr)
+        return;
+
+    if (auto* current = rackSpace->getVariations()[rackSpace->getCurrentVariation()])
+        current->captureWidgetValues();
+
+    snapshot.reset();
+    broadcast (MSG_SONG_PART_CHANGED);
+}
+
+void SongPart::restoreSnapshot (const juce::XmlElement& partElement)
+{
+    auto* rackSpace = getRackSpace();
+    const auto* element = rackSpace != nullptr ? partElement.getChildByName ("PRESET") : nullptr;
+
+    if (element == nullptr)
+        return;
+
+    int ignoredProgramChange = -1;
+    snapshot = Preset::createFromXml (*element, *rackSpace, ignoredProgramChange);
 }
 
 void SongPart::clearSnapshot (bool quiet)

@@ -51,6 +51,14 @@ public:
         either way "MSG_SONG_PART_CHANGED" follows unless quiet or importing. */
     void setRackspaceAndVariation (int newRackspace, int newVariation, bool quiet);
 
+    /** Captures the current widget values of the part's rackspace as its snapshot; false
+        without an existing rackspace. */
+    bool takeSnapshot();
+
+    /** Writes the snapshot into the widgets and the rackspace's current variation, then
+        drops it. */
+    void pushSnapshotToRackspace();
+
     /** Destroys the snapshot; unless quiet, announces it and applies the part again. */
     void clearSnapshot (bool quiet);
 
@@ -64,6 +72,9 @@ public:
     /** Makes the part sound: in setlist mode its rackspace and variation (or snapshot), then
         its or its song's time, then its MIDI messages. */
     void activate();
+
+    /** Reads the snapshot from the first `PRESET` child of a part element, if any. */
+    void restoreSnapshot (const juce::XmlElement& partElement);
 
     /** Upkeep after the show removed the rackspace at that index. */
     void rackspaceRemoved (int removedIndex);

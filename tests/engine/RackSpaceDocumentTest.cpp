@@ -57,7 +57,7 @@ struct RackSpaceFile : ::testing::Test
         rackSpace->usePatchPersist = true;
         rackSpace->maxDeactivationTime = 1.25f;
         rackSpace->scriptText = "On Activate\nEnd";
-        rackSpace->getVariations().add (new Preset ("Chorus"));
+        rackSpace->getVariations().add (new Preset (rackSpace.get(), "Chorus"));
         rackSpace->setCurrentVariation (1);
         return rackSpace;
     }

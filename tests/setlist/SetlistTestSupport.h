@@ -7,6 +7,7 @@
 #include "engine/RackSpace.h"
 #include "setlist/SetlistManager.h"
 #include "support/MessageLoop.h"
+#include "support/NullAudioDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -50,19 +51,16 @@ protected:
     {
         settings().setValue ("defaultParts", "Intro,Verse,Chorus");
         Globals::getInstance().setSetlistMode (false);
-        show();
-        setlists().clear();
+        show().prompts.showProgressWindow = false;
+        show().settleMillisecondsPerRackSpace = 0;
+        show().removeAllRackSpaces (true);
         setlists().setImporting (false);
     }
 
     void TearDown() override
     {
-        setlists().clear();
-
-        while (show().getNumRackSpaces() > 0)
-            show().removeRackSpace (show().getNumRackSpaces() - 1);
-
         show().setLoading (false);
+        show().removeAllRackSpaces (true);
         runPendingMessages();
     }
 
@@ -75,12 +73,18 @@ protected:
         makes the first one active. */
     static void makeRackSpaces (int count, int variations = 3)
     {
+        // Switching needs a running audio device; tests without rackspaces do without one.
+        static const bool deviceOpen = NullAudioDeviceType::openOn (Globals::getInstance().getAudioDeviceManager());
+        ASSERT_TRUE (deviceOpen);
+
         while (show().getNumRackSpaces() < count)
         {
             auto* rackSpace = show().getRackSpace (show().createNewRackSpace (true));
 
             while (rackSpace->getVariations().size() < variations)
-                rackSpace->getVariations().add (new Preset ("V" + juce::String (rackSpace->getVariations().size())));
+                rackSpace->addVariation ("V" + juce::String (rackSpace->getVariations().size()));
+
+            rackSpace->setCurrentVariation (0);
         }
 
         show().switchToRackSpace (0, 0, false);

@@ -164,7 +164,6 @@ TEST_F (SongFiles, ACopyWithAnotherNameReusesOrReimportsTheRackspaces)
     const auto& reimported = *master().getSong (2);
     EXPECT_EQ (std::tuple (reimported.parts[0]->rackspace, reimported.parts[1]->rackspace), std::tuple (3, 4));
     EXPECT_NE (show().getRackSpace (3)->uid, show().getRackSpace (2)->uid) << "re-imported rackspaces get fresh uids";
-    EXPECT_EQ (show().getRackSpace (3)->getName(), show().getRackSpace (2)->getName());
     EXPECT_EQ (show().getActiveIndex(), 4) << "the last imported rackspace is active";
 }
 

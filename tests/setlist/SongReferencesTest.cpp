@@ -13,7 +13,7 @@ TEST_F (SongReferences, RemovingARackspaceMovesThePartsOnAndAfterIt)
     makeRackSpaces (3, 3);
     auto& song = makeSong ("S", { 0, 1, 2 });
     song.parts[1]->variation = 2;
-    song.parts[1]->snapshot = std::make_unique<Preset> ("internal");
+    song.parts[1]->snapshot = std::make_unique<Preset> (show().getRackSpace (1), "internal");
     show().switchToRackSpace (1, 0, false);
     show().getRackSpace (2)->setCurrentVariation (1);
 

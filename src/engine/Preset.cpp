@@ -1,0 +1,140 @@
+#include "engine/Preset.h"
+
+#include "document/ProgramChangeMap.h"
+#include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
+#include "widgets/VuxRackWidget.h"
+
+#include <map>
+
+namespace vux
+{
+
+Preset::Preset (RackSpace* ownerRackSpace, const juce::String& presetName)
+    : owner (ownerRackSpace), name (presetName)
+{
+}
+
+void Preset::captureWidgetValues()
+{
+    if (owner == nullptr)
+        return;
+
+    std::map<int, float> loadValues;
+
+    for (const auto& entry : values)
+        loadValues[entry.widget->getId()] = entry.onLoadValue;
+
+    values.clearQuick();
+
+    for (auto* widget : owner->getPanelWidgets())
+    {
+        const auto known = loadValues.find (widget->getId());
+        const auto value = widget->getValue();
+        values.add ({ widget, value, known != loadValues.end() ? known->second : value });
+    }
+}
+
+bool Preset::applyEntry (const PresetParam& entry, bool useLoadValues, bool ignoreLoadValues)
+{
+    auto& widget = *entry.widget;
+    float chosen = entry.value;
+
+    const auto* manager = RackSpaceManager::getInstance();
+    const auto loading = manager != nullptr && manager->isLoading();
+
+    if (useLoadValues && ! ignoreLoadValues && (widget.updateOnActivateRackspace || (widget.updateOnLoadVux && loading)))
+        chosen = entry.onLoadValue;
+    else if (widget.ignoresVariations)
+        return false;
+
+    widget.recalledValue = true;
+    widget.setWidgetValue ({}, juce::jlimit (0.0f, 1.0f, chosen));
+    return true;
+}
+
+void Preset::applyValues (bool useLoadValues) const
+{
+    for (const auto& entry : values)
+        applyEntry (entry, useLoadValues, false);
+}
+
+void Preset::removeWidget (const VuxRackWidget* widget)
+{
+    for (int i = values.size(); --i >= 0;)
+        if (values.getReference (i).widget == widget)
+            values.remove (i);
+}
+
+std::unique_ptr<juce::XmlElement> Preset::createXml() const
+{
+    auto element = std::make_unique<juce::XmlElement> ("PRESET");
+    element->setAttribute ("name", name);
+
+    if (owner != nullptr)
+    {
+        const auto variationIndex = owner->getVariations().indexOf (this);
+        auto* manager = RackSpaceManager::getInstance();
+
+        if (variationIndex >= 0 && manager != nullptr)
+        {
+            const auto key = manager->getProgramChangeForVariation (manager->indexOfRackSpace (owner), variationIndex);
+
+            if (key >= 0)
+                element->setAttribute ("pcNumber", key);
+        }
+    }
+
+    for (const auto& entry : values)
+    {
+        auto* param = element->createNewChildElement ("PARAM");
+        param->setAttribute ("widgetId", entry.widget->getId());
+        param->setAttribute ("value", (double) entry.value);
+        param->setAttribute ("onLoadValue", (double) entry.onLoadValue);
+    }
+
+    return element;
+}
+
+VuxRackWidget* Preset::findWidget (int widgetId, const RackSpace& owner)
+{
+    if (auto* widget = VuxRackWidget::getWidgetWithId (widgetId); widget != nullptr && &widget->getOwner() == &owner)
+        return widget;
+
+    for (auto* widget : VuxRackWidget::getAllWidgets())
+        if (&widget->getOwner() == &owner && widget->getSavedId() == widgetId)
+            return widget;
+
+    return nullptr;
+}
+
+std::unique_ptr<Preset> Preset::createFromXml (const juce::XmlElement& element, RackSpace& owner, int& programChange)
+{
+    auto preset = std::make_unique<Preset> (&owner, element.getStringAttribute ("name"));
+
+    programChange = element.getIntAttribute ("pcNumber", -1);
+
+    if (! ProgramChangeMap::isValidKey (programChange) || programChange % 256 > 127)
+        programChange = -1;
+
+    for (auto* param : element.getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto widgetId = param->getIntAttribute ("widgetId", 0);
+        auto* widget = widgetId > 0 ? findWidget (widgetId, owner) : nullptr;
+
+        if (widget == nullptr)
+            continue;
+
+        const auto value = (float) param->getDoubleAttribute ("value", -1.0);
+        const auto onLoadValue = (float) param->getDoubleAttribute ("onLoadValue", (double) value);
+
+        if (widget->updateOnLoadVux)
+            preset->values.add ({ widget, onLoadValue, onLoadValue });
+        else
+            preset->values.add ({ widget, value, onLoadValue });
+    }
+
+    return preset;
+}
+
+} // namespace vux
