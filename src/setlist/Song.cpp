@@ -1,6 +1,7 @@
 #include "setlist/Song.h"
 
 #include "app/AppSettings.h"
+#include "control/OSCUtils.h"
 #include "engine/RackSpace.h"
 #include "setlist/SetlistManager.h"
 #include "setlist/SetlistServices.h"
@@ -41,10 +42,6 @@ juce::StringArray splitPartNames (const juce::String& text)
     names.add (current);
     return names;
 }
-
-/** Tells the OSC client which part is current. Stand-in until the OSC server is built: it
-    has no client to tell. */
-void sendSelectSongPart (int) {}
 } // namespace
 
 Song::Song (const juce::String& name)
@@ -89,7 +86,7 @@ SongPart* Song::addPart (const juce::String& name)
         broadcast (MSG_SONG_OR_PART_SWITCHED);
 
         if (currentPart != previous)
-            sendSelectSongPart (currentPart);
+            OSCUtils::sendSelectSongPart (currentPart);
     }
 
     return added;
@@ -173,7 +170,7 @@ void Song::makeCurrent (int index, bool tellOSC)
     broadcast (MSG_SONG_OR_PART_SWITCHED);
 
     if (tellOSC)
-        sendSelectSongPart (index);
+        OSCUtils::sendSelectSongPart (index);
 }
 
 void Song::sendProgramChange() const

@@ -79,7 +79,7 @@ bool SongFileExchange::exportSongFile (const Song& song, const juce::String& pat
         if (target == juce::File())
             return true;
 
-        if (! target.hasFileExtension (songFileExtension))
+        if (target.getFileExtension().isEmpty())
             target = target.withFileExtension (songFileExtension);
     }
 

@@ -71,12 +71,16 @@ protected:
 
     /** Adds rackspaces until the show has `count`, each with `variations` variations, and
         makes the first one active. */
-    static void makeRackSpaces (int count, int variations = 3)
+    /** Switching needs a running audio device; only the tests that switch open one. */
+    static void useAudioDevice()
     {
-        // Switching needs a running audio device; tests without rackspaces do without one.
         static const bool deviceOpen = NullAudioDeviceType::openOn (Globals::getInstance().getAudioDeviceManager());
         ASSERT_TRUE (deviceOpen);
+    }
 
+    /** Without an audio device the first rackspace is not made active. */
+    static void makeRackSpaces (int count, int variations = 3)
+    {
         while (show().getNumRackSpaces() < count)
         {
             auto* rackSpace = show().getRackSpace (show().createNewRackSpace (true));

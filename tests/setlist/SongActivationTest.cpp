@@ -167,6 +167,8 @@ TEST_F (SongActivation, PartMessagesGoToMidiBlocksByHandleThenToOutputsByName)
 
 TEST_F (SongActivation, OnlySetlistModeSwitchesRackspaces)
 {
+    useAudioDevice();
+    ASSERT_TRUE (show().switchToRackSpace (0, 0, false));
     auto& song = makeSong ("S", { 0, 2 });
     song.parts[1]->variation = 2;
     addMidiBlock (2, "synth");

@@ -141,6 +141,7 @@ TEST_F (SongFiles, ImportIntoTheSameShowFindsTheSong)
 
 TEST_F (SongFiles, ACopyWithAnotherNameReusesOrReimportsTheRackspaces)
 {
+    useAudioDevice();
     makeRackSpaces (3);
     auto& song = makeSong ("Tune", { 2, 1 });
     const auto file = exportSong (song, "tune.vxsong");

@@ -39,6 +39,7 @@ TEST_F (SongModel, DefaultPartsAreSplitAtCommasAndSemicolonsWithoutTrimming)
 
 TEST_F (SongModel, NewPartsTakeTheActiveRackspaceItsVariationAndTheSongsTime)
 {
+    useAudioDevice();
     makeRackSpaces (3);
     show().switchToRackSpace (2, 1, false);
 

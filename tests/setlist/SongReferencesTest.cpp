@@ -10,6 +10,7 @@ using SongReferences = test::SetlistFixture;
 
 TEST_F (SongReferences, RemovingARackspaceMovesThePartsOnAndAfterIt)
 {
+    useAudioDevice();
     makeRackSpaces (3, 3);
     auto& song = makeSong ("S", { 0, 1, 2 });
     song.parts[1]->variation = 2;

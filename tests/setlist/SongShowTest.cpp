@@ -57,6 +57,7 @@ struct SongShow : test::SetlistFixture
 
 TEST_F (SongShow, AShowWithSetlistsFromBeforeLoadsWithItsSongs)
 {
+    useAudioDevice();
     makeRackSpaces (1);
     Globals::getInstance().setSetlistMode (true);
     const auto file = write ("older.vux",
@@ -90,6 +91,7 @@ TEST_F (SongShow, AShowWithSetlistsFromBeforeLoadsWithItsSongs)
 
 TEST_F (SongShow, SnapshotsTravelWithTheShowAndReplaceTheVariationsValues)
 {
+    useAudioDevice();
     makeRackSpacesWithWidgets (2);
     auto& song = makeSong ("S", { 1, 0 });
     widget (1, 0).setWidgetValue ({}, 0.9f);
