@@ -43,7 +43,8 @@ public:
     void recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> instance,
                            AudioProcessorGraph::Node::Ptr formerNode = nullptr);
 
-    PluginInstancePool& getPool() noexcept { return pool; }
+    PluginInstancePool& getPool() noexcept             { return pool; }
+    const PluginInstancePool& getPool() const noexcept { return pool; }
 
 private:
     static bool isSwitchedOff (const PluginDescription& description, const KnownPluginList* knownPlugins);

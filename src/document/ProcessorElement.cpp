@@ -235,8 +235,8 @@ PluginDescription ProcessorElement::describe (const juce::AudioProcessor& proces
 
 bool ProcessorElement::storesLayoutOf (const juce::AudioProcessor& processor)
 {
-    if (auto* placeholder = dynamic_cast<const ChameleonAudioProcessor*> (&processor))
-        return placeholder->storesBusLayout();
+    if (auto* block = dynamic_cast<const InternalPlugin*> (&processor))
+        return block->storesBusLayout;
 
     return true;
 }
@@ -293,6 +293,10 @@ std::unique_ptr<juce::AudioPluginInstance> ProcessorElement::createInstance (con
     if (! deferPluginLoading || description.pluginFormatName.equalsIgnoreCase ("Internal"))
         if (create != nullptr)
             instance = create (description);
+
+    // A built-in block that takes part in delayed loading waits as a placeholder too.
+    if (auto* block = dynamic_cast<InternalPlugin*> (instance.get()); block != nullptr && block->deferrable && deferPluginLoading)
+        instance.reset();
 
     if (instance == nullptr)
     {

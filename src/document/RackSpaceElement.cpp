@@ -88,54 +88,6 @@ void readIOElement (const juce::XmlElement& parent, const char* tag, RackSpace& 
         rackSpace.setNodeScriptEnabled (nodeId, true);
 }
 
-std::unique_ptr<juce::AudioPluginInstance> createPlugin (PluginDescription& description, double sampleRate, int blockSize)
-{
-    juce::String error;
-
-    if (description.pluginFormatName == "Internal")
-    {
-        InternalPluginFormat format;
-        return format.createBlock (description, sampleRate, blockSize, error);
-    }
-
-    auto& formats = Globals::getInstance().getPluginServices().getFormatManager();
-    return formats.createPluginInstance (description, sampleRate, blockSize, error);
-}
-
-void readHandle (RackSpace& rackSpace, AudioProcessorGraph::Node& node, bool assignNewId)
-{
-    auto handle = node.properties["nodeHandleName"].toString();
-
-    if (assignNewId && handle.isNotEmpty())
-    {
-        node.properties.set ("nodeHandleName", juce::String());
-        node.properties.set ("nodeOSCEnabled", false);
-        node.properties.set ("nodeVXScriptEnabled", false);
-        return;
-    }
-
-    if (handle.isEmpty())
-    {
-        handle = node.properties["nodeOSCHandle"].toString();
-
-        if (handle.isNotEmpty())
-            node.properties.set ("nodeOSCEnabled", true);
-        else
-            handle = node.properties["nodeObjectScriptingName"].toString();
-
-        if (handle.isNotEmpty())
-            node.properties.set ("nodeHandleName", handle);
-    }
-
-    if (handle.isEmpty())
-        return;
-
-    if ((bool) node.properties["nodeOSCEnabled"])
-        rackSpace.setNodeOSCEnabled (node.nodeId, true);
-
-    if ((bool) node.properties["nodeVXScriptEnabled"])
-        rackSpace.setNodeScriptEnabled (node.nodeId, true);
-}
 } // namespace
 
 //==============================================================================
@@ -191,11 +143,30 @@ std::unique_ptr<juce::XmlElement> RackSpaceElement::createNodeXml (const AudioPr
     return ProcessorElement::createNodeXml (node, uncompressedState);
 }
 
-bool RackSpaceElement::createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element,
-                                          bool assignNewId, bool deferPluginLoading)
+std::unique_ptr<juce::AudioPluginInstance> RackSpaceElement::createPlugin (PluginDescription& description,
+                                                                          double sampleRate, int blockSize)
+{
+    if (description.pluginFormatName.equalsIgnoreCase ("Internal"))
+    {
+        InternalPluginFormat format;
+        juce::String error;
+        return format.createBlock (description, sampleRate, blockSize, error);
+    }
+
+    auto* manager = RackSpaceManager::getInstance();
+    return manager != nullptr ? manager->createPluginInstance (description) : nullptr;
+}
+
+bool RackSpaceElement::createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element, bool assignNewId)
+{
+    return createNodeFromXml (rackSpace, element, false, assignNewId) != nullptr;
+}
+
+AudioProcessorGraph::Node* RackSpaceElement::createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element,
+                                                                bool deferPluginLoading, bool assignNewId)
 {
     auto& graph = rackSpace.getGraph();
-    const auto sampleRate = graph.getSampleRate() > 0 ? graph.getSampleRate() : 44100.0;
+    const auto sampleRate = graph.getSampleRate() > 0.0 ? graph.getSampleRate() : 44100.0;
     const auto blockSize = graph.getBlockSize() > 0 ? graph.getBlockSize() : 512;
 
     PluginDescription description;
@@ -203,22 +174,51 @@ bool RackSpaceElement::createNodeFromXml (RackSpace& rackSpace, const juce::XmlE
                                                       [=] (PluginDescription& d) { return createPlugin (d, sampleRate, blockSize); },
                                                       description, sampleRate, blockSize);
 
-    if (auto* internal = dynamic_cast<InternalPlugin*> (instance.get());
-        internal != nullptr && internal->deferrable && deferPluginLoading)
-        instance = ProcessorElement::createInstance (element, true, nullptr, description, sampleRate, blockSize);
-
-    if (instance == nullptr)
-        return false;
-
-    const auto id = assignNewId ? 0u : (juce::uint32) juce::jmax (0, element.getIntAttribute ("id"));
-    auto* node = rackSpace.addNode (std::move (instance), id);
+    auto* node = rackSpace.addNode (std::move (instance), assignNewId ? 0 : (juce::uint32) element.getIntAttribute ("id"));
 
     if (node == nullptr)
-        return false;
+        return nullptr;
 
     ProcessorElement::restoreNode (*node, element);
-    readHandle (rackSpace, *node, assignNewId);
-    return description.useDelayedLoading;
+    restoreHandle (rackSpace, *node, assignNewId);
+    return node;
+}
+
+void RackSpaceElement::restoreHandle (RackSpace& rackSpace, AudioProcessorGraph::Node& node, bool assignNewId)
+{
+    auto handle = node.properties["nodeHandleName"].toString();
+
+    // A copy has no handle, no OSC and no script access of its own.
+    if (assignNewId && handle.isNotEmpty())
+    {
+        node.properties.set ("nodeHandleName", juce::String());
+        node.properties.set ("nodeOSCEnabled", false);
+        node.properties.set ("nodeVXScriptEnabled", false);
+        return;
+    }
+
+    // Shows of older versions name the handle in other properties.
+    if (handle.isEmpty())
+    {
+        handle = node.properties["nodeOSCHandle"].toString();
+
+        if (handle.isNotEmpty())
+            node.properties.set ("nodeOSCEnabled", true);
+        else
+            handle = node.properties["nodeObjectScriptingName"].toString();
+
+        if (handle.isNotEmpty())
+            node.properties.set ("nodeHandleName", handle);
+    }
+
+    if (handle.isEmpty())
+        return;
+
+    if ((bool) node.properties["nodeOSCEnabled"])
+        rackSpace.setNodeOSCEnabled (node.nodeId, true);
+
+    if ((bool) node.properties["nodeVXScriptEnabled"])
+        rackSpace.setNodeScriptEnabled (node.nodeId, true);
 }
 
 //==============================================================================
@@ -249,7 +249,7 @@ void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& el
 
     for (auto* processor : element.getChildWithTagNameIterator ("PROCESSOR"))
     {
-        createNodeFromXml (rackSpace, *processor, false, deferPluginLoading);
+        rackSpace.createNodeFromXml (*processor, deferPluginLoading, false);
         rackSpace.changed();
     }
 

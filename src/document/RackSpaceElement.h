@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AudioProcessorGraph.h"
+#include "plugins/PluginDescription.h"
 
 namespace vux
 {
@@ -26,13 +27,22 @@ struct RackSpaceElement
     /** One node as a `PROCESSOR` element: id, bypass, properties, description and state. */
     static std::unique_ptr<juce::XmlElement> createNodeXml (const AudioProcessorGraph::Node& node, bool uncompressedState);
 
-    /** Adds the block a `PROCESSOR` element describes to the rackspace (a placeholder when
-        loading is put off or the plug-in cannot be made); true when its known-list entry
-        asks for delayed loading. */
-    static bool createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element,
-                                   bool assignNewId, bool deferPluginLoading = false);
+    /** Adds the block a `PROCESSOR` element describes to the rackspace; false when no block
+        could be made from it. */
+    static bool createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element, bool assignNewId);
+
+    /** Adds the node a `PROCESSOR` element describes: the plug-in, or a placeholder when it
+        cannot be made here or its loading is put off; properties, handle, state and bypass
+        as stored. Null when the rackspace refused the node. */
+    static AudioProcessorGraph::Node* createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element,
+                                                         bool deferPluginLoading, bool assignNewId);
+
+    /** A built-in block through the built-in format, a hosted plug-in through the manager. */
+    static std::unique_ptr<juce::AudioPluginInstance> createPlugin (PluginDescription& description,
+                                                                    double sampleRate, int blockSize);
 
 private:
+    static void restoreHandle (RackSpace& rackSpace, AudioProcessorGraph::Node& node, bool assignNewId);
     static void readAttributes (RackSpace& rackSpace, const juce::XmlElement& element);
     static void readConnections (RackSpace& rackSpace, const juce::XmlElement& element,
                                  int& requiredInputs, int& requiredOutputs);

@@ -6,6 +6,7 @@
 #include "app/TapTempoDetector.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/RackSpace.h"
+#include "plugins/PluginServices.h"
 #include "setlist/SetlistManager.h"
 #include "widgets/VuxRackWidget.h"
 
@@ -279,7 +280,7 @@ bool RackSpaceManager::removeAllRackSpaces (bool quiet)
             delete rackSpace;
         }
 
-        recycledProcessors.clear();
+        instanceFactory.getPool().clear();
 
         const juce::ScopedLock listSl (listLock);
         rackSpaces.clear();
@@ -665,10 +666,37 @@ bool RackSpaceManager::isMidiOutputDeviceEnabled (const juce::String& deviceName
     return enabledMidiOutputs.contains (deviceName, false);
 }
 
-void RackSpaceManager::recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> instance)
+std::unique_ptr<juce::AudioPluginInstance> RackSpaceManager::createPluginInstance (PluginDescription& description)
 {
-    if (instance != nullptr)
-        recycledProcessors.add (instance.release());
+    auto& globals = Globals::getInstance();
+    auto& plugins = globals.getPluginServices();
+    auto& devices = globals.getAudioDeviceManager();
+
+    PluginInstanceFactory::Environment environment;
+    environment.formats = &plugins.getFormatManager();
+    environment.knownPlugins = &plugins.getKnownPluginList();
+    environment.pluginTree = plugins.getPluginTree();
+
+    if (auto* device = devices.getCurrentAudioDevice())
+    {
+        environment.deviceOpen = true;
+        environment.sampleRate = device->getCurrentSampleRate();
+        environment.blockSize = device->getCurrentBufferSizeSamples();
+    }
+    else
+    {
+        const auto& setup = globals.getDeviceSetup();
+        environment.sampleRate = setup.sampleRate > 0.0 ? setup.sampleRate : 44100.0;
+        environment.blockSize = setup.bufferSize > 0 ? setup.bufferSize : 512;
+    }
+
+    return instanceFactory.createPluginInstance (description, environment);
+}
+
+void RackSpaceManager::recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> instance,
+                                         AudioProcessorGraph::Node::Ptr formerNode)
+{
+    instanceFactory.recycleProcessor (std::move (instance), std::move (formerNode));
 }
 
 void RackSpaceManager::changeListenerCallback (juce::ChangeBroadcaster*)

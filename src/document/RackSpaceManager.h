@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BasicTimer.h"
+#include "document/PluginInstanceFactory.h"
 #include "document/ProgramChangeMap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -146,9 +147,19 @@ public:
     void setClockFollowing (bool shouldFollow) noexcept       { clockFollowing = shouldFollow; }
     bool isClockFollowing() const noexcept                    { return clockFollowing.load(); }
 
-    /** Keeps an unloaded hosted plug-in for reuse. */
-    void recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> instance);
-    int getNumRecycledProcessors() const noexcept             { return recycledProcessors.size(); }
+    /** Makes a hosted plug-in: null when the user switched it off or it cannot be made.
+        Reuses a pooled instance; creates new ones at the audio device's rate and block size
+        (the stored set-up's without a device) and, with a device, falls back to the same
+        plug-in among the maker's known ones, rewriting `description` to it. Message thread.
+    */
+    std::unique_ptr<juce::AudioPluginInstance> createPluginInstance (PluginDescription& description);
+
+    /** Keeps an unloaded hosted plug-in for reuse. The audio thread may still run it until
+        its graph's next rendering sequence: given the node it ran in, the pool hands it
+        out only once no sequence holds that node. */
+    void recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> instance,
+                           AudioProcessorGraph::Node::Ptr formerNode = nullptr);
+    int getNumRecycledProcessors() const noexcept             { return instanceFactory.getPool().getNumInstances(); }
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
@@ -253,7 +264,7 @@ private:
     std::unique_ptr<BackgroundRackspace> backgroundRackspace;
     juce::StringArray enabledMidiOutputs;
     std::atomic<bool> clockFollowing { false };
-    juce::OwnedArray<juce::AudioPluginInstance> recycledProcessors;
+    PluginInstanceFactory instanceFactory;
 
     // The process-wide manager outlives everything, so it carries no leak detector.
     JUCE_DECLARE_NON_COPYABLE (RackSpaceManager)

@@ -6,6 +6,7 @@
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpaceGraph.h"
 #include "engine/RackSpaceProcessorPlayer.h"
+#include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/IOAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "app/NotificationNames.h"
@@ -258,6 +259,11 @@ void RackSpace::prepareForDeactivation()
 //==============================================================================
 RackSpace::Node* RackSpace::addNode (std::unique_ptr<juce::AudioProcessor> processor, juce::uint32 nodeId)
 {
+    // The audio blocks are part of the rackspace; a node that asks for one of their ids (a
+    // damaged file, say) gets a new id instead of replacing them.
+    if (nodeId == audioInputNodeId || nodeId == audioOutputNodeId)
+        nodeId = 0;
+
     if (nodeId != 0)
         removeNode (nodeId);
 
@@ -360,10 +366,17 @@ juce::uint32 RackSpace::findNodeIdByName (const juce::String& nodeName) const
 
 juce::String RackSpace::getNodeDisplayName (juce::uint32 nodeId) const
 {
-    if (auto* node = graph->getNodeForId (nodeId))
-        return node->properties["nodeName"].toString();
+    auto* node = graph->getNodeForId (nodeId);
 
-    return {};
+    if (node == nullptr)
+        return {};
+
+    const auto name = node->properties["nodeName"].toString();
+
+    if (auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (node->getProcessor()))
+        return name + (placeholder->isDelayedLoading() ? " (LOADING...)" : " (MISSING)");
+
+    return name;
 }
 
 //==============================================================================
@@ -551,6 +564,10 @@ void RackSpace::unloadPlugins()
         auto* processor = node->getProcessor();
         auto* internal = dynamic_cast<InternalPlugin*> (processor);
 
+        // Placeholders, for missing plug-ins or ones already put off, stay as they are.
+        if (dynamic_cast<ChameleonAudioProcessor*> (processor) != nullptr)
+            continue;
+
         if (internal == nullptr || internal->deferrable)
         {
             swapBlock (node->nodeId, true);
@@ -602,20 +619,12 @@ void RackSpace::swapBlock (juce::uint32 nodeId, bool asPlaceholder)
     if (node == nullptr)
         return;
 
-    const auto element = RackSpaceElement::createNodeXml (*node, false);
-    juce::Array<AudioProcessorGraph::Connection> connections;
-
-    for (int i = 0; i < graph->getNumConnections(); ++i)
-        if (const auto* c = graph->getConnection (i); c->sourceNodeId == nodeId || c->destNodeId == nodeId)
-            connections.add (*c);
+    const auto element = createNodeXml (*node, false);
+    const auto connections = getConnectionsOfNode (nodeId);
 
     removeNode (nodeId);
-    RackSpaceElement::createNodeFromXml (*this, *element, false, asPlaceholder);
-
-    for (const auto& c : connections)
-        if (graph->canConnect (c.sourceNodeId, c.sourceChannelIndex, c.destNodeId, c.destChannelIndex))
-            if (graph->addConnection (c.sourceNodeId, c.sourceChannelIndex, c.destNodeId, c.destChannelIndex))
-                changed();
+    createNodeFromXml (*element, asPlaceholder, false);
+    restoreConnections (connections);
 }
 
 //==============================================================================

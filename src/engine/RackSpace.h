@@ -13,6 +13,7 @@ namespace vux
 {
 
 class InternalPlugin;
+class PluginDescription;
 class IOAudioProcessor;
 class MIDIMessageReceiver;
 class RackSpaceOSCManager;
@@ -104,7 +105,8 @@ public:
 
     //==============================================================================
     /** Adds a processor as a node and takes ownership of it. Id 0 takes a new id; a node
-        that has the given id is removed first. The node is named after the processor,
+        that has the given id is removed first, except the audio blocks, which are never
+        replaced (the new node then takes a new id). The node is named after the processor,
         made unique. Null when the graph refuses the processor (which is then deleted). */
     Node* addNode (std::unique_ptr<juce::AudioProcessor> processor, juce::uint32 nodeId = 0);
 
@@ -138,6 +140,83 @@ public:
 
     /** Renames MIDI In nodes that still carry their device's default name. */
     void updateMidiInNodeNames();
+
+    //==============================================================================
+    // Plug-in nodes (RackSpacePluginNodes.cpp).
+
+    /** The id every node operation returns on failure. */
+    static constexpr juce::uint32 invalidNodeId = 0xffffffff;
+
+    /** Creates the plug-in and adds it as a block; id 0 asks for a new id. Returns the
+        block's id, or invalidNodeId when there is no description, the plug-in cannot be
+        made (switched off, missing, failing) or the graph refuses it. */
+    juce::uint32 addPluginFromDescription (const PluginDescription* description, juce::uint32 nodeId);
+
+    /** True when both blocks exist and the graph accepted the connection. */
+    bool addConnection (juce::uint32 sourceNodeId, int sourceChannel, juce::uint32 destNodeId, int destChannel);
+
+    /** A copy of the block (state, layout, bypass, properties; no connections, no handle)
+        under a new id and a unique name; invalidNodeId when it could not be made. */
+    juce::uint32 duplicateNode (Node* node);
+
+    /** Puts another plug-in in the block's place, keeping its id, properties, handle and the
+        connections the new plug-in's channels allow. The new plug-in is made first: when it
+        cannot be made, the old block stays as it was. A MIDI In block given a MIDI In
+        description only changes its device (and the result is false). */
+    bool replaceNode (juce::uint32 nodeId, const PluginDescription& description);
+
+    /** Applies a bus layout to the block's processor and rewires it: audio connections are
+        mapped through the buses to their new channels (MIDI ones stay), those that no longer
+        fit are dropped. A layout the processor refuses leaves the one in force, and the
+        connections with it. */
+    void setNodeBusesLayout (Node* node, const juce::AudioProcessor::BusesLayout& layout);
+
+    /** Bypass is suspension: a suspended block passes its inputs through. Message thread or
+        script thread. */
+    void setNodeBypassed (juce::uint32 nodeId, bool bypassed);
+
+    bool isNodeScriptEnabled (juce::uint32 nodeId) const;
+    bool isNodeOSCEnabled (juce::uint32 nodeId) const;
+
+    /** True when the block is the placeholder of a missing or not yet loaded plug-in. */
+    bool isPlaceholderNode (juce::uint32 nodeId) const;
+
+    /** 0 other, 1 effect, 2 instrument or player, 3 MIDI, 4 gain/mixer/analysis, 5 audio
+        input, 6 audio output, 7 global. */
+    int getNodeCategory (juce::uint32 nodeId) const;
+
+    /** Name, type and format of a plug-in block; "Unknown" for anything else. */
+    juce::AttributedString getNodeTooltip (juce::uint32 nodeId) const;
+
+    /** Every connection that starts or ends at the node, in the graph's order. */
+    juce::Array<AudioProcessorGraph::Connection> getConnectionsOfNode (juce::uint32 nodeId) const;
+
+    /** The node as a PROCESSOR element. */
+    static std::unique_ptr<juce::XmlElement> createNodeXml (const Node& node, bool uncompressedState);
+
+    /** Adds the node a PROCESSOR element describes (the plug-in, or a placeholder when it
+        cannot be made or its loading is put off). Returns whether the known list asks for
+        the plug-in's loading to be delayed. */
+    bool createNodeFromXml (const juce::XmlElement& element, bool deferPluginLoading, bool assignNewId);
+
+    //==============================================================================
+    // MIDI block devices and clock following.
+
+    /** Points a MIDI In block at another device; a block still named after its old device
+        takes the new device's name. */
+    void setMidiNodeDevice (juce::uint32 nodeId, const juce::String& device);
+
+    /** Every MIDI In block on `oldDevice` (letter case ignored) moves to `newDevice`. */
+    void replaceMidiDeviceInNodes (const juce::String& oldDevice, const juce::String& newDevice);
+
+    /** Every MIDI In block whose name begins with the prefix (letter case ignored). */
+    void setMidiInDeviceForNodesNamed (const juce::String& namePrefix, const juce::String& device);
+
+    /** Resets the MIDI In blocks unless the graph is suspended (the panic command). */
+    void resetMidiNodes();
+
+    /** Follow an external MIDI clock while active (and Ableton Link is off). */
+    void setSyncClock (bool on);
 
     //==============================================================================
     RackSpaceGraph& getGraph() const noexcept             { return *graph; }
@@ -225,6 +304,9 @@ public:
     std::function<void (const juce::String& warning)> showNewerVersionWarning;
 
 private:
+    void restoreConnections (const juce::Array<AudioProcessorGraph::Connection>& connections);
+    void applyBusesLayout (Node& node, juce::AudioProcessor& processor, const juce::AudioProcessor::BusesLayout& layout);
+
     void configureGraph();
     void addStandardBlocks();
     void removeNodeAttachments (juce::uint32 nodeId);

@@ -47,9 +47,12 @@ void RackSpace::RackSpaceGraph::recycleHostedPlugin (juce::uint32 nodeId)
         return;
 
     // The pool keeps the instance alive, so the rendering sequence that still runs it can
-    // finish with it.
+    // finish with it; it holds the node too, and hands the instance out again only once no
+    // sequence holds that node any more.
+    Node::Ptr formerNode (node);
     auto detached = node->detachProcessor();
-    manager->recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> (static_cast<juce::AudioPluginInstance*> (detached.release())));
+    manager->recycleProcessor (std::unique_ptr<juce::AudioPluginInstance> (static_cast<juce::AudioPluginInstance*> (detached.release())),
+                               formerNode);
 }
 
 //==============================================================================

@@ -31,6 +31,13 @@ void AudioDeviceWatcher::checkNow()
         return;
     }
 
+    // A device whose server went away must be gone before anything asks the server library
+    // again: the library tears its state down on the next attempt to connect, and the dead
+    // device may still have an update of its ports queued that would then use that state.
+    // Deleting the device cancels the update; the device's setup stays with the manager.
+    if (manager.getCurrentAudioDevice() != nullptr)
+        manager.closeAudioDevice();
+
     auto* type = manager.getCurrentDeviceTypeObject();
 
     if (type == nullptr)

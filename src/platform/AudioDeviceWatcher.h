@@ -9,9 +9,10 @@ namespace vux
 
     JACK and ALSA do not tell a running program that a server stopped or an interface was
     unplugged or plugged in again. While the open device keeps running this watcher costs
-    nothing; once it has stopped (or none is open) it rescans the current device type now
-    and then, and sends the device manager's change message whenever the list of devices
-    differs from the last one seen, so the manager's listeners can check their device.
+    nothing; once it has stopped it is closed, and while none is open the watcher rescans the
+    current device type now and then and sends the device manager's change message whenever
+    the list of devices differs from the last one seen, so the manager's listeners can check
+    their device.
 */
 class AudioDeviceWatcher : private juce::Timer
 {

@@ -391,6 +391,25 @@ std::unique_ptr<KnownPluginList::PluginTree> KnownPluginList::createTree (SortMe
     return juce::KnownPluginList::createTree (getTypesForMenu(), method);
 }
 
+juce::Array<juce::PluginDescription> KnownPluginList::addToMenu (juce::PopupMenu& menu, SortMethod method,
+                                                                const juce::String& currentlyTickedPluginId) const
+{
+    auto menuTypes = getTypesForMenu();
+    juce::KnownPluginList::addToMenu (menu, menuTypes, method, currentlyTickedPluginId);
+    return menuTypes;
+}
+
+std::optional<PluginDescription> KnownPluginList::getDescriptionChosenByMenu (const juce::Array<juce::PluginDescription>& menuTypes,
+                                                                              int menuResultCode)
+{
+    const auto index = juce::KnownPluginList::getIndexChosenByMenu (menuTypes, menuResultCode);
+
+    if (! juce::isPositiveAndBelow (index, menuTypes.size()))
+        return std::nullopt;
+
+    return PluginDescription (menuTypes.getReference (index));
+}
+
 //==============================================================================
 std::unique_ptr<juce::XmlElement> KnownPluginList::createXml() const
 {

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 namespace vux
 {
 
@@ -102,6 +104,17 @@ public:
 
     /** The menu tree of getTypesForMenu(), sorted by `method`. */
     std::unique_ptr<PluginTree> createTree (SortMethod method) const;
+
+    /** Adds the plug-ins that may be offered to a menu, in sub-menus by `method` (by maker
+        for the program's plug-in menus). Returns the descriptions the item ids refer to:
+        pass them to getDescriptionChosenByMenu() with the chosen id.
+    */
+    juce::Array<juce::PluginDescription> addToMenu (juce::PopupMenu& menu, SortMethod method,
+                                                    const juce::String& currentlyTickedPluginId = {}) const;
+
+    /** The description a menu item of addToMenu() stands for; nothing for other ids. */
+    static std::optional<PluginDescription> getDescriptionChosenByMenu (const juce::Array<juce::PluginDescription>& menuTypes,
+                                                                        int menuResultCode);
 
     //==============================================================================
     /** KNOWNPLUGINS: the PLUGIN elements in list order, then the BLACKLISTED entries. */

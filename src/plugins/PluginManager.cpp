@@ -82,9 +82,12 @@ void PluginManager::startScanning (ProgressCallback callback)
 
 void PluginManager::finishScan()
 {
-    for (int i = list.getNumTypes(); --i >= 0;)
+    // From the last to the first, so the indexes of those still to be checked stay valid.
+    const auto types = list.getTypes();
+
+    for (int i = types.size(); --i >= 0;)
     {
-        const auto desc = list.getTypes()[i];
+        const auto& desc = types.getReference (i);
         juce::AudioPluginFormat* formatOfPlugin = nullptr;
 
         for (auto* candidate : formats.getFormats())
@@ -103,7 +106,11 @@ void PluginManager::finishScan()
 
 //==============================================================================
 PluginManager::Scanner::Scanner (PluginManager& ownerToUse, ProgressCallback callback)
-    : owner (ownerToUse), propertiesToUse (ownerToUse.settings), progressCallback (std::move (callback))
+    : owner (ownerToUse),
+      weakOwner (&ownerToUse),
+      jobId (++ownerToUse.lastJobId),
+      propertiesToUse (ownerToUse.settings),
+      progressCallback (std::move (callback))
 {
 }
 
@@ -162,13 +169,11 @@ void PluginManager::Scanner::startScan()
 
 void PluginManager::Scanner::postToOwner (std::function<void (PluginManager&)> call)
 {
-    juce::WeakReference<PluginManager> weakOwner (&owner);
-    auto* scanner = this;
-
-    juce::MessageManager::callAsync ([weakOwner, scanner, call = std::move (call)]
+    juce::MessageManager::callAsync ([weakOwner = weakOwner, id = jobId, call = std::move (call)]
     {
         // A scan job replaced or deleted in the meantime has nothing left to do.
-        if (auto* manager = weakOwner.get(); manager != nullptr && manager->currentScan.get() == scanner)
+        if (auto* manager = weakOwner.get(); manager != nullptr && manager->currentScan != nullptr
+                                              && manager->currentScan->jobId == id)
             call (*manager);
     });
 }

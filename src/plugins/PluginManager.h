@@ -63,6 +63,7 @@ private:
     const juce::File deadMansPedalFile;
     juce::ActionBroadcaster* const broadcaster;
     bool notifyWhenFinished = true;
+    int lastJobId = 0;
     std::unique_ptr<Scanner> currentScan;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginManager)
@@ -90,6 +91,9 @@ private:
     void postToOwner (std::function<void (PluginManager&)> call);
 
     PluginManager& owner;
+    // Made on the message thread; the scan thread's posted calls only copy it.
+    const juce::WeakReference<PluginManager> weakOwner;
+    const int jobId;
     juce::AudioPluginFormat* format = nullptr;
     juce::PropertiesFile* propertiesToUse = nullptr;
     std::unique_ptr<PluginDirectoryScanner> directoryScanner;

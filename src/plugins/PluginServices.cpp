@@ -1,5 +1,6 @@
 #include "plugins/PluginServices.h"
 
+#include "engine/InternalPluginFormat.h"
 #include "plugins/VuxRackPluginScanner.h"
 
 namespace vux
@@ -13,6 +14,7 @@ PluginServices::PluginServices (juce::PropertiesFile* settingsToUse, juce::Actio
     formatManager.addFormat (new juce::LV2PluginFormat());
     formatManager.addFormat (new juce::VSTPluginFormat());
     formatManager.addFormat (new juce::VST3PluginFormat());
+    formatManager.addFormat (new InternalPluginFormat());
 
     restoreList();
 

@@ -48,6 +48,11 @@ bool ScannerProcess::start (const juce::StringArray& arguments)
     posix_spawn_file_actions_adddup2 (&actions, pipeHandles[1], STDERR_FILENO);
     posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
+    // Nothing else of the host reaches the plug-in under examination: not its files and
+    // sockets, and not the output pipe of another scan, which would stay open as long as
+    // this program runs.
+    posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1);
+
     posix_spawnattr_t attributes;
     posix_spawnattr_init (&attributes);
     posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETPGROUP);
@@ -122,7 +127,9 @@ bool ScannerProcess::isRunning()
 
 void ScannerProcess::kill()
 {
-    if (const auto pid = childPid.load(); pid > 0 && ! finished)
+    // The group outlives its leader while any member runs, so this also reaches helpers
+    // of a program that has already exited.
+    if (const auto pid = childPid.load(); pid > 0)
         ::kill (-pid, SIGKILL);
 }
 

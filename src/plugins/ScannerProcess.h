@@ -12,7 +12,8 @@ namespace vux
     error joined into one pipe that the parent reads.
 
     No shell and no search path are involved: the first argument is the program's path and
-    every argument reaches the program as it is. The child leads a process group of its
+    every argument reaches the program as it is. The program inherits no other descriptor
+    of the host than its standard input (empty), output and error. The child leads a process group of its
     own, so killing it also ends the helpers it started, which would otherwise keep the
     pipe open after the program itself is gone.
 */
@@ -35,7 +36,7 @@ public:
     /** True while the child has neither exited nor been killed. Any thread. */
     bool isRunning();
 
-    /** Sends SIGKILL to the child's process group. Any thread. */
+    /** Sends SIGKILL to the child's process group, which may outlive the child. Any thread. */
     void kill();
 
     /** Why start() failed. */

@@ -84,7 +84,9 @@ void VuxRackPluginScanner::ScannerMonitorThread::restartTimeout() noexcept
 
 void VuxRackPluginScanner::ScannerMonitorThread::run()
 {
-    while (! threadShouldExit() && process.isRunning())
+    // Watches until the output ends (the reader then stops this thread), not merely until
+    // the program exits: a helper the program left behind can keep the output open.
+    while (! threadShouldExit())
     {
         wait (100);
 

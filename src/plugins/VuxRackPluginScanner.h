@@ -54,7 +54,8 @@ public:
     /** The time-out in seconds ("pluginScannerTimeoutSec", default 59), read at every call. */
     static int getTimeoutSeconds();
 
-    /** Kills the process when it has been silent for longer than the time-out. */
+    /** Kills the process group when the output has been silent for longer than the
+        time-out. */
     class ScannerMonitorThread : public juce::Thread
     {
     public:

@@ -37,6 +37,9 @@ VuxRackWidget::~VuxRackWidget()
 void VuxRackWidget::setWidgetValue (const juce::String&, float newValue)
 {
     value = juce::jlimit (0.0f, 1.0f, newValue);
+
+    if (onValueChange != nullptr)
+        onValueChange (value);
 }
 
 void VuxRackWidget::takeIdFromFile (int idInFile)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace vux
 {
 
@@ -29,6 +31,9 @@ public:
 
     /** Moves the widget (and, once bindings exist, its parameter) to a value. */
     void setWidgetValue (const juce::String& origin, float newValue);
+
+    /** Told every value the widget is moved to. */
+    std::function<void (float)> onValueChange;
 
     bool ignoresVariations = false;
     bool updateOnLoadVux = false;

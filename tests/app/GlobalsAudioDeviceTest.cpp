@@ -177,7 +177,7 @@ TEST_F (GlobalsStartup, StoppingTheServerReportsTheDeviceGoneAndRestartingBrings
     ASSERT_TRUE (jack.start()) << jack.getStartFailure();
     globals().InitializeInternally();
     ASSERT_TRUE (audioCallbackRuns());
-    ASSERT_TRUE (hasProgramPorts (jack)) << jack.listPorts().joinIntoString (" ");
+    ASSERT_TRUE (dispatchUntil ([&jack] { return hasProgramPorts (jack); })) << jack.listPorts().joinIntoString (" ");
 
     jack.stop();
     ASSERT_TRUE (dispatchUntil ([this] { return notifications.count (MSG_AUDIO_DEVICE_CONNECTION_CHANGED) == 1; }));
@@ -187,7 +187,7 @@ TEST_F (GlobalsStartup, StoppingTheServerReportsTheDeviceGoneAndRestartingBrings
     ASSERT_TRUE (dispatchUntil ([this] { return notifications.count (MSG_AUDIO_DEVICE_CONNECTION_CHANGED) == 2; }));
     EXPECT_TRUE (globals().isAudioDevicePresent());
     EXPECT_TRUE (audioCallbackRuns()) << "the background rackspace plays again";
-    EXPECT_TRUE (hasProgramPorts (jack)) << jack.listPorts().joinIntoString (" ");
+    EXPECT_TRUE (dispatchUntil ([&jack] { return hasProgramPorts (jack); })) << jack.listPorts().joinIntoString (" ");
 }
 
 TEST_F (GlobalsStartup, DisabledMidiPortsStayClosedAtStart)

@@ -127,7 +127,7 @@ TEST_F (ProcessorNodeTest, ElementWithoutPluginGivesAnEmptyPlaceholderAndLoading
     EXPECT_FALSE (placeholder->isDelayedLoading());
     EXPECT_TRUE (placeholder->getStoredDescription().name.isEmpty());
     EXPECT_TRUE (placeholder->isSuspended()) << "bypass is kept";
-    EXPECT_FALSE (placeholder->storesBusLayout());
+    EXPECT_FALSE (placeholder->storesBusLayout);
     EXPECT_EQ (ProcessorElement::createNodeXml (*node, true)->getChildByName ("PROCESSORLAYOUT"), nullptr);
 
     // Put-off loading never instantiates a hosted plug-in.

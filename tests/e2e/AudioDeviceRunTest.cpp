@@ -63,20 +63,20 @@ protected:
     juce::File home;
 };
 
-TEST_F (AudioDeviceRun, FirstStartConnectsEveryChannelOfTheServer)
+// One test with two runs, so that only one server of its own is up at a time.
+TEST_F (AudioDeviceRun, FirstStartConnectsEveryChannelAndTheSavedStateChoosesThem)
 {
-    test::AppProcess app ({}, home);
-    ASSERT_TRUE (app.isStarted());
+    {
+        test::AppProcess app ({}, home);
+        ASSERT_TRUE (app.isStarted());
 
-    const auto connections = waitForProgramConnections (4);
-    EXPECT_TRUE (connections.contains ("Vuxstage:out_1 -> system:playback_1")) << connections.joinIntoString ("\n");
-    EXPECT_TRUE (connections.contains ("Vuxstage:out_2 -> system:playback_2")) << connections.joinIntoString ("\n");
-    EXPECT_TRUE (connections.contains ("Vuxstage:in_1 -> system:capture_1")) << connections.joinIntoString ("\n");
-    quit (app);
-}
+        const auto connections = waitForProgramConnections (4);
+        EXPECT_TRUE (connections.contains ("Vuxstage:out_1 -> system:playback_1")) << connections.joinIntoString ("\n");
+        EXPECT_TRUE (connections.contains ("Vuxstage:out_2 -> system:playback_2")) << connections.joinIntoString ("\n");
+        EXPECT_TRUE (connections.contains ("Vuxstage:in_1 -> system:capture_1")) << connections.joinIntoString ("\n");
+        quit (app);
+    }
 
-TEST_F (AudioDeviceRun, SavedDeviceStateChoosesTheChannels)
-{
     saveDeviceState ("<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\" audioInputDeviceName=\"system\""
                      " audioDeviceOutChans=\"10\" audioDeviceInChans=\"0\"/>");
     test::AppProcess app ({}, home);

@@ -270,3 +270,41 @@ TEST_F (PlayingRackSpace, DestroyingAPlayingRackspaceStopsItsPlayerFirst)
 
 } // namespace
 } // namespace vux
+
+namespace vux
+{
+namespace
+{
+/** Output channels beyond the device's are virtual: heard on the first two physical
+    outputs (by parity) only when the user routes them there. */
+class VirtualOutputs : public ::testing::TestWithParam<bool> {};
+
+TEST_P (VirtualOutputs, AreHeardOnThePhysicalOutputsOnlyWhenRouted)
+{
+    const auto routed = GetParam();
+    RackSpaceManager::createInstance();
+    Globals::getInstance().setVirtualChannels (0, 2, routed);
+    ASSERT_TRUE (NullAudioDeviceType::openOn (Globals::getInstance().getAudioDeviceManager()));
+    auto& probe = NullAudioDeviceType::getProbe();
+    probe.inputAmplitude = toneAmplitude;
+
+    auto rackSpace = std::make_unique<RackSpace> ("Virtual");
+    ASSERT_EQ (rackSpace->getAudioOutput()->getNumChannels(), 4);
+    auto& graph = rackSpace->getGraph();
+    ASSERT_TRUE (graph.addConnection (rackSpace->getAudioInputNodeId(), 0, rackSpace->getAudioOutputNodeId(), 2));
+    graph.buildRenderingSequence();
+    rackSpace->activate();
+
+    ASSERT_TRUE (NullAudioDeviceType::waitForBlocks (20));
+    EXPECT_EQ (probe.lastOutputPeak.load() > toneAmplitude * 0.9f, routed) << "output 3 comes out of output 1";
+
+    rackSpace.reset();
+    Globals::getInstance().getAudioDeviceManager().closeAudioDevice();
+    Globals::getInstance().setVirtualChannels (0, 0, false);
+}
+
+INSTANTIATE_TEST_SUITE_P (RoutedOrNot, VirtualOutputs, ::testing::Bool(),
+                          [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "Routed" : "NotRouted"; });
+
+} // namespace
+} // namespace vux

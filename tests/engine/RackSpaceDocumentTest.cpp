@@ -130,6 +130,29 @@ TEST_F (RackSpaceFile, TheRootMustBeARackspaceElementInAnyLetterCase)
     EXPECT_EQ (missing.loadDocument (file ("no-such.rackspace")).getErrorMessage(), "Not a valid Rack Space file");
 }
 
+TEST_F (RackSpaceFile, ABlockThatClaimsTheIdOfAnAudioBlockDoesNotReplaceIt)
+{
+    auto original = makeWiredRackSpace();
+    auto element = juce::parseXML (saveToText (*original, file ("a.rackspace")));
+    auto* gain = element->getChildByName ("PROCESSOR");
+
+    while (gain != nullptr && ! gain->getStringAttribute ("prop_str_nodeName").startsWith ("Gain"))
+        gain = gain->getNextElementWithTagName ("PROCESSOR");
+
+    ASSERT_NE (gain, nullptr);
+    gain->setAttribute ("id", (int) original->getAudioInputNodeId());
+    element->writeTo (file ("clash.rackspace"));
+
+    RackSpace loaded ("Loaded");
+    ASSERT_TRUE (loaded.loadDocument (file ("clash.rackspace")).wasOk());
+    ASSERT_NE (loaded.getAudioInput(), nullptr);
+    EXPECT_EQ (loaded.getGraph().getNodeForId (loaded.getAudioInputNodeId())->getProcessor(), loaded.getAudioInput());
+    EXPECT_EQ (loaded.getGraph().getNumNodes(), 4) << "the gain block came in under a new id";
+
+    loaded.activate();
+    loaded.deactivate (true, false);
+}
+
 TEST_F (RackSpaceFile, NewerVersionsAreLoadedAfterAWarning)
 {
     auto original = makeWiredRackSpace();

@@ -134,6 +134,31 @@ TEST (KnownPluginListTest, DisabledShellHidesAllItsPluginsFromTheMenuButADisable
     EXPECT_EQ (tree->subFolders[0]->folder, "Other");
     EXPECT_EQ (tree->subFolders[1]->folder, "Shell Maker");
     EXPECT_EQ (tree->subFolders[1]->plugins.size(), 1);
+    // The plug-in menu: one sub-menu per maker, holding only what may be offered.
+    juce::PopupMenu menu;
+    const auto menuTypes = list.addToMenu (menu, juce::KnownPluginList::sortByManufacturer);
+    juce::StringArray makers;
+    int chosenId = 0;
+
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+    {
+        auto& entry = item.getItem();
+
+        if (entry.subMenu == nullptr)
+            continue;
+
+        makers.add (entry.text);
+
+        for (juce::PopupMenu::MenuItemIterator inner (*entry.subMenu); inner.next();)
+            if (inner.getItem().text == "A")
+                chosenId = inner.getItem().itemID;
+    }
+
+    EXPECT_EQ (makers, juce::StringArray ("Other", "Shell Maker"));
+    const auto chosen = KnownPluginList::getDescriptionChosenByMenu (menuTypes, chosenId);
+    ASSERT_TRUE (chosen.has_value());
+    EXPECT_EQ (chosen->name, "A");
+    EXPECT_FALSE (KnownPluginList::getDescriptionChosenByMenu (menuTypes, 99999).has_value());
 }
 
 //==============================================================================

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace vux
 {
 namespace
@@ -105,9 +108,16 @@ TEST_F (ScannerProgramTest, ArgumentsArriveAsAVectorAndTheResultFileIsPrivateAnd
     const auto hostile = juce::String ("/plug ins/a b;touch \"") + folder.get().getChildFile ("injected").getFullPathName()
                          + "\";$(id) 'q'.vst3";
 
-    scanWith ("{ echo \"$#\"; echo \"$1\"; echo \"$2\"; echo \"$4\"; stat -c %a \"$3\"; echo \"$3\"; cat \"$3\"; }"
+    // A descriptor the host has open (without close-on-exec) must not reach the scanner.
+    const auto hostFile = folder.get().getChildFile ("host-file");
+    const auto hostHandle = ::open (hostFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE (hostHandle, 0);
+
+    scanWith ("{ echo \"$#\"; echo \"$1\"; echo \"$2\"; echo \"$4\"; stat -c %a \"$3\"; echo \"$3\"; cat \"$3\";"
+              " if [ -e /proc/$$/fd/" + juce::String (hostHandle) + " ]; then echo inherited; else echo closed; fi; }"
               " > '" + record.getFullPathName() + "'",
               hostile);
+    ::close (hostHandle);
 
     juce::StringArray lines;
     record.readLines (lines);
@@ -121,6 +131,8 @@ TEST_F (ScannerProgramTest, ArgumentsArriveAsAVectorAndTheResultFileIsPrivateAnd
     EXPECT_TRUE (juce::File (lines[5]).getFileName().startsWith ("temp_"));
     EXPECT_EQ (juce::File (lines[5]).getFileExtension(), ".vxscn");
     EXPECT_EQ (lines[6], "-start-");
+    ASSERT_GE (lines.size(), 8);
+    EXPECT_EQ (lines[7], "closed") << "the host's descriptors stay in the host";
 
     EXPECT_FALSE (juce::File (lines[5]).exists()) << "the result file is deleted after the call";
     EXPECT_FALSE (folder.get().getChildFile ("injected").exists());
@@ -153,10 +165,20 @@ TEST_F (ScannerTimeoutTest, HangingScannerIsKilledAndItsFileListedAsFailed)
 
 TEST_F (ScannerTimeoutTest, ScannerHangingAfterItsCompleteResultIsKilledAndTheResultKept)
 {
-    scanWith ("echo '" + descriptionsLine ({ "Done" }) + "'; echo vrplscn_true; exec sleep 600");
+    struct Case { const char* what; const char* ending; };
+    const Case cases[] = { { "the scanner hangs", "exec sleep 600" },
+                           { "the scanner exits, a helper keeps its output open", "sleep 600 &" } };
 
-    EXPECT_TRUE (result);
-    EXPECT_EQ (namesFound(), juce::StringArray ("Done"));
+    for (const auto& c : cases)
+    {
+        found.clear();
+        const auto started = juce::Time::getMillisecondCounter();
+        scanWith ("echo '" + descriptionsLine ({ "Done" }) + "'; echo vrplscn_true; " + c.ending);
+
+        EXPECT_TRUE (result) << c.what;
+        EXPECT_EQ (namesFound(), juce::StringArray ("Done")) << c.what;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 120000u) << c.what;
+    }
 }
 
 TEST_F (ScannerTimeoutTest, ScannerThatKeepsTalkingIsNotKilled)

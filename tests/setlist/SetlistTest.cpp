@@ -191,7 +191,7 @@ TEST_F (Setlists, SelectingByName)
 }
 
 //==============================================================================
-struct ProgramChanges : Setlists
+struct SongProgramChanges : Setlists
 {
     void SetUp() override
     {
@@ -209,7 +209,7 @@ struct ProgramChanges : Setlists
     }
 };
 
-TEST_F (ProgramChanges, KeysSelectPartsAndOtherProgramsSongsWithoutKeys)
+TEST_F (SongProgramChanges, KeysSelectPartsAndOtherProgramsSongsWithoutKeys)
 {
     const struct { int bank, program; bool taken; int song, part; } cases[] = {
         { 1, 44, true, 1, 2 },
@@ -233,7 +233,7 @@ TEST_F (ProgramChanges, KeysSelectPartsAndOtherProgramsSongsWithoutKeys)
     }
 }
 
-TEST_F (ProgramChanges, NothingSwitchesWhileAShowLoads)
+TEST_F (SongProgramChanges, NothingSwitchesWhileAShowLoads)
 {
     show().setLoading (true);
     setBank (1);
@@ -241,7 +241,7 @@ TEST_F (ProgramChanges, NothingSwitchesWhileAShowLoads)
     EXPECT_EQ (master().activeSong, -1);
 }
 
-TEST_F (ProgramChanges, FromTheMidiThreadTheSelectionIsPostedToTheMessageThread)
+TEST_F (SongProgramChanges, FromTheMidiThreadTheSelectionIsPostedToTheMessageThread)
 {
     setBank (1);
     bool taken = false;
@@ -254,7 +254,7 @@ TEST_F (ProgramChanges, FromTheMidiThreadTheSelectionIsPostedToTheMessageThread)
     EXPECT_EQ (master().getSong (1)->currentPart, 2);
 }
 
-TEST_F (ProgramChanges, TheMidiThreadSeesChangesMadeSinceBySongsAndKeys)
+TEST_F (SongProgramChanges, TheMidiThreadSeesChangesMadeSinceBySongsAndKeys)
 {
     master().setPartProgram (1, 2, -1, 0, false);
     setBank (1);
@@ -266,7 +266,7 @@ TEST_F (ProgramChanges, TheMidiThreadSeesChangesMadeSinceBySongsAndKeys)
     EXPECT_TRUE (test::dispatchUntil ([] { return master().activeSong == 0; }));
 }
 
-TEST_F (ProgramChanges, TheMidiControlListenerHandsThemToTheSetlistsInSetlistModeOnly)
+TEST_F (SongProgramChanges, TheMidiControlListenerHandsThemToTheSetlistsInSetlistModeOnly)
 {
     Globals::getInstance().setSetlistMode (true);
     setBank (0);

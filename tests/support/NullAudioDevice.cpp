@@ -135,12 +135,11 @@ juce::AudioIODevice* NullAudioDeviceType::createDevice (const juce::String&, con
 
 bool NullAudioDeviceType::openOn (juce::AudioDeviceManager& manager)
 {
-    bool known = false;
+    // Added before the manager makes its own types, it is the only one: asking for the list
+    // first would scan the JACK server, which a busy machine can keep waiting.
+    static bool added = false;
 
-    for (auto* type : manager.getAvailableDeviceTypes())
-        known = known || type->getTypeName() == typeName;
-
-    if (! known)
+    if (! std::exchange (added, true))
         manager.addAudioDeviceType (std::make_unique<NullAudioDeviceType>());
 
     manager.setCurrentAudioDeviceType (typeName, true);

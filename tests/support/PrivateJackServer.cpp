@@ -30,6 +30,23 @@ PrivateJackServer::~PrivateJackServer()
 
 bool PrivateJackServer::start()
 {
+    // JACK keeps a small table of running servers; when other tests fill it, wait for a place.
+    for (int attempt = 0; attempt < 60; ++attempt)
+    {
+        if (startOnce())
+            return true;
+
+        if (! startFailure.contains ("Too many servers"))
+            return false;
+
+        juce::Thread::sleep (1000);
+    }
+
+    return false;
+}
+
+bool PrivateJackServer::startOnce()
+{
     stop();
     const std::string logPath = logFile.getFullPathName().toStdString();
     const std::string serverName = name.toStdString();

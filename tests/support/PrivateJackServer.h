@@ -40,6 +40,7 @@ public:
     juce::StringArray listConnections() const;
 
 private:
+    bool startOnce();
     bool isRunning();
     juce::StringArray runLister (const juce::String& option) const;
 

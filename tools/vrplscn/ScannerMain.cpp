@@ -73,6 +73,9 @@ int main (int argc, char* argv[])
     const auto resultPath = juce::String (juce::CharPointer_UTF8 (argv[3]));
     const auto plugin = pluginParts.joinIntoString (" ");
 
+    // Examining plug-ins must not take processor time from the host's audio.
+    [[maybe_unused]] const auto niceness = ::nice (10);
+
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();

@@ -1,23 +1,10 @@
 #include "internal/audio/ChameleonAudioProcessor.h"
 
+#include "app/Globals.h"
 #include "internal/audio/ChameleonEditor.h"
 
 namespace vux
 {
-
-/** The one parameter a placeholder shows: it reads 0, has no text and ignores writes. */
-class ChameleonAudioProcessor::PlaceholderParameter : public juce::AudioPluginInstance::HostedParameter
-{
-public:
-    juce::String getParameterID() const override                     { return "0"; }
-    float getValue() const override                                  { return 0.0f; }
-    void setValue (float) override                                   {}
-    float getDefaultValue() const override                           { return 0.0f; }
-    juce::String getName (int maximumLength) const override          { return getParameterNameFor (0).substring (0, maximumLength); }
-    juce::String getLabel() const override                           { return {}; }
-    juce::String getText (float, int) const override                 { return {}; }
-    float getValueForText (const juce::String&) const override       { return 0.0f; }
-};
 
 namespace
 {
@@ -27,36 +14,22 @@ int clampChannels (int count)
 }
 } // namespace
 
-juce::AudioProcessor::BusesProperties ChameleonAudioProcessor::makeBuses (const std::optional<juce::AudioProcessor::BusesLayout>& layout)
-{
-    if (! layout.has_value())
-        return BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), false)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), false);
-
-    BusesProperties buses;
-
-    for (auto& set : layout->inputBuses)
-        buses.addBus (true, set.getDescription(), set, true);
-
-    for (auto& set : layout->outputBuses)
-        buses.addBus (false, set.getDescription(), set, true);
-
-    return buses;
-}
-
 ChameleonAudioProcessor::ChameleonAudioProcessor (const juce::String& name, const PluginDescription& description,
                                                   bool isDelayed, std::optional<juce::AudioProcessor::BusesLayout> layout)
-    : juce::AudioPluginInstance (makeBuses (layout)),
-      pluginName (name),
+    : pluginName (name),
       storedDescription (description),
-      hasStoredLayout (layout.has_value()),
       delayedLoading (isDelayed)
 {
-    addHostedParameter (std::make_unique<PlaceholderParameter>());
+    createParameters (1);
+    storesBusLayout = layout.has_value();
 
+    // The class library's default buses (stereo in and out, neither enabled) come first;
+    // a stored layout's buses follow them, enabled.
     if (layout.has_value())
     {
         storedLayout = *layout;
+        addStoredBuses (true);
+        addStoredBuses (false);
         return;
     }
 
@@ -64,12 +37,40 @@ ChameleonAudioProcessor::ChameleonAudioProcessor (const juce::String& name, cons
 
     // Without a stored layout the block takes the missing plug-in's channel counts, so its
     // connections stay valid.
+    auto& globals = Globals::getInstance();
+    auto* device = globals.getAudioDeviceManager().getCurrentAudioDevice();
+    const auto& setup = globals.getDeviceSetup();
+    const auto sampleRate = device != nullptr ? device->getCurrentSampleRate() : setup.sampleRate;
+    const auto blockSize = device != nullptr ? device->getCurrentBufferSizeSamples() : setup.bufferSize;
+
     setPlayConfigDetails (clampChannels (description.numInputChannels), clampChannels (description.numOutputChannels),
-                          getSampleRate() > 0.0 ? getSampleRate() : 44100.0,
-                          getBlockSize() > 0 ? getBlockSize() : 512);
+                          sampleRate > 0.0 ? sampleRate : 44100.0, blockSize > 0 ? blockSize : 512);
 }
 
 ChameleonAudioProcessor::~ChameleonAudioProcessor() = default;
+
+void ChameleonAudioProcessor::addStoredBuses (bool isInput)
+{
+    for (auto& set : isInput ? storedLayout.inputBuses : storedLayout.outputBuses)
+    {
+        busBeingAdded = set;
+        addBus (isInput);
+    }
+
+    busBeingAdded = {};
+}
+
+bool ChameleonAudioProcessor::canApplyBusCountChange (bool isInput, bool isAdding, BusProperties& properties)
+{
+    if (! isAdding)
+        return true;
+
+    properties.busName = busBeingAdded.getDescription();
+    properties.defaultLayout = busBeingAdded;
+    properties.isActivatedByDefault = true;
+    juce::ignoreUnused (isInput);
+    return true;
+}
 
 template <typename SampleType>
 void ChameleonAudioProcessor::clearUnsharedOutputs (juce::AudioBuffer<SampleType>& buffer) const

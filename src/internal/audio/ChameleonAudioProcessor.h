@@ -1,5 +1,6 @@
 #pragma once
 
+#include "internal/audio/InternalPlugin.h"
 #include "plugins/PluginDescription.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,7 +17,7 @@ namespace vux
     Audio passes through on the channels its input and output share, the other outputs are
     silent, and MIDI passes unchanged. Only the PROCESSOR element reader creates it.
 */
-class ChameleonAudioProcessor : public juce::AudioPluginInstance
+class ChameleonAudioProcessor : public InternalPlugin
 {
 public:
     ChameleonAudioProcessor (const juce::String& name, const PluginDescription& description,
@@ -35,9 +36,6 @@ public:
         touch it.
     */
     const juce::AudioProcessor::BusesLayout& getStoredLayout() const noexcept { return storedLayout; }
-
-    /** True when the block was given a layout, which then goes back into the show. */
-    bool storesBusLayout() const noexcept                      { return hasStoredLayout; }
 
     /** The stored state bytes; null until a state was handed over. */
     const juce::MemoryBlock* getStoredState() const noexcept   { return storedState.get(); }
@@ -73,23 +71,34 @@ public:
     /** "Parameter " + index: the one parameter the block shows, which does nothing. */
     static juce::String getParameterNameFor (int index)        { return "Parameter " + juce::String (index); }
 
+    //==============================================================================
+    /** A placeholder belongs to no rackspace of its own. */
+    void setRackSpace (RackSpace*) override                    {}
+    float getParameterValue (int) const override               { return 0.0f; }
+    juce::String getParameterValueText (int) const override    { return {}; }
+    juce::String getParameterNameOf (int index) const override { return getParameterNameFor (index); }
+
     /** Copies the stored description (with the flags) into a description of this program. */
     void fillInStoredDescription (PluginDescription& description) const { description = storedDescription; }
 
-private:
-    class PlaceholderParameter;
+protected:
+    int writeParameter (int index, float) override             { return index; }
 
+    /** Buses added for a stored layout take its channel sets, named after them. */
+    bool canApplyBusCountChange (bool isInput, bool isAdding, BusProperties& properties) override;
+
+private:
     template <typename SampleType>
     void clearUnsharedOutputs (juce::AudioBuffer<SampleType>& buffer) const;
 
-    static BusesProperties makeBuses (const std::optional<juce::AudioProcessor::BusesLayout>& layout);
+    void addStoredBuses (bool isInput);
 
     const juce::String pluginName;
     const PluginDescription storedDescription;
     std::unique_ptr<juce::MemoryBlock> storedState;
     juce::AudioProcessor::BusesLayout storedLayout;
-    const bool hasStoredLayout;
     bool delayedLoading;
+    juce::AudioChannelSet busBeingAdded;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChameleonAudioProcessor)
 };

@@ -94,7 +94,7 @@ TEST (ChameleonAudioProcessorTest, StoredLayoutIsTheOneGivenAndBuildsTheBuses)
     layout.outputBuses = { juce::AudioChannelSet::create5point1() };
 
     ChameleonAudioProcessor withLayout ("Gone", missingPlugin (2, 2), false, layout);
-    EXPECT_TRUE (withLayout.storesBusLayout());
+    EXPECT_TRUE (withLayout.storesBusLayout);
     EXPECT_EQ (withLayout.getStoredLayout(), layout);
     EXPECT_EQ (withLayout.getTotalNumInputChannels(), 3);
     EXPECT_EQ (withLayout.getTotalNumOutputChannels(), 6);
@@ -107,7 +107,7 @@ TEST (ChameleonAudioProcessorTest, StoredLayoutIsTheOneGivenAndBuildsTheBuses)
     EXPECT_EQ (withLayout.getStoredLayout(), layout);
 
     ChameleonAudioProcessor withoutLayout ("Gone", missingPlugin (4, 8), false);
-    EXPECT_FALSE (withoutLayout.storesBusLayout());
+    EXPECT_FALSE (withoutLayout.storesBusLayout);
 }
 
 TEST (ChameleonAudioProcessorTest, ShowsOneInertParameterAndChannelCountsFromAFileAreBounded)
