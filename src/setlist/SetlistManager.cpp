@@ -142,7 +142,7 @@ juce::String SetlistManager::makeUniqueSetlistName (const juce::String& name) co
 
 std::unique_ptr<Song> SetlistManager::duplicateSong (const Song& song, const juce::String& name)
 {
-    const auto wasImporting = importing;
+    const auto wasImporting = importing.load();
     importing = true;
     const auto element = song.createXml();
     auto copy = Song::restoreFromXml (*element, true, nullptr);
@@ -183,7 +183,7 @@ bool SetlistManager::selectByProgramChange (int program)
 {
     auto* manager = show();
 
-    if (manager == nullptr || manager->isLoading())
+    if (manager == nullptr || manager->isLoading() || importing.load())
         return false;
 
     const auto table = std::atomic_load (&programTable);
@@ -211,7 +211,7 @@ void SetlistManager::applyProgramChange (int program, int bank)
     auto* manager = getInstance();
     auto* rackSpaces = show();
 
-    if (manager == nullptr || (rackSpaces != nullptr && rackSpaces->isLoading()))
+    if (manager == nullptr || manager->isImporting() || (rackSpaces != nullptr && rackSpaces->isLoading()))
         return;
 
     if (auto* setlist = manager->getActiveSetlist())

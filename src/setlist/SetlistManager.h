@@ -93,7 +93,7 @@ private:
 
     juce::OwnedArray<Setlist> setlists;
     int activeSetlist = 0;
-    bool importing = false;
+    std::atomic<bool> importing { false };
 
     std::shared_ptr<const ProgramTable> programTable;
 

@@ -233,11 +233,16 @@ TEST_F (SongProgramChanges, KeysSelectPartsAndOtherProgramsSongsWithoutKeys)
     }
 }
 
-TEST_F (SongProgramChanges, NothingSwitchesWhileAShowLoads)
+TEST_F (SongProgramChanges, NothingSwitchesWhileAShowLoadsOrSetlistsAreRead)
 {
-    show().setLoading (true);
     setBank (1);
+    show().setLoading (true);
     EXPECT_FALSE (setlists().selectByProgramChange (44));
+    show().setLoading (false);
+
+    setlists().setImporting (true);
+    EXPECT_FALSE (setlists().selectByProgramChange (44));
+    setlists().setImporting (false);
     EXPECT_EQ (master().activeSong, -1);
 }
 
