@@ -1,0 +1,271 @@
+// The show document at the size of a long evening: load and save of 100 rackspaces of ten
+// built-in blocks each carrying 1 MB of plug-in state in all, and the time from a switch
+// request to the first block the new rackspace renders.
+#include "app/Globals.h"
+#include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
+#include "internal/audio/GainControlAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <thread>
+
+namespace vux
+{
+namespace
+{
+constexpr int numRackSpaces = 100, blocksPerRackSpace = 10;
+constexpr size_t totalStateBytes = 1024 * 1024;
+
+/** A gain block whose state carries a payload, so the show holds real plug-in state. */
+class PayloadBlock final : public GainControlAudioProcessor
+{
+public:
+    PayloadBlock() : GainControlAudioProcessor (GainControlAudioProcessor::stereo)
+    {
+        juce::Random random (42);
+        payload.setSize (totalStateBytes / (numRackSpaces * blocksPerRackSpace));
+
+        for (size_t i = 0; i < payload.getSize(); ++i)
+            static_cast<char*> (payload.getData())[i] = (char) random.nextInt (256);
+    }
+
+    void getStateInformation (juce::MemoryBlock& destination) override
+    {
+        GainControlAudioProcessor::getStateInformation (destination);
+        destination.append (payload.getData(), payload.getSize());
+    }
+
+    juce::MemoryBlock payload;
+};
+
+/** Notes the time of the first block it renders after being armed. */
+class FirstBlockProbe final : public GainControlAudioProcessor
+{
+public:
+    FirstBlockProbe() : GainControlAudioProcessor (GainControlAudioProcessor::stereo) {}
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        GainControlAudioProcessor::processBlock (buffer, midi);
+        double expected = 0.0;
+        firstBlockTime.compare_exchange_strong (expected, juce::Time::getMillisecondCounterHiRes());
+    }
+
+    std::atomic<double> firstBlockTime { 0.0 };
+};
+
+/** A device that calls its callback from its own thread at the pace of 256 frames at 48 kHz. */
+class PacedDevice final : public juce::AudioIODevice
+{
+public:
+    PacedDevice() : juce::AudioIODevice ("Paced", "Paced") {}
+    ~PacedDevice() override { close(); }
+
+    juce::StringArray getOutputChannelNames() override       { return { "L", "R" }; }
+    juce::StringArray getInputChannelNames() override        { return { "L", "R" }; }
+    juce::Array<double> getAvailableSampleRates() override   { return { 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override      { return { 256 }; }
+    int getDefaultBufferSize() override                      { return 256; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { opened = true; return {}; }
+    void close() override                                    { stop(); opened = false; }
+    bool isOpen() override                                   { return opened; }
+    bool isPlaying() override                                { return running; }
+    juce::String getLastError() override                     { return {}; }
+    int getCurrentBufferSizeSamples() override               { return 256; }
+    double getCurrentSampleRate() override                   { return 48000.0; }
+    int getCurrentBitDepth() override                        { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return 3; }
+    juce::BigInteger getActiveInputChannels() const override  { return 3; }
+    int getOutputLatencyInSamples() override                 { return 0; }
+    int getInputLatencyInSamples() override                  { return 0; }
+
+    void start (juce::AudioIODeviceCallback* newCallback) override
+    {
+        callback = newCallback;
+        callback->audioDeviceAboutToStart (this);
+        running = true;
+        thread = std::thread ([this]
+        {
+            juce::AudioBuffer<float> in (2, 256), out (2, 256);
+            in.clear();
+            auto due = std::chrono::steady_clock::now();
+
+            while (running)
+            {
+                callback->audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2, 256, {});
+                due += std::chrono::microseconds (5333);
+                std::this_thread::sleep_until (due);
+            }
+        });
+    }
+
+    void stop() override
+    {
+        if (! running.exchange (false))
+            return;
+
+        thread.join();
+        callback->audioDeviceStopped();
+    }
+
+private:
+    bool opened = false;
+    std::atomic<bool> running { false };
+    juce::AudioIODeviceCallback* callback = nullptr;
+    std::thread thread;
+};
+
+class PacedDeviceType final : public juce::AudioIODeviceType
+{
+public:
+    PacedDeviceType() : juce::AudioIODeviceType ("Paced") {}
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return { "Paced" }; }
+    int getDefaultDeviceIndex (bool) const override         { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override { return d != nullptr ? 0 : -1; }
+    bool hasSeparateInputsAndOutputs() const override       { return false; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new PacedDevice(); }
+};
+
+RackSpaceManager& quietManager()
+{
+    auto& manager = RackSpaceManager::createInstance();
+    manager.prompts.showWarning = [] (const juce::String&, const juce::String&) {};
+    manager.prompts.askYesNo = [] (const juce::String&, const juce::String&) { return false; };
+    manager.prompts.showProgressWindow = false;
+    manager.settleMillisecondsPerRackSpace = 0;  // the real load waits 500 ms per rackspace on purpose
+    return manager;
+}
+
+void openPacedDevice()
+{
+    static bool opened = false;
+
+    if (opened)
+        return;
+
+    auto& devices = Globals::getInstance().getAudioDeviceManager();
+    devices.addAudioDeviceType (std::make_unique<PacedDeviceType>());
+    devices.setCurrentAudioDeviceType ("Paced", true);
+    juce::AudioDeviceManager::AudioDeviceSetup setup;
+    setup.outputDeviceName = setup.inputDeviceName = "Paced";
+    devices.setAudioDeviceSetup (setup, true);
+    opened = true;
+}
+
+void buildShow (RackSpaceManager& manager)
+{
+    manager.removeAllRackSpaces (true);
+
+    for (int r = 0; r < numRackSpaces; ++r)
+    {
+        auto& rackSpace = *manager.getRackSpace (manager.createNewRackSpace (true));
+        auto previous = rackSpace.getAudioInputNodeId();
+
+        for (int b = 0; b < blocksPerRackSpace; ++b)
+        {
+            const auto id = rackSpace.addNode (std::make_unique<PayloadBlock>())->nodeId;
+
+            for (int ch = 0; ch < 2; ++ch)
+                rackSpace.getGraph().addConnection (previous, ch, id, ch);
+
+            previous = id;
+        }
+    }
+}
+
+juce::File showFile()
+{
+    static const juce::TemporaryFile file (".vux");
+    return file.getFile();
+}
+
+void BM_SaveShow (benchmark::State& state)
+{
+    auto& manager = quietManager();
+    buildShow (manager);
+
+    for (auto _ : state)
+        if (manager.saveDocument (showFile()).failed())
+            state.SkipWithError ("save failed");
+
+    state.counters["fileMB"] = (double) showFile().getSize() / (1024.0 * 1024.0);
+}
+
+void BM_LoadShow (benchmark::State& state)
+{
+    auto& manager = quietManager();
+    buildShow (manager);
+    manager.saveDocument (showFile());
+
+    for (auto _ : state)
+        if (manager.loadDocument (showFile()).failed())
+            state.SkipWithError ("load failed");
+
+    state.counters["rackspaces"] = manager.getNumRackSpaces();
+}
+
+void BM_SwitchToFirstRenderedBlock (benchmark::State& state)
+{
+    auto& manager = quietManager();
+    openPacedDevice();
+
+    if (Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
+    {
+        state.SkipWithError ("no device");
+        return;
+    }
+
+    manager.removeAllRackSpaces (true);
+
+    juce::Array<FirstBlockProbe*> probes;
+
+    for (int r = 0; r < 8; ++r)
+    {
+        auto& rackSpace = *manager.getRackSpace (manager.createNewRackSpace (true));
+        rackSpace.deactivationMode = 0;
+        auto probe = std::make_unique<FirstBlockProbe>();
+        probes.add (probe.get());
+        const auto id = rackSpace.addNode (std::move (probe))->nodeId;
+        rackSpace.getGraph().addConnection (rackSpace.getAudioInputNodeId(), 0, id, 0);
+        rackSpace.getGraph().addConnection (id, 0, rackSpace.getAudioOutputNodeId(), 0);
+    }
+
+    // Rendering sequences are built on the message thread after the graphs change.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    int next = 0;
+
+    for (auto _ : state)
+    {
+        next = (next + 1) % probes.size();
+        probes[next]->firstBlockTime = 0.0;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        if (! manager.switchToRackSpace (next, -1, true))
+        {
+            state.SkipWithError ("switch refused");
+            break;
+        }
+
+        while (probes[next]->firstBlockTime.load() == 0.0 && juce::Time::getMillisecondCounterHiRes() - start < 2000.0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+        if (probes[next]->firstBlockTime.load() == 0.0)
+        {
+            state.SkipWithError ("the new rackspace rendered nothing");
+            break;
+        }
+
+        state.SetIterationTime ((probes[next]->firstBlockTime.load() - start) / 1000.0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+}
+
+} // namespace
+} // namespace vux
+
+BENCHMARK (vux::BM_SaveShow)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (vux::BM_LoadShow)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (vux::BM_SwitchToFirstRenderedBlock)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (50);
