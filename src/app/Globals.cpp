@@ -5,6 +5,7 @@
 #include "app/NotificationNames.h"
 #include "app/WindowActivationHook.h"
 #include "document/RackSpaceManager.h"
+#include "setlist/SetlistManager.h"
 #include "engine/BackgroundRackspace.h"
 #include "platform/AudioDeviceWatcher.h"
 #include "platform/MidiDevices.h"
@@ -68,6 +69,7 @@ void Globals::InitializeInternally()
     deviceManager.addMidiInputCallback ({}, &midiControlListener);
 
     RackSpaceManager::createInstance().recreateBackgroundRackspace();
+    SetlistManager::createInstance();
 
     for (auto number : AppSettings::getGlobalMIDIMappingOrder())
         AppSettings::getInstance().loadGlobalMIDIMapping (number);

@@ -211,7 +211,7 @@ private:
     int virtualInputChannels = 0, virtualOutputChannels = 0;
     bool routeVirtualOutputs = false;
     std::unique_ptr<VuxRackKnob> masterVolumeKnob;
-    bool setlistMode = false;
+    std::atomic<bool> setlistMode { false };
 
     juce::String instanceName;
     bool firstTime = false;

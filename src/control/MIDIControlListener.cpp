@@ -1,6 +1,8 @@
 #include "control/MIDIControlListener.h"
 
+#include "app/Globals.h"
 #include "document/RackSpaceManager.h"
+#include "setlist/SetlistManager.h"
 
 namespace vux
 {
@@ -35,6 +37,13 @@ void MIDIControlListener::handleIncomingMidiMessage (const juce::String&, const 
     // Switching loads and unloads plug-ins and touches the user interface: it must never
     // run on the MIDI input thread, let alone inside the MIDI callback lock.
     const auto program = message.getProgramChangeNumber();
+
+    // In setlist mode a program change selects song parts; the setlists take it on this
+    // thread from their published table and post the selection themselves.
+    if (auto* setlists = SetlistManager::getInstance();
+        setlists != nullptr && Globals::getInstance().isSetlistMode() && setlists->selectByProgramChange (program))
+        return;
+
     juce::MessageManager::callAsync ([program]
     {
         if (auto* manager = RackSpaceManager::getInstance())

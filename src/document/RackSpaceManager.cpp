@@ -7,6 +7,7 @@
 #include "engine/BackgroundRackspace.h"
 #include "engine/RackSpace.h"
 #include "plugins/PluginServices.h"
+#include "setlist/SetlistManager.h"
 #include "widgets/VuxRackWidget.h"
 
 namespace vux
@@ -236,6 +237,9 @@ void RackSpaceManager::removeRackSpace (int index)
             --activeIndex;
         }
 
+        if (auto* setlists = SetlistManager::getInstance())
+            setlists->rackspaceRemoved (index);
+
         switchLock.exit();
     }
 
@@ -261,7 +265,7 @@ bool RackSpaceManager::removeAllRackSpaces (bool quiet)
         if (! quiet)
             broadcast (MSG_RACK_SPACE_ABOUT_TO_CHANGE);
 
-        setlistsElement.reset();
+        SetlistManager::createInstance().clear();
         programChanges.clear();
 
         const auto active = activeIndex.exchange (-1);
@@ -309,6 +313,7 @@ void RackSpaceManager::moveRackSpace (int from, int to, bool quiet)
     }
 
     programChanges.rackSpaceMoved (from, to);
+    SetlistManager::createInstance().rackspaceMoved (from, to);
 
     if (! quiet)
     {
@@ -388,7 +393,7 @@ void RackSpaceManager::releaseSwitch() noexcept
     switchClaimed = false;
 }
 
-bool RackSpaceManager::switchToRackSpace (int index, int variation, bool captureCurrent, const void*)
+bool RackSpaceManager::switchToRackSpace (int index, int variation, bool captureCurrent, const Preset* snapshot)
 {
     jassert (juce::MessageManager::existsAndIsCurrentThread());
 
@@ -397,7 +402,7 @@ bool RackSpaceManager::switchToRackSpace (int index, int variation, bool capture
     if (! claimSwitch())
         return false;
 
-    const auto done = performSwitch (index, variation, captureCurrent);
+    const auto done = performSwitch (index, variation, captureCurrent, snapshot);
     releaseSwitch();
     return done;
 }
@@ -429,7 +434,7 @@ bool RackSpaceManager::requestSwitch (int index, int variation)
     return true;
 }
 
-bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurrent)
+bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurrent, const Preset* snapshot)
 {
     if (Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
         return false;
@@ -458,7 +463,7 @@ bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurr
             incoming->loadDelayedPlugins (true);
 
         activeIndex = index;
-        incoming->selectVariation (variation, captureCurrent, true);
+        incoming->selectVariation (variation, captureCurrent, true, snapshot);
         incoming->activate();
         TapTempoDetector::reset();
 
@@ -475,7 +480,7 @@ bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurr
 
     if (incoming != nullptr && index == current)
     {
-        incoming->selectVariation (variation, captureCurrent, false);
+        incoming->selectVariation (variation, captureCurrent, false, snapshot);
         broadcast (MSG_VARIATION_SWITCHED);
 
         if (Globals::getInstance().isSetlistMode())
@@ -567,6 +572,7 @@ void RackSpaceManager::moveVariation (RackSpace* rackSpace, int from, int to)
         return;
 
     programChanges.variationMoved (index, from, to);
+    SetlistManager::createInstance().variationMoved (index, from, to);
     markChanged();
     broadcast (MSG_PRESET_CHANGED);
 }
@@ -741,10 +747,7 @@ std::unique_ptr<juce::XmlElement> RackSpaceManager::createXml (bool legacy)
         if (auto* rackSpace = getRackSpace (i))
             root->addChildElement (rackSpace->createXml (legacy).release());
 
-    if (setlistsElement != nullptr)
-        root->addChildElement (new juce::XmlElement (*setlistsElement));
-    else
-        root->createNewChildElement ("SETLISTS")->setAttribute ("activeSetlist", 0);
+    root->addChildElement (SetlistManager::createInstance().createXml().release());
 
     return root;
 }
@@ -931,8 +934,7 @@ void RackSpaceManager::applyShow (const juce::XmlElement& root, bool applyingCha
     loading = false;
     switchToRackSpace (target, -1, true);
 
-    if (const auto* setlists = root.getChildByName ("SETLISTS"))
-        setlistsElement = std::make_unique<juce::XmlElement> (*setlists);
+    SetlistManager::createInstance().restoreFromXml (root);
 }
 
 void RackSpaceManager::askForVirtualChannels (int requiredInputs, int requiredOutputs)
@@ -1064,9 +1066,8 @@ void RackSpaceManager::updateDynamicLoading()
     }
 
     const auto maxLoaded = getMaxLoadedRackSpaces();
-    // Songs and setlists are not part of the show yet, so setlist mode has no neighbourhood.
     const auto wanted = Globals::getInstance().isSetlistMode()
-                            ? juce::Array<int>()
+                            ? SetlistManager::createInstance().getWantedRackSpaces (maxLoaded)
                             : getNeighbourhood (activeIndex.load(), getNumRackSpaces(), maxLoaded);
 
     int pending = 0;

@@ -15,6 +15,7 @@ namespace vux
 {
 
 class BackgroundRackspace;
+class Preset;
 class RackSpace;
 
 /** The show: the ordered list of rackspaces, which of them is active, the program-change
@@ -79,7 +80,7 @@ public:
 
     /** Message thread. True when carried out; false when dropped (another switch running
         or pending, no audio device) or the index names nothing. */
-    bool switchToRackSpace (int index, int variation, bool captureCurrent, const void* songPart = nullptr);
+    bool switchToRackSpace (int index, int variation, bool captureCurrent, const Preset* snapshot = nullptr);
 
     /** Any thread: the switch is posted to the message thread, unless another switch is
         running or pending, in which case it is dropped (false). */
@@ -203,9 +204,6 @@ public:
     /** The loading progress of the show being read, 0 to 1. */
     double getLoadProgress() const noexcept                   { return loadProgress; }
 
-    /** The `SETLISTS` element of the show, kept as read and written back unchanged until
-        songs and setlists are built. */
-    const juce::XmlElement* getSetlistsElement() const noexcept { return setlistsElement.get(); }
 
     //==============================================================================
     // Predictive loading (message thread).
@@ -223,7 +221,9 @@ public:
 private:
     class LoadingScope;
 
-    bool performSwitch (int index, int variation, bool captureCurrent);
+    /** A song part's snapshot, when given, supplies the widget values in place of the
+        variation's. */
+    bool performSwitch (int index, int variation, bool captureCurrent, const Preset* snapshot = nullptr);
     bool claimSwitch() noexcept;
     void releaseSwitch() noexcept;
     bool tryLockSwitchWithWait();
@@ -257,7 +257,6 @@ private:
     bool saveLegacy = false;
     double loadProgress = 0.0;
     bool showWasReplaced = false;
-    std::unique_ptr<juce::XmlElement> setlistsElement;
 
     BasicTimer<RackSpaceManager> dynamicLoadingTimer;
     double dynamicLoadingProgress = 1.0;

@@ -10,6 +10,7 @@
 #include "internal/audio/IOAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "app/NotificationNames.h"
+#include "setlist/SetlistManager.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
 #include "widgets/VuxRackWidget.h"
@@ -702,6 +703,10 @@ bool RackSpace::deleteVariation (int index)
         --currentVariation;
 
     currentVariation = juce::jlimit (0, variations.size() - 1, currentVariation);
+
+    if (auto* setlists = SetlistManager::getInstance(); setlists != nullptr && rackSpaceIndex >= 0)
+        setlists->variationRemoved (rackSpaceIndex, index);
+
     variations[currentVariation]->applyValues (false);
 
     Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_PRESET_CHANGED);

@@ -1,6 +1,7 @@
 #include "widgets/VuxRackWidget.h"
 
 #include "engine/RackSpace.h"
+#include "setlist/SetlistManager.h"
 
 namespace vux
 {
@@ -26,6 +27,9 @@ VuxRackWidget::~VuxRackWidget()
 {
     for (auto* variation : owner.getVariations())
         variation->removeWidget (this);
+
+    if (auto* setlists = SetlistManager::getInstance())
+        setlists->widgetRemoved (*this);
 
     registry().removeFirstMatchingValue (this);
 }

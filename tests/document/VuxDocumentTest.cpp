@@ -97,16 +97,31 @@ TEST_F (VuxDocument, LoadedShowKeepsNodesConnectionsHandlesVariationValuesAndScr
     EXPECT_EQ (after.getVariations()[0]->values[0].onLoadValue, 0.25f);
 }
 
-TEST_F (VuxDocument, SetlistsAreWrittenBackAsTheyWereRead)
+TEST_F (VuxDocument, SetlistsOfAShowAreReadAndWrittenBack)
 {
     const juce::String show = "<VUXRACK activeRackSpace=\"0\"><RACKSPACE name=\"A\"/>"
-                              "<SETLISTS activeSetlist=\"1\"><SONG uid=\"s1\" name=\"Intro\"><SONG_PART partPC=\"3\"/></SONG>"
+                              "<SETLISTS activeSetlist=\"1\"><SONG uid=\"s1\" songName=\"Intro\"><SONG_PART partPC=\"3\"/></SONG>"
                               "<SETLIST name=\"Friday\" activeSong=\"0\"><SONG uid=\"s1\"/></SETLIST></SETLISTS></VUXRACK>";
     ASSERT_TRUE (loadText (show).wasOk());
     const auto saved = juce::parseXML (saveText ("again.vux"));
-    const auto original = juce::parseXML (show);
     ASSERT_NE (saved, nullptr);
-    EXPECT_TRUE (saved->getChildByName ("SETLISTS")->isEquivalentTo (original->getChildByName ("SETLISTS"), false));
+    const auto* setlists = saved->getChildByName ("SETLISTS");
+    ASSERT_NE (setlists, nullptr);
+    EXPECT_EQ (saved->getChildElement (saved->getNumChildElements() - 1), setlists) << "the last child of the show";
+    EXPECT_EQ (setlists->getIntAttribute ("activeSetlist"), 1);
+
+    const auto* song = setlists->getChildByName ("SONG");
+    ASSERT_NE (song, nullptr);
+    EXPECT_EQ (song->getStringAttribute ("uid"), "s1");
+    EXPECT_EQ (song->getStringAttribute ("songName"), "Intro");
+    ASSERT_NE (song->getChildByName ("SONG_PART"), nullptr);
+    EXPECT_EQ (song->getChildByName ("SONG_PART")->getIntAttribute ("partPC"), 3);
+
+    const auto* friday = setlists->getChildByName ("SETLIST");
+    ASSERT_NE (friday, nullptr);
+    EXPECT_EQ (friday->getStringAttribute ("name"), "Friday");
+    EXPECT_EQ (friday->getIntAttribute ("activeSong"), 0);
+    EXPECT_EQ (friday->getChildByName ("SONG")->getStringAttribute ("uid"), "s1");
 }
 
 TEST_F (VuxDocument, FilesThatAreNoShowAreRefusedAndTheOpenShowStays)

@@ -1,0 +1,8 @@
+#include "control/OSCUtils.h"
+
+namespace vux
+{
+
+void OSCUtils::sendSelectSongPart (int) {}
+
+} // namespace vux

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace vux
+{
+
+/** Outgoing OSC notifications, as far as songs need them so far.
+
+    Stand-in until the OSC server is built: there is no remote client to tell yet, so the
+    notifications go nowhere.
+*/
+struct OSCUtils
+{
+    /** Tells the remote client which song part became current. */
+    static void sendSelectSongPart (int partIndex);
+};
+
+} // namespace vux
