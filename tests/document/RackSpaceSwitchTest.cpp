@@ -2,6 +2,7 @@
 // variation-only switches, stepping through variations and rackspaces, removal and the
 // switch lock, and the global transpose.
 #include "ShowFixture.h"
+#include "support/LockHeldElsewhere.h"
 
 #include "app/NotificationNames.h"
 
@@ -169,23 +170,11 @@ TEST_F (Switching, RemovingRackspacesKeepsTheActiveOneOrSwitchesToANeighbour)
 TEST_F (Switching, RemovalGivesUpWhileAnotherThreadHoldsTheSwitchLock)
 {
     manager.switchLockAttempts = 3;
-    std::atomic<bool> holding { false }, release { false };
-    std::thread midiThread ([&]
     {
-        const juce::ScopedLock sl (manager.getSwitchLock());
-        holding = true;
-
-        while (! release)
-            juce::Thread::sleep (5);
-    });
-
-    while (! holding)
-        juce::Thread::sleep (1);
-
-    manager.removeRackSpace (1);
-    EXPECT_FALSE (manager.removeAllRackSpaces (false));
-    release = true;
-    midiThread.join();
+        const test::LockHeldElsewhere busy (manager.getSwitchLock());
+        manager.removeRackSpace (1);
+        EXPECT_FALSE (manager.removeAllRackSpaces (false));
+    }
 
     EXPECT_EQ (manager.getNumRackSpaces(), 5);
     const auto delivered = messagesAfterDelivery();

@@ -2,6 +2,7 @@
 // (the open show survives them), values checked on reading, the channel question counted
 // from the parsed connections, a new document, and loads that cannot go ahead.
 #include "ShowFixture.h"
+#include "support/LockHeldElsewhere.h"
 
 #include "app/NotificationNames.h"
 
@@ -327,22 +328,11 @@ TEST_F (VuxDocument, LoadFailsWithUnknownErrorWhileTheSwitchLockStaysBusyAndKeep
     const auto before = openShow();
     manager.switchLockAttempts = 3;
 
-    std::atomic<bool> holding { false }, release { false };
-    std::thread midiThread ([&]
+    const auto result = [this]
     {
-        const juce::ScopedLock sl (manager.getSwitchLock());
-        holding = true;
-
-        while (! release)
-            juce::Thread::sleep (5);
-    });
-
-    while (! holding)
-        juce::Thread::sleep (1);
-
-    const auto result = manager.loadDocument (file ("show.vux"));
-    release = true;
-    midiThread.join();
+        const test::LockHeldElsewhere busy (manager.getSwitchLock());
+        return manager.loadDocument (file ("show.vux"));
+    }();
 
     EXPECT_EQ (result.getErrorMessage(), "Unknown error.");
     EXPECT_TRUE (openShow() == before);
