@@ -152,6 +152,18 @@ TEST_F (VXScriptManagerTest, BlocksWidgetsAndGeneratorsAreBoundByNameWhenTheScri
     EXPECT_FALSE (host.isRunning());
 }
 
+TEST_F (VXScriptManagerTest, AStartThatFailsHalfwayReleasesWhatItHadMade)
+{
+    const auto before = poolsInUse();
+
+    // The tracker and the string are made before the missing block ends the set-up.
+    const auto result = host.compile ("var t : NoteTracker\nvar s : String\nvar m : NoteMessage\nvar b : PluginBlock\nvar c : ChordRecognizer");
+    EXPECT_EQ (result.status, ScriptCompileResult::failed);
+    EXPECT_EQ (result.message, "Plugin 'b' not found in rackspace 'RS1'");
+    EXPECT_EQ (poolsInUse(), before);
+    EXPECT_EQ (host.listenersRemoved, host.listenersRegistered + 1) << "the failed start unbinds what it bound";
+}
+
 TEST_F (VXScriptManagerTest, SystemInitialisationRunsBeforeTheCompileReturnsAndInitializationAfter)
 {
     struct Host : TestScriptHost
