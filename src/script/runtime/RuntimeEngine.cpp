@@ -263,6 +263,34 @@ VXSDynamicArray* RuntimeEngine::popArray()
     return array;
 }
 
+juce::MidiMessage RuntimeEngine::popMidiMessage()
+{
+    auto* slot = checkedStackPop (ScriptMidiValue::slotBytes);
+    auto message = ScriptMidiValue::toMidiMessage (slot);
+    ScriptMidiValue::release (slot);
+    return message;
+}
+
+void RuntimeEngine::pushMidiMessage (const juce::MidiMessage& message)
+{
+    pushMidiMessage (message.getRawData(), message.getRawDataSize(), message.getTimeStamp());
+}
+
+void RuntimeEngine::pushMidiMessage (const uint8_t* data, int size, double timeStamp)
+{
+    auto* slot = checkedStackPush (ScriptMidiValue::slotBytes);
+
+    try
+    {
+        ScriptMidiValue::write (slot, data, size, timeStamp);
+    }
+    catch (...)
+    {
+        sp -= ScriptMidiValue::slotBytes;
+        throw;
+    }
+}
+
 void RuntimeEngine::PushString (const juce::String& text)
 {
     auto* slot = checkedStackPush (8);
@@ -353,6 +381,18 @@ void* RuntimeEngine::bindWidgetForScript (const juce::String& handle)
                             true);
 
     return widget;
+}
+
+void RuntimeEngine::registerSystemFunction (const juce::String& name, SystemFunction function)
+{
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
+    systemFunctions[name] = function;
+}
+
+void RuntimeEngine::setSystemFunctions (const SystemFunctionMap& functions)
+{
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
+    systemFunctions = functions;
 }
 
 //==============================================================================

@@ -154,6 +154,14 @@ public:
     VXSRTString* popString() { return static_cast<VXSRTString*> (popReference()); }
     VXSDynamicArray* popArray();
 
+    /** Pops a 24-byte MIDI message slot. The separate bytes of a message longer than 8 bytes are
+        released: the returned message holds its own copy. */
+    juce::MidiMessage popMidiMessage();
+
+    /** Pushes a message as a new 24-byte slot that owns its bytes. */
+    void pushMidiMessage (const juce::MidiMessage& message);
+    void pushMidiMessage (const uint8_t* data, int size, double timeStamp);
+
     /** Pushes a new string that lives until the end of the run (a built-in's String result). */
     void PushString (const juce::String& text);
 
@@ -165,7 +173,14 @@ public:
     static void CloseLogWindow();
 
     //==============================================================================
-    void registerSystemFunction (const juce::String& name, SystemFunction function) { systemFunctions[name] = function; }
+    /** Adds one built-in function, or replaces the one of that name. Under the engine's lock,
+        so a host may register while another of its threads loads or runs. */
+    void registerSystemFunction (const juce::String& name, SystemFunction function);
+
+    /** Replaces every built-in function, under the engine's lock. */
+    void setSystemFunctions (const SystemFunctionMap& functions);
+
+    /** The built-in functions; read it only where no registration can run at the same time. */
     const SystemFunctionMap& getSystemFunctions() const noexcept { return systemFunctions; }
 
     void registerObjectFactory (const juce::String& typeName, ObjectFactory factory) { dynamicObjectFactories.set (typeName, factory); }

@@ -39,6 +39,26 @@ namespace ScriptMidiValue
     /** The slot's message as a class-library message. */
     juce::MidiMessage toMidiMessage (const uint8_t* slot);
 
+    /** A byte of a message; a byte past the message's size reads 0 (the class library leaves
+        the bytes past a short message's size undefined). */
+    inline int readByte (const juce::MidiMessage& message, int index) noexcept
+    {
+        return juce::isPositiveAndBelow (index, message.getRawDataSize()) ? message.getRawData()[index] : 0;
+    }
+
+    /** A note-on with a velocity above 0, read with readByte. */
+    inline bool isNoteOn (const juce::MidiMessage& message) noexcept
+    {
+        return (readByte (message, 0) & 0xF0) == 0x90 && readByte (message, 2) != 0;
+    }
+
+    /** The channel 1..16 of a channel message, 0 for a system message. */
+    inline int getChannel (const juce::MidiMessage& message) noexcept
+    {
+        const int status = readByte (message, 0);
+        return status < 0xF0 ? (status & 0x0F) + 1 : 0;
+    }
+
     /** The default message for a MIDI type code of the compiler (5 note ... 11 general). */
     void construct (uint8_t* slot, int typeCode) noexcept;
 }

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "../ScriptCompilerTestSupport.h"
+
+#include "script/library/SystemFunctionRegistry.h"
+#include "script/runtime/FunctionGeneratorManager.h"
+
+namespace vux::test
+{
+
+/** The host a library test's script runs in, as a rackspace would be: it has generators. */
+class LibraryTestHost : public ScriptEngineOwner
+{
+public:
+    explicit LibraryTestHost (RuntimeEngine& engine) : generators (engine) {}
+
+    bool isRackspaceHost() const override { return true; }
+    juce::String getName() const override { return "RS1"; }
+    FunctionGeneratorManager* getFunctionGeneratorManager() override { return &generators; }
+
+    FunctionGeneratorManager generators;
+};
+
+/** Scripts compiled with the real prelude, their engines given every built-in function. */
+inline script::test::ScriptSetup librarySetup()
+{
+    return { SystemFunctionRegistry::getPrelude(),
+             [] (RuntimeEngine& engine) { SystemFunctionRegistry::registerSystemFunctions (engine); },
+             [] (RuntimeEngine& engine) { return std::make_unique<LibraryTestHost> (engine); } };
+}
+
+/** A script of the library tests: compiled with the real prelude, run in a LibraryTestHost. */
+class LibraryScript : public script::test::CompiledScript
+{
+public:
+    explicit LibraryScript (const juce::String& text) : CompiledScript (text, librarySetup()) {}
+
+    LibraryTestHost& host() { return static_cast<LibraryTestHost&> (*owner); }
+
+    /** The object a global variable refers to (a tracker, a sequence, a generator...). */
+    template <typename ObjectType>
+    ObjectType& object (const juce::String& name) const
+    {
+        auto* o = readPointer<ObjectType> (engine, globalAddress (name));
+        EXPECT_NE (o, nullptr) << name;
+        return *o;
+    }
+
+    /** Calls the function; a run-time error is caught and its text returned (empty when none). */
+    juce::String callCatching (const juce::String& function)
+    {
+        try
+        {
+            call (function);
+        }
+        catch (const std::exception& e)
+        {
+            return RuntimeEngine::getRunTimeErrorText (e);
+        }
+
+        return {};
+    }
+};
+
+/** One statement list run in main() after the declarations, and the value of a global after it.
+    The texts are UTF-8. */
+struct ScriptCase
+{
+    const char* declarations;
+    const char* body;
+    const char* global;
+    const char* expected;  ///< the global's value, or the error's text when the run fails
+};
+
+inline void PrintTo (const ScriptCase& c, std::ostream* os) { *os << c.body; }
+
+/** Runs the case: the global's value, or the text of the run-time error that ended the run, or
+    the compiler's message when the script does not compile. */
+inline juce::String evaluate (const ScriptCase& c)
+{
+    LibraryScript script (juce::String::fromUTF8 (c.declarations) + "\nFunction main()\n" + juce::String::fromUTF8 (c.body) + "\nEnd\n");
+
+    if (! script.outcome.compiled)
+        return "compile error: " + script.outcome.message;
+
+    const auto error = script.callCatching ("main");
+    return error.isNotEmpty() ? error : script.valueOf (c.global);
+}
+
+/** Runs every case and compares each result with its expected text. */
+template <size_t n>
+void expectCases (const ScriptCase (&cases)[n])
+{
+    for (const auto& c : cases)
+        EXPECT_EQ (evaluate (c), juce::String::fromUTF8 (c.expected)) << c.declarations << " | " << c.body;
+}
+
+} // namespace vux::test
