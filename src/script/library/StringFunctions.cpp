@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <string>
 #include <stdexcept>
 
 namespace vux
@@ -276,11 +277,20 @@ juce::String StringFunctions::replaceAll (const juce::String& source, const juce
 
     const int targetLength = target.length();
     const auto targetText = target.getCharPointer();
-    juce::String result;
-    result.preallocateBytes (source.getNumBytesAsUTF8());
+    const auto replacementText = replacement.toRawUTF8();
+    const auto replacementBytes = replacement.getNumBytesAsUTF8();
+
+    // Built in a buffer that grows geometrically: many replacements stay linear.
+    std::string result;
+    result.reserve (source.getNumBytesAsUTF8());
 
     auto pending = source.getCharPointer();
     auto position = pending;
+
+    auto appendPending = [&]
+    {
+        result.append (pending.getAddress(), (size_t) (position.getAddress() - pending.getAddress()));
+    };
 
     while (! position.isEmpty())
     {
@@ -293,14 +303,14 @@ juce::String StringFunctions::replaceAll (const juce::String& source, const juce
             continue;
         }
 
-        result.appendCharPointer (pending, position);
-        result += replacement;
+        appendPending();
+        result.append (replacementText, replacementBytes);
         position += targetLength;
         pending = position;
     }
 
-    result.appendCharPointer (pending, position);
-    return result;
+    appendPending();
+    return juce::String::fromUTF8 (result.data(), (int) result.size());
 }
 
 const SystemFunctionTable& StringFunctions::getTable()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../ScriptCompilerTestSupport.h"
+#include "../ScriptHostTestSupport.h"
 
 #include "script/library/SystemFunctionRegistry.h"
 #include "script/runtime/FunctionGeneratorManager.h"
@@ -19,6 +20,21 @@ public:
     FunctionGeneratorManager* getFunctionGeneratorManager() override { return &generators; }
 
     FunctionGeneratorManager generators;
+};
+
+/** A script host as the host tests have it (Note, Sample and Hold write to ScriptNotes), whose
+    compiles use the real prelude and every built-in function. */
+class LibraryScriptHost : public TestScriptHost
+{
+public:
+    using TestScriptHost::TestScriptHost;
+
+    juce::String registerSystemFunctions() override
+    {
+        const auto prelude = SystemFunctionRegistry::registerSystemFunctions (getEngine());
+        TestScriptHost::registerSystemFunctions();
+        return prelude + "function Note(s : String) system\nfunction Sample(x : Integer, y : Double) system\nfunction Hold() system\n";
+    }
 };
 
 /** Scripts compiled with the real prelude, their engines given every built-in function. */
