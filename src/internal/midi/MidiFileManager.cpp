@@ -69,7 +69,7 @@ struct MidiFileManager::Track
                 continue;
             }
 
-            uint8_t bytes[3] = { data[0], size > 1 ? data[1] : (uint8_t) 0, size > 2 ? data[2] : (uint8_t) 0 };
+            uint8_t bytes[3] = { data[0], (uint8_t) (size > 1 ? data[1] & 0x7F : 0), (uint8_t) (size > 2 ? data[2] & 0x7F : 0) };
 
             if (outputChannel != ownChannels)
                 bytes[0] = (uint8_t) ((bytes[0] & 0xF0) | (outputChannel - 1));
@@ -112,10 +112,18 @@ int MidiFileManager::loadMidiFile (const juce::String& path)
     if (file == juce::File() || ! file.existsAsFile())
         return -1;
 
-    juce::MemoryBlock content;
     juce::FileInputStream stream (file);
+    return stream.openedOk() ? loadMidiStream (stream) : 0;
+}
 
-    if (! stream.openedOk() || stream.readIntoMemoryBlock (content, maxFileBytes + 1) > (size_t) maxFileBytes)
+int MidiFileManager::loadMidiStream (juce::InputStream& stream)
+{
+    tracks.clear();
+    midiFile.clear();
+
+    juce::MemoryBlock content;
+
+    if (stream.readIntoMemoryBlock (content, maxFileBytes + 1) > (size_t) maxFileBytes)
         return 0;
 
     juce::MemoryInputStream input (content, false);

@@ -42,6 +42,10 @@ public:
         tracks sets the resolution and a grid of one beat, and rewinds. */
     int loadMidiFile (const juce::String& path);
 
+    /** Reads a MIDI file's content from a stream (what loadMidiFile does once the file is open):
+        the number of tracks read, 0 when it is no MIDI file or longer than maxFileBytes. */
+    int loadMidiStream (juce::InputStream& stream);
+
     /** Rewinds every track and the markers: collection point, tick, bar and beat go to 0. */
     void resetToStart();
 
