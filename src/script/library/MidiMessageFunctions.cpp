@@ -15,9 +15,9 @@ namespace
     /** A message argument as the functions read it: a byte past the message's size reads 0. */
     struct MessageArgument
     {
-        explicit MessageArgument (RuntimeEngine& engine) : message (engine.popMidiMessage()) {}
+        explicit MessageArgument (RuntimeEngine& engine) : message (engine.takeMidiMessage()) {}
 
-        int byte (int index) const noexcept { return ScriptMidiValue::readByte (message, index); }
+        int byte (int index) const noexcept { return message[index]; }
 
         int status() const noexcept  { return byte (0); }
         int kind() const noexcept    { return status() & 0xF0; }
@@ -30,7 +30,7 @@ namespace
         bool isNoteOrPolyTouch() const noexcept { return kind() >= 0x80 && kind() <= 0xA0; }
         bool isChannelMessage() const noexcept { return status() < 0xF0; }
 
-        juce::MidiMessage message;
+        ScriptMidiValue::Taken message;
     };
 
     int clampData (int value) noexcept { return juce::jlimit (0, 127, value); }
@@ -41,7 +41,7 @@ namespace
     template <typename Change>
     void pushChanged (RuntimeEngine& engine, const MessageArgument& m, Change change)
     {
-        const int size = m.message.getRawDataSize();
+        const int size = m.message.getSize();
         uint8_t inlineBytes[8];
         juce::HeapBlock<uint8_t> separateBytes;
         uint8_t* bytes = inlineBytes;
@@ -53,7 +53,7 @@ namespace
         }
 
         if (size > 0)
-            std::memcpy (bytes, m.message.getRawData(), (size_t) size);
+            std::memcpy (bytes, m.message.getData(), (size_t) size);
 
         auto set = [bytes, size] (int index, int value)
         {
@@ -63,6 +63,11 @@ namespace
 
         change (set);
         engine.pushMidiMessage (bytes, size, m.message.getTimeStamp());
+    }
+
+    void pushUnchanged (RuntimeEngine& engine, const MessageArgument& m)
+    {
+        engine.pushMidiMessage (m.message.getData(), m.message.getSize(), m.message.getTimeStamp());
     }
 
     void pushBytes (RuntimeEngine& engine, std::initializer_list<int> bytes)
@@ -120,7 +125,7 @@ namespace
     void getMidiMessageSize (RuntimeEngine& engine)
     {
         const MessageArgument m (engine);
-        engine.pushInt (m.message.getRawDataSize());
+        engine.pushInt (m.message.getSize());
     }
 
     void betweenNotes (RuntimeEngine& engine)
@@ -277,7 +282,7 @@ namespace
         const MessageArgument m (engine);
 
         if (isOfKind (m))
-            return engine.pushMidiMessage (m.message);
+            return pushUnchanged (engine, m);
 
         pushBytes (engine, { kindStatus | (m.status() & 0x0F), m.data1() & 0x7F, m.data2() & 0x7F });
     }
@@ -289,7 +294,7 @@ namespace
         const MessageArgument m (engine);
 
         if (m.kind() == kindStatus)
-            return engine.pushMidiMessage (m.message);
+            return pushUnchanged (engine, m);
 
         pushBytes (engine, { kindStatus | (m.status() & 0x0F), (useThirdByte ? m.data2() : m.data1()) & 0x7F });
     }
