@@ -74,13 +74,13 @@ juce::MemoryBlock makeWavImage (const ClickShape& shape)
 
 const juce::MemoryBlock& MetronomeClickSounds::getAccentWav()
 {
-    static const juce::MemoryBlock image = makeWavImage ({ accentFrames, 1568.0, 0.030, 0.95f, 0x5ac1 });
+    static const juce::MemoryBlock image = makeWavImage ({ accentFrames, 1568.0, 0.030, 1.0f, 0x5ac1 });
     return image;
 }
 
 const juce::MemoryBlock& MetronomeClickSounds::getBeatWav()
 {
-    static const juce::MemoryBlock image = makeWavImage ({ beatFrames, 1046.5, 0.018, 0.55f, 0xbea7 });
+    static const juce::MemoryBlock image = makeWavImage ({ beatFrames, 1046.5, 0.018, 0.45f, 0xbea7 });
     return image;
 }
 
