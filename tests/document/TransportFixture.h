@@ -6,6 +6,8 @@
 #include "engine/BackgroundRackspace.h"
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 
+#include <array>
+#include <atomic>
 #include <vector>
 
 namespace vux::test
@@ -32,6 +34,34 @@ struct TransportListener : PlayHead::Listener
     std::vector<double> tempos;
     std::vector<bool> startStopRequests;
     bool takesStartStop = false;
+};
+
+/** Hears beats on a real audio thread without allocating or locking: each beat, with whether
+    the accent click was started for it, goes into a fixed array. */
+struct AudioThreadBeats : PlayHead::Listener
+{
+    static constexpr int capacity = 256;
+
+    void beatChangedSync (RackSpace&, int beat) override
+    {
+        const auto n = count.load();
+
+        if (n >= capacity)
+            return;
+
+        auto* background = RackSpaceManager::getInstance()->getBackgroundRackspace();
+        beats[(size_t) n] = beat;
+        accents[(size_t) n] = background != nullptr && background->getAccentPlayer().isPlaying();
+        count = n + 1;
+    }
+
+    void beatChanged (RackSpace&, int) override {}
+    void tempoChanged (RackSpace&, double) override {}
+    bool startStopRequested (RackSpace&, bool) override { return false; }
+
+    std::array<std::atomic<int>, capacity> beats {};
+    std::array<std::atomic<bool>, capacity> accents {};
+    std::atomic<int> count { 0 };
 };
 
 /** The show on the null device with a background rackspace whose transport steps the test's
