@@ -298,6 +298,10 @@ private:
     void applyShowTime (const juce::XmlElement& root);
     void handleTransportEvent (int kind, int beat, RackSpace* rackSpace);
     void reportBeat (int beat, int barBeat) noexcept;
+
+    /** A tempo from Link is not handed back to it: by the time it would arrive, a peer may
+        have moved on, and the old tempo would undo its change. */
+    bool applyTempo (double bpm, bool tellLink);
     void linkStartStopChanged (bool isPlaying);
     void setAudioThreadRackSpace (RackSpace* rackSpace);
     void askForVirtualChannels (int requiredInputs, int requiredOutputs);

@@ -38,6 +38,11 @@ bool RackSpaceManager::isValidTimeSignature (int numerator, int denominator) noe
 //==============================================================================
 bool RackSpaceManager::setTempo (double bpm)
 {
+    return applyTempo (bpm, true);
+}
+
+bool RackSpaceManager::applyTempo (double bpm, bool tellLink)
+{
     if (! isValidTempo (bpm))
     {
         juce::Logger::writeToLog ("A tempo of " + juce::String (bpm) + " bpm was refused: the tempo must be a number above 0.");
@@ -52,7 +57,10 @@ bool RackSpaceManager::setTempo (double bpm)
             listener->tempoChanged (*current, bpm);
 
     OSCUtils::sendCurrentBPM (bpm);
-    pushTempoToLink();
+
+    if (tellLink)
+        pushTempoToLink();
+
     return true;
 }
 

@@ -22,7 +22,7 @@ RackSpaceManager::RackSpacePlayHead::RackSpacePlayHead (RackSpaceManager& ownerT
         owner.broadcast (MSG_TIME_PROPERTIES_CHANGED);
     };
 
-    callbacks.tempoChanged = [this] (double bpm) { owner.setTempo (bpm); };
+    callbacks.tempoChanged = [this] (double bpm) { owner.applyTempo (bpm, false); };
     callbacks.startStopChanged = [this] (bool isPlayingNow) { owner.linkStartStopChanged (isPlayingNow); };
 
     link = std::make_unique<LinkSession> (position.bpm, linkStartStopSync, std::move (callbacks));

@@ -80,6 +80,7 @@ LinkHutPeer::Status LinkHutPeer::readStatus()
         status.startStopSync = fields[3].startsWith ("yes");
         status.playing = fields[3].contains ("[playing]");
         status.tempo = fields[4].getDoubleValue();
+        status.beats = fields.size() > 5 ? fields[5].getDoubleValue() : 0.0;
         status.valid = fields[1].containsOnly ("0123456789") && fields[1].isNotEmpty();
         return status;
     }

@@ -24,6 +24,7 @@ public:
         bool startStopSync = false;
         bool playing = false;
         double tempo = 0.0;
+        double beats = 0.0;
     };
 
     explicit LinkHutPeer (const LoopbackNetworkNamespace& networkNamespace);
