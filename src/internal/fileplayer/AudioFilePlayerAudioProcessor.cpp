@@ -74,10 +74,21 @@ bool AudioFilePlayerAudioProcessor::loadLane (int lane, std::unique_ptr<juce::Au
         return fail ("not an audio file this player reads.");
 
     const auto rate = reader->sampleRate;
-    const auto frames = reader->lengthInSamples;
+    auto frames = reader->lengthInSamples;
 
-    if (! (rate >= 1000.0 && rate <= 768000.0) || reader->numChannels < 1)
-        return fail ("its sample rate or channels are not usable.");
+    // A damaged header can claim any of these, and the readers trust them.
+    const auto bits = reader->bitsPerSample;
+
+    if (! (rate >= 1000.0 && rate <= 768000.0) || reader->numChannels < 1 || reader->numChannels > 64
+        || ! (bits == 8 || bits == 16 || bits == 24 || bits == 32 || bits == 64))
+        return fail ("its sample rate, channels or sample size are not usable.");
+
+    // Uncompressed samples cannot outnumber the bytes there are: a header that claims more
+    // would only make room for silence.
+    const auto uncompressed = reader->getFormatName() == "WAV file" || reader->getFormatName() == "AIFF file";
+
+    if (uncompressed && reader->input != nullptr && reader->input->getTotalLength() > 0)
+        frames = juce::jmin (frames, reader->input->getTotalLength() / ((juce::int64) bits / 8 * reader->numChannels));
 
     if (frames < 1 || frames > maximumSoundFrames || (double) frames > maximumSoundSeconds * rate)
         return fail ("it is empty or longer than " + juce::String ((int) maximumSoundSeconds / 60) + " minutes.");

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vux
 {
 namespace
@@ -242,8 +244,36 @@ TEST (AudioFilePlayer, WhatItCannotReadIsRefusedAndTheLaneKeepsItsSound)
     EXPECT_FALSE (player.loadWavFromMemory (std::make_unique<juce::MemoryInputStream> (huge.getData(), 20, false))) << "cut short";
     EXPECT_FALSE (player.loadWavFromMemory (nullptr));
 
+    // A header claiming 64257 channels of 13056 bits each (found by fuzzing: the reader
+    // trusted it and wrote past its buffer).
+    const unsigned char absurdFormat[] = { 'R', 'I', 'F', 'F', 0xe4, 0x03, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                           0x10, 0, 0, 0, 0x01, 0, 0x01, 0xfb, 0x80, 0xbb, 0, 0, 0x80, 0xbb, 0, 0,
+                                           0x01, 0, 0, 0x33, 'd', 'a', 't', 'a', 0xc0, 0x03, 0, 0, 0x80, 0xff, 0 };
+    EXPECT_FALSE (player.loadWavFromMemory (std::make_unique<juce::MemoryInputStream> (absurdFormat, sizeof (absurdFormat), false)));
+
     ASSERT_NE (player.getLanes().getSound (0), nullptr);
     EXPECT_EQ (player.getLanes().getSound (0)->samples.getNumSamples(), 100);
+}
+
+TEST (AudioFilePlayer, AHeaderClaimingMoreSamplesThanTheFileHoldsGetsOnlyThoseThereAre)
+{
+    juce::AudioBuffer<float> samples (2, 1000);
+    samples.clear();
+    auto image = wavImage (samples, 48000.0);
+
+    // The data chunk's size says about 500 MB.
+    const auto* bytes = static_cast<const char*> (image.getData());
+    const char tag[] = "data";
+    const auto dataChunk = std::search (bytes, bytes + image.getSize(), tag, tag + 4) - bytes;
+    ASSERT_LT (dataChunk, (long) image.getSize());
+    image[(size_t) dataChunk + 4] = 0x00;
+    image[(size_t) dataChunk + 5] = 0x00;
+    image[(size_t) dataChunk + 6] = 0x00;
+    image[(size_t) dataChunk + 7] = 0x20;
+
+    AudioFilePlayerAudioProcessor player (true);
+    ASSERT_TRUE (player.loadWavFromMemory (std::make_unique<juce::MemoryInputStream> (image, false)));
+    EXPECT_LE (player.getLanes().getSound (0)->samples.getNumSamples(), (int) image.getSize() / 4);
 }
 
 TEST (AudioFilePlayer, ItsSettingsSurviveItsState)
