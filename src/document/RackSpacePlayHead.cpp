@@ -84,8 +84,13 @@ int RackSpaceManager::RackSpacePlayHead::computeBlocksPerClockTick (double bpm, 
     return blocks >= 1.0 && blocks < (double) std::numeric_limits<int>::max() ? (int) blocks : 1;
 }
 
+// The writers below refuse what would stop the transport or divide by zero; the manager
+// checks the same before it calls them, and says why.
 void RackSpaceManager::RackSpacePlayHead::setTempo (double bpm)
 {
+    if (! isValidTempo (bpm))
+        return;
+
     const juce::ScopedLock sl (lock);
     position.bpm = saved.bpm = bpm;
     recomputeTiming();
@@ -93,18 +98,27 @@ void RackSpaceManager::RackSpacePlayHead::setTempo (double bpm)
 
 void RackSpaceManager::RackSpacePlayHead::setTimeSignatureNumerator (int numerator)
 {
+    if (! isValidTimeSignature (numerator, 4))
+        return;
+
     const juce::ScopedLock sl (lock);
     position.timeSigNumerator = saved.timeSigNumerator = numerator;
 }
 
 void RackSpaceManager::RackSpacePlayHead::setTimeSignatureDenominator (int denominator)
 {
+    if (! isValidTimeSignature (4, denominator))
+        return;
+
     const juce::ScopedLock sl (lock);
     position.timeSigDenominator = saved.timeSigDenominator = denominator;
 }
 
 void RackSpaceManager::RackSpacePlayHead::applyTimeInfo (double bpm, int numerator, int denominator)
 {
+    if (! (isValidTempo (bpm) && isValidTimeSignature (numerator, denominator)))
+        return;
+
     const juce::ScopedLock sl (lock);
     position.bpm = bpm;
     position.timeSigNumerator = numerator;

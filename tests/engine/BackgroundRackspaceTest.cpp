@@ -225,6 +225,8 @@ TEST_F (Metronome, EditingTheBackgroundRackspaceNeverMarksTheShowChanged)
 
 TEST_F (Metronome, EachClickStopsTheOtherOne)
 {
+    // As the audio thread would: nothing renders meanwhile.
+    const juce::ScopedLock audioThread (manager.getPlayHead().getLock());
     auto& accent = background().getAccentPlayer();
     auto& beat = background().getBeatPlayer();
 
