@@ -177,7 +177,7 @@ public:
     /** The transport step, run by the background rackspace's graph before it renders each
         block: advances the position and reports a new beat to the metronome and the scripts.
         Audio thread; allocates, locks and logs nothing. */
-    void beatCallback (int numSamples) noexcept;
+    void beatCallback (int numSamples, double sampleRate) noexcept;
 
     /** Installs the handlers of the external MIDI clock (tempo, start and stop, ticks) into
         the device manager. */

@@ -178,9 +178,9 @@ void RackSpaceManager::pushTempoToLink()
 }
 
 //==============================================================================
-void RackSpaceManager::beatCallback (int numSamples) noexcept
+void RackSpaceManager::beatCallback (int numSamples, double sampleRate) noexcept
 {
-    const auto result = playHead->step (numSamples);
+    const auto result = playHead->step (numSamples, sampleRate);
     auto* notifications = transportNotifications.get();
 
     if (notifications != nullptr && result.started)

@@ -218,7 +218,7 @@ int RackSpaceManager::RackSpacePlayHead::getBlocksPerClockTick() const
 }
 
 //==============================================================================
-RackSpaceManager::RackSpacePlayHead::StepResult RackSpaceManager::RackSpacePlayHead::step (int numSamples) noexcept
+RackSpaceManager::RackSpacePlayHead::StepResult RackSpaceManager::RackSpacePlayHead::step (int numSamples, double sampleRate) noexcept
 {
     StepResult result;
     const auto nowMs = millisecondClock.load()();
@@ -236,6 +236,7 @@ RackSpaceManager::RackSpacePlayHead::StepResult RackSpaceManager::RackSpacePlayH
         position.timeInSamples = 0;
         running = true;
         firstAdvance = true;
+        previousBlockSamples = numSamples;
         lastBlockTimeMs = nowMs;
         return result;
     }
@@ -249,7 +250,9 @@ RackSpaceManager::RackSpacePlayHead::StepResult RackSpaceManager::RackSpacePlayH
     if (link->isEnabled())
         position.ppqPosition = link->getBeatNow ((double) position.timeSigNumerator);
     else
-        advance (nowMs);
+        advance (sampleRate);
+
+    previousBlockSamples = numSamples;
 
     position.timeInSeconds = position.ppqPosition / (beatsPerMs * 1000.0);
 
@@ -296,9 +299,12 @@ bool RackSpaceManager::RackSpacePlayHead::beginPendingStart (StepResult& result)
     return true;
 }
 
-void RackSpaceManager::RackSpacePlayHead::advance (double nowMs) noexcept
+void RackSpaceManager::RackSpacePlayHead::advance (double sampleRate) noexcept
 {
-    position.ppqPosition += (nowMs - lastBlockTimeMs) * beatsPerMs;
+    // By the samples of the block before, not by the wall clock between two callbacks: the
+    // device's clock is the one the music follows, and callbacks come early or late.
+    if (sampleRate > 0.0)
+        position.ppqPosition += previousBlockSamples / sampleRate * 1000.0 * beatsPerMs;
 
     if (correctionBlocksLeft > 0)
     {

@@ -129,8 +129,8 @@ public:
 
     //==============================================================================
     /** The audio thread: one step of the transport, before the background rackspace renders
-        its block of numSamples. Allocates, locks and logs nothing. */
-    StepResult step (int numSamples) noexcept;
+        its block of numSamples at the sample rate. Allocates, locks and logs nothing. */
+    StepResult step (int numSamples, double sampleRate) noexcept;
 
     //==============================================================================
     // Ableton Link.
@@ -163,7 +163,7 @@ public:
 private:
     void recomputeTiming();
     bool beginPendingStart (StepResult& result) noexcept;
-    void advance (double nowMs) noexcept;
+    void advance (double sampleRate) noexcept;
     void followMidiClock() noexcept;
     void findBeat (double previousPpq, StepResult& result) noexcept;
 
@@ -184,6 +184,7 @@ private:
     int correctionBlocksLeft = 0;
     double correctionPerBlock = 0.0;
     double lastBlockTimeMs = 0.0;
+    int previousBlockSamples = 0;
     double beatsPerMs = 120.0 / 60.0 / 1000.0;
     bool running = false, firstAdvance = false;
     bool clockTickPending = false;

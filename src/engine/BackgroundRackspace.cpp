@@ -154,7 +154,7 @@ void BackgroundRackspace::runTransportStep (int numSamples) noexcept
     // A background rackspace being replaced still renders until it leaves the device; only
     // the show's own one moves the transport.
     if (auto* manager = RackSpaceManager::getInstance(); manager != nullptr && manager->getBackgroundRackspace() == this)
-        manager->beatCallback (numSamples);
+        manager->beatCallback (numSamples, getGraph().getSampleRate());
 }
 
 } // namespace vux

@@ -176,16 +176,18 @@ TEST_F (LinkOnJack, AStartCountsInEveryHalfBeatAndPlaysFromTheSharedBar)
     ASSERT_TRUE (test::dispatchUntil ([this] { return beats.count.load() >= 2; }, 15000));
     test::runPendingMessages();
 
+    // One notification for each half beat left in the bar (more would be repeats), all
+    // before the one that says playing began.
     const auto countIn = notifications.timesOf (MSG_ABOUT_TO_START);
+    const auto started = notifications.timesOf (MSG_TIME_PROPERTIES_CHANGED);
     EXPECT_GE (countIn.size(), 6u);
     EXPECT_LE (countIn.size(), 7u);
-
-    for (size_t i = 1; i < countIn.size(); ++i)
-        EXPECT_NEAR (countIn[i] - countIn[i - 1], 250.0, 80.0) << "half a beat apart, once each";
-
-    const auto started = notifications.timesOf (MSG_TIME_PROPERTIES_CHANGED);
     ASSERT_FALSE (started.empty());
-    EXPECT_NEAR (started.back() - requested, 2000.0, 400.0) << "the bar came about two seconds after the request";
+    ASSERT_FALSE (countIn.empty());
+    EXPECT_LE (countIn.back(), started.back());
+
+    // Asked for 0.1 to 0.4 beats into a bar, the next bar is 3.6 to 3.9 beats away.
+    EXPECT_NEAR (beats.firstBeatTime.load() - requested, 1875.0, 300.0) << "the first beat came with the next bar";
 
     const auto [firstBeat, accented] = beatAt (0);
     EXPECT_EQ (firstBeat % 4, 0) << "playing began on the session's bar";

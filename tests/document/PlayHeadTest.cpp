@@ -243,6 +243,27 @@ TEST_F (TransportSteps, LongBlocksMissNoBeatAndReportNoneTwice)
     }
 }
 
+TEST_F (TransportSteps, ThePositionFollowsTheSamplesNotWhenTheCallbacksCome)
+{
+    manager.applyPlayheadState (true);
+    runBlock (256);
+    juce::Random jitter (7);
+    const auto beatsPerBlock = 256.0 / sampleRate * 2.0;
+
+    for (int block = 1; block <= 400; ++block)
+    {
+        // Callbacks come up to 4 ms early or late, as on a busy machine.
+        now() += (jitter.nextDouble() - 0.5) * 8.0;
+        const auto step = runBlock (256);
+        ASSERT_NEAR (step.position.ppqPosition, block * beatsPerBlock, 1.0e-9);
+
+        if (step.beat >= 0)
+            EXPECT_LE (step.position.ppqPosition - step.beat, beatsPerBlock + 1.0e-9) << "at most a block after beat " << step.beat << " began";
+    }
+
+    EXPECT_EQ (listener.syncBeats.size(), 5u);
+}
+
 TEST_F (TransportSteps, StopPutsThePositionBackAndSilencesBothPlayers)
 {
     ASSERT_TRUE (deviceOpen);

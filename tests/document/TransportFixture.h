@@ -50,6 +50,10 @@ struct AudioThreadBeats : PlayHead::Listener
             return;
 
         auto* background = RackSpaceManager::getInstance()->getBackgroundRackspace();
+
+        if (n == 0)
+            firstBeatTime = juce::Time::getMillisecondCounterHiRes();
+
         beats[(size_t) n] = beat;
         accents[(size_t) n] = background != nullptr && background->getAccentPlayer().isPlaying();
         count = n + 1;
@@ -62,6 +66,7 @@ struct AudioThreadBeats : PlayHead::Listener
     std::array<std::atomic<int>, capacity> beats {};
     std::array<std::atomic<bool>, capacity> accents {};
     std::atomic<int> count { 0 };
+    std::atomic<double> firstBeatTime { 0.0 };
 };
 
 /** The show on the null device with a background rackspace whose transport steps the test's
@@ -106,7 +111,7 @@ struct TransportFixture : ShowFixture
     Step runBlock (int frames)
     {
         const auto reportedBefore = listener.syncBeats.size();
-        manager.beatCallback (frames);
+        manager.beatCallback (frames, sampleRate);
 
         Step step;
         step.beat = listener.syncBeats.size() > reportedBefore ? listener.syncBeats.back() : -1;
