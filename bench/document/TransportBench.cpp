@@ -13,6 +13,8 @@
 #include "engine/RackSpaceGraph.h"
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 
+#include "SingleDeviceType.h"
+
 #include <benchmark/benchmark.h>
 
 #include <ifaddrs.h>
@@ -61,25 +63,13 @@ private:
     int blockSize = 256;
 };
 
-class IdleDeviceType final : public juce::AudioIODeviceType
-{
-public:
-    IdleDeviceType() : juce::AudioIODeviceType ("Idle") {}
-    void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "Idle" }; }
-    int getDefaultDeviceIndex (bool) const override         { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override { return d != nullptr ? 0 : -1; }
-    bool hasSeparateInputsAndOutputs() const override       { return false; }
-    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new IdleDevice(); }
-};
-
 void openIdleDevice (int blockSize)
 {
     static bool added = false;
     auto& devices = Globals::getInstance().getAudioDeviceManager();
 
     if (! std::exchange (added, true))
-        devices.addAudioDeviceType (std::make_unique<IdleDeviceType>());
+        devices.addAudioDeviceType (std::make_unique<bench::SingleDeviceType<IdleDevice>> ("Idle"));
 
     devices.setCurrentAudioDeviceType ("Idle", true);
     juce::AudioDeviceManager::AudioDeviceSetup setup;
