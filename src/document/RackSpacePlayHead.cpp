@@ -241,7 +241,8 @@ RackSpaceManager::RackSpacePlayHead::StepResult RackSpaceManager::RackSpacePlayH
         return result;
     }
 
-    position.timeInSamples += numSamples;
+    // The position at the start of this block: the blocks before it have been played.
+    position.timeInSamples += previousBlockSamples;
 
     // Beat 0 begins where the start put the position, in the first block, which reports
     // nothing: for the beat check it lies ahead of that position.
@@ -264,7 +265,7 @@ RackSpaceManager::RackSpacePlayHead::StepResult RackSpaceManager::RackSpacePlayH
     return result;
 }
 
-bool RackSpaceManager::RackSpacePlayHead::beginPendingStart (StepResult& result) noexcept
+void RackSpaceManager::RackSpacePlayHead::beginPendingStart (StepResult& result) noexcept
 {
     const auto quantum = (double) position.timeSigNumerator;
 
@@ -289,14 +290,13 @@ bool RackSpaceManager::RackSpacePlayHead::beginPendingStart (StepResult& result)
                 result.countIn = true;
 
             lastCountInMark = mark;
-            return false;
+            return;
         }
     }
 
     startPending = false;
     position.isPlaying = true;
     result.started = true;
-    return true;
 }
 
 void RackSpaceManager::RackSpacePlayHead::advance (double sampleRate) noexcept

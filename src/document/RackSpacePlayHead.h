@@ -162,7 +162,7 @@ public:
 
 private:
     void recomputeTiming();
-    bool beginPendingStart (StepResult& result) noexcept;
+    void beginPendingStart (StepResult& result) noexcept;
     void advance (double sampleRate) noexcept;
     void followMidiClock() noexcept;
     void findBeat (double previousPpq, StepResult& result) noexcept;

@@ -256,6 +256,7 @@ TEST_F (TransportSteps, ThePositionFollowsTheSamplesNotWhenTheCallbacksCome)
         now() += (jitter.nextDouble() - 0.5) * 8.0;
         const auto step = runBlock (256);
         ASSERT_NEAR (step.position.ppqPosition, block * beatsPerBlock, 1.0e-9);
+        ASSERT_EQ (step.position.timeInSamples, block * 256);
 
         if (step.beat >= 0)
             EXPECT_LE (step.position.ppqPosition - step.beat, beatsPerBlock + 1.0e-9) << "at most a block after beat " << step.beat << " began";
