@@ -309,7 +309,8 @@ public:
     /** The listeners that bring parameter changes of the blocks to the widgets. */
     PluginParamListenerManager& getParamListenerManager() const noexcept { return *paramListeners; }
 
-    /** The script engine of the rackspace, which widget callbacks are queued on. */
+    /** The script engine of the rackspace, which widget callbacks are queued on. Stand-in
+        until the rackspace hosts its script: an engine of its own, loaded by nobody yet. */
     RuntimeEngine& getScriptEngine() const noexcept       { return *scriptEngine; }
 
     MIDIControlListener::DeviceCallbackMap& getMidiControlCallbacks() noexcept { return midiControlCallbacks; }

@@ -3,6 +3,7 @@
 #include "app/BasicTimer.h"
 #include "control/MIDIControlListenerCallback.h"
 #include "control/PluginParamListenerCallback.h"
+#include "script/runtime/ScriptBoundWidget.h"
 #include "widgets/BoundsConstrainerWithGrid.h"
 #include "widgets/WidgetValueMapping.h"
 
@@ -33,6 +34,9 @@ class RackSpace;
     the parameter, OSC clients, the rackspace script, MIDI feedback, the other widgets of its
     group and the `onValueChange` hook.
 
+    Script objects refer to a widget weakly (ScriptBoundWidget), so a script never reaches a
+    deleted one.
+
     Threads: `setWidgetValue`, the MIDI entry points and the sends may run on the message,
     MIDI input, OSC receive or script thread; the display always changes on the message
     thread, through the value and caption queues. Everything else belongs to the message
@@ -42,7 +46,8 @@ class VuxRackWidget : public juce::Component,
                       public PluginParamListenerCallback,
                       public MIDIControlListenerCallback,
                       public juce::AsyncUpdater,
-                      public juce::ActionListener
+                      public juce::ActionListener,
+                      public ScriptBoundWidget
 {
 public:
     enum WidgetType { knobType = 0, meterType = 1, sliderType = 2, buttonType = 3, labelType = 4, panelType = 5 };
