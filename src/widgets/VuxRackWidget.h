@@ -282,6 +282,11 @@ public:
     static std::unique_ptr<VuxRackWidget> restoreFromXml (RackSpace* rackSpace, const juce::XmlElement& element,
                                                           MIDIAssignmentTable* table, MIDICodeSets* codeSets);
 
+    /** The code address of the rackspace script's callback for this widget, -1 none; the
+        rackspace sets it when it links its script. */
+    void setScriptCallbackAddress (int address) noexcept { scriptCallbackAddress = address; }
+    int getScriptCallbackAddress() const noexcept       { return scriptCallbackAddress.load(); }
+
     //==============================================================================
     // Editing and layout.
 
@@ -338,6 +343,16 @@ public:
     static void setClock (Clock clock) noexcept;
     static juce::uint32 now() noexcept;
 
+    //==============================================================================
+    /** Hands a tooltip to the kind's inner control. */
+    virtual void setTooltip (const juce::String&) {}
+
+    /** Gestures the panel passes on to the kind's inner control while it is being edited. */
+    virtual void forwardMouseDrag (const juce::MouseEvent&) {}
+    virtual void forwardMouseDown (const juce::MouseEvent&) {}
+    virtual void forwardMouseUp (const juce::MouseEvent&) {}
+    virtual void forwardMouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
+
 protected:
     VuxRackWidget (RackSpace* rackSpace, int type, int style);
 
@@ -357,19 +372,8 @@ protected:
     virtual void writeKindAttributes (juce::XmlElement&) const {}
     virtual void readKindAttributes (const juce::XmlElement&) {}
 
-public:
-    virtual void setTooltip (const juce::String&) {}
-    virtual void forwardMouseDrag (const juce::MouseEvent&) {}
-    virtual void forwardMouseDown (const juce::MouseEvent&) {}
-    virtual void forwardMouseUp (const juce::MouseEvent&) {}
-    virtual void forwardMouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
-
-protected:
     /** The height the caption takes at the bottom (0 while it is hidden). */
     int getVisibleCaptionHeight() const;
-
-    /** Schedules the next layout to take the caption's height from captionHeight. */
-    void setCaptionLayoutPending() noexcept             { captionLayoutPending = true; }
 
     const int resizeBorderThickness = 5;
     int captionFontHeight = 13;
@@ -395,7 +399,6 @@ private:
     void setHandleInternal (const juce::String& handle, const juce::String& address);
     bool canSendOSCUnder (const juce::String& handle) const;
     void sendDirectedOSC (float value);
-    juce::Array<VuxRackWidget*> getGroupMembers() const;
     bool copyGroupMembers (juce::Array<VuxRackWidget*>& members) const;
     void takeIdFromFile (juce::uint32 id);
 
@@ -477,12 +480,6 @@ private:
     std::unique_ptr<juce::ResizableBorderComponent> captionResizer;
     std::unique_ptr<BoundsConstrainerWithGrid> widgetConstrainer;
     std::unique_ptr<juce::ResizableBorderComponent> widgetResizer;
-
-public:
-    /** The code address of the rackspace script's callback for this widget, -1 none; the
-        rackspace sets it when it links its script. */
-    void setScriptCallbackAddress (int address) noexcept { scriptCallbackAddress = address; }
-    int getScriptCallbackAddress() const noexcept       { return scriptCallbackAddress.load(); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuxRackWidget)
 };

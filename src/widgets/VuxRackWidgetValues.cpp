@@ -155,10 +155,7 @@ void VuxRackWidget::sendToBinding (float parameterValue)
     {
         // The block is bypassed above the middle of the range, whichever way it runs.
         if (rackSpace != nullptr && nodeId != 0)
-        {
-            const auto mapping = getMapping();
-            rackSpace->setNodeBypassed ((juce::uint32) nodeId.load(), parameterValue > (mapping.min + mapping.max) * 0.5f);
-        }
+            rackSpace->setNodeBypassed ((juce::uint32) nodeId.load(), getMapping().bypassesAt (parameterValue));
 
         return;
     }

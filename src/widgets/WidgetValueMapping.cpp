@@ -31,7 +31,12 @@ float WidgetValueMapping::toWidget (float parameterValue) const noexcept
 
 bool WidgetValueMapping::bypasses (float widgetValue) const noexcept
 {
-    return toParameter (widgetValue) > (min + max) * 0.5f;
+    return bypassesAt (toParameter (widgetValue));
+}
+
+bool WidgetValueMapping::bypassesAt (float parameterValue) const noexcept
+{
+    return parameterValue > (min + max) * 0.5f;
 }
 
 float WidgetValueMapping::fromBypass (bool bypassed) const noexcept

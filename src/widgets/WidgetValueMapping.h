@@ -26,6 +26,9 @@ struct WidgetValueMapping
         the range (so any range can switch both ways). */
     bool bypasses (float widgetValue) const noexcept;
 
+    /** The same for a parameter value the widget value has already been mapped to. */
+    bool bypassesAt (float parameterValue) const noexcept;
+
     /** The widget value that shows a block as bypassed or processing. */
     float fromBypass (bool bypassed) const noexcept;
 };
