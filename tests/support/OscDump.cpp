@@ -61,27 +61,19 @@ juce::StringArray OscDump::getLines() const
     return lines;
 }
 
-juce::StringArray OscDump::getMessages() const
+juce::StringArray OscDump::getReceived (bool timeTags) const
 {
-    juce::StringArray messages;
+    juce::StringArray result;
 
     for (const auto& line : getLines())
         if (! line.contains ("/vuxtest/sync"))
-            messages.add (line.fromFirstOccurrenceOf (" ", false, false));
+            result.add (timeTags ? line.upToFirstOccurrenceOf (" ", false, false) : line.fromFirstOccurrenceOf (" ", false, false));
 
-    return messages;
+    return result;
 }
 
-juce::StringArray OscDump::getTimeTags() const
-{
-    juce::StringArray tags;
-
-    for (const auto& line : getLines())
-        if (! line.contains ("/vuxtest/sync"))
-            tags.add (line.upToFirstOccurrenceOf (" ", false, false));
-
-    return tags;
-}
+juce::StringArray OscDump::getMessages() const { return getReceived (false); }
+juce::StringArray OscDump::getTimeTags() const { return getReceived (true); }
 
 bool OscDump::waitForMessages (int count, int timeoutMilliseconds) const
 {

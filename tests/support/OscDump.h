@@ -39,6 +39,7 @@ public:
 
 private:
     juce::StringArray getLines() const;
+    juce::StringArray getReceived (bool timeTags) const;
 
     pid_t pid = -1;
     int port = 0;
