@@ -1,11 +1,13 @@
 #include "engine/RackSpace.h"
 
 #include "app/Globals.h"
+#include "control/PluginParamListenerManager.h"
 #include "control/RackSpaceOSCManager.h"
 #include "document/RackSpaceElement.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
 #include "engine/RackSpaceGraph.h"
+#include "engine/RackSpacePanel.h"
 #include "engine/RackSpaceProcessorPlayer.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/IOAudioProcessor.h"
@@ -14,6 +16,7 @@
 #include "setlist/SetlistManager.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
+#include "script/runtime/RuntimeEngine.h"
 #include "widgets/VuxRackWidget.h"
 
 namespace vux
@@ -42,11 +45,14 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, bool isPartOfShow)
       partOfShow (isPartOfShow)
 {
     oscManager = std::make_unique<RackSpaceOSCManager> (*this);
+    scriptEngine = std::make_unique<RuntimeEngine>();
     graph = std::make_unique<RackSpaceGraph> (*this);
     player = std::make_unique<RackSpaceProcessorPlayer> (*graph);
+    paramListeners = std::make_unique<PluginParamListenerManager> (*this);
 
     configureGraph();
     addStandardBlocks();
+    panel = RackSpacePanel::create (*this);
 
     variations.add (new Preset (this, "Default"));
     currentVariation = 0;
@@ -58,7 +64,12 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, bool isPartOfShow)
 RackSpace::~RackSpace()
 {
     stopTimer();
-    removeAllPanelWidgets();
+
+    // The widgets go first: they take themselves out of the variations, the groups and the
+    // parameter listeners, which all still exist.
+    panel->removeAll();
+    panel.reset();
+    paramListeners.reset();
 
     if (auto* m = manager())
         m->rackSpaceDeleted (this, true);
@@ -82,6 +93,7 @@ RackSpace::~RackSpace()
     removeNode (audioOutputNodeId);
 
     graph.reset();
+    scriptEngine.reset();
     oscManager.reset();
 }
 
@@ -189,7 +201,19 @@ void RackSpace::activate()
         m->setClockFollowing (syncClock);
     }
 
-    forEachInternalPlugin ([] (InternalPlugin& plugin) { plugin.rackspaceActivated(); });
+    juce::Array<juce::uint32> resendingBlocks;
+
+    for (int i = 0; i < graph->getNumNodes(); ++i)
+        if (auto* plugin = dynamic_cast<InternalPlugin*> (graph->getNode (i)->getProcessor()))
+        {
+            plugin->rackspaceActivated();
+
+            if (plugin->resendWidgetsOnActivation)
+                resendingBlocks.add (graph->getNode (i)->nodeId);
+        }
+
+    if (! resendingBlocks.isEmpty())
+        panel->resendWidgetsOfNodes (resendingBlocks);
 
     if (! isBackgroundRackspace())
     {
@@ -202,6 +226,7 @@ void RackSpace::activate()
     if (auto* m = manager(); m != nullptr && partOfShow)
         addChangeListener (m);
 
+    panel->activateWidgets();
     active = true;
 }
 
@@ -220,6 +245,7 @@ void RackSpace::deactivate (bool immediately, bool)
 
     const juce::MessageManagerLock messageManagerLock;
     removeAllChangeListeners();
+    panel->deactivateWidgets();
     prepareForDeactivation();
 
     if (deactivationMode == 0 || immediately)
@@ -263,6 +289,9 @@ void RackSpace::prepareForDeactivation()
         if (plugin.rackspaceDeactivating (usePatchPersist))
             patchPersistHolding = true;
     });
+
+    if (panel != nullptr)
+        panel->resetMIDIPickup();
 }
 
 //==============================================================================
@@ -286,6 +315,12 @@ RackSpace::Node* RackSpace::addNode (std::unique_ptr<juce::AudioProcessor> proce
 
     if (auto* plugin = dynamic_cast<InternalPlugin*> (node->getProcessor()))
         plugin->setRackSpace (this);
+
+    if (paramListeners != nullptr)
+        paramListeners->nodeAdded (node->nodeId);
+
+    if (panel != nullptr)
+        panel->blockChanged (node->nodeId, false);
 
     changed();
     return node;
@@ -325,6 +360,13 @@ bool RackSpace::removeNode (juce::uint32 nodeId)
 void RackSpace::removeNodeAttachments (juce::uint32 nodeId)
 {
     disableOSC (getNodeHandleName (nodeId));
+
+    // Nothing may reach the block's processor once it goes.
+    if (panel != nullptr)
+        panel->blockChanged (nodeId, true);
+
+    if (paramListeners != nullptr)
+        paramListeners->nodeRemoved (nodeId);
 }
 
 void RackSpace::removeAllNodes()
@@ -424,7 +466,19 @@ juce::String RackSpace::makeUniqueHandleName (const juce::String& proposed) cons
     if (base.isEmpty())
         return base;
 
-    for (int n = 1; getNodeIdForHandleName (result) != 0; ++n)
+    const auto isTaken = [this] (const juce::String& handle)
+    {
+        if (getNodeIdForHandleName (handle) != 0)
+            return true;
+
+        for (auto* widget : getPanelWidgets())
+            if (widget->getWidgetHandle().equalsIgnoreCase (handle))
+                return true;
+
+        return false;
+    };
+
+    for (int n = 1; isTaken (result); ++n)
         result = base + "_" + juce::String (n);
 
     return result;
@@ -637,15 +691,54 @@ void RackSpace::swapBlock (juce::uint32 nodeId, bool asPlaceholder)
 }
 
 //==============================================================================
-VuxRackWidget& RackSpace::addPanelWidget()
+juce::Array<VuxRackWidget*> RackSpace::getPanelWidgets() const
 {
-    return *panelWidgets.add (new VuxRackWidget (*this));
+    return panel != nullptr ? panel->getWidgets() : juce::Array<VuxRackWidget*>();
 }
 
-void RackSpace::removeAllPanelWidgets()
+VuxRackWidget* RackSpace::getWidgetByHandle (const juce::String& handle) const
 {
-    while (! panelWidgets.isEmpty())
-        panelWidgets.removeLast();
+    for (auto* widget : getPanelWidgets())
+        if (widget->getWidgetHandle() == handle)
+            return widget;
+
+    return nullptr;
+}
+
+void RackSpace::addWidgetToGroup (const juce::String& group, VuxRackWidget* widget)
+{
+    if (group.isEmpty())
+        return;
+
+    const juce::ScopedLock sl (widgetGroupLock);
+    widgetGroups[group].addIfNotAlreadyThere (widget);
+}
+
+void RackSpace::removeWidgetFromGroup (const juce::String& group, VuxRackWidget* widget)
+{
+    if (group.isEmpty())
+        return;
+
+    const juce::ScopedLock sl (widgetGroupLock);
+    widgetGroups[group].removeFirstMatchingValue (widget);
+}
+
+juce::Array<VuxRackWidget*> RackSpace::getWidgetGroup (const juce::String& group)
+{
+    const juce::ScopedLock sl (widgetGroupLock);
+    return widgetGroups[group];
+}
+
+bool RackSpace::tryCopyWidgetGroup (const juce::String& group, juce::Array<VuxRackWidget*>& members) const
+{
+    const juce::ScopedTryLock sl (widgetGroupLock);
+
+    if (! sl.isLocked())
+        return false;
+
+    const auto found = widgetGroups.find (group);
+    members = found != widgetGroups.end() ? found->second : juce::Array<VuxRackWidget*>();
+    return true;
 }
 
 //==============================================================================
