@@ -89,9 +89,18 @@ void ChordProHtml::appendCharacterReferences (std::string& out, const juce::Stri
             continue;
         }
 
-        out += "&#";
-        out += std::to_string (c);
-        out += ';';
+        // "&#" + decimal + ";", written backwards into a small buffer.
+        char reference[16];
+        auto* const end = reference + sizeof (reference);
+        auto* start = end;
+        *--start = ';';
+
+        for (auto value = c; start == end - 1 || value != 0; value /= 10)
+            *--start = (char) ('0' + value % 10);
+
+        *--start = '#';
+        *--start = '&';
+        out.append (start, (size_t) (end - start));
     }
 }
 

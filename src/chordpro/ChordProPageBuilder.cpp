@@ -272,11 +272,12 @@ void ChordProPageBuilder::buildLine (const ChordProLine& line, std::string& body
 std::string ChordProPageBuilder::makePage (const juce::String& cssText, std::string_view body)
 {
     std::string page (securityPolicy);
-    page += cssText.toRawUTF8();
+    page.reserve (page.size() + cssText.getNumBytesAsUTF8() + body.size() + body.size() / 32 + 64);
+    ChordProTextFile::appendWithWindowsLineEnds (page, cssText.toRawUTF8());
     page += "<body oncontextmenu=\"return false\">";
-    page.append (body);
+    ChordProTextFile::appendWithWindowsLineEnds (page, body);
     page += "</body>";
-    return ChordProTextFile::withWindowsLineEnds (page);
+    return page;
 }
 
 juce::String ChordProPageBuilder::transposeChordText (const juce::String& text, int semitones, bool useSharps)

@@ -53,17 +53,31 @@ juce::File resolveLinks (const juce::File& file)
 std::string ChordProTextFile::withWindowsLineEnds (std::string_view utf8)
 {
     std::string converted;
-    converted.reserve (utf8.size() + utf8.size() / 16);
-
-    for (size_t i = 0; i < utf8.size(); ++i)
-    {
-        if (utf8[i] == '\n' && (i == 0 || utf8[i - 1] != '\r'))
-            converted += '\r';
-
-        converted += utf8[i];
-    }
-
+    appendWithWindowsLineEnds (converted, utf8);
     return converted;
+}
+
+void ChordProTextFile::appendWithWindowsLineEnds (std::string& out, std::string_view utf8)
+{
+    out.reserve (out.size() + utf8.size() + utf8.size() / 32);
+    auto previous = out.empty() ? '\0' : out.back();
+
+    for (;;)
+    {
+        const auto lineFeed = utf8.find ('\n');
+        const auto run = utf8.substr (0, lineFeed);
+        out.append (run);
+
+        if (lineFeed == std::string_view::npos)
+            return;
+
+        if ((run.empty() ? previous : run.back()) != '\r')
+            out += '\r';
+
+        out += '\n';
+        previous = '\n';
+        utf8.remove_prefix (lineFeed + 1);
+    }
 }
 
 juce::Result ChordProTextFile::replaceContents (const juce::File& file, const juce::String& text)

@@ -17,6 +17,9 @@ struct ChordProTextFile
     /** Every LF not already after a CR written as CR LF; lone CRs and CR LF pairs stay. */
     static std::string withWindowsLineEnds (std::string_view utf8);
 
+    /** The same, appended to some text (a CR at its end counts for a LF at the start). */
+    static void appendWithWindowsLineEnds (std::string& out, std::string_view utf8);
+
     /** Replaces a file's contents with the text (CR LF line ends): the text goes into a
         temporary file beside the target, which is then renamed over it, so a failure never
         leaves half a file. A file without any write permission, or one the program may not

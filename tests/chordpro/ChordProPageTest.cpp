@@ -91,6 +91,20 @@ TEST (ChordProPage, TransposedPageLeavesTheTextAlone)
     EXPECT_EQ (bodyOf ("[Bb]x", 2), "<span class=chord>C&nbsp;</span><br/><span class=lyrics>&#120;</span><br/>");
 }
 
+TEST (ChordProPage, FixedWidthFontOfThePageIsInstalled)
+{
+    // Chords line up over the lyrics only in a fixed-width font. The page asks for
+    // "Courier New"; the web view takes fontconfig's answer only when it is that font or
+    // one made to stand in for it, not just any monospaced font.
+    juce::ChildProcess fcMatch;
+    ASSERT_TRUE (fcMatch.start (juce::StringArray { "fc-match", "-f", "%{family}|%{spacing}", "Courier New" }));
+    const auto answer = juce::StringArray::fromTokens (fcMatch.readAllProcessOutput(), "|", "");
+
+    EXPECT_TRUE (juce::StringArray ({ "Courier New", "Liberation Mono", "Cousine" }).contains (answer[0].upToFirstOccurrenceOf (",", false, false)))
+        << answer[0] << ": run scripts/setup";
+    EXPECT_EQ (answer[1], "100") << "monospaced";
+}
+
 TEST (ChordProPage, HtmlHelpers)
 {
     EXPECT_EQ (ChordProHtml::openTag ("div", "chorus"), "<div class=chorus>");
