@@ -209,7 +209,7 @@ TEST_F (PageFixture, IncludesReadOnlyFilesInsideTheLyricsFolder)
 {
     const auto snippet = (lyrics / "Sets").getChildFile ("intro.html");
     ASSERT_TRUE (snippet.getParentDirectory().createDirectory());
-    ASSERT_TRUE (snippet.replaceWithText ("<p>Intro</p>"));
+    ASSERT_TRUE (snippet.replaceWithText (juce::String::fromUTF8 ("<p>Intro</p>\xe2\x82\xac")));
 
     ScopedFolder outside;
     const auto secret = outside / "secret.txt";
@@ -239,7 +239,7 @@ TEST_F (PageFixture, IncludesReadOnlyFilesInsideTheLyricsFolder)
         builder.codeDocument.replaceAllContent ("{include: " + path + "}");
         const auto page = renderedPage();
 
-        EXPECT_EQ (page.find ("<p>Intro</p>") != std::string::npos, included) << path;
+        EXPECT_EQ (page.find ("<p>Intro</p>\xe2\x82\xac") != std::string::npos, included) << path << ": as UTF-8";
         EXPECT_EQ (page.find ("SECRET"), std::string::npos) << path;
         EXPECT_EQ (page.find ("root:"), std::string::npos) << path;
     }
