@@ -54,12 +54,12 @@ TEST (ChordProTransposeText, HashOfTheText)
 }
 
 //==============================================================================
-struct CommitFixture : public test::PageBuilderFixture
+struct ChordProCommit : public test::PageBuilderFixture
 {
     juce::File song { lyrics / "Song.pro" };
 };
 
-TEST_F (CommitFixture, ChangedTextIsSavedWithWindowsLineEnds)
+TEST_F (ChordProCommit, ChangedTextIsSavedWithWindowsLineEnds)
 {
     ASSERT_TRUE (song.replaceWithText ("[C]one\ntwo\n", false, false, "\n"));
     load (song);
@@ -76,7 +76,7 @@ TEST_F (CommitFixture, ChangedTextIsSavedWithWindowsLineEnds)
     EXPECT_EQ (lyrics.folder.getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
-TEST_F (CommitFixture, UnchangedTextWritesNothing)
+TEST_F (ChordProCommit, UnchangedTextWritesNothing)
 {
     ASSERT_TRUE (song.replaceWithText ("[C]la\n", false, false, "\n"));
     load (song);
@@ -88,7 +88,7 @@ TEST_F (CommitFixture, UnchangedTextWritesNothing)
     EXPECT_TRUE (builder.lastFile.isEmpty());
 }
 
-TEST_F (CommitFixture, EmptiedEditorWritesAnEmptyFile)
+TEST_F (ChordProCommit, EmptiedEditorWritesAnEmptyFile)
 {
     ASSERT_TRUE (song.replaceWithText ("[C]la"));
     load (song);
@@ -100,7 +100,7 @@ TEST_F (CommitFixture, EmptiedEditorWritesAnEmptyFile)
     EXPECT_EQ (builder.savedTextHash, 0);
 }
 
-TEST_F (CommitFixture, NothingIsSavedWithoutACurrentFile)
+TEST_F (ChordProCommit, NothingIsSavedWithoutACurrentFile)
 {
     builder.codeDocument.replaceAllContent ("typed");
     EXPECT_TRUE (builder.commitText().wasOk());
@@ -112,7 +112,7 @@ TEST_F (CommitFixture, NothingIsSavedWithoutACurrentFile)
     EXPECT_EQ (builder.savedTextHash, 0);
 }
 
-TEST_F (CommitFixture, FailedSaveKeepsTheHashAndIsReported)
+TEST_F (ChordProCommit, FailedSaveKeepsTheHashAndIsReported)
 {
     ASSERT_TRUE (song.replaceWithText ("[C]la\n", false, false, "\n"));
     load (song);
@@ -135,7 +135,7 @@ TEST_F (CommitFixture, FailedSaveKeepsTheHashAndIsReported)
     EXPECT_NE (builder.savedTextHash, loadedHash);
 }
 
-TEST_F (CommitFixture, SavingKeepsPermissionsAndLinks)
+TEST_F (ChordProCommit, SavingKeepsPermissionsAndLinks)
 {
     ScopedFolder elsewhere;
     const auto real = elsewhere / "real.pro";
@@ -155,7 +155,7 @@ TEST_F (CommitFixture, SavingKeepsPermissionsAndLinks)
     EXPECT_EQ (info.st_mode & 07777, 0640u);
 }
 
-TEST_F (CommitFixture, TransposeTextShowsTheEditorThenCommits)
+TEST_F (ChordProCommit, TransposeTextShowsTheEditorThenCommits)
 {
     ASSERT_TRUE (song.replaceWithText ("{t: Song}\n[Bb7]la [E]lo\n[N.C.]", false, false, "\n"));
     load (song);
@@ -173,7 +173,7 @@ TEST_F (CommitFixture, TransposeTextShowsTheEditorThenCommits)
     EXPECT_NE (readBytes (builder.getPageFile()).find ("<span class=chord>C7&nbsp;F#&nbsp;</span>"), std::string::npos);
 }
 
-TEST_F (CommitFixture, PageShowsTheViewerTransposeWithoutTouchingTheText)
+TEST_F (ChordProCommit, PageShowsTheViewerTransposeWithoutTouchingTheText)
 {
     ASSERT_TRUE (song.replaceWithText ("[C]la", false, false, "\n"));
     load (song);

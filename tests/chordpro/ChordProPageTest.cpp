@@ -117,9 +117,9 @@ TEST (ChordProPage, HtmlHelpers)
 }
 
 //==============================================================================
-struct PageFixture : public test::PageBuilderFixture
+struct ChordProPageFile : public test::PageBuilderFixture
 {
-    PageFixture()
+    ChordProPageFile()
     {
         VXChordProStyleSheet sheet (settings.get());
         sheet.addDefaultStyles();
@@ -133,7 +133,7 @@ struct PageFixture : public test::PageBuilderFixture
     }
 };
 
-TEST_F (PageFixture, PageFileIsWrittenAndShown)
+TEST_F (ChordProPageFile, PageFileIsWrittenAndShown)
 {
     builder.codeDocument.replaceAllContent ("{title: T}\n[G]Hi\nsecond");
     builder.renderPage();
@@ -177,7 +177,7 @@ TEST_F (PageFixture, PageFileIsWrittenAndShown)
     EXPECT_TRUE (file.existsAsFile());
 }
 
-TEST_F (PageFixture, PageStartsWithThePolicyThenTheStyles)
+TEST_F (ChordProPageFile, PageStartsWithThePolicyThenTheStyles)
 {
     const auto page = juce::String (renderedPage());
 
@@ -195,7 +195,7 @@ TEST_F (PageFixture, PageStartsWithThePolicyThenTheStyles)
     EXPECT_FALSE (scripts.contains ("unsafe-inline") || scripts.contains ("*") || scripts.contains ("file:")) << scripts;
 }
 
-TEST_F (PageFixture, EmptyEditorShowsTheDefaultPage)
+TEST_F (ChordProPageFile, EmptyEditorShowsTheDefaultPage)
 {
     const auto page = renderedPage();
 
@@ -205,7 +205,7 @@ TEST_F (PageFixture, EmptyEditorShowsTheDefaultPage)
     EXPECT_NE (page.find ("<body oncontextmenu=\"return false\">" + subtitle + "<br/></body>"), std::string::npos);
 }
 
-TEST_F (PageFixture, IncludesReadOnlyFilesInsideTheLyricsFolder)
+TEST_F (ChordProPageFile, IncludesReadOnlyFilesInsideTheLyricsFolder)
 {
     const auto snippet = (lyrics / "Sets").getChildFile ("intro.html");
     ASSERT_TRUE (snippet.getParentDirectory().createDirectory());
@@ -247,7 +247,7 @@ TEST_F (PageFixture, IncludesReadOnlyFilesInsideTheLyricsFolder)
     sibling.deleteRecursively();
 }
 
-TEST_F (PageFixture, PageFilesAreNeverWrittenThroughAnotherUsersFolderOrLink)
+TEST_F (ChordProPageFile, PageFilesAreNeverWrittenThroughAnotherUsersFolderOrLink)
 {
     ScopedFolder victim;
     const auto shared = temporary / "vxchordprotemp";
@@ -288,7 +288,7 @@ TEST_F (PageFixture, PageFilesAreNeverWrittenThroughAnotherUsersFolderOrLink)
     EXPECT_FALSE (ownFolder.exists());
 }
 
-TEST_F (PageFixture, MakeTempPageFileNeverNamesAnExistingFile)
+TEST_F (ChordProPageFile, MakeTempPageFileNeverNamesAnExistingFile)
 {
     for (int i = 0; i < 50; ++i)
     {
