@@ -24,6 +24,11 @@ LinkHutPeer::~LinkHutPeer()
     }
 
     tmux ({ "kill-server" });
+
+    // The server leaves its socket file behind. (The class library takes a socket for a
+    // folder, so it is unlinked here directly.)
+    if (socketPath.contains (socket))
+        ::unlink (socketPath.toRawUTF8());
 }
 
 bool LinkHutPeer::start()
@@ -38,6 +43,7 @@ bool LinkHutPeer::start()
     command << " LinkHut";
     tmux ({ "new-session", "-d", "-s", session, "-x", "160", "-y", "30", command });
     started = true;
+    socketPath = tmux ({ "display-message", "-p", "#{socket_path}" }).trim();
 
     if (! waitFor ([] (const Status& status) { return status.valid; }, 10000))
     {

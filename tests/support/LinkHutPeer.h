@@ -49,7 +49,7 @@ private:
     juce::String tmux (const juce::StringArray& arguments);
 
     const LoopbackNetworkNamespace& space;
-    juce::String socket, session, failure;
+    juce::String socket, session, failure, socketPath;
     bool started = false;
 
     JUCE_DECLARE_NON_COPYABLE (LinkHutPeer)
