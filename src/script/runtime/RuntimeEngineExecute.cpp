@@ -47,6 +47,7 @@ namespace
         hLocalAssignLocalsAdd,
         hForLoopStepLocalConstant,
         hForLoopStepLocalBelowConstant,
+        hStringConcatStore,
         numHandlers
     };
 
@@ -219,6 +220,8 @@ void RuntimeEngine::buildDispatchTable()
             handler = hIntCompareJump;
         else if (w0 == op::DoubleToString && word (i + 1) == op::StringConcat)
             handler = hDoubleToStringConcat;
+        else if (w0 == op::StringConcat && word (i + 1) == op::StoreStringValue)
+            handler = hStringConcatStore;
     }
 
     // The commonest counted loop, a local counter against a constant with a body inside the
@@ -304,7 +307,7 @@ void RuntimeEngine::runLoop (int startAddress)
         &&fused_IntOpConst, &&fused_LocalIntAddConst, &&fused_IntCompareJump, &&fused_IntCompareConstJump,
         &&fused_PushLocalIntPair, &&fused_LocalCompareConstJump, &&fused_LocalAssignLocalsOp, &&fused_LocalIntOpConst,
         &&fused_LocalCopyInt, &&fused_DoubleToStringConcat, &&fused_LocalAssignLocalsAdd, &&fused_ForLoopStepLocalConstant,
-        &&fused_ForLoopStepLocalBelowConstant,
+        &&fused_ForLoopStepLocalBelowConstant, &&fused_StringConcatStore,
     };
     static_assert (sizeof (labels) / sizeof (labels[0]) == numHandlers);
 
@@ -1413,6 +1416,39 @@ fused_ForLoopStepLocalBelowConstant:
     else
         pc += 32;
 
+    VX_NEXT();
+}
+
+fused_StringConcatStore:
+{
+    // target = left + right, with no temporary for the sum. "s = s + x" appends in place, and
+    // the text grows by doubling, so that building a text piece by piece is not quadratic.
+    VX_NEED_POP (20);
+    s -= 20;
+    const int32_t address = ld32 (s);
+    VX_CHECK_DATA (address, 8);
+    auto* target = ldP<VXSRTString> (mem + address);
+    const auto* left = ldP<VXSRTString> (s + 4);
+    const auto* right = ldP<VXSRTString> (s + 12);
+
+    if (VX_UNLIKELY (target == nullptr))
+        goto fail_null;
+
+    VX_SYNC();
+
+    if (left == target && right != target)
+    {
+        const auto& tail = getText (right);
+        const size_t needed = std::strlen (target->text.toRawUTF8()) + std::strlen (tail.toRawUTF8());
+        target->text.preallocateBytes (juce::nextPowerOfTwo ((int) juce::jmin<size_t> (needed, 1u << 30)));
+        target->text += tail;
+    }
+    else
+    {
+        target->text = getText (left) + getText (right);
+    }
+
+    pc += 8;
     VX_NEXT();
 }
 
