@@ -5,4 +5,6 @@ namespace vux
 
 void OSCUtils::sendSelectSongPart (int) {}
 
+void OSCUtils::sendMidiMessageAsOSC (const juce::MidiMessage&, const juce::String&, const juce::String&, int) {}
+
 } // namespace vux

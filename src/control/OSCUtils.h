@@ -1,17 +1,24 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 namespace vux
 {
 
-/** Outgoing OSC notifications, as far as songs need them so far.
+/** Outgoing OSC, as far as songs and the MIDI IN block need it so far.
 
-    Stand-in until the OSC server is built: there is no remote client to tell yet, so the
-    notifications go nowhere.
+    Stand-in until the OSC server is built: there is no remote client yet, so nothing is
+    sent anywhere.
 */
 struct OSCUtils
 {
     /** Tells the remote client which song part became current. */
     static void sendSelectSongPart (int partIndex);
+
+    /** Sends the message's bytes as the int32 arguments of one OSC message to ip:port (the
+        MIDI IN block's patchbay). May be called on the audio thread. */
+    static void sendMidiMessageAsOSC (const juce::MidiMessage& message, const juce::String& address,
+                                      const juce::String& ip, int port);
 };
 
 } // namespace vux

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <vector>
+
+namespace vux
+{
+
+/** MIDI messages waiting for their moment: ordered by due time, in milliseconds of the
+    high-resolution millisecond counter, each with a flag byte that the queue hands back
+    untouched.
+
+    Producers push from any thread but the audio thread. One consumer, the audio thread,
+    takes out at the start of each block every entry that is due. The consumer only ever
+    tries the lock: when a producer holds it, the entries simply wait for the next block.
+    Taking out neither allocates nor frees: every entry's storage is made when the queue
+    is built (and grown, for long system exclusive messages, by the producer that needs
+    it), and an entry handed to the consumer stays its own until its next call.
+
+    The queue holds at most `capacity` entries: a push to a full queue is dropped and
+    counted, as is a message longer than maxMessageBytes.
+*/
+class MidiMessagePriorityQueue
+{
+public:
+    static constexpr int defaultCapacity = 1024;
+    static constexpr int maxMessageBytes = 65536;
+
+    explicit MidiMessagePriorityQueue (int capacity = defaultCapacity);
+    virtual ~MidiMessagePriorityQueue();
+
+    /** Adds a copy of the message, due at that time. False when it was dropped. */
+    bool push (const juce::MidiMessage& message, double dueTimeMs, juce::uint8 flag);
+    bool push (const juce::uint8* data, int size, double dueTimeMs, juce::uint8 flag);
+
+    /** An entry taken out by popDue(); its bytes stay valid until the next popDue(). */
+    struct Entry
+    {
+        const juce::uint8* data = nullptr;
+        int size = 0;
+        double dueTime = 0.0;
+        juce::uint8 flag = 0;
+
+        /** The message with its due time as time stamp (allocates for long messages). */
+        juce::MidiMessage toMessage() const;
+    };
+
+    enum class PopResult
+    {
+        popped,      ///< the earliest due entry is in `entry`
+        nothingDue,  ///< the queue is empty or its earliest entry is due later than `nowMs`
+        busy         ///< a producer holds the lock: try again at the next block
+    };
+
+    /** The consumer's step: takes out the earliest entry when it is due at `nowMs`. Call in
+        a loop until it answers anything but popped; the loop's last call also gives the
+        entry of the call before back to the queue. Never waits, allocates or frees. */
+    PopResult popDue (double nowMs, Entry& entry);
+
+    /** Removes every waiting entry. */
+    void clear();
+
+    int getNumWaiting() const;
+    int getCapacity() const noexcept        { return (int) slots.size(); }
+
+    /** Pushes dropped because the queue was full or the message too long. */
+    int getNumDropped() const noexcept      { return dropped.load(); }
+
+private:
+    static constexpr int inlineBytes = 16;
+
+    struct Slot
+    {
+        double dueTime = 0.0;
+        juce::uint8 flag = 0;
+        int size = 0;
+        juce::uint8 inlineData[inlineBytes] {};
+        juce::HeapBlock<juce::uint8> heapData;
+        int heapCapacity = 0;
+
+        const juce::uint8* getData() const noexcept { return size > inlineBytes ? heapData.get() : inlineData; }
+    };
+
+    bool isDueBefore (int slotA, int slotB) const noexcept;
+    void siftUp (size_t position) noexcept;
+    void siftDown (size_t position) noexcept;
+    void releaseHeldSlot() noexcept;
+
+    juce::CriticalSection lock;
+    std::vector<Slot> slots;
+    std::vector<int> heap, freeSlots;
+    int heldSlot = -1;
+    std::atomic<int> dropped { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiMessagePriorityQueue)
+};
+
+} // namespace vux
