@@ -7,6 +7,8 @@
 #include "internal/midi/MidiBlockValues.h"
 #include "internal/midi/MIDINoteTrackerCallback.h"
 
+#include <cstdlib>
+
 namespace vux
 {
 
@@ -63,6 +65,17 @@ int keyCodeOf (const juce::MidiMessage& message) noexcept
         return 0x10000 | ((status & 0x0f) << 8) | data1;
 
     return (status << 8) | data1;
+}
+
+/** A uid as saved: unsigned decimal (older files may hold a negative, signed one). */
+juce::uint64 readUid (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.startsWithChar ('-'))
+        return (juce::uint64) trimmed.getLargeIntValue();
+
+    return (juce::uint64) std::strtoull (trimmed.toRawUTF8(), nullptr, 10);
 }
 
 /** A dotted quad, each part 0..255. */
@@ -754,7 +767,7 @@ void MIDIMessageReceiver::setStateInformation (const void* data, int sizeInBytes
 
     if (state->hasAttribute ("rig_uid"))
     {
-        rigUid = (juce::uint64) state->getStringAttribute ("rig_uid").getLargeIntValue();
+        rigUid = readUid (state->getStringAttribute ("rig_uid"));
         updateDeviceFromRig();
     }
 

@@ -388,7 +388,7 @@ int MIDIMessageSender::writeParameter (int index, float rawValue)
 
     switch (index)
     {
-        case channelParameter:           channel = juce::jlimit (1, 16, 1 + (int) (v * 15.0f)); break;
+        case channelParameter:           channel = juce::jlimit (1, 16, 1 + (int) (v * 15.0f + 1.0e-4f)); break;
         case minNoteParameter:           minNote = MidiBlockValues::nearest (127.0 * v); break;
         case maxNoteParameter:           maxNote = MidiBlockValues::nearest (127.0 * v); break;
         case transposeParameter:         transpose = MidiBlockValues::nearest ((v - 0.5) * 100.0); break;
