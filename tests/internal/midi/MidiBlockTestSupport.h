@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vux::test
 {
 
@@ -49,6 +51,21 @@ inline juce::MidiMessage noteOff (int channel, int note)
 inline juce::MidiMessage controller (int channel, int number, int value)
 {
     return juce::MidiMessage::controllerEvent (channel, number, value);
+}
+
+/** Runs one audio block of a MIDI block with these messages, one sample apart, and gives
+    what the block left in the MIDI buffer. */
+inline juce::String processThrough (juce::AudioProcessor& block, const std::vector<juce::MidiMessage>& messages)
+{
+    juce::MidiBuffer midi;
+    int position = 0;
+
+    for (const auto& message : messages)
+        midi.addEvent (message, position++);
+
+    juce::AudioBuffer<float> audio (0, 256);
+    block.processBlock (audio, midi);
+    return hexOf (midi);
 }
 
 /** Parameter values of the MIDI IN block for plain numbers. */

@@ -10,19 +10,6 @@ namespace
 {
 using Filter = MidiFilterProcessor;
 
-juce::String filter (Filter& block, std::initializer_list<juce::MidiMessage> messages)
-{
-    juce::MidiBuffer midi;
-    int position = 0;
-
-    for (const auto& message : messages)
-        midi.addEvent (message, position++);
-
-    juce::AudioBuffer<float> audio (0, 256);
-    block.processBlock (audio, midi);
-    return test::hexOf (midi);
-}
-
 TEST (MidiFilterBlock, EntriesPassBlockOrRedirect)
 {
     struct Case
@@ -59,15 +46,7 @@ TEST (MidiFilterBlock, EntriesPassBlockOrRedirect)
         for (const auto& [entry, value] : c.entries)
             block.setEntry (entry, value);
 
-        juce::MidiBuffer midi;
-        int position = 0;
-
-        for (const auto& message : c.in)
-            midi.addEvent (message, position++);
-
-        juce::AudioBuffer<float> audio (0, 256);
-        block.processBlock (audio, midi);
-        EXPECT_EQ (test::hexOf (midi), juce::String (c.out)) << c.what;
+        EXPECT_EQ (test::processThrough (block, c.in), juce::String (c.out)) << c.what;
     }
 }
 
@@ -88,9 +67,9 @@ TEST (MidiFilterBlock, ParametersReadBackAsTheyWereSet)
     EXPECT_EQ (block.getEntry (17), 256);
 
     block.setParameterValue (Filter::noteOnEntry, 0.7f);
-    EXPECT_EQ (filter (block, { test::noteOn (1, 60, 100) }), "") << "note-ons blocked";
+    EXPECT_EQ (test::processThrough (block, { test::noteOn (1, 60, 100) }), "") << "note-ons blocked";
     block.setParameterValue (Filter::noteOnEntry, 0.3f);
-    EXPECT_EQ (filter (block, { test::noteOn (1, 60, 100) }), "90 3C 64") << "allowed again";
+    EXPECT_EQ (test::processThrough (block, { test::noteOn (1, 60, 100) }), "90 3C 64") << "allowed again";
 
     const std::pair<int, const char*> texts[] = { { 0, "Allowed" }, { 1, "Mapped to Pitchbend" }, { 17, "Mapped to CC# 11 Expression" },
                                                   { 256, "Blocked" } };

@@ -11,19 +11,6 @@ namespace vux
 {
 namespace
 {
-juce::String run (MIDIMonitorProcessor& block, std::initializer_list<juce::MidiMessage> messages)
-{
-    juce::MidiBuffer midi;
-    int position = 0;
-
-    for (const auto& message : messages)
-        midi.addEvent (message, position++);
-
-    juce::AudioBuffer<float> audio (0, 256);
-    block.processBlock (audio, midi);
-    return test::hexOf (midi);
-}
-
 std::unique_ptr<MIDIMonitorProcessorEditor> openEditor (MIDIMonitorProcessor& block)
 {
     return std::unique_ptr<MIDIMonitorProcessorEditor> (dynamic_cast<MIDIMonitorProcessorEditor*> (block.createEditorIfNeeded()));
@@ -34,7 +21,7 @@ TEST (MidiMonitorBlock, ShowsOnlyWhileItsEditorIsOpen)
     MIDIMonitorProcessor block;
     block.prepareToPlay (48000.0, 256);
 
-    EXPECT_EQ (run (block, { test::noteOn (1, 60, 100) }), "90 3C 64") << "passed on unchanged";
+    EXPECT_EQ (test::processThrough (block, { test::noteOn (1, 60, 100) }), "90 3C 64") << "passed on unchanged";
 
     auto editor = openEditor (block);
     ASSERT_NE (editor, nullptr);
@@ -51,7 +38,7 @@ TEST (MidiMonitorBlock, ShowsOnlyWhileItsEditorIsOpen)
     const auto sysex = juce::MidiMessage::createSysExMessage (data.get(), 298);
     ASSERT_EQ (sysex.getRawDataSize(), 300);
 
-    EXPECT_EQ (run (block, { test::controller (2, 7, 3), sysex }), "B1 07 03, " + test::hexOf (sysex));
+    EXPECT_EQ (test::processThrough (block, { test::controller (2, 7, 3), sysex }), "B1 07 03, " + test::hexOf (sysex));
     editor->takeMessages();
     ASSERT_EQ (list.getNumEntries(), 2);
     EXPECT_EQ (list.getEntry (0).source, "MIDI Monitor");
@@ -59,19 +46,19 @@ TEST (MidiMonitorBlock, ShowsOnlyWhileItsEditorIsOpen)
     EXPECT_EQ (list.getTimeText (0), "0");
 
     block.suspendProcessing (true);
-    run (block, { test::noteOn (1, 61, 100) });
+    test::processThrough (block, { test::noteOn (1, 61, 100) });
     block.suspendProcessing (false);
     editor->takeMessages();
     EXPECT_EQ (list.getNumEntries(), 2) << "a bypassed block shows nothing";
 
     editor.reset();
     EXPECT_EQ (block.getActiveEditor(), nullptr);
-    run (block, { test::noteOn (1, 62, 100) });
+    test::processThrough (block, { test::noteOn (1, 62, 100) });
 
     auto reopened = openEditor (block);
     reopened->takeMessages();
     EXPECT_EQ (reopened->getPanel().getList().getNumEntries(), 0) << "a closed editor recorded nothing";
-    run (block, { test::noteOn (1, 63, 100) });
+    test::processThrough (block, { test::noteOn (1, 63, 100) });
     ASSERT_TRUE (test::dispatchUntil ([&] { return reopened->getPanel().getList().getNumEntries() == 1; }))
         << "the editor's timer takes new messages";
 }

@@ -28,16 +28,9 @@ struct MidiOutBlock : ::testing::Test
     }
 
     /** What the block sends for a buffer of these messages. */
-    juce::String process (std::initializer_list<juce::MidiMessage> messages)
+    juce::String process (const std::vector<juce::MidiMessage>& messages)
     {
-        juce::MidiBuffer midi;
-        int position = 0;
-
-        for (const auto& message : messages)
-            midi.addEvent (message, position++);
-
-        juce::AudioBuffer<float> audio (0, 256);
-        block->processBlock (audio, midi);
+        test::processThrough (*block, messages);
         return takeSent();
     }
 
@@ -185,8 +178,10 @@ TEST_F (MidiOutBlock, ParametersNamesClampingAndState)
 
     for (int index = 0; index < Block::numParameters; ++index)
     {
-        if (index != Block::programChangeParameter)
-            EXPECT_FLOAT_EQ (copy.getParameterValue (index), block->getParameterValue (index)) << index;
+        if (index == Block::programChangeParameter)
+            continue;
+
+        EXPECT_FLOAT_EQ (copy.getParameterValue (index), block->getParameterValue (index)) << index;
     }
 
     EXPECT_TRUE (copy.sendProgramChange.load());
@@ -227,10 +222,7 @@ TEST_F (MidiOutBlock, SongPartsSendThroughTheBlockAndAClosedOutputIsLetGoFirst)
 
     Globals::getInstance().includeMidiDevice (output, false);
     ASSERT_NE (sender->getOutput(), nullptr);
-    juce::MidiBuffer midi;
-    midi.addEvent (noteOn (3, 60, 100), 0);
-    juce::AudioBuffer<float> audio (0, 256);
-    sender->processBlock (audio, midi);
+    test::processThrough (*sender, { noteOn (3, 60, 100) });
     EXPECT_EQ (takeSent(), "90 3C 64");
 
     show.removeAllRackSpaces (true);
