@@ -225,15 +225,16 @@ void MIDIMessageSender::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffe
 
     Globals::getInstance().flashMidiOutActivity();
     toSend.clear();
+    MidiBufferAppender output (toSend);
 
     for (const auto event : midi)
-        filterInto (event, toSend);
+        filterInto (event, output);
 
     // Sent at once, in order; the sample positions are not waited for.
     sink->sendBlockOfMessagesNow (toSend);
 }
 
-void MIDIMessageSender::filterInto (const juce::MidiMessageMetadata& event, juce::MidiBuffer& buffer)
+void MIDIMessageSender::filterInto (const juce::MidiMessageMetadata& event, MidiBufferAppender& output)
 {
     const auto* data = event.data;
     const auto size = event.numBytes;
@@ -246,7 +247,7 @@ void MIDIMessageSender::filterInto (const juce::MidiMessageMetadata& event, juce
     // System and system exclusive messages pass as they are.
     if (status >= 0xf0 || size > 3)
     {
-        buffer.addEvent (data, size, event.samplePosition);
+        output.add (data, size, event.samplePosition);
         return;
     }
 
@@ -263,7 +264,7 @@ void MIDIMessageSender::filterInto (const juce::MidiMessageMetadata& event, juce
     if ((kind == 0x80 || kind == 0x90) && (size < 3 || ! routeNote (bytes, status)))
         return;
 
-    buffer.addEvent (bytes, size, event.samplePosition);
+    output.add (bytes, size, event.samplePosition);
 }
 
 bool MIDIMessageSender::routeNote (juce::uint8* bytes, int sourceStatus)

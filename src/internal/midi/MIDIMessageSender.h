@@ -1,6 +1,7 @@
 #pragma once
 
 #include "internal/audio/InternalPlugin.h"
+#include "internal/midi/MidiBufferAppender.h"
 #include "internal/midi/ObjectWithMIDIProcessCapability.h"
 
 #include <array>
@@ -121,7 +122,7 @@ private:
     };
 
     void setOutput (MidiOutputSink* newOutput);
-    void filterInto (const juce::MidiMessageMetadata& event, juce::MidiBuffer& buffer);
+    void filterInto (const juce::MidiMessageMetadata& event, MidiBufferAppender& output);
     bool routeNote (juce::uint8* bytes, int sourceStatus);
     void sendNowHoldingLock (const juce::MidiMessage& message, bool flashActivity);
     static bool isShowLoading() noexcept;

@@ -100,7 +100,7 @@ int MidiFilterProcessor::findGoverningEntry (const juce::uint8* data, int size) 
     }
 }
 
-void MidiFilterProcessor::addReplacement (int entry, const juce::uint8* data, int samplePosition, juce::MidiBuffer& output) const
+void MidiFilterProcessor::addReplacement (int entry, const juce::uint8* data, int samplePosition, MidiBufferAppender& output) const
 {
     const auto value = sourceValueOf (data);
     const auto channel = data[0] & 0x0f;
@@ -110,22 +110,22 @@ void MidiFilterProcessor::addReplacement (int entry, const juce::uint8* data, in
     {
         const auto bend = (int) (value * 16383.0f);
         const juce::uint8 bytes[] = { (juce::uint8) (0xe0 | channel), (juce::uint8) (bend & 0x7f), (juce::uint8) ((bend >> 7) & 0x7f) };
-        output.addEvent (bytes, 3, samplePosition);
+        output.add (bytes, 3, samplePosition);
     }
     else if (entry == aftertouchEntry + 1 || entry == polyAftertouchEntry + 1)
     {
         const juce::uint8 bytes[] = { (juce::uint8) (0xd0 | channel), (juce::uint8) scaled };
-        output.addEvent (bytes, 2, samplePosition);
+        output.add (bytes, 2, samplePosition);
     }
     else if (entry == programChangeEntry + 1)
     {
         const juce::uint8 bytes[] = { (juce::uint8) (0xc0 | channel), (juce::uint8) scaled };
-        output.addEvent (bytes, 2, samplePosition);
+        output.add (bytes, 2, samplePosition);
     }
     else if (entry > firstControllerEntry && entry <= noteOnEntry)
     {
         const juce::uint8 bytes[] = { (juce::uint8) (0xb0 | channel), (juce::uint8) (entry - firstControllerEntry - 1), (juce::uint8) scaled };
-        output.addEvent (bytes, 3, samplePosition);
+        output.add (bytes, 3, samplePosition);
     }
 
     // Mapped to "Notes", "Note On" or "Note Off": a value cannot become a note, so the
@@ -135,6 +135,7 @@ void MidiFilterProcessor::addReplacement (int entry, const juce::uint8* data, in
 void MidiFilterProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
 {
     filtered.clear();
+    MidiBufferAppender output (filtered);
 
     for (const auto event : midi)
     {
@@ -144,9 +145,9 @@ void MidiFilterProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuf
             continue;
 
         if (entry == 0 || entry > numEntries)
-            filtered.addEvent (event.data, event.numBytes, event.samplePosition);
+            output.add (event.data, event.numBytes, event.samplePosition);
         else
-            addReplacement (entry, event.data, event.samplePosition, filtered);
+            addReplacement (entry, event.data, event.samplePosition, output);
     }
 
     midi.swapWith (filtered);

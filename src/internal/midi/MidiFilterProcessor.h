@@ -1,6 +1,7 @@
 #pragma once
 
 #include "internal/audio/InternalPlugin.h"
+#include "internal/midi/MidiBufferAppender.h"
 
 #include <array>
 #include <atomic>
@@ -73,7 +74,7 @@ protected:
 
 private:
     int findGoverningEntry (const juce::uint8* data, int size) const noexcept;
-    void addReplacement (int entry, const juce::uint8* data, int samplePosition, juce::MidiBuffer& output) const;
+    void addReplacement (int entry, const juce::uint8* data, int samplePosition, MidiBufferAppender& output) const;
 
     std::array<std::atomic<int>, numEntries> filterTable;
     juce::MidiBuffer filtered;

@@ -7,6 +7,7 @@ MidiMessagePriorityQueue::MidiMessagePriorityQueue (int capacity)
     : slots ((size_t) juce::jmax (1, capacity))
 {
     heap.reserve (slots.size());
+    run.resize (slots.size());
     freeSlots.reserve (slots.size());
 
     for (auto index = (int) slots.size(); --index >= 0;)
@@ -41,7 +42,7 @@ bool MidiMessagePriorityQueue::push (const juce::uint8* data, int size, double d
     if (size > inlineBytes)
         spare.malloc ((size_t) size);
 
-    const juce::ScopedLock sl (lock);
+    const juce::SpinLock::ScopedLockType sl (lock);
 
     if (freeSlots.empty())
     {
@@ -69,32 +70,51 @@ bool MidiMessagePriorityQueue::push (const juce::uint8* data, int size, double d
     }
 
     slot.size = size;
-    slot.dueTime = dueTimeMs;
     slot.flag = flag;
 
-    heap.push_back (index);
-    siftUp (heap.size() - 1);
+    if (runSize == 0 || run[runIndex (runSize - 1)].dueTime <= dueTimeMs)
+    {
+        run[runIndex (runSize)] = { dueTimeMs, index };
+        ++runSize;
+    }
+    else
+    {
+        heap.push_back ({ dueTimeMs, index });
+        siftUp (heap.size() - 1);
+    }
+
     return true;
 }
 
 MidiMessagePriorityQueue::PopResult MidiMessagePriorityQueue::popDue (double nowMs, Entry& entry)
 {
-    const juce::ScopedTryLock sl (lock);
+    const juce::SpinLock::ScopedTryLockType sl (lock);
 
     if (! sl.isLocked())
         return PopResult::busy;
 
     releaseHeldSlot();
 
-    if (heap.empty() || slots[(size_t) heap.front()].dueTime > nowMs)
+    const auto fromRun = isRunFirst();
+
+    if (runSize + heap.size() == 0 || (fromRun ? run[runStart] : heap.front()).dueTime > nowMs)
         return PopResult::nothingDue;
 
-    const auto index = heap.front();
-    heap.front() = heap.back();
-    heap.pop_back();
+    Waiting front {};
 
-    if (! heap.empty())
-        siftDown (0);
+    if (fromRun)
+    {
+        front = run[runStart];
+        runStart = runIndex (1);
+        --runSize;
+    }
+    else
+    {
+        front = heap.front();
+        removeHeapFront();
+    }
+
+    const auto [dueTime, index] = front;
 
     // The consumer reads the slot after the lock is gone; it stays out of the free list
     // until the consumer's next call.
@@ -102,25 +122,34 @@ MidiMessagePriorityQueue::PopResult MidiMessagePriorityQueue::popDue (double now
     const auto& slot = slots[(size_t) index];
     entry.data = slot.getData();
     entry.size = slot.size;
-    entry.dueTime = slot.dueTime;
+    entry.dueTime = dueTime;
     entry.flag = slot.flag;
     return PopResult::popped;
 }
 
 void MidiMessagePriorityQueue::clear()
 {
-    const juce::ScopedLock sl (lock);
+    const juce::SpinLock::ScopedLockType sl (lock);
 
-    for (auto index : heap)
-        freeSlots.push_back (index);
+    for (const auto& waiting : heap)
+        freeSlots.push_back (waiting.slot);
+
+    for (size_t i = 0; i < runSize; ++i)
+        freeSlots.push_back (run[runIndex (i)].slot);
 
     heap.clear();
+    runStart = runSize = 0;
 }
 
 int MidiMessagePriorityQueue::getNumWaiting() const
 {
-    const juce::ScopedLock sl (lock);
-    return (int) heap.size();
+    const juce::SpinLock::ScopedLockType sl (lock);
+    return (int) (heap.size() + runSize);
+}
+
+bool MidiMessagePriorityQueue::isRunFirst() const noexcept
+{
+    return runSize > 0 && (heap.empty() || run[runStart].dueTime <= heap.front().dueTime);
 }
 
 void MidiMessagePriorityQueue::releaseHeldSlot() noexcept
@@ -129,47 +158,57 @@ void MidiMessagePriorityQueue::releaseHeldSlot() noexcept
         freeSlots.push_back (std::exchange (heldSlot, -1));
 }
 
-bool MidiMessagePriorityQueue::isDueBefore (int slotA, int slotB) const noexcept
-{
-    return slots[(size_t) slotA].dueTime < slots[(size_t) slotB].dueTime;
-}
-
 void MidiMessagePriorityQueue::siftUp (size_t position) noexcept
 {
     // An entry rises only above a parent that is due strictly later.
+    const auto rising = heap[position];
+
     while (position > 0)
     {
         const auto parent = (position - 1) / 2;
 
-        if (! isDueBefore (heap[position], heap[parent]))
+        if (! (rising.dueTime < heap[parent].dueTime))
             break;
 
-        std::swap (heap[position], heap[parent]);
+        heap[position] = heap[parent];
         position = parent;
     }
+
+    heap[position] = rising;
 }
 
-void MidiMessagePriorityQueue::siftDown (size_t position) noexcept
+void MidiMessagePriorityQueue::removeHeapFront() noexcept
 {
-    for (;;)
+    const auto last = heap.back();
+    heap.pop_back();
+
+    if (heap.empty())
+        return;
+
+    // The hole at the front sinks to a leaf by way of the earlier child (the left one when
+    // both are due at the same time), then the last entry fills it and rises as far as it
+    // must: one comparison per level on the way down, where sinking the last entry from
+    // the front would need two.
+    const auto size = heap.size();
+    size_t position = 0;
+
+    // Where both children exist the choice is made without a branch: the due times of a
+    // busy queue are random to the branch predictor.
+    for (auto left = (size_t) 1; left + 1 < size; left = 2 * position + 1)
     {
-        const auto left = 2 * position + 1;
-
-        if (left >= heap.size())
-            break;
-
-        // Towards the earlier child; the left one when both are due at the same time.
-        auto child = left;
-
-        if (left + 1 < heap.size() && isDueBefore (heap[left + 1], heap[left]))
-            child = left + 1;
-
-        if (! isDueBefore (heap[child], heap[position]))
-            break;
-
-        std::swap (heap[position], heap[child]);
+        const auto child = left + (size_t) (heap[left + 1].dueTime < heap[left].dueTime);
+        heap[position] = heap[child];
         position = child;
     }
+
+    if (const auto left = 2 * position + 1; left < size)
+    {
+        heap[position] = heap[left];
+        position = left;
+    }
+
+    heap[position] = last;
+    siftUp (position);
 }
 
 } // namespace vux

@@ -21,12 +21,17 @@ namespace vux
 
     The queue holds at most `capacity` entries: a push to a full queue is dropped and
     counted, as is a message longer than maxMessageBytes.
+
+    Entries mostly arrive in the order they fall due (a script schedules what comes next,
+    injections are due now): those wait in an ordered run, taken out in constant time; an
+    entry due before the run's last waits in a min-heap beside it. Entries due at the same
+    time come out in no guaranteed order.
 */
 class MidiMessagePriorityQueue
 {
 public:
     static constexpr int defaultCapacity = 1024;
-    static constexpr int maxMessageBytes = 65536;
+    static constexpr int maxMessageBytes = 65535;   // the most a MIDI buffer event holds
 
     explicit MidiMessagePriorityQueue (int capacity = defaultCapacity);
     virtual ~MidiMessagePriorityQueue();
@@ -73,7 +78,6 @@ private:
 
     struct Slot
     {
-        double dueTime = 0.0;
         juce::uint8 flag = 0;
         int size = 0;
         juce::uint8 inlineData[inlineBytes] {};
@@ -83,14 +87,33 @@ private:
         const juce::uint8* getData() const noexcept { return size > inlineBytes ? heapData.get() : inlineData; }
     };
 
-    bool isDueBefore (int slotA, int slotB) const noexcept;
+    /** A waiting entry: its due time beside its slot, so ordering reads the heap alone. */
+    struct Waiting
+    {
+        double dueTime;
+        int slot;
+    };
+
     void siftUp (size_t position) noexcept;
-    void siftDown (size_t position) noexcept;
+    void removeHeapFront() noexcept;
+    bool isRunFirst() const noexcept;
+
+    /** The ring position `offset` places after the run's start (no division). */
+    size_t runIndex (size_t offset) const noexcept
+    {
+        const auto index = runStart + offset;
+        return index < run.size() ? index : index - run.size();
+    }
     void releaseHeldSlot() noexcept;
 
-    juce::CriticalSection lock;
+    // Held only for one step at a time and never by the consumer while it waits: a spin
+    // lock, which the consumer only tries.
+    mutable juce::SpinLock lock;
     std::vector<Slot> slots;
-    std::vector<int> heap, freeSlots;
+    std::vector<Waiting> heap;
+    std::vector<Waiting> run;               // a ring, in due order
+    size_t runStart = 0, runSize = 0;
+    std::vector<int> freeSlots;
     int heldSlot = -1;
     std::atomic<int> dropped { 0 };
 

@@ -42,11 +42,11 @@ private:
 class MyMidiMessageCollector::BlockOutput final : public MonoNoteFilter::Target
 {
 public:
-    BlockOutput (juce::MidiBuffer& bufferToFill, int position) : buffer (bufferToFill), samplePosition (position) {}
-    void queue (const juce::uint8* data, int size) override { buffer.addEvent (data, size, samplePosition); }
+    BlockOutput (MidiBufferAppender& bufferToFill, int position) : buffer (bufferToFill), samplePosition (position) {}
+    void queue (const juce::uint8* data, int size) override { buffer.add (data, size, samplePosition); }
 
 private:
-    juce::MidiBuffer& buffer;
+    MidiBufferAppender& buffer;
     const int samplePosition;
 };
 
@@ -81,6 +81,7 @@ void MyMidiMessageCollector::reset (double newSampleRate)
     const juce::ScopedLock sl (queueLock);
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     queued.clear();
+    lastQueuedPosition = MidiBufferAppender::noPosition;
     lastCallbackTime = juce::Time::getMillisecondCounterHiRes();
 }
 
@@ -351,7 +352,9 @@ void MyMidiMessageCollector::queueNow (const juce::uint8* data, int size)
     // Each message's place in the next block follows the time it arrived; anything that
     // has waited more than a second (nobody drains the queue) makes room for new input.
     const auto sampleNumber = (int) juce::jlimit (0.0, 1.0e9, (now - lastCallbackTime) * 0.001 * sampleRate);
-    queued.addEvent (data, size, sampleNumber);
+    MidiBufferAppender appender (queued, lastQueuedPosition);
+    appender.add (data, size, sampleNumber);
+    lastQueuedPosition = appender.getLastPosition();
 
     if (sampleNumber > (int) sampleRate)
         queued.clear (0, sampleNumber - (int) sampleRate);
@@ -361,11 +364,12 @@ void MyMidiMessageCollector::removeNextBlockOfMessages (juce::MidiBuffer& buffer
 {
     numSamples = juce::jmax (1, numSamples);
     const auto now = juce::Time::getMillisecondCounterHiRes();
-    takeQueued (buffer, numSamples, now);
-    takeDueEntries (buffer, numSamples, now);
+    MidiBufferAppender output (buffer);
+    takeQueued (output, numSamples, now);
+    takeDueEntries (output, numSamples, now);
 }
 
-void MyMidiMessageCollector::takeQueued (juce::MidiBuffer& buffer, int numSamples, double nowMs)
+void MyMidiMessageCollector::takeQueued (MidiBufferAppender& output, int numSamples, double nowMs)
 {
     double elapsedMs = 0.0;
 
@@ -379,6 +383,7 @@ void MyMidiMessageCollector::takeQueued (juce::MidiBuffer& buffer, int numSample
         elapsedMs = nowMs - lastCallbackTime;
         lastCallbackTime = nowMs;
         queued.swapWith (draining);
+        lastQueuedPosition = MidiBufferAppender::noPosition;
     }
 
     if (draining.isEmpty())
@@ -407,7 +412,7 @@ void MyMidiMessageCollector::takeQueued (juce::MidiBuffer& buffer, int numSample
         {
             const auto event = *iterator;
             const auto position = ((event.samplePosition - startSample) * scale) >> 10;
-            buffer.addEvent (event.data, event.numBytes, juce::jlimit (0, numSamples - 1, position));
+            output.add (event.data, event.numBytes, juce::jlimit (0, numSamples - 1, position));
         }
     }
     else
@@ -415,13 +420,13 @@ void MyMidiMessageCollector::takeQueued (juce::MidiBuffer& buffer, int numSample
         startSample = numSamples - numSourceSamples;
 
         for (const auto event : draining)
-            buffer.addEvent (event.data, event.numBytes, juce::jlimit (0, numSamples - 1, event.samplePosition + startSample));
+            output.add (event.data, event.numBytes, juce::jlimit (0, numSamples - 1, event.samplePosition + startSample));
     }
 
     draining.clear();
 }
 
-void MyMidiMessageCollector::takeDueEntries (juce::MidiBuffer& buffer, int numSamples, double nowMs)
+void MyMidiMessageCollector::takeDueEntries (MidiBufferAppender& appender, int numSamples, double nowMs)
 {
     const juce::ScopedTryLock sl (routingLock);
 
@@ -430,7 +435,7 @@ void MyMidiMessageCollector::takeDueEntries (juce::MidiBuffer& buffer, int numSa
         return;
 
     auto& listener = controlListener();
-    BlockOutput output (buffer, numSamples - 1);
+    BlockOutput output (appender, numSamples - 1);
     MidiMessagePriorityQueue::Entry entry;
 
     while (owner.scheduledMessages.popDue (nowMs, entry) == MidiMessagePriorityQueue::PopResult::popped)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "internal/midi/MidiBufferAppender.h"
 #include "internal/midi/MonoNoteFilter.h"
 #include "internal/midi/MultiChannelMidiEventTracker.h"
 #include "platform/MidiInputCallback.h"
@@ -128,8 +129,8 @@ private:
     void emitNote (int status, int note, int velocity, MonoNoteFilter::Target& output);
     void forward (const juce::uint8* data, int size, MonoNoteFilter::Target& output);
     void queueNow (const juce::uint8* data, int size);
-    void takeQueued (juce::MidiBuffer& buffer, int numSamples, double nowMs);
-    void takeDueEntries (juce::MidiBuffer& buffer, int numSamples, double nowMs);
+    void takeQueued (MidiBufferAppender& output, int numSamples, double nowMs);
+    void takeDueEntries (MidiBufferAppender& output, int numSamples, double nowMs);
 
     MIDIMessageReceiver& owner;
 
@@ -142,6 +143,7 @@ private:
 
     juce::CriticalSection queueLock;
     juce::MidiBuffer queued, draining;
+    int lastQueuedPosition = MidiBufferAppender::noPosition;
     double sampleRate = 44100.0;
     double lastCallbackTime = 0.0;   // milliseconds
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 namespace vux
@@ -50,6 +51,47 @@ TEST (MidiMessagePriorityQueue, EntriesComeOutByDueTimeAndOnlyWhenDue)
     EXPECT_EQ (queue.popDue (300.0, entry), Pop::popped);
     EXPECT_EQ (entry.toMessage().getTimeStamp(), 300.0) << "a message keeps its due time as time stamp";
     EXPECT_EQ (queue.popDue (1.0e9, entry), Pop::nothingDue) << "empty";
+}
+
+TEST (MidiMessagePriorityQueue, MostlyOrderedAndScatteredPushesComeOutInDueOrder)
+{
+    // Pushes mostly in due order (the fast path) with scattered earlier ones (the heap),
+    // taken out between pushes as the audio thread would.
+    MidiMessagePriorityQueue queue (512);
+    juce::Random random (77);
+    std::multiset<double> waiting;
+    double clock = 0.0, lastTaken = -1.0;
+    int taken = 0;
+
+    for (int step = 0; step < 5000; ++step)
+    {
+        const auto due = random.nextInt (4) == 0 ? clock + random.nextInt (50) : clock + 60.0 + step * 0.01;
+
+        if (queue.push (note (step % 128), due, 0))
+            waiting.insert (due);
+
+        if (random.nextInt (3) == 0)
+        {
+            clock += 5.0;
+            lastTaken = -1.0;
+            MidiMessagePriorityQueue::Entry entry;
+
+            while (queue.popDue (clock, entry) == Pop::popped)
+            {
+                EXPECT_GE (entry.dueTime, lastTaken) << "in due order within a block";
+                EXPECT_LE (entry.dueTime, clock);
+                lastTaken = entry.dueTime;
+                ASSERT_EQ (waiting.count (entry.dueTime) > 0, true);
+                waiting.erase (waiting.find (entry.dueTime));
+                ++taken;
+            }
+
+            EXPECT_TRUE (waiting.empty() || *waiting.begin() > clock) << "everything due came out";
+        }
+    }
+
+    EXPECT_EQ (queue.getNumWaiting(), (int) waiting.size());
+    EXPECT_GT (taken, 1000);
 }
 
 TEST (MidiMessagePriorityQueue, AFullQueueDropsAndCountsAndClearEmptiesIt)
