@@ -2,6 +2,7 @@
 
 #include "app/RegularExpressionManager.h"
 
+#include <cstring>
 #include <optional>
 
 namespace vux
@@ -52,12 +53,12 @@ int readByte (const juce::String& hexDigits, const juce::String& decimalDigits)
     return decimalDigits.isNotEmpty() ? readDecimal (decimalDigits) : 0;
 }
 
-/** The bytes of a space-separated run of numbers: pieces with an "x" are hex, the rest
-    decimal. */
+/** The bytes of a run of numbers apart by white space (every character the patterns' \s
+    takes): pieces with an "x" are hex, the rest decimal. */
 juce::Array<int> readPieces (const juce::String& text)
 {
     juce::StringArray pieces;
-    pieces.addTokens (text.trim(), " \t\r\n", {});
+    pieces.addTokens (text.trim(), " \t\n\v\f\r", {});
     pieces.removeEmptyStrings();
 
     juce::Array<int> values;
@@ -159,13 +160,73 @@ private:
 
         // No more bytes than the status takes: a clock (F8) is one byte, a song position
         // (F2) three.
-        if (values.isEmpty() || values.size() > juce::MidiMessage::getMessageLengthFromFirstByte ((juce::uint8) values[0])
+        if (values.isEmpty() || values[0] < 0xf1 || values[0] > 0xff
+            || values.size() > juce::MidiMessage::getMessageLengthFromFirstByte ((juce::uint8) values[0])
             || ! areDataBytes (values, 1))
             return std::nullopt;
 
         return makeMessage (values);
     }
 };
+/** The length of the well-formed UTF-8 character at the bytes (no overlong forms, no
+    surrogates, nothing beyond U+10FFFF), or 0. */
+int validCharacterLength (const juce::uint8* bytes, int available) noexcept
+{
+    const auto lead = bytes[0];
+
+    if (lead < 0x80)
+        return 1;
+
+    const auto length = lead >= 0xf8 ? 0 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+
+    if (length == 0 || length > available)
+        return 0;
+
+    auto value = (juce::uint32) (lead & (0x7f >> length));
+
+    for (int i = 1; i < length; ++i)
+    {
+        if ((bytes[i] & 0xc0) != 0x80)
+            return 0;
+
+        value = (value << 6) | (juce::uint32) (bytes[i] & 0x3f);
+    }
+
+    constexpr juce::uint32 smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+
+    if (value < smallest[length] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+        return 0;
+
+    return length;
+}
+
+/** The text with every byte that is not part of a well-formed UTF-8 character replaced by
+    '?': a damaged file can hold such bytes, and the class library's text functions are
+    not safe with them. */
+juce::String withValidCharactersOnly (const juce::String& text)
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+    const auto total = (int) std::strlen (text.toRawUTF8());
+    juce::String clean;
+    auto damaged = false;
+
+    for (int i = 0; i < total;)
+    {
+        if (const auto length = validCharacterLength (bytes + i, total - i); length > 0)
+        {
+            clean += juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + i), length);
+            i += length;
+        }
+        else
+        {
+            clean += '?';
+            damaged = true;
+            ++i;
+        }
+    }
+
+    return damaged ? clean : text;
+}
 } // namespace
 
 void parseMidiMessageList (juce::String& error, const juce::String& text,
@@ -175,7 +236,7 @@ void parseMidiMessageList (juce::String& error, const juce::String& text,
     messages.clearQuick();
 
     juce::StringArray items;
-    items.addTokens (text, separators, {});
+    items.addTokens (withValidCharactersOnly (text), separators, {});
 
     juce::String currentName;
 

@@ -119,4 +119,25 @@ inline void addMidiOutput (const juce::String& name)
     Globals::getInstance().updateMidiOutputs (MidiDevices::getInstance().getOutputNames());
 }
 
+/** What a virtual output received since the last look. */
+struct OutputWatcher
+{
+    explicit OutputWatcher (const juce::String& outputName) : name (outputName) {}
+
+    juce::String takeNew()
+    {
+        const auto all = MidiDevices::getInstance().getMessagesSentTo (name);
+        juce::Array<juce::MidiMessage> fresh;
+
+        for (int i = seen; i < all.size(); ++i)
+            fresh.add (all[i]);
+
+        seen = all.size();
+        return hexOf (fresh);
+    }
+
+    const juce::String name;
+    int seen = 0;
+};
+
 } // namespace vux::test

@@ -89,7 +89,6 @@ struct ShowWithMidiOut : ::testing::Test
 {
     ShowWithMidiOut()
     {
-        output = "Panic" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
         test::addMidiOutput (output);
         show.createNewRackSpace (true);
         auto* rackSpace = show.getRackSpace (show.getNumRackSpaces() - 1);
@@ -99,21 +98,12 @@ struct ShowWithMidiOut : ::testing::Test
 
     ~ShowWithMidiOut() override { show.removeAllRackSpaces (true); }
 
-    juce::String takeSent()
-    {
-        const auto all = MidiDevices::getInstance().getMessagesSentTo (output);
-        juce::Array<juce::MidiMessage> fresh;
-
-        for (int i = seen; i < all.size(); ++i)
-            fresh.add (all[i]);
-
-        seen = all.size();
-        return test::hexOf (fresh);
-    }
+    juce::String takeSent() { return sent.takeNew(); }
 
     RackSpaceManager& show = RackSpaceManager::createInstance();
-    juce::String output;
-    int deviceResets = 0, seen = 0;
+    juce::String output = "Panic" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
+    test::OutputWatcher sent { output };
+    int deviceResets = 0;
 };
 
 TEST_F (ShowWithMidiOut, PanicResetsTheMidiBlocksAndTwiceQuicklyTheAudioDevice)

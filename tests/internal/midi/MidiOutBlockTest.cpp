@@ -21,7 +21,6 @@ struct MidiOutBlock : ::testing::Test
 {
     MidiOutBlock()
     {
-        output = "Synth" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
         test::addMidiOutput (output);
         block = std::make_unique<Block> (output);
         block->prepareToPlay (48000.0, 256);
@@ -34,21 +33,11 @@ struct MidiOutBlock : ::testing::Test
         return takeSent();
     }
 
-    juce::String takeSent()
-    {
-        const auto all = MidiDevices::getInstance().getMessagesSentTo (output);
-        juce::Array<juce::MidiMessage> fresh;
+    juce::String takeSent() { return sent.takeNew(); }
 
-        for (int i = alreadySeen; i < all.size(); ++i)
-            fresh.add (all[i]);
-
-        alreadySeen = all.size();
-        return test::hexOf (fresh);
-    }
-
-    juce::String output;
+    juce::String output = "Synth" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
+    test::OutputWatcher sent { output };
     std::unique_ptr<Block> block;
-    int alreadySeen = 0;
 };
 
 juce::MidiMessage sysex() { return juce::MidiMessage::createSysExMessage (juce::String ("\x41\x10").toRawUTF8(), 2); }

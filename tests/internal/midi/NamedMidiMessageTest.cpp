@@ -81,5 +81,19 @@ TEST (NamedMidiMessageText, ItemsThatWouldMakeDamagedMessagesAreErrors)
     EXPECT_TRUE (parse (justFits).startsWith ("A=F0 01 01")) << "a long but allowed item reads whole";
 }
 
+TEST (NamedMidiMessageText, DamagedTextGivesAnErrorAndNothingElse)
+{
+    // Bytes that are no UTF-8 (a damaged file): once they crashed the class library's
+    // splitting of the text.
+    const char damaged[] = { '\x0c', '\xf0', '\xd0', '\x0c', 'F', '7', ';', '\xac' };
+    const auto text = juce::String::fromUTF8 (damaged, (int) sizeof (damaged));
+    EXPECT_TRUE (parse (text).startsWith ("|error Invalid message: ")) << parse (text);
+
+    // Any white space the patterns accept separates bytes; once a form feed glued two
+    // numbers into a status byte below 0x80.
+    EXPECT_EQ (parse ("A: xF2\x0c\x0c" "1"), "A=F2 01");
+    EXPECT_EQ (parse ("A: xF0\x0bx41\x0c" "16 xF7"), "A=F0 41 10 F7");
+}
+
 } // namespace
 } // namespace vux
