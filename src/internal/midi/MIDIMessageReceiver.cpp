@@ -110,7 +110,7 @@ MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& deviceNameToUse)
 
     setPlayConfigDetails (0, 0, 44100.0, blockSize);
     createParameters (numParameters);
-    scriptCallbacks.setBlockSwitches (this);
+    scriptCallbacks.setBlockSwitches (&blockSwitches);
 }
 
 MIDIMessageReceiver::~MIDIMessageReceiver()
@@ -201,7 +201,7 @@ void MIDIMessageReceiver::reset()
 void MIDIMessageReceiver::setRackSpace (RackSpace* owner)
 {
     ownerRackSpace = owner;
-    scriptCallbacks.setBlockSwitches (this);
+    scriptCallbacks.setBlockSwitches (&blockSwitches);
 }
 
 bool MIDIMessageReceiver::registerOSCCallbacks (const juce::String&)
@@ -407,12 +407,7 @@ bool MIDIMessageReceiver::passesProgramChangePolicy (const juce::MidiMessage& me
 
 void MIDIMessageReceiver::registerScriptCallbacks (const juce::String& handle)
 {
-    scriptCallbacks.clearCallbacks();
-
-    // NoteEvent, NoteOnEvent, NoteOffEvent, PitchBendEvent, ControlChangeEvent,
-    // AfterTouchEvent, PolyTouchEvent, ProgramChangeEvent, then MidiMessageEvent.
-    for (auto kind : { 3, 4, 5, 6, 7, 8, 9, 10, 11 })
-        scriptCallbacks.RegisterCallbacks (handle, kind);
+    scriptCallbacks.registerScriptCallbacks (handle);
 }
 
 //==============================================================================
@@ -508,8 +503,9 @@ juce::String MIDIMessageReceiver::getParameterNameOf (int index) const
 
 std::atomic<bool>* MIDIMessageReceiver::getBlockSwitch (int index) noexcept
 {
-    std::atomic<bool>* switches[] = { &blockNoteOn, &blockNoteOff, &blockPitchbend, &blockAftertouch, &blockPolytouch,
-                                      &blockControllers, &blockModWheel, &blockVolume, &blockSustain };
+    std::atomic<bool>* switches[] = { &blockSwitches.noteOn, &blockSwitches.noteOff, &blockSwitches.pitchbend,
+                                      &blockSwitches.aftertouch, &blockSwitches.polytouch, &blockSwitches.controllers,
+                                      &blockSwitches.modWheel, &blockSwitches.volume, &blockSwitches.sustain };
     return isInRange (index, firstBlockSwitchParameter, 9) ? switches[index - firstBlockSwitchParameter] : nullptr;
 }
 

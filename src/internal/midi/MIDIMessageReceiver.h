@@ -6,7 +6,7 @@
 #include "internal/midi/MyMidiMessageCollector.h"
 #include "internal/midi/ObjectWithMIDIProcessCapability.h"
 #include "script/runtime/MidiEventScriptCallbackSystem.h"
-#include "script/runtime/VXMidiEventHandler.h"
+#include "script/runtime/MidiBlockSwitches.h"
 
 #include <array>
 #include <atomic>
@@ -36,7 +36,6 @@ class MIDINoteTrackerCallback;
 class MIDIMessageReceiver : public InternalPlugin,
                             public MIDINoteTrackerListener,
                             public ObjectWithMIDIProcessCapability,
-                            public VXMidiEventHandler,
                             private juce::Timer
 {
 public:
@@ -127,6 +126,7 @@ public:
     MyMidiMessageCollector& getCollector() noexcept                  { return collector; }
     MidiMessagePriorityQueue& getScheduledMessages() noexcept        { return scheduledMessages; }
     MidiEventScriptCallbackSystem& getScriptCallbacks() noexcept     { return scriptCallbacks; }
+    const MidiBlockSwitches& getBlockSwitches() const noexcept       { return blockSwitches; }
 
     /** Binds the rackspace script's MIDI callbacks for the block's handle. */
     void registerScriptCallbacks (const juce::String& handle);
@@ -231,6 +231,7 @@ private:
     std::atomic<int> pitchbendValue { 0 }, aftertouchValue { 0 };
 
     RackSpace* ownerRackSpace = nullptr;
+    MidiBlockSwitches blockSwitches;
     MidiEventScriptCallbackSystem scriptCallbacks;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIMessageReceiver)

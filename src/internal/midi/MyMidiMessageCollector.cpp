@@ -446,13 +446,22 @@ void MyMidiMessageCollector::takeDueEntries (MidiBufferAppender& appender, int n
             continue;
         }
 
-        if (listener.isLearning() || owner.scriptCallbacks.ProcessMidiMessage (entry.data, entry.size)
-            || entry.flag == MIDIMessageReceiver::scheduledRefusedProgramChange)
+        if (listener.isLearning() || isTakenByScript (entry) || entry.flag == MIDIMessageReceiver::scheduledRefusedProgramChange)
             continue;
 
         // Program changes met the program-change policy when they were scheduled.
         route (entry.data, entry.size, scheduledSource, true, output);
     }
+}
+
+bool MyMidiMessageCollector::isTakenByScript (const MidiMessagePriorityQueue::Entry& entry)
+{
+    // No script takes a system exclusive message, and only one of those could be too long
+    // to become a message without allocating.
+    if (entry.size < 1 || entry.data[0] == 0xf0)
+        return false;
+
+    return owner.scriptCallbacks.ProcessMidiMessage (juce::MidiMessage (entry.data, entry.size));
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "internal/midi/MidiBufferAppender.h"
+#include "internal/midi/MidiMessagePriorityQueue.h"
 #include "internal/midi/MonoNoteFilter.h"
 #include "internal/midi/MultiChannelMidiEventTracker.h"
 #include "platform/MidiInputCallback.h"
@@ -131,6 +132,7 @@ private:
     void queueNow (const juce::uint8* data, int size);
     void takeQueued (MidiBufferAppender& output, int numSamples, double nowMs);
     void takeDueEntries (MidiBufferAppender& output, int numSamples, double nowMs);
+    bool isTakenByScript (const MidiMessagePriorityQueue::Entry& entry);
 
     MIDIMessageReceiver& owner;
 
