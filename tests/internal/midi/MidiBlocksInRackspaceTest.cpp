@@ -11,6 +11,8 @@
 #include "internal/midi/MIDIMessageSender.h"
 #include "support/MessageLoop.h"
 #include "support/NullAudioDevice.h"
+#include "support/WidgetTestSupport.h"
+#include "document/ShowFixture.h"
 
 namespace vux
 {
@@ -137,6 +139,44 @@ TEST_F (ShowWithMidiOut, ChangingTheShowsTransposeEndsTheNotesThatSound)
     show.setGlobalTranspose (-127, false);
     EXPECT_EQ (show.getGlobalTranspose(), -127);
     show.setGlobalTranspose (0, false);
+}
+
+/** The show of the test process with a MIDI OUT block on its first rackspace. */
+struct MidiOutOnAPanel : test::ShowFixture
+{
+    MidiOutOnAPanel()
+    {
+        test::addMidiOutput (output);
+        sender = new MIDIMessageSender (output);
+        senderId = rackSpace.addNode (std::unique_ptr<juce::AudioProcessor> (sender))->nodeId;
+    }
+
+    RackSpace& rackSpace = *manager.getRackSpace (0);
+    juce::String output = "Panel" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
+    test::OutputWatcher sent { output };
+    MIDIMessageSender* sender = nullptr;
+    juce::uint32 senderId = 0;
+};
+
+TEST_F (MidiOutOnAPanel, ActivationSendsBankAndProgramThenTheWidgetsBoundToTheBlock)
+{
+    sender->sendBankSelect = true;
+    sender->bankMSB = 1;
+    sender->bankLSB = 2;
+    sender->sendProgramChange = true;
+    sender->programToSend = 5;
+
+    auto& knob = test::addWidget (rackSpace);
+    knob.setNodeId ((int) senderId);
+    knob.setParamIndex (MIDIMessageSender::firstControllerParameter + 7);
+    knob.setWidgetValue ({}, 64.0f / 127.0f);
+    test::runPendingMessages();
+    EXPECT_EQ (sent.takeNew(), "B0 07 40") << "the knob sets controller 7";
+
+    rackSpace.activate();
+    EXPECT_EQ (sent.takeNew(), "B0 00 01, B0 20 02, C0 05, B0 07 40")
+        << "the external instrument gets its sound first, then the controller values of the panel";
+    rackSpace.deactivate (true, false);
 }
 
 } // namespace
