@@ -62,6 +62,19 @@ juce::String JackTestClient::becomeAudioDeviceOf (juce::AudioDeviceManager& mana
     return manager.getCurrentAudioDevice() != nullptr ? juce::String() : juce::String ("no device opened");
 }
 
+juce::String JackTestClient::getFirstSource() const
+{
+    juce::String source;
+
+    if (const char** connections = jack_port_get_all_connections (client, inputs[0]))
+    {
+        source = connections[0];
+        jack_free (connections);
+    }
+
+    return source;
+}
+
 int JackTestClient::process (unsigned int frames)
 {
     auto* left = static_cast<float*> (jack_port_get_buffer (tones[0], frames));

@@ -30,6 +30,9 @@ public:
         program's ports are then wired to this client's. The error text, empty on success. */
     juce::String becomeAudioDeviceOf (juce::AudioDeviceManager& manager) const;
 
+    /** The program's port that feeds this client's first input, empty when none does. */
+    juce::String getFirstSource() const;
+
     void resetMeasurements();
     float getPeak (int channel) const  { return peaks[channel].load(); }
 
