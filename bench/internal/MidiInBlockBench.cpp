@@ -104,7 +104,10 @@ void BM_DrainOfDueScheduledEntries (benchmark::State& state)
 
         state.ResumeTiming();
         block.processBlock (audio, midi);
-        benchmark::DoNotOptimize (midi.getNumEvents());
+
+        // Counting the events would walk all 1,000 of them again inside the timing.
+        benchmark::DoNotOptimize (midi.data.getRawDataPointer());
+        benchmark::ClobberMemory();
     }
 
     state.SetItemsProcessed (state.iterations() * entries);
