@@ -4,7 +4,9 @@
 #include "script/library/ArrayFunctions.h"
 #include "script/library/GeneratorFunctions.h"
 #include "script/library/MathFunctions.h"
+#include "script/library/MidiInBlockFunctions.h"
 #include "script/library/MidiMessageFunctions.h"
+#include "script/library/MidiOutBlockFunctions.h"
 #include "script/library/NoteManagementFunctions.h"
 #include "script/library/SequencingFunctions.h"
 #include "script/library/StringFunctions.h"
@@ -37,8 +39,8 @@ namespace
                 &GeneratorFunctions::getTable(),
                 &MathFunctions::getTable(),
                 &MidiMessageFunctions::getTable(),
-                &noFunctions(),                         // MIDI IN blocks
-                &noFunctions(),                         // MIDI OUT blocks
+                &MidiInBlockFunctions::getTable(),
+                &MidiOutBlockFunctions::getTable(),
                 &NoteManagementFunctions::getTable(),
                 &noFunctions(),                         // OSC
                 &noFunctions(),                         // plug-ins

@@ -33,7 +33,7 @@ protected:
         ScriptNotes::get().clear();
         host.addBlock ("keys", true);
         const auto result = host.compile ("var keys : MidiInBlock\nvar a : Integer Array\nvar seq : MidiSequence\nvar sm : SysexManager\n"
-                                          "var r : Integer\nvar ev : MidiMessage Array\n"
+                                          "var r : Integer\nvar ev : MidiMessage Array\nvar gone : MidiInBlock\nvar notIn : MidiInBlock\n"
                                           "On NoteOnEvent(n : NoteMessage) Matching 60 From keys Note(\"before\") " + statements + " Note(\"after\") End\n"
                                           "On NoteOnEvent(n : NoteMessage) Matching 61 From keys Note(\"next\") End\n");
         ASSERT_EQ (result.status, ScriptCompileResult::compiledAndStarted) << result.message;
@@ -41,6 +41,7 @@ protected:
         dispatch.setEngine (&host.getEngine());
         dispatch.setBlockSwitches (&switches);
         dispatch.registerScriptCallbacks ("keys");
+        log.forget(); // "notIn" names a MIDI OUT block, which its binding logged
     }
 
     /** Sends the note while the callback thread is held, so that the next one queues behind it. */
@@ -95,15 +96,17 @@ INSTANTIATE_TEST_SUITE_P (Thrown, BuiltinErrors, ::testing::Values (
     std::pair ("r = iMax(a)", "Array has no elements"),
     std::pair ("r = MidiSequence_LoadMidiFile(seq, \"$FILE\") ev = MidiSequence_GetCurrentEvents(seq, -1)",
                "VXScript System Function Exception: MidiSequence_GetCurrentEvents. Invalid track number: -1"),
+    std::pair ("SendNow(gone, MakeNoteMessage(60, 1))",
+               "VXScript System Function Exception: Attempt to access plugin that is either missing or not enabled for VXScript"),
     std::pair ("r = MidiSequence_LoadMidiFile(seq, \"/no/such/file.mid\")",
                "VXScript System Function Exception: MidiSequence_LoadMidiFile. File not found: /no/such/file.mid")));
 
 TEST_F (BuiltinErrors, ALoggedProblemLetsTheCallbackGoOn)
 {
-    start ("SM_CreateSysexFromString(sm, \"F0 80 F7\") Sort(a, True)");
+    start ("SM_CreateSysexFromString(sm, \"F0 80 F7\") SendNow(notIn, MakeNoteMessage(60, 1)) Sort(a, True)");
 
     EXPECT_EQ (play ({ 60, 61 }, { 61 }), juce::StringArray ({ "before", "after", "next", "next" }));
-    EXPECT_EQ (log.getLines(), juce::StringArray ("Invalid sysex message in string: 'F0 80 F7'"));
+    EXPECT_EQ (log.getLines(), juce::StringArray ({ "Invalid sysex message in string: 'F0 80 F7'", "Midi Plugin does not exist" }));
 }
 
 } // namespace

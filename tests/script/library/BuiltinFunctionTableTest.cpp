@@ -44,7 +44,19 @@ juce::String storedSysex (LibraryScript& s)
     return script::test::CompiledScript::describeMessage (s.object<SysexManager> ("sm").message);
 }
 
+/** What the rackspace's MIDI IN block puts out in its next audio block, taken a little later than
+    the call so that a note ended 1 ms after it started has ended too. */
+juce::String midiInOutput (LibraryScript& s)
+{
+    juce::Thread::sleep (5);
+    return s.host().blocks.takeMidiInOutput();
+}
+
+juce::String sentOut (LibraryScript& s) { return s.host().blocks.takeSent(); }
+
 const char* const sysexDeclarations = "var sm : SysexManager\n";
+const char* const blockDeclarations = "var keys : MidiInBlock\nvar port : MidiOutBlock\nvar r : Integer\nvar sm : SysexManager\n"
+                                      "var nt : NoteTracker\nvar sus : AutoSustainer\n";
 const char* const noteDeclarations = "var nt : NoteTracker\nvar cr : ChordRecognizer\nvar r : Integer\nvar s : String\n";
 const char* const sequenceDeclarations = "var seq : MidiSequence\nvar r : Integer\nvar b : Boolean\nvar ev : MidiMessage Array\n";
 
@@ -146,6 +158,36 @@ const Row rows[] = {
     { "ReinterpretAsPitchBend", "var n : NoteMessage", "n = ReinterpretAsPitchBend(MakeNoteMessage(60, 100))", "n", "e0 3c 64" },
     { "ReinterpretAsAfterTouch", "var n : NoteMessage", "n = ReinterpretAsAfterTouch(MakeNoteMessageEx(64, 80, 2), False)", "n", "d1 40" },
     { "ReinterpretAsProgramChange", "var n : NoteMessage", "n = ReinterpretAsProgramChange(MakeControlChangeMessage(5, 16), True)", "n", "c0 10" },
+
+    // MIDI IN blocks
+    { "GetMinNoteFromMidiInBlock", blockDeclarations, "r = GetMinNoteFromMidiInBlock(keys)", "r", "0" },
+    { "GetMaxNoteFromMidiInBlock", blockDeclarations, "r = GetMaxNoteFromMidiInBlock(keys)", "r", "127" },
+    { "GetTransposeFromMidiInBlock", blockDeclarations, "r = GetTransposeFromMidiInBlock(keys)", "r", "0" },
+    { "ScheduleMidiEvent", blockDeclarations, "ScheduleMidiEvent(keys, MakeNoteMessage(60, 100), -5)", nullptr, "90 3C 64", midiInOutput },
+    { "SendLater", blockDeclarations, "SendLater(keys, MakeControlChangeMessage(7, 100), -5)", nullptr, "B0 07 64", midiInOutput },
+    { "SendSysexInternal", blockDeclarations, "SendSysexInternal(keys, #F0 7E 7F 09 01 F7)", nullptr, "F0 7E 7F 09 01 F7", midiInOutput },
+    { "SM_SendMidiIn", blockDeclarations, "SM_CreateSysex(sm, #F0 41 10 F7) SM_SendMidiIn(sm, keys)", nullptr, "F0 41 10 F7", midiInOutput },
+    { "SendNow", blockDeclarations, "SendNow(keys, MakeNoteMessageEx(60, 100, 3))", nullptr, "92 3C 64", midiInOutput },
+    { "AllNotesOff", blockDeclarations, "AllNotesOff(keys)", nullptr, "48",
+      [] (LibraryScript& s) { return text (juce::StringArray::fromTokens (midiInOutput (s), ",", "").size()); } },
+    { "SendNowRespectingParameters", blockDeclarations, "SendNowRespectingParameters(keys, MakeNoteMessage(60, 100))", nullptr, "90 3C 64",
+      midiInOutput },
+    { "SendNoteMessageWithTranspositionsNow", blockDeclarations,
+      "SendNoteMessageWithTranspositionsNow(keys, MakeNoteMessage(120, 100), [0, 12])", nullptr, "90 04 64, 90 78 64", midiInOutput },
+    { "SendNoteMessagesNow", blockDeclarations, "SendNoteMessagesNow(keys, [60, 64], 300, 20)", nullptr, "9F 3C 2C, 9F 40 2C", midiInOutput },
+    { "PlayNote", blockDeclarations, "PlayNote(keys, 60, 100, 0, 0, 0)", nullptr, "90 3C 00, 90 3C 64", midiInOutput },
+    { "SendNoteMessageWithTranspositionsLater", blockDeclarations,
+      "SendNoteMessageWithTranspositionsLater(keys, MakeNoteMessage(60, 100), [0, 7], -1)", nullptr, "90 3C 64, 90 43 64", midiInOutput },
+    { "SendNoteMessagesLater", blockDeclarations, "SendNoteMessagesLater(keys, [60], 100, 2, -10)", nullptr, "91 3C 64", midiInOutput },
+    { "AutoSustainer_SetTarget", blockDeclarations,
+      "AutoSustainer_SetTarget(sus, keys) AutoSustainer_Play(sus, MakeNoteMessage(60, 100))", nullptr, "90 3C 64", midiInOutput },
+    { "StopAllPendingNotes", blockDeclarations, "GotNote(nt, MakeNoteMessageEx(60, 100, 5)) StopAllPendingNotes(keys, nt)", nullptr,
+      "94 3C 00", midiInOutput },
+
+    // MIDI OUT blocks
+    { "SendNowExternal", blockDeclarations, "SendNowExternal(port, MakeMidiMessage1(0xF8))", nullptr, "F8", sentOut },
+    { "SendSysexExternal", blockDeclarations, "SendSysexExternal(port, #F0 7E 7F 09 01 F7)", nullptr, "F0 7E 7F 09 01 F7", sentOut },
+    { "SM_SendMidiOut", blockDeclarations, "SM_SendMidiOut(sm, port) SM_SendMidiOut(sm, port)", nullptr, "F0 F7, F0 F7", sentOut },
 
     // Generators
     { "EnableGenerator", "var g : Ramp\nvar b : Boolean", "EnableGenerator(g, True) b = IsGeneratorEnabled(g)", "b", "1" },

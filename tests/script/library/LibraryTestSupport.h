@@ -1,15 +1,100 @@
 #pragma once
 
+#include "../../internal/midi/MidiBlockTestSupport.h"
 #include "../ScriptCompilerTestSupport.h"
 #include "../ScriptHostTestSupport.h"
 
+#include "internal/midi/MIDIMessageSender.h"
 #include "script/library/SystemFunctionRegistry.h"
 #include "script/runtime/FunctionGeneratorManager.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace vux::test
 {
 
-/** The host a library test's script runs in, as a rackspace would be: it has generators. */
+/** The MIDI blocks of a library test's rackspace, nodes of a real graph as a rackspace has them:
+    "keys" is a MIDI IN block (listening to no device), "port" a MIDI OUT block at a virtual
+    output of its own, and "gone" a declared block that is missing. */
+class LibraryTestBlocks
+{
+public:
+    LibraryTestBlocks()
+    {
+        addMidiOutput (outputName);
+
+        auto keys = std::make_unique<MIDIMessageReceiver> ("OSC");
+        auto port = std::make_unique<MIDIMessageSender> (outputName);
+        midiIn = keys.get();
+        midiOut = port.get();
+        midiIn->prepareToPlay (48000.0, 256);
+        midiOut->prepareToPlay (48000.0, 256);
+        keysNode = graph.addNode (std::move (keys));
+        portNode = graph.addNode (std::move (port));
+    }
+
+    /** Besides the three: "notIn" (a MIDI IN variable bound to the MIDI OUT block) and "notOut" (the
+        other way round) resolve to no block; any handle starting "gone" is missing. */
+    bool find (const juce::String& handle, ScriptEngineOwner::BlockForScript& block) const
+    {
+        block.scriptEnabled = true;
+
+        if (handle.startsWith ("gone"))
+        {
+            block.node = reinterpret_cast<void*> (~std::uintptr_t (0));
+            block.isMidiInBlock = true;
+            return true;
+        }
+
+        if (handle == "keys" || handle == "notOut")
+        {
+            block.node = keysNode.get();
+            block.isMidiInBlock = true;
+            block.processorName = midiIn->getName();
+            return true;
+        }
+
+        if (handle == "port" || handle == "notIn")
+        {
+            block.node = portNode.get();
+            block.processorName = midiOut->getName();
+            return true;
+        }
+
+        return false;
+    }
+
+    /** What the MIDI IN block puts out in its next audio block, each message once, sorted (the
+        block gives no order among messages due at the same time). */
+    juce::String takeMidiInOutput()
+    {
+        juce::AudioBuffer<float> audio (0, 256);
+        juce::MidiBuffer midi;
+        midiIn->processBlock (audio, midi);
+
+        juce::StringArray texts;
+
+        for (const auto event : midi)
+            texts.add (hexOf (event.getMessage()));
+
+        texts.sort (false);
+        return texts.joinIntoString (", ");
+    }
+
+    /** What the MIDI OUT block's device received since the last look. */
+    juce::String takeSent() { return sent.takeNew(); }
+
+    const juce::String outputName = "Library" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
+    OutputWatcher sent { outputName };
+    juce::AudioProcessorGraph graph;
+    juce::AudioProcessorGraph::Node::Ptr keysNode, portNode;
+    MIDIMessageReceiver* midiIn = nullptr;
+    MIDIMessageSender* midiOut = nullptr;
+};
+
+/** The host a library test's script runs in, as a rackspace would be: it has generators and
+    the MIDI blocks. */
 class LibraryTestHost : public ScriptEngineOwner
 {
 public:
@@ -19,7 +104,13 @@ public:
     juce::String getName() const override { return "RS1"; }
     FunctionGeneratorManager* getFunctionGeneratorManager() override { return &generators; }
 
+    bool findBlockForScript (const juce::String& handle, BlockForScript& block) override
+    {
+        return blocks.find (handle, block);
+    }
+
     FunctionGeneratorManager generators;
+    LibraryTestBlocks blocks;
 };
 
 /** A script host as the host tests have it (Note, Sample and Hold write to ScriptNotes), whose
@@ -35,6 +126,13 @@ public:
         TestScriptHost::registerSystemFunctions();
         return prelude + "function Note(s : String) system\nfunction Sample(x : Integer, y : Double) system\nfunction Hold() system\n";
     }
+
+    bool findBlockForScript (const juce::String& handle, BlockForScript& block) override
+    {
+        return midiBlocks.find (handle, block) || TestScriptHost::findBlockForScript (handle, block);
+    }
+
+    LibraryTestBlocks midiBlocks;
 };
 
 /** Scripts compiled with the real prelude, their engines given every built-in function. */

@@ -17,7 +17,7 @@ TEST (SystemFunctionRegistry, ListsEveryFunctionOnceInRegistrationOrderWithItsDe
     const auto prelude = SystemFunctionRegistry::registerSystemFunctions (engine);
     const int count = SystemFunctionRegistry::getNumSystemFunctionEntries();
 
-    ASSERT_EQ (count, 155);
+    ASSERT_EQ (count, 175);
     EXPECT_STREQ (SystemFunctionRegistry::getSystemFunctionEntry (0).name, "Size");
     EXPECT_STREQ (SystemFunctionRegistry::getSystemFunctionEntry (count - 1).name, "SM_ChangeValue");
 
@@ -29,9 +29,12 @@ TEST (SystemFunctionRegistry, ListsEveryFunctionOnceInRegistrationOrderWithItsDe
     EXPECT_EQ (lines[8], "function Size(a : array) autotype returns integer system");
     EXPECT_TRUE (prelude.endsWith ("\n"));
 
-    // The families follow each other in one fixed order, each in one block.
-    const juce::StringArray expectedCategories { "Arrays", "Generators", "Math", "MIDI", "Note Management",
-                                                 "Sequencing", "Strings", "Sysex" };
+    // The families follow each other in one fixed order; the MIDI block functions (between the
+    // MIDI messages and note management) file theirs under four categories.
+    const juce::StringArray expectedCategories { "Arrays", "Generators", "Math", "MIDI",
+                                                 "Plugins", "System", "Sysex", "System", "Note Management",
+                                                 "System", "Sysex",
+                                                 "Note Management", "Sequencing", "Strings", "Sysex" };
     juce::StringArray categories;
     std::set<juce::String> names;
 
