@@ -56,6 +56,12 @@ const LoopCase loopCases[] = {
     { "For i = 0; i < 10; i = i + 1 Do n = n + 1 i = i + 1 End", "5,10", true },
     { "For i = 2147483646; i > 0; i = i + 1 Do n = n + 1 End", "2,-2147483648", true },
     { "For i = 0; i < 3; i = i + 1 Do For k = 0; k < 4; k = k + 1 Do n = n + 1 End End", "12,3", true },
+    // A body of one assignment from two locals (in the local scope) runs with the step.
+    { "k = 0 For i = 0; i < 5; i = i + 1 Do k = k + i End n = k", "10,5", true },
+    { "k = 1 For i = 1; i < 6; i = i + 1 Do k = k * i End n = k", "120,6", true },
+    { "k = 7 For i = 0; i < 3; i = i + 1 Do k = k / i End n = k", "1073741823,3", true },
+    { "k = 0 For i = 3; i < 2; i = i + 1 Do k = k + i End n = k", "0,3", true },
+    { "k = 0 For i = 0; i < 4; i = i + 1 Do k = i - k End n = k", "2,4", true },
     { "For i = 0; i < 6; i = i * 2 + 1 Do n = n + 1 End", "3,7", false },
     { "For i = 0; 5 > i; i = i + 1 Do n = n + 1 End", "5,5", false },
 };
@@ -85,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P (Table, CountedLoops, ::testing::ValuesIn (loopCases));
 
 TEST (CountedLoops, AnEndlessCountedLoopRunsOutOfItsBudget)
 {
-    for (const auto* loop : { "Var i : Integer\n For i = 0; i < 10; i = i + 0 Do End", "For g = 0; g < 10; g = g - 0 Do End" })
+    for (const auto* loop : { "Var i : Integer\n For i = 0; i < 10; i = i + 0 Do End", "For g = 0; g < 10; g = g - 0 Do End",
+                              "Var i, k : Integer\n k = 0 For i = 0; i < 10; i = i + 0 Do k = k + i End" })
     {
         CompiledScript script (juce::String ("var g : Integer\nFunction main() ") + loop + " End");
         ASSERT_TRUE (usesCountedLoopInstruction (script.outcome)) << loop;

@@ -48,6 +48,7 @@ namespace
         hForLoopStepLocalConstant,
         hForLoopStepLocalBelowConstant,
         hStringConcatStore,
+        hCountedLoopOfLocalsOp,
         numHandlers
     };
 
@@ -234,6 +235,17 @@ void RuntimeEngine::buildDispatchTable()
             && juce::isPositiveAndBelow (body, codeSize) && (body & 3) == 0)
             dispatch[(size_t) i] = word (i + 4) == op::CompareLT_Integer ? hForLoopStepLocalBelowConstant : hForLoopStepLocalConstant;
     }
+
+    // A counted loop whose whole body is one "local = local op local": the body's first word runs
+    // the body and the step together until the loop ends, with every check of the two.
+    for (int i = 0; i + 10 < codeWords; ++i)
+    {
+        const auto bodyHandler = dispatch[(size_t) i];
+
+        if ((bodyHandler == hLocalAssignLocalsAdd || bodyHandler == hLocalAssignLocalsOp)
+            && dispatch[(size_t) i + 10] == hForLoopStepLocalBelowConstant && word (i + 17) == i * 4)
+            dispatch[(size_t) i] = hCountedLoopOfLocalsOp;
+    }
 }
 
 void RuntimeEngine::runLoop (int startAddress)
@@ -307,7 +319,7 @@ void RuntimeEngine::runLoop (int startAddress)
         &&fused_IntOpConst, &&fused_LocalIntAddConst, &&fused_IntCompareJump, &&fused_IntCompareConstJump,
         &&fused_PushLocalIntPair, &&fused_LocalCompareConstJump, &&fused_LocalAssignLocalsOp, &&fused_LocalIntOpConst,
         &&fused_LocalCopyInt, &&fused_DoubleToStringConcat, &&fused_LocalAssignLocalsAdd, &&fused_ForLoopStepLocalConstant,
-        &&fused_ForLoopStepLocalBelowConstant, &&fused_StringConcatStore,
+        &&fused_ForLoopStepLocalBelowConstant, &&fused_StringConcatStore, &&fused_CountedLoopOfLocalsOp,
     };
     static_assert (sizeof (labels) / sizeof (labels[0]) == numHandlers);
 
@@ -348,6 +360,14 @@ void RuntimeEngine::runLoop (int startAddress)
 #define VX_CHECK_DATA(address, n) \
     if (VX_UNLIKELY (static_cast<uint32_t> (address) - dataStart > dataSpan - static_cast<uint32_t> (n))) \
         { badValue = (address); goto fail_address; }
+// The three local addresses of "local = local op local", checked: target, left, right.
+#define VX_LOCALS_OF_ASSIGNMENT() \
+    const int32_t target = wrapAdd (f, VX_OPERAND (4)); \
+    const int32_t left = wrapAdd (f, VX_OPERAND (12)); \
+    const int32_t right = wrapAdd (f, VX_OPERAND (24)); \
+    VX_CHECK_DATA (target, 4); \
+    VX_CHECK_DATA (left, 4); \
+    VX_CHECK_DATA (right, 4)
 #define VX_JUMP_TO(target) \
     do { const int32_t t_ = (target); \
          if (VX_UNLIKELY (static_cast<uint32_t> (t_) >= codeLimit || (t_ & 3) != 0)) { badValue = t_; goto fail_target; } \
@@ -1334,12 +1354,7 @@ fused_LocalCompareConstJump:
 
 fused_LocalAssignLocalsAdd:
 {
-    const int32_t target = wrapAdd (f, VX_OPERAND (4));
-    const int32_t left = wrapAdd (f, VX_OPERAND (12));
-    const int32_t right = wrapAdd (f, VX_OPERAND (24));
-    VX_CHECK_DATA (target, 4);
-    VX_CHECK_DATA (left, 4);
-    VX_CHECK_DATA (right, 4);
+    VX_LOCALS_OF_ASSIGNMENT();
     st32 (mem + target, wrapAdd (ld32 (mem + left), ld32 (mem + right)));
     pc += 40;
     VX_NEXT();
@@ -1347,12 +1362,7 @@ fused_LocalAssignLocalsAdd:
 
 fused_LocalAssignLocalsOp:
 {
-    const int32_t target = wrapAdd (f, VX_OPERAND (4));
-    const int32_t left = wrapAdd (f, VX_OPERAND (12));
-    const int32_t right = wrapAdd (f, VX_OPERAND (24));
-    VX_CHECK_DATA (target, 4);
-    VX_CHECK_DATA (left, 4);
-    VX_CHECK_DATA (right, 4);
+    VX_LOCALS_OF_ASSIGNMENT();
     st32 (mem + target, applyIntOperator (VX_OPERAND (32), ld32 (mem + left), ld32 (mem + right)));
     pc += 40;
     VX_NEXT();
@@ -1416,6 +1426,38 @@ fused_ForLoopStepLocalBelowConstant:
     else
         pc += 32;
 
+    VX_NEXT();
+}
+
+fused_CountedLoopOfLocalsOp:
+{
+    // pc stays at the body; the step's operands follow the body's 40 bytes.
+    const int32_t opcode = VX_OPERAND (32);
+    const int32_t limit = VX_OPERAND (40 + 24);
+    const int32_t increment = VX_OPERAND (40 + 12);
+
+    for (;;)
+    {
+        VX_LOCALS_OF_ASSIGNMENT();
+        const int32_t a = ld32 (mem + left), b = ld32 (mem + right);
+        st32 (mem + target, opcode == op::IntPlus ? wrapAdd (a, b) : applyIntOperator (opcode, a, b));
+
+        const int32_t counter = wrapAdd (f, VX_OPERAND (40 + 8));
+        VX_CHECK_DATA (counter, 4);
+        const int32_t stepped = wrapAdd (ld32 (mem + counter), increment);
+        st32 (mem + counter, stepped);
+
+        if (VX_UNLIKELY (--budget < 0))
+        {
+            pc += 40;
+            goto fail_budget;
+        }
+
+        if (stepped >= limit)
+            break;
+    }
+
+    pc += 40 + 32;
     VX_NEXT();
 }
 
@@ -1540,6 +1582,7 @@ fail_array_type: __attribute__ ((cold));
 #undef VX_NEED_PUSH
 #undef VX_NEED_POP
 #undef VX_CHECK_DATA
+#undef VX_LOCALS_OF_ASSIGNMENT
 #undef VX_JUMP_TO
 #undef VX_AREA_BASE
 #undef VX_CALL
