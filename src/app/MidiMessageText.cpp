@@ -225,8 +225,9 @@ std::optional<juce::MidiMessage> createSysexFromHex (const juce::String& hexText
     juce::HeapBlock<juce::uint8> bytes ((size_t) numBytes);
     const auto digitValue = [] (juce::juce_wchar c) { return juce::jmax (0, juce::CharacterFunctions::getHexDigitValue (c)); };
 
+    // Data bytes keep to 7 bits: one with its top bit set would be read as a status byte.
     for (int i = 0; i < numBytes; ++i)
-        bytes[i] = (juce::uint8) (16 * digitValue (hexText[2 * i]) + digitValue (hexText[2 * i + 1]));
+        bytes[i] = (juce::uint8) ((16 * digitValue (hexText[2 * i]) + digitValue (hexText[2 * i + 1])) & 0x7f);
 
     bytes[0] = 0xf0;
     bytes[numBytes - 1] = 0xf7;

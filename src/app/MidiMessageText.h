@@ -22,7 +22,8 @@ juce::String describeMidiMessage (const juce::String& prefix, const juce::MidiMe
 juce::String getMidiNoteName (int noteNumber);
 
 /** A SysEx message from hex digit pairs without separators; the first and last bytes are
-    always F0 and F7. Nothing for text of fewer than two pairs.
+    always F0 and F7, the data bytes in between keep their low 7 bits. Nothing for text of
+    fewer than two pairs.
 */
 std::optional<juce::MidiMessage> createSysexFromHex (const juce::String& hexText);
 

@@ -96,6 +96,7 @@ TEST (MidiMessageText, SysExFromHex)
         { "F0411042F7A", "f0 41 10 42 f7" },
         { "F0zz42F7", "f0 00 42 f7" },
         { "0000", "f0 f7" },
+        { "F0FF80F7", "f0 7f 00 f7" },
     };
 
     for (const auto& [hex, expected] : cases)

@@ -63,25 +63,32 @@ TEST (NoteTrackerTest, CountsNotesAndReleasesEachOutstandingNoteOnOnce)
     EXPECT_EQ (tracker->getCount (60), 2);
     EXPECT_EQ (tracker->ToString(), "NoteTracker: NotesPendingCount = 1");
 
-    tracker->StopAll (target, false, 3);
-    EXPECT_EQ (target.sent.joinIntoString (" | "), juce::StringArray ({ "inject 923c00", "inject 923c00" }).joinIntoString (" | "));
+    tracker->StopAll (target, false);
+    EXPECT_EQ (target.sent.joinIntoString (" | "), juce::StringArray ({ "inject 903c00", "inject 903c00" }).joinIntoString (" | "));
     EXPECT_EQ (tracker->ToString(), "NoteTracker: NotesPendingCount = 0");
     EXPECT_EQ (tracker->getLowest(), 128);
 }
 
-TEST (NoteTrackerTest, StopAllKeepsTheChannelInRange)
+TEST (NoteTrackerTest, ReleasesEachNoteOnTheChannelItWasCountedOn)
 {
-    struct Case { int channel; const char* status; };
-    const Case cases[] = { { 16, "9f" }, { 0, "90" }, { -3, "90" }, { 20, "9f" }, { 1, "90" } };
+    auto tracker = make<NoteTracker>();
+    RecordingTarget target;
 
-    for (const auto& c : cases)
-    {
-        auto tracker = make<NoteTracker>();
-        RecordingTarget target;
-        tracker->noteOn (60);
-        tracker->StopAll (target, true, c.channel);
-        EXPECT_EQ (target.sent.joinIntoString (" | "), juce::StringArray ({ juce::String ("block ") + c.status + "3c00" }).joinIntoString (" | ")) << c.channel;
-    }
+    tracker->track (juce::MidiMessage::noteOn (5, 60, (uint8_t) 100));
+    tracker->track (juce::MidiMessage::noteOn (16, 60, (uint8_t) 100));
+    tracker->track (juce::MidiMessage::noteOn (5, 62, (uint8_t) 100));
+    tracker->noteOn (64);              // a bare note number counts on channel 1
+    tracker->noteOn (64, 0);           // channels outside 1..16 are limited
+    tracker->noteOn (65, 20);
+    tracker->track (juce::MidiMessage::noteOff (5, 62));
+    tracker->noteOff (60, 3);          // channel 3 holds none: one of another channel goes
+
+    EXPECT_EQ (tracker->getCount (60), 1);
+    EXPECT_EQ (tracker->getCount (60, 5) + tracker->getCount (60, 16), 1);
+
+    tracker->StopAll (target, true);
+    EXPECT_EQ (target.sent, juce::StringArray ({ "block 9f3c00", "block 904000", "block 904000", "block 9f4100" }));
+    EXPECT_EQ (tracker->getCount (60), 0);
 }
 
 TEST (AutoSustainerTest, TheFirstKeyOfANewChordReleasesWhatStillSounds)
@@ -100,8 +107,9 @@ TEST (AutoSustainerTest, TheFirstKeyOfANewChordReleasesWhatStillSounds)
     sustainer->Play (juce::MidiMessage::controllerEvent (2, 64, 127)); // neither played nor sent
     sustainer->Play (juce::MidiMessage::noteOn (5, 62, (uint8_t) 80));
 
+    // The chord ends on the channel it sounds on, whatever channel the next key comes on.
     EXPECT_EQ (target.sent.joinIntoString (" | "), juce::StringArray ({ "inject 913c64", "inject 914064", "inject 914364",
-                                                 "inject 943c00", "inject 944000", "inject 944300", "inject 943e50" }).joinIntoString (" | "));
+                                                 "inject 913c00", "inject 914000", "inject 914300", "inject 943e50" }).joinIntoString (" | "));
 }
 
 TEST (AutoSustainerTest, ReleasingTheObjectReleasesItsSoundingNotes)

@@ -46,6 +46,13 @@ public:
         return lines;
     }
 
+    /** Forgets the lines captured so far. */
+    void forget()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        lines.clear();
+    }
+
     bool contains (const juce::String& text) const
     {
         for (const auto& line : getLines())

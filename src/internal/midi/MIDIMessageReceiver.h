@@ -7,6 +7,7 @@
 #include "internal/midi/ObjectWithMIDIProcessCapability.h"
 #include "script/runtime/MidiEventScriptCallbackSystem.h"
 #include "script/runtime/MidiBlockSwitches.h"
+#include "script/runtime/ScriptMidiTarget.h"
 
 #include <array>
 #include <atomic>
@@ -36,6 +37,7 @@ class MIDINoteTrackerCallback;
 class MIDIMessageReceiver : public InternalPlugin,
                             public MIDINoteTrackerListener,
                             public ObjectWithMIDIProcessCapability,
+                            public ScriptMidiTarget,
                             private juce::Timer
 {
 public:
@@ -96,6 +98,11 @@ public:
 
     bool isMidiInputConnected() const noexcept           { return listening; }
 
+    /** The key range's lowest and highest note, and the block's transposition in semitones. */
+    int getMinNote() const noexcept                      { return minNote.load(); }
+    int getMaxNote() const noexcept                      { return maxNote.load(); }
+    int getTranspose() const noexcept                    { return transpose.load(); }
+
     /** Follows the rig's binding of the block's device; rigs come with MIDI control, so the
         stored binding is kept as it is. */
     void updateDeviceFromRig() {}
@@ -108,7 +115,7 @@ public:
     // Messages from outside the device (any thread but the audio thread).
 
     /** Goes to the output, unrouted, at the message's time stamp (milliseconds). */
-    void injectMidiMessage (const juce::MidiMessage& message);
+    void injectMidiMessage (const juce::MidiMessage& message) override;
 
     /** Goes to the output, unrouted, after the delay. */
     void injectMidiMessageLater (const juce::MidiMessage& message, double delayMilliseconds);
@@ -118,6 +125,10 @@ public:
 
     /** Routed at once, without note pairing (a song part's message). */
     void processMidiMessage (const juce::MidiMessage& message, bool alwaysPassProgramChange) override;
+
+    /** Routed at once without note pairing or source device, program changes under the
+        policy: a script's message sent through the block's settings. */
+    void processThroughBlock (const juce::MidiMessage& message) override { processIncomingMessage (message, false, {}, false); }
 
     /** The routing itself; see MyMidiMessageCollector::processIncomingMessage. */
     void processIncomingMessage (const juce::MidiMessage& message, bool trackNotes,
