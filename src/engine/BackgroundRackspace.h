@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/RackSpace.h"
+#include "internal/audio/AudioRecorder.h"
+
+#include <vector>
 
 #include <atomic>
 
@@ -51,6 +54,24 @@ public:
     void connectMetronomeOutputs();
 
     //==============================================================================
+    /** Starts a take: one mono WAV file per input channel of "recordChannels" in a new
+        folder under the record folder, named after the show and the start minute; a second
+        take in the same minute gets a folder of its own. Every channel starts in the same
+        audio block. True when recording runs afterwards (also when it ran already); false,
+        with nothing left behind, when a file or the folder could not be made. Announces
+        "MSG_REC" when it starts or fails, not when it ran already. */
+    bool startRecording();
+
+    /** Ends a take: every file is completed, and what was lost is logged and returned.
+        Announces "MSG_REC"; nothing happens when nothing records. */
+    std::vector<AudioRecorder::Summary> stopRecording();
+
+    bool isRecording() const noexcept;
+
+    /** The folder of the running or last take. */
+    juce::File getTakeFolder() const { return takeFolder; }
+
+    //==============================================================================
     /** Audio thread, before the graph renders the block: stops both clicks and starts the
         accent or the beat click, so it sounds in this very block. */
     void playMetronomeClick (bool accent) noexcept;
@@ -74,12 +95,14 @@ private:
     AudioFilePlayerAudioProcessor* addPlayer (juce::uint32& nodeId);
     void loadClick (AudioFilePlayerAudioProcessor& player, const juce::String& path, const juce::MemoryBlock& builtIn);
     void disconnectNode (juce::uint32 nodeId);
+    juce::File makeTakeFolder() const;
 
     // Owned by their graph nodes.
     AudioFilePlayerAudioProcessor* accentPlayer = nullptr;
     AudioFilePlayerAudioProcessor* beatPlayer = nullptr;
     juce::uint32 accentNodeId = 0, beatNodeId = 0;
     std::atomic<juce::int64> blocksProcessed { 0 };
+    juce::File takeFolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundRackspace)
 };

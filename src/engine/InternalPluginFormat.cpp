@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "engine/AudioProcessorGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
+#include "internal/audio/PitchDetectorAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "internal/midi/MIDIMonitorProcessor.h"
@@ -141,8 +142,10 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlock (co
         block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo);
     else if (name == gainMonoToStereoDesc.name)
         block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::monoToStereo);
+    else if (name == pitchDetectorDesc.name)
+        block = std::make_unique<PitchDetectorAudioProcessor>();
 
-    // The pitch detector, the file player and the mixers are listed but come with their own
+    // The file player and the mixers are listed but come with their own
     // subsystems; until then they cannot be made.
     if (block == nullptr)
     {

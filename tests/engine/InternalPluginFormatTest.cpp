@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "engine/InternalPluginFormat.h"
 #include "internal/audio/GainControlAudioProcessor.h"
+#include "internal/audio/PitchDetectorAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "internal/midi/MIDIMonitorProcessor.h"
@@ -161,6 +162,7 @@ TEST (InternalPluginFormat, CreatesTheBlockADescriptionNames)
 
     EXPECT_NE (create ("Audio Input"), nullptr);
     EXPECT_NE (create ("Audio Output"), nullptr);
+    EXPECT_NE (dynamic_cast<PitchDetectorAudioProcessor*> (create ("Pitch Detector").get()), nullptr);
 
     juce::PluginDescription unknown;
     unknown.name = "Frobnicator";
