@@ -37,6 +37,9 @@ struct BackgroundRecording : test::ShowFixture
         settings().setValue ("recordChannels", "10"); // the second input only
         settings().setValue ("recordBitDepth", 16);
         test::NullAudioDeviceType::getProbe().inputAmplitude = 0.25f;
+
+        if (manager.getBackgroundRackspace() == nullptr)
+            manager.recreateBackgroundRackspace();
     }
 
     ~BackgroundRecording() override
