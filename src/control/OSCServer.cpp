@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "control/OSCArguments.h"
+#include "control/OSCSendQueue.h"
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpace.h"
 
@@ -71,6 +72,8 @@ OSCServer& OSCServer::getInstance()
 
 OSCServer::OSCServer() : realtimeListener (std::make_unique<RealtimeMessages> (*this))
 {
+    // Made here, on the message thread, before any audio thread can queue a message.
+    OSCSendQueue::getInstance();
     receiver.addListener (realtimeListener.get());
     applySettings();
 }
@@ -142,6 +145,7 @@ bool OSCServer::connectReceiver()
 
     socket = std::move (newSocket);
     receiver.connectToSocket (*socket);
+    ++receiverStarts;
     return true;
 }
 

@@ -60,6 +60,9 @@ public:
 
     int getListeningPort() const noexcept        { return listeningPort.load(); }
 
+    /** How many times the receiver has been started (bound) since the server was made. */
+    int getNumReceiverStarts() const noexcept    { return receiverStarts.load(); }
+
     /** The local address the receiver is bound to: "127.0.0.1", or empty for every interface. */
     juce::String getBoundAddress() const;
     juce::String getRemoteClientIP() const;
@@ -97,7 +100,7 @@ private:
     void handleAsyncUpdate() override;
 
     std::atomic<bool> muted { false }, enabled { false }, connected { false };
-    std::atomic<int> listeningPort { -1 };
+    std::atomic<int> listeningPort { -1 }, receiverStarts { 0 };
 
     // Read by every sending thread while the message thread may apply new settings.
     mutable juce::SpinLock settingsLock;
