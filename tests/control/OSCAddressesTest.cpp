@@ -69,9 +69,12 @@ TEST_F (OSCAddresses, AWidgetTakesOneValueWithinRangeAndAnswersForItsValueAndCap
     {
         test::ParseLineCounter lines;
         send (c.message);
-        ASSERT_TRUE (settle());
+        const auto settled = settle();
+        const auto parseLines = lines.take();
+
+        ASSERT_TRUE (settled);
         EXPECT_FLOAT_EQ (knob.getValue(), c.expectedValue) << c.message.getAddressPattern().toString() << " " << c.message.size();
-        EXPECT_EQ (lines.take(), c.parseLines) << c.message.getAddressPattern().toString() << " " << c.message.size();
+        EXPECT_EQ (parseLines, c.parseLines) << c.message.getAddressPattern().toString() << " " << c.message.size();
     }
 
     send ("/h/GetValue", (juce::int32) 7);
@@ -137,9 +140,12 @@ TEST_F (OSCAddresses, APluginIsSetReadAndHeardUnderItsHandleUntilItsOSCIsSwitche
     {
         test::ParseLineCounter lines;
         send (c.message);
-        ASSERT_TRUE (settle());
+        const auto settled = settle();
+        const auto parseLines = lines.take();
+
+        ASSERT_TRUE (settled);
         EXPECT_NEAR (parameters[3]->getValue(), c.expected, 0.001) << c.message[0].getType() << " " << c.message.size();
-        EXPECT_EQ (lines.take(), c.parseLines) << c.message[0].getType() << " " << c.message.size();
+        EXPECT_EQ (parseLines, c.parseLines) << c.message[0].getType() << " " << c.message.size();
     }
 
     send ("/piano/GetParamCount");
