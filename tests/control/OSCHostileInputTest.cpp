@@ -3,7 +3,7 @@
 // can be, and a stream of messages while shows are read and rackspaces come and go.
 #include "OSCTestSupport.h"
 
-#include "plugins/HostedPluginSupport.h"
+#include "support/OSCPacket.h"
 
 #include <thread>
 
@@ -11,57 +11,6 @@ namespace vux
 {
 namespace
 {
-/** OSC as bytes, built by hand so that any part of it can be wrong. */
-struct Packet
-{
-    juce::MemoryBlock bytes;
-
-    Packet& text (const juce::String& s)
-    {
-        const auto* utf8 = s.toRawUTF8();
-        const auto length = std::strlen (utf8);
-        bytes.append (utf8, length);
-        const char zeros[4] {};
-        bytes.append (zeros, 4 - length % 4);
-        return *this;
-    }
-
-    Packet& int32 (juce::int32 value)
-    {
-        const auto big = juce::ByteOrder::swapIfLittleEndian ((juce::uint32) value);
-        bytes.append (&big, 4);
-        return *this;
-    }
-
-    Packet& float32 (float value)
-    {
-        juce::uint32 raw;
-        std::memcpy (&raw, &value, 4);
-        return int32 ((juce::int32) raw);
-    }
-
-    Packet& raw (const juce::MemoryBlock& more)
-    {
-        bytes.append (more.getData(), more.getSize());
-        return *this;
-    }
-
-    /** A bundle holding one element, with a time tag of 1. */
-    static Packet bundleOf (const Packet& element)
-    {
-        Packet p;
-        p.text ("#bundle").int32 (0).int32 (1).int32 ((juce::int32) element.bytes.getSize()).raw (element.bytes);
-        return p;
-    }
-
-    Packet prefix (size_t size) const
-    {
-        Packet p;
-        p.bytes.append (bytes.getData(), juce::jmin (size, bytes.getSize()));
-        return p;
-    }
-};
-
 struct OSCHostileInput : test::OSCFixture
 {
     OSCHostileInput()
@@ -116,42 +65,25 @@ TEST_F (OSCHostileInput, DatagramsThatAreNotOSCOrPushItsLimitsChangeNothing)
     ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
     const auto before = state();
 
-    Packet valid;
+    // Bundles nested to the size of a datagram, whole: its one message is valid.
+    test::OSCPacket valid;
     valid.text ("/h/SetValue").text (",f").float32 (1.0f);
-
-    std::vector<Packet> packets;
-
-    for (size_t size = 0; size < valid.bytes.getSize(); ++size)
-        packets.push_back (valid.prefix (size));                                      // truncated
-
-    packets.push_back (Packet().text ("/h/SetValue").text ("f").float32 (1.0f));      // no comma
-    packets.push_back (Packet().text ("/h/SetValue").text (",x").float32 (1.0f));     // unknown type
-    packets.push_back (Packet().text ("/h/SetValue").text (",ff").float32 (1.0f));    // an argument short
-    packets.push_back (Packet().text ("/h/SetValue").text (",b").int32 (100000).float32 (1.0f)); // blob longer than the packet
-    packets.push_back (Packet().text ("/h/SetValue").text (",b").int32 (-8));         // negative blob size
-    packets.push_back (Packet().text ("/h/SetValue").text (",b").int32 (4).int32 (1)); // a blob for the value
-    packets.push_back (Packet().text ("").text (",f").float32 (1.0f));                // blank address
-    packets.push_back (Packet().text ("h/SetValue").text (",f").float32 (1.0f));      // no leading slash
-    packets.push_back (Packet().text ("/" + juce::String::repeatedString ("a", 10000)).text (",f").float32 (1.0f));
-    packets.push_back (Packet().text ("/h/Set Value").text (",f").float32 (1.0f));    // a space
-    packets.push_back (Packet().text ("#bundle").int32 (0).int32 (1).int32 (-4));    // negative element size
-    packets.push_back (Packet().text ("#bundle").int32 (0).int32 (1).int32 (2000).raw (valid.bytes));
-
-    // Bundles nested to the size of a datagram.
-    auto nested = Packet::bundleOf (valid);
+    auto nested = test::OSCPacket::bundleOf (valid);
 
     while (nested.bytes.getSize() + 20 <= 65000)
-        nested = Packet::bundleOf (nested);
+        nested = test::OSCPacket::bundleOf (nested);
 
-    packets.push_back (nested);
-    packets.push_back (nested.prefix (nested.bytes.getSize() - 3));
-
-    for (const auto& p : packets)
-        sendRaw (p.bytes.getData(), p.bytes.getSize());
-
+    sendRaw (nested.bytes.getData(), nested.bytes.getSize());
     ASSERT_TRUE (settle());
-    EXPECT_NE (state(), before) << "the nested bundle's message is valid and sets the knob";
+    EXPECT_FLOAT_EQ (knob->getValue(), 1.0f) << "the nested bundle's message arrives";
     knob->setWidgetValue ({}, 0.5f);
+
+    for (const auto& p : test::OSCPacket::hostileTable ("/h/SetValue"))
+    {
+        sendRaw (p.bytes.getData(), p.bytes.getSize());
+        ASSERT_TRUE (settle());
+    }
+
     EXPECT_EQ (state(), before);
     EXPECT_TRUE (stillAnswers());
 }

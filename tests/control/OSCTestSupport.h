@@ -14,12 +14,6 @@
 namespace vux::test
 {
 
-/** A list of messages or addresses as one text, so that a failure shows them. */
-inline std::string lines (const juce::StringArray& list)
-{
-    return list.joinIntoString (" | ").toStdString();
-}
-
 /** Keeps the lines written to the class library's log while it exists. */
 class LogCapture : public juce::Logger
 {
