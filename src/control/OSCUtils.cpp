@@ -185,10 +185,9 @@ void OSCUtils::sendCurrentGlobalTranspose()
         OSCServer::getInstance().sendMessage (messageWith ("/CurrentGlobalTranspose", (juce::int32) manager->getGlobalTranspose()));
 }
 
-void OSCUtils::sendCurrentBPM()
+void OSCUtils::sendCurrentBPM (double bpm)
 {
-    if (auto* manager = RackSpaceManager::getInstance())
-        OSCServer::getInstance().sendMessage (messageWith ("/CurrentBPM", (float) manager->getTempo()));
+    OSCServer::getInstance().sendMessage (messageWith ("/CurrentBPM", (float) bpm));
 }
 
 void OSCUtils::sendMidiMessageAsOSC (const juce::MidiMessage& message, const juce::String& address,

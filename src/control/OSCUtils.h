@@ -30,9 +30,11 @@ public:
     /** The parts of the current song as one bundle, "/SongPartsStart" to "/SongPartsEnd". */
     static void sendSongPartList();
 
-    /** "/CurrentGlobalTranspose" (int32) and "/CurrentBPM" (float32) from the rackspace manager. */
+    /** "/CurrentGlobalTranspose" (int32) from the rackspace manager. */
     static void sendCurrentGlobalTranspose();
-    static void sendCurrentBPM();
+
+    /** "/CurrentBPM" (float32) with the tempo. Any thread but the audio thread. */
+    static void sendCurrentBPM (double bpm);
 
     /** One int32 per byte of the message to host:port. Any thread, the audio thread
         included: it leaves from the send queue's thread. */

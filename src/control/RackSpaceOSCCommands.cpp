@@ -265,10 +265,8 @@ void registerShowControls (RackSpace& rackSpace)
         if (m.size() != 1)
             return;
 
-        const auto value = readNumber (m[0]);
-
-        if (auto& targets = getTargets(); std::isfinite (value) && targets.enablePlayhead != nullptr)
-            targets.enablePlayhead (value >= 0.5f);
+        if (const auto value = readNumber (m[0]); std::isfinite (value))
+            manager().enablePlayhead (value >= 0.5f, false);
     });
 
     onMessageThread (rackSpace, "/Panic", [] (const Message&)

@@ -23,11 +23,10 @@ namespace RackSpaceOSCCommands
     void registerRackspaceCommands (RackSpace& rackSpace);
 
     /** What some commands reach in parts of the program that are not part of the show
-        model: the play head, panic, the input recorder and the tuner view. Each has a
+        model: panic, the input recorder and the tuner view. Each has a
         do-nothing default until its owner fills it in; message thread. */
     struct Targets
     {
-        std::function<void (bool play)> enablePlayhead;
         std::function<void()> panic;
         std::function<void (bool record)> setRecording;
         std::function<bool()> isRecording;

@@ -123,7 +123,7 @@ void RackView::sendOSCSnapshot (bool nameOnly)
     server.sendMessage (juce::OSCMessage (juce::OSCAddressPattern ("/ClearAll")));
     server.sendMessage (name);
     OSCUtils::sendCurrentGlobalTranspose();
-    OSCUtils::sendCurrentBPM();
+    OSCUtils::sendCurrentBPM (manager->getTempo());
 
     for (auto* widget : getWidgets())
         widget->sendOSCState();
