@@ -119,7 +119,9 @@ TEST_F (OSCNotifications, ASongSwitchSendsTheSongBundleThenTheNeighbours)
     ASSERT_GT (client.read (packet, sizeof (packet), false), 16);
 
     if (juce::String (packet) == "/SelectSongPart")   // the single message sent first
+    {
         ASSERT_GT (client.read (packet, sizeof (packet), false), 16);
+    }
 
     EXPECT_EQ (juce::String (packet), "#bundle");
     const juce::uint8 immediately[] { 0, 0, 0, 0, 0, 0, 0, 1 };

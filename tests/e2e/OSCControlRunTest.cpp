@@ -1,7 +1,9 @@
 // A control surface drives the real Vuxstage executable over OSC: the program runs under
 // the test display on a JACK server of the test's own with a three-rackspace show, takes
-// messages from the real oscsend and answers to the real oscdump, all on 127.0.0.1.
+// messages from the real oscsend and answers to the real oscdump, all on 127.0.0.1; the
+// real jack_rec hears the metronome the surface starts and stops.
 #include "support/AppProcess.h"
+#include "support/JackRecording.h"
 #include "support/OSCPacket.h"
 #include "support/OscDump.h"
 #include "support/PrivateJackServer.h"
@@ -52,20 +54,36 @@ protected:
 
         manager.getRackSpace (manager.createNewRackSpace (true))->name = "Organ";
 
+        // Without an audio device here no rackspace became active; the show opens on Piano.
+        auto root = manager.createXml (false);
+        root->setAttribute ("activeRackSpace", 0);
         const auto show = home.getChildFile ("Three.vux");
-        EXPECT_TRUE (manager.saveDocument (show).wasOk());
+        EXPECT_TRUE (root->writeTo (show));
         manager.removeAllRackSpaces (true);
         return show;
     }
 
-    void writeSettings() const
+    void writeSettings (bool metronome = false) const
     {
         ASSERT_TRUE (test::writeStoredValues (home.getChildFile (".config/Vuxstage/Vuxstage.settings"),
                                               { { "OSCEnabled", "1" },
                                                 { "OSCRackspaceListeningPort", juce::String (listeningPort) },
                                                 { "OSCRemoteClientIPAddress", "127.0.0.1" },
                                                 { "OSCRemoteClientListeningPort", juce::String (dump.getPort()) },
+                                                { "metronomeActive", metronome ? "1" : "0" },
                                                 { "scanPluginsOnStart", "0" } }));
+    }
+
+    static void quit (test::AppProcess& app)
+    {
+        ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
+        app.sendTerminationRequest();
+        EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+    }
+
+    static std::function<bool (const juce::String&)> is (const char* line)
+    {
+        return [line] (const juce::String& l) { return l == line; };
     }
 
     /** The real oscsend: address, type tags and values as its command line takes them. */
@@ -137,7 +155,6 @@ TEST_F (OSCControlRun, AControlSurfaceSwitchesSetsAndHearsBack)
     ASSERT_TRUE (app.isStarted());
 
     // The show is up once it answers with its three rackspaces.
-    const auto is = [] (const char* line) { return [line] (const juce::String& l) { return l == line; }; };
     ASSERT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceListStart")), "/RackspaceListStart") << app.getOutput();
     EXPECT_EQ (test::lines (linesSinceUpTo ("/RackspaceListEnd")),
                test::lines ({ "/RackspaceCount i 3", "/Rackspace is 0 \"Piano\"", "/Rackspace is 1 \"Pad\"",
@@ -166,9 +183,40 @@ TEST_F (OSCControlRun, AControlSurfaceSwitchesSetsAndHearsBack)
                "/Vol/GetValue f 0.500000");
     EXPECT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceListEnd")), "/RackspaceListEnd");
 
-    ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
-    app.sendTerminationRequest();
-    EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+    // The surface changed the show, so quitting would ask whether to save it: the process
+    // is ended when the test's handle on it goes.
+}
+
+TEST_F (OSCControlRun, PlayStartsTheMetronomeOnTheBeatAndStopsIt)
+{
+    const auto show = writeShow();
+    writeSettings (true);
+    test::AppProcess app ({ show.getFullPathName() }, home);
+    ASSERT_TRUE (app.isStarted());
+    ASSERT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceListEnd")), "/RackspaceListEnd") << app.getOutput();
+
+    oscsend ({ "/SetBPM", "f", "120" });
+    EXPECT_TRUE (test::waitFor ([&] { dump.sync(); return dump.getMessages().contains ("/CurrentBPM f 120.000000"); }, 10000))
+        << test::lines (dump.getMessages());
+
+    constexpr double rate = 48000.0; // the test server's
+    const auto playing = test::recordJackPort ("Vuxstage:out_1", 4, [&] { oscsend ({ "/Play", "i", "1" }); });
+    ASSERT_GT (playing.getNumSamples(), (int) (3.5 * rate)) << "jack_rec recorded nothing";
+    const auto clicks = test::findClicks (playing, rate);
+    ASSERT_GE (clicks.size(), 6u);
+
+    for (size_t i = 1; i < clicks.size(); ++i)
+        EXPECT_NEAR (clicks[i].start - clicks[i - 1].start, rate / 2.0, 256) << "click " << i;
+
+    for (size_t i = 0; i < clicks.size(); ++i)
+        EXPECT_EQ (clicks[i].peak > 0.45f, i % 4 == 0) << "click " << i << " peaks at " << clicks[i].peak;
+
+    const auto stopped = test::recordJackPort ("Vuxstage:out_1", 2, [&] { oscsend ({ "/Play", "i", "0" }); });
+    ASSERT_GT (stopped.getNumSamples(), (int) rate);
+    const auto afterStop = (int) (0.8 * rate); // oscsend has ended by then
+    EXPECT_LT (stopped.getMagnitude (0, afterStop, stopped.getNumSamples() - afterStop), 1.0e-4f) << "silent once stopped";
+
+    quit (app);
 }
 
 } // namespace
