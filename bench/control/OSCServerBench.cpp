@@ -25,7 +25,7 @@ namespace vux
 {
 namespace
 {
-constexpr int burst = 200, bursts = 50;
+constexpr int burst = 50, bursts = 200;
 
 int freeUdpPort()
 {
