@@ -4,6 +4,8 @@
 #include "app/Globals.h"
 #include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"
+#include "control/OSCServer.h"
+#include "control/OSCUtils.h"
 #include "document/RackSpaceManager.h"
 #include "platform/SingleInstanceChannel.h"
 #include "platform/TerminationSignalWatcher.h"
@@ -58,6 +60,10 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     auto& globals = Globals::getInstance();
     globals.InitializeInternally();
     options.applyInstanceSwitches (globals, AppSettings::getInstance());
+
+    // The OSC endpoint, then the notifications it sends to the remote client.
+    OSCServer::getInstance().applySettings();
+    OSCUtils::getInstance();
 
     createMainWindow();
     mainWindow->setCommandLineFile (options.getFileToOpen());

@@ -23,6 +23,9 @@ RackUnit::RackUnit (int unitSize, int unitStyle)
 RackUnit::~RackUnit()
 {
     // Widgets go before the panel, while they can still leave it.
+    for (auto* widget : widgets)
+        widget->releaseOSCAddresses();
+
     widgets.clear();
 }
 
@@ -57,6 +60,7 @@ bool RackUnit::deleteWidget (VuxRackWidget* widget)
     if (! widgets.contains (widget))
         return false;
 
+    widget->releaseOSCAddresses();
     widgets.removeObject (widget);
     return true;
 }
