@@ -1,0 +1,23 @@
+#include "app/EmbeddedAssets.h"
+
+namespace vux
+{
+
+const EmbeddedAssets::Entry* EmbeddedAssets::find (juce::StringRef name)
+{
+    for (const auto* entry = begin(); entry != end(); ++entry)
+        if (name == entry->name)
+            return entry;
+
+    return nullptr;
+}
+
+juce::Image EmbeddedAssets::getImage (juce::StringRef name)
+{
+    if (const auto* entry = find (name))
+        return juce::ImageCache::getFromMemory (entry->begin, (int) entry->getSize());
+
+    return {};
+}
+
+} // namespace vux
