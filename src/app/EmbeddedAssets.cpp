@@ -5,8 +5,10 @@ namespace vux
 
 const EmbeddedAssets::Entry* EmbeddedAssets::find (juce::StringRef name)
 {
+    const juce::String wanted (name);
+
     for (const auto* entry = begin(); entry != end(); ++entry)
-        if (name == entry->name)
+        if (wanted == entry->name)
             return entry;
 
     return nullptr;

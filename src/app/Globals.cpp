@@ -13,6 +13,7 @@
 #include "plugins/VuxRackPluginScanner.h"
 #include "ui/MainWindow.h"
 #include "widgets/VuxRackKnob.h"
+#include "widgets/VuxRackLookAndFeel.h"
 
 namespace vux
 {
@@ -34,6 +35,11 @@ juce::String oneLineXml (const juce::XmlElement& xml)
     return xml.toString (juce::XmlElement::TextFormat().singleLine());
 }
 } // namespace
+
+VuxRackLookAndFeel* Globals::getLookAndFeel()
+{
+    return dynamic_cast<VuxRackLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());
+}
 
 Globals& Globals::getInstance()
 {

@@ -17,6 +17,7 @@ namespace vux
 
 class AudioDeviceWatcher;
 class PluginServices;
+class VuxRackLookAndFeel;
 class VuxRackKnob;
 class WindowActivationHook;
 
@@ -46,6 +47,9 @@ public:
         that came back is reopened with the setup that start-up opened.
     */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** The desktop's default look-and-feel when it is the application's theme, else null. */
+    static VuxRackLookAndFeel* getLookAndFeel();
 
     juce::ActionBroadcaster& getActionBroadcaster() noexcept { return actionBroadcaster; }
     MIDIControlListener& getMidiControlListener() noexcept   { return midiControlListener; }
