@@ -69,11 +69,18 @@ TEST_F (ThemedAlertRun, MissingInterfaceIsAskedAboutInTheThemeAndContinueOpensTh
     const auto alert = findWindow ("Audio Interface not found");
     ASSERT_TRUE (alert.isNotEmpty()) << app.getOutput();
 
-    const auto shot = screenshot (alert, home.getChildFile ("alert.png"));
+    // The window is found as soon as it exists: wait until it is on screen and painted.
+    juce::Image shot;
+    const auto painted = [&shot]
+    {
+        return shot.isValid()
+                && shot.getPixelAt (shot.getWidth() / 2, shot.getHeight() / 2 + 8).withAlpha ((juce::uint8) 255) == juce::Colour (0xff303030);
+    };
+
+    EXPECT_TRUE (test::waitFor ([&] { shot = screenshot (alert, home.getChildFile ("alert.png")); return painted(); }, 30000))
+        << "the theme's alert background";
     ASSERT_TRUE (shot.isValid());
     const auto w = shot.getWidth(), h = shot.getHeight();
-    EXPECT_EQ (shot.getPixelAt (w / 2, h / 2 + 8).withAlpha ((juce::uint8) 255), juce::Colour (0xff303030))
-        << "the theme's alert background";
 
     // The icon with its warning badge in the top left corner.
     int badgePixels = 0, iconPixels = 0;
