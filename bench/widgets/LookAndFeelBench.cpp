@@ -1,9 +1,10 @@
 // The theme's cost: building it (first and second time, with the resident memory each adds)
-// and painting a full rack unit of 100 knobs and 8 meters beside 108 sliders drawn by the
-// class library's own look-and-feel.
-#include "ui/RackUnit.h"
+// and painting a full rack unit of 100 knob and 8 meter widgets beside 108 sliders drawn by
+// the class library's own look-and-feel in the same places.
+#include "ui/panel/RackUnit.h"
 #include "widgets/DefaultLookAndFeel.h"
-#include "widgets/MeterComponent.h"
+#include "widgets/VuxRackWidget.h"
+#include "widgets/WidgetFactory.h"
 #include "widgets/WidgetStyleRegistry.h"
 
 #include <benchmark/benchmark.h>
@@ -22,24 +23,6 @@ double residentMegabytes()
     statm >> size >> resident;
     return (double) resident * (double) ::sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
-
-/** A knob widget's inner slider drawn by the theme's knob drawing. */
-struct BenchKnob : juce::Slider
-{
-    BenchKnob (DefaultLookAndFeel& lf, int style)
-        : juce::Slider (RotaryHorizontalVerticalDrag, NoTextBox), theme (lf)
-    {
-        setRange (0.0, 100.0);
-        setValue (37.0 + style, juce::dontSendNotification);
-        look.style = style;
-        look.displayRange = 2;
-    }
-
-    void paint (juce::Graphics& g) override { theme.drawKnob (g, 0, 0, getWidth(), getHeight(), *this, look); }
-
-    DefaultLookAndFeel& theme;
-    DefaultLookAndFeel::ContinuousWidgetLook look;
-};
 
 void BM_ConstructTheme (benchmark::State& state)
 {
@@ -66,68 +49,92 @@ void BM_ConstructTheme (benchmark::State& state)
 }
 BENCHMARK (BM_ConstructTheme)->Unit (benchmark::kMillisecond)->Iterations (3);
 
-/** A 1280 x 360 rack unit holding 100 knobs (10 x 10) and 8 meters. */
-struct RackPanel
+/** The widgets' places on a 1280 x 360 rack unit: 100 knobs (20 x 5) of 54 x 54 and a row of
+    8 meters of 24 x 48 below them. */
+juce::Rectangle<int> knobBounds (int i)   { return { 50 + (i % 20) * 56, 12 + (i / 20) * 56, 54, 54 }; }
+juce::Rectangle<int> meterBounds (int i)  { return { 60 + i * 40, 296, 24, 48 }; }
+
+/** A rack unit of the front panel with 100 knob and 8 meter widgets in the theme's styles. */
+struct ThemedRackUnit
 {
-    explicit RackPanel (juce::LookAndFeel& lookAndFeel, DefaultLookAndFeel* theme)
+    ThemedRackUnit()
     {
+        juce::LookAndFeel::setDefaultLookAndFeel (&theme);
         unit.setSize (1280, 360);
-        unit.setLookAndFeel (&lookAndFeel);
 
         for (int i = 0; i < 100; ++i)
         {
-            std::unique_ptr<juce::Slider> knob;
-
-            if (theme != nullptr)
-                knob = std::make_unique<BenchKnob> (*theme, i % 9);
-            else
-                knob = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
-
-            knob->setBounds (50 + (i % 20) * 56, 15 + (i / 20) * 56, 54, 54);
-            unit.addAndMakeVisible (*knob);
-            knobs.add (std::move (knob));
+            // Knob styles 0 to 9 and 13, each showing its range.
+            const auto style = i % 11 == 10 ? 13 : i % 11;
+            auto& knob = unit.addWidget (createWidget (nullptr, VuxRackWidget::knobType, style, false));
+            knob.setBounds (knobBounds (i));
+            knob.setWidgetValue ({}, 0.01f * (float) i);
         }
 
         for (int i = 0; i < 8; ++i)
         {
-            if (theme != nullptr)
-            {
-                auto meter = std::make_unique<MeterComponent> (0, 30, juce::Colour (0xffff4500), juce::Colour (0xff3c3c3c),
-                                                               MeterComponent::defaultMidPoint);
-                meter->setBounds (60 + i * 40, 300, 10, 50);
-                meter->createImages();
-                meter->setLevel (0.1f * (float) (i + 1));
-                unit.addAndMakeVisible (*meter);
-                meters.add (std::move (meter));
-            }
-            else
-            {
-                auto slider = std::make_unique<juce::Slider> (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
-                slider->setBounds (60 + i * 40, 300, 20, 50);
-                unit.addAndMakeVisible (*slider);
-                knobs.add (std::move (slider));
-            }
+            auto& meter = unit.addWidget (createWidget (nullptr, VuxRackWidget::meterType, 0, false));
+            meter.setBounds (meterBounds (i));
+            meter.setValue (true, 0.1f * (float) (i + 1));
         }
     }
 
-    ~RackPanel() { unit.setLookAndFeel (nullptr); }
+    ~ThemedRackUnit()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
 
-    RackUnit unit;
-    juce::OwnedArray<juce::Slider> knobs;
-    juce::OwnedArray<MeterComponent> meters;
+    DefaultLookAndFeel theme;
+    RackUnit unit { 11, 0 };
 };
 
-void paintInto (RackUnit& unit, juce::Image& image)
+/** The same places filled with the class library's sliders, drawn by its own look-and-feel. */
+struct LibraryPanel
+{
+    LibraryPanel()
+    {
+        panel.setSize (1280, 360);
+        panel.setLookAndFeel (&lookAndFeel);
+
+        for (int i = 0; i < 108; ++i)
+        {
+            const auto isKnob = i < 100;
+            auto* slider = sliders.add (std::make_unique<juce::Slider> (isKnob ? juce::Slider::RotaryHorizontalVerticalDrag
+                                                                               : juce::Slider::LinearVertical,
+                                                                        juce::Slider::NoTextBox));
+            slider->setBounds (isKnob ? knobBounds (i) : meterBounds (i - 100));
+            slider->setValue (isKnob ? 0.01 * i : 0.1 * (i - 99), juce::dontSendNotification);
+            panel.addAndMakeVisible (slider);
+        }
+    }
+
+    ~LibraryPanel() { panel.setLookAndFeel (nullptr); }
+
+    juce::LookAndFeel_V4 lookAndFeel;
+    juce::Component panel;
+    juce::OwnedArray<juce::Slider> sliders;
+};
+
+/** One measured paint; a function of its own so that a profiler can count it alone
+    (valgrind --tool=callgrind --toggle-collect='*paintInto*'). */
+[[gnu::noinline]] void paintInto (juce::Component& component, juce::Image& image)
 {
     juce::Graphics g (image);
-    unit.paintEntireComponent (g, true);
+    component.paintEntireComponent (g, true);
+}
+
+/** The first paint, which scales the pictures to their drawn sizes; not measured. */
+void warmUp (juce::Component& component, juce::Image& image)
+{
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, false);
 }
 
 void BM_PaintThemedRackUnit (benchmark::State& state)
 {
-    DefaultLookAndFeel theme;
-    RackPanel panel (theme, &theme);
+    ThemedRackUnit panel;
     juce::Image image (juce::Image::ARGB, 1280, 360, true, juce::SoftwareImageType());
+    warmUp (panel.unit, image);
 
     for (auto _ : state)
         paintInto (panel.unit, image);
@@ -136,12 +143,12 @@ BENCHMARK (BM_PaintThemedRackUnit)->Unit (benchmark::kMillisecond);
 
 void BM_PaintLibrarySliders (benchmark::State& state)
 {
-    juce::LookAndFeel_V4 library;
-    RackPanel panel (library, nullptr);
+    LibraryPanel panel;
     juce::Image image (juce::Image::ARGB, 1280, 360, true, juce::SoftwareImageType());
+    warmUp (panel.panel, image);
 
     for (auto _ : state)
-        paintInto (panel.unit, image);
+        paintInto (panel.panel, image);
 }
 BENCHMARK (BM_PaintLibrarySliders)->Unit (benchmark::kMillisecond);
 

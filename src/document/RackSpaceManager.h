@@ -253,7 +253,7 @@ private:
     std::atomic<int> timeSigNumerator { 4 }, timeSigDenominator { 4 };
 
     std::atomic<bool> loading { false };
-    float loadedVersion = 0.0f;
+    float loadedVersion = currentFileVersion;
     bool saveLegacy = false;
     double loadProgress = 0.0;
     bool showWasReplaced = false;

@@ -1,10 +1,12 @@
 #include "engine/RackSpace.h"
 
 #include "app/Globals.h"
+#include "control/PluginParamListenerManager.h"
 #include "control/RackSpaceOSCManager.h"
 #include "document/RackSpaceElement.h"
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpaceGraph.h"
+#include "engine/RackSpacePanel.h"
 #include "engine/RackSpaceProcessorPlayer.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/IOAudioProcessor.h"
@@ -13,6 +15,7 @@
 #include "setlist/SetlistManager.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
+#include "script/runtime/RuntimeEngine.h"
 #include "widgets/VuxRackWidget.h"
 
 namespace vux
@@ -38,11 +41,14 @@ RackSpace::RackSpace (const juce::String& rackSpaceName)
       deviceManager (Globals::getInstance().getAudioDeviceManager())
 {
     oscManager = std::make_unique<RackSpaceOSCManager> (*this);
+    scriptEngine = std::make_unique<RuntimeEngine>();
     graph = std::make_unique<RackSpaceGraph> (*this);
     player = std::make_unique<RackSpaceProcessorPlayer> (*graph);
+    paramListeners = std::make_unique<PluginParamListenerManager> (*this);
 
     configureGraph();
     addStandardBlocks();
+    panel = RackSpacePanel::create (*this);
 
     variations.add (new Preset (this, "Default"));
     currentVariation = 0;
@@ -54,7 +60,12 @@ RackSpace::RackSpace (const juce::String& rackSpaceName)
 RackSpace::~RackSpace()
 {
     stopTimer();
-    removeAllPanelWidgets();
+
+    // The widgets go first: they take themselves out of the variations, the groups and the
+    // parameter listeners, which all still exist.
+    panel->removeAll();
+    panel.reset();
+    paramListeners.reset();
 
     if (auto* m = manager())
         m->rackSpaceDeleted (this, true);
@@ -78,6 +89,7 @@ RackSpace::~RackSpace()
     removeNode (audioOutputNodeId);
 
     graph.reset();
+    scriptEngine.reset();
     oscManager.reset();
 }
 
@@ -180,7 +192,19 @@ void RackSpace::activate()
         m->setClockFollowing (syncClock); // Ableton Link is never enabled yet
     }
 
-    forEachInternalPlugin ([] (InternalPlugin& plugin) { plugin.rackspaceActivated(); });
+    juce::Array<juce::uint32> resendingBlocks;
+
+    for (int i = 0; i < graph->getNumNodes(); ++i)
+        if (auto* plugin = dynamic_cast<InternalPlugin*> (graph->getNode (i)->getProcessor()))
+        {
+            plugin->rackspaceActivated();
+
+            if (plugin->resendWidgetsOnActivation)
+                resendingBlocks.add (graph->getNode (i)->nodeId);
+        }
+
+    if (! resendingBlocks.isEmpty())
+        panel->resendWidgetsOfNodes (resendingBlocks);
 
     if (! isBackgroundRackspace())
     {
@@ -193,6 +217,7 @@ void RackSpace::activate()
     if (auto* m = manager())
         addChangeListener (m);
 
+    panel->activateWidgets();
     active = true;
 }
 
@@ -211,6 +236,7 @@ void RackSpace::deactivate (bool immediately, bool)
 
     const juce::MessageManagerLock messageManagerLock;
     removeAllChangeListeners();
+    panel->deactivateWidgets();
     prepareForDeactivation();
 
     if (deactivationMode == 0 || immediately)
@@ -254,6 +280,9 @@ void RackSpace::prepareForDeactivation()
         if (plugin.rackspaceDeactivating (usePatchPersist))
             patchPersistHolding = true;
     });
+
+    if (panel != nullptr)
+        panel->resetMIDIPickup();
 }
 
 //==============================================================================
@@ -277,6 +306,12 @@ RackSpace::Node* RackSpace::addNode (std::unique_ptr<juce::AudioProcessor> proce
 
     if (auto* plugin = dynamic_cast<InternalPlugin*> (node->getProcessor()))
         plugin->setRackSpace (this);
+
+    if (paramListeners != nullptr)
+        paramListeners->nodeAdded (node->nodeId);
+
+    if (panel != nullptr)
+        panel->blockChanged (node->nodeId, false);
 
     changed();
     return node;
@@ -316,6 +351,13 @@ bool RackSpace::removeNode (juce::uint32 nodeId)
 void RackSpace::removeNodeAttachments (juce::uint32 nodeId)
 {
     disableOSC (getNodeHandleName (nodeId));
+
+    // Nothing may reach the block's processor once it goes.
+    if (panel != nullptr)
+        panel->blockChanged (nodeId, true);
+
+    if (paramListeners != nullptr)
+        paramListeners->nodeRemoved (nodeId);
 }
 
 void RackSpace::removeAllNodes()
@@ -415,7 +457,19 @@ juce::String RackSpace::makeUniqueHandleName (const juce::String& proposed) cons
     if (base.isEmpty())
         return base;
 
-    for (int n = 1; getNodeIdForHandleName (result) != 0; ++n)
+    const auto isTaken = [this] (const juce::String& handle)
+    {
+        if (getNodeIdForHandleName (handle) != 0)
+            return true;
+
+        for (auto* widget : getPanelWidgets())
+            if (widget->getWidgetHandle().equalsIgnoreCase (handle))
+                return true;
+
+        return false;
+    };
+
+    for (int n = 1; isTaken (result); ++n)
         result = base + "_" + juce::String (n);
 
     return result;
@@ -628,15 +682,54 @@ void RackSpace::swapBlock (juce::uint32 nodeId, bool asPlaceholder)
 }
 
 //==============================================================================
-VuxRackWidget& RackSpace::addPanelWidget()
+juce::Array<VuxRackWidget*> RackSpace::getPanelWidgets() const
 {
-    return *panelWidgets.add (new VuxRackWidget (*this));
+    return panel != nullptr ? panel->getWidgets() : juce::Array<VuxRackWidget*>();
 }
 
-void RackSpace::removeAllPanelWidgets()
+VuxRackWidget* RackSpace::getWidgetByHandle (const juce::String& handle) const
 {
-    while (! panelWidgets.isEmpty())
-        panelWidgets.removeLast();
+    for (auto* widget : getPanelWidgets())
+        if (widget->getWidgetHandle() == handle)
+            return widget;
+
+    return nullptr;
+}
+
+void RackSpace::addWidgetToGroup (const juce::String& group, VuxRackWidget* widget)
+{
+    if (group.isEmpty())
+        return;
+
+    const juce::ScopedLock sl (widgetGroupLock);
+    widgetGroups[group].addIfNotAlreadyThere (widget);
+}
+
+void RackSpace::removeWidgetFromGroup (const juce::String& group, VuxRackWidget* widget)
+{
+    if (group.isEmpty())
+        return;
+
+    const juce::ScopedLock sl (widgetGroupLock);
+    widgetGroups[group].removeFirstMatchingValue (widget);
+}
+
+juce::Array<VuxRackWidget*> RackSpace::getWidgetGroup (const juce::String& group)
+{
+    const juce::ScopedLock sl (widgetGroupLock);
+    return widgetGroups[group];
+}
+
+bool RackSpace::tryCopyWidgetGroup (const juce::String& group, juce::Array<VuxRackWidget*>& members) const
+{
+    const juce::ScopedTryLock sl (widgetGroupLock);
+
+    if (! sl.isLocked())
+        return false;
+
+    const auto found = widgetGroups.find (group);
+    members = found != widgetGroups.end() ? found->second : juce::Array<VuxRackWidget*>();
+    return true;
 }
 
 //==============================================================================

@@ -83,7 +83,6 @@ void SongPart::pushSnapshotToRackspace()
         if (entry.widget->ignoresVariations)
             continue;
 
-        entry.widget->recalledValue = true;
         entry.widget->setWidgetValue ({}, juce::jlimit (0.0f, 1.0f, entry.value));
     }
 

@@ -6,8 +6,10 @@
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
-#include "ui/RackUnit.h"
-#include "widgets/MeterComponent.h"
+#include "ui/panel/RackUnit.h"
+#include "widgets/VuxRackKnob.h"
+#include "widgets/VuxRackMeter.h"
+#include "widgets/VuxRackSlider.h"
 #include "widgets/WidgetStyleRegistry.h"
 
 #include <cmath>
@@ -59,15 +61,6 @@ ValueTerms valueTermsOf (const juce::Slider& inner, const DefaultLookAndFeel::Co
     return { p, juce::jmin (look.min, look.max), juce::jmax (look.min, look.max) };
 }
 
-void strokeArc (juce::Graphics& g, float cx, float cy, float r, float from, float to,
-                const DefaultLookAndFeel::ContinuousWidgetLook& look, juce::Colour colour)
-{
-    const auto span = look.arcEndAngle - look.arcStartAngle;
-    juce::Path arc;
-    arc.addCentredArc (cx, cy, r, r, 0.0f, look.arcStartAngle + from * span, look.arcStartAngle + to * span, true);
-    g.setColour (colour);
-    g.strokePath (arc, juce::PathStrokeType (look.arcThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-}
 } // namespace
 
 DefaultLookAndFeel::DefaultLookAndFeel()
@@ -252,8 +245,8 @@ void DefaultLookAndFeel::drawFader (juce::Graphics& g, int x, int y, int width, 
         }
 
         if (thumbImage != nullptr)
-            g.drawImageWithin (*thumbImage, (int) (sliderPos - thumb / 2), (int) ((float) (height / 2) - thumb / 2),
-                               thumbInt, thumbInt, juce::RectanglePlacement::yMid);
+            drawPictureWithin (g, *thumbImage, { (int) (sliderPos - thumb / 2), (int) ((float) (height / 2) - thumb / 2), thumbInt, thumbInt },
+                               juce::RectanglePlacement::yMid);
     }
     else
     {
@@ -277,8 +270,8 @@ void DefaultLookAndFeel::drawFader (juce::Graphics& g, int x, int y, int width, 
         }
 
         if (thumbImage != nullptr)
-            g.drawImageWithin (*thumbImage, (int) ((float) (width / 2) - thumb / 2), (int) (sliderPos - thumb / 2),
-                               thumbInt, thumbInt, juce::RectanglePlacement::xMid);
+            drawPictureWithin (g, *thumbImage, { (int) ((float) (width / 2) - thumb / 2), (int) (sliderPos - thumb / 2), thumbInt, thumbInt },
+                               juce::RectanglePlacement::xMid);
     }
 }
 
@@ -308,21 +301,21 @@ void DefaultLookAndFeel::drawKnob (juce::Graphics& g, int x, int y, int width, i
         }
         else if (! isDrawbar (look.style))
         {
-            const auto arcX = look.style <= 3 ? cx - 1.0f : cx;
-            const auto arcRadius = look.arcRadius * radius;
+            const KnobArcCache::Arc arc { look.style <= 3 ? cx - 1.0f : cx, cy, look.arcRadius * radius, look.arcThickness,
+                                          look.arcStartAngle, look.arcEndAngle };
 
             if (look.arcCentre <= 0.0f)
             {
-                strokeArc (g, arcX, cy, arcRadius, lo, hi, look, look.arcColour.withAlpha (look.arcTrackAlpha));
-                strokeArc (g, arcX, cy, arcRadius, lo, p, look, look.arcColour.withAlpha (2.0f * look.arcTrackAlpha));
+                drawArc (g, arc, lo, hi, look.arcColour.withAlpha (look.arcTrackAlpha));
+                drawArc (g, arc, lo, p, look.arcColour.withAlpha (2.0f * look.arcTrackAlpha));
             }
             else if (p > look.arcCentre)
             {
-                strokeArc (g, arcX, cy, arcRadius, look.arcCentre, p, look, look.arcColour.withAlpha (look.arcTrackAlpha));
+                drawArc (g, arc, look.arcCentre, p, look.arcColour.withAlpha (look.arcTrackAlpha));
             }
             else if (p < look.arcCentre)
             {
-                strokeArc (g, arcX, cy, arcRadius, p, look.arcCentre, look, look.arcColourBelowCentre.withAlpha (look.arcTrackAlpha));
+                drawArc (g, arc, p, look.arcCentre, look.arcColourBelowCentre.withAlpha (look.arcTrackAlpha));
             }
         }
 
@@ -330,49 +323,99 @@ void DefaultLookAndFeel::drawKnob (juce::Graphics& g, int x, int y, int width, i
     }
 
     const auto side = 2 * (int) radius;
+    const juce::Rectangle<int> square ((int) (cx - radius), (int) (cy - radius), side, side);
+    const auto* plate = look.backPlateVisible && juce::isPositiveAndNotGreaterThan (look.backPlate, 5)
+                            ? widgetBackgroundImages[look.backPlate] : nullptr;
 
-    if (look.backPlateVisible && look.backPlate >= 0 && look.backPlate <= 5)
-        if (auto* plate = widgetBackgroundImages[look.backPlate])
-            g.drawImage (*plate, (int) (cx - radius), (int) (cy - radius), side, side, 0, 0, plate->getWidth(), plate->getHeight());
-
-    if (strip == nullptr)
-        return;
-
-    const auto stripWidth = strip->getWidth();
-
-    if (isDrawbar (look.style))
+    if (strip == nullptr || isDrawbar (look.style))
     {
-        const auto frameHeight = strip->getHeight() / 101;
+        if (plate != nullptr)
+            scaledPictures.draw (g, *plate, plate->getBounds(), square);
 
-        if (frameHeight <= 0)
-            return;
-
-        const auto k = (int) std::ceil (100.0 * q);
-        const auto sourceY = (100 - k) * frameHeight;
-        const auto scaledHeight = (float) frameHeight / (float) stripWidth * (float) width;
-
-        if (scaledHeight <= (float) height)
-        {
-            g.drawImage (*strip, x, y + 5, width, (int) scaledHeight, 0, sourceY, stripWidth, frameHeight);
-        }
-        else
-        {
-            const auto drawnWidth = (int) ((float) stripWidth / (float) frameHeight * (float) height);
-            g.drawImage (*strip, (int) (cx - (float) drawnWidth / 2.0f), y + 5, drawnWidth, height, 0, sourceY, stripWidth, frameHeight);
-        }
+        if (strip != nullptr)
+            drawDrawbar (g, x, y, width, height, *strip, q);
 
         return;
     }
 
+    // The knob's frame and its plate fill the same square: they are scaled as one picture.
+    const auto stripWidth = strip->getWidth();
     const auto frame = getFilmStripFrame (strip->getHeight() / stripWidth, q);
-    g.drawImage (*strip, (int) (cx - radius), (int) (cy - radius), side, side, 0, frame * stripWidth, stripWidth, stripWidth);
+    scaledPictures.draw (g, *strip, { 0, frame * stripWidth, stripWidth, stripWidth }, square, plate);
 }
 
-std::optional<DefaultLookAndFeel::ContinuousWidgetLook> DefaultLookAndFeel::findWidgetLook (const juce::Slider&, bool) const
+void DefaultLookAndFeel::drawDrawbar (juce::Graphics& g, int x, int y, int width, int height, const juce::Image& strip, double q)
 {
-    // Sliders that are not the inner control of a knob or slider widget keep the class
-    // library's drawing.
-    return std::nullopt;
+    const auto stripWidth = strip.getWidth();
+    const auto frameHeight = strip.getHeight() / 101;
+
+    if (frameHeight <= 0)
+        return;
+
+    const auto k = (int) std::ceil (100.0 * q);
+    const juce::Rectangle<int> source (0, (100 - k) * frameHeight, stripWidth, frameHeight);
+    const auto scaledHeight = (float) frameHeight / (float) stripWidth * (float) width;
+
+    if (scaledHeight <= (float) height)
+    {
+        scaledPictures.draw (g, strip, source, { x, y + 5, width, (int) scaledHeight });
+    }
+    else
+    {
+        const auto drawnWidth = (int) ((float) stripWidth / (float) frameHeight * (float) height);
+        scaledPictures.draw (g, strip, source, { (int) ((float) x + (float) width / 2.0f - (float) drawnWidth / 2.0f), y + 5, drawnWidth, height });
+    }
+}
+
+void DefaultLookAndFeel::drawArc (juce::Graphics& g, const KnobArcCache::Arc& arc, float from, float to, juce::Colour colour)
+{
+    if (juce::isPositiveAndNotGreaterThan (from, 1.0f) && juce::isPositiveAndNotGreaterThan (to, 1.0f))
+    {
+        knobArcs.draw (g, arc, from, to, colour);
+        return;
+    }
+
+    // A part beyond the arc's own ends (a centre set outside 0..1) is stroked as it is.
+    const auto sweep = arc.endAngle - arc.startAngle;
+    juce::Path path;
+    path.addCentredArc (arc.centreX, arc.centreY, arc.radius, arc.radius, 0.0f, arc.startAngle + from * sweep, arc.startAngle + to * sweep, true);
+    g.setColour (colour);
+    g.strokePath (path, juce::PathStrokeType (arc.thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+std::optional<DefaultLookAndFeel::ContinuousWidgetLook> DefaultLookAndFeel::findWidgetLook (const juce::Slider& slider, bool knob)
+{
+    // Only the inner control of a knob or slider widget draws with the theme's pictures;
+    // every other slider keeps the class library's drawing.
+    auto* parent = slider.getParentComponent();
+    auto* widget = knob ? static_cast<VuxRackWidget*> (dynamic_cast<VuxRackKnob*> (parent))
+                        : static_cast<VuxRackWidget*> (dynamic_cast<VuxRackSlider*> (parent));
+
+    if (widget == nullptr)
+        return std::nullopt;
+
+    ContinuousWidgetLook look;
+    look.style = widget->getStyle();
+    look.backPlate = widget->getBackPlate();
+    look.backPlateVisible = widget->isBackPlateVisible();
+    look.min = widget->getMin();
+    look.max = widget->getMax();
+    look.invert = widget->isInverted();
+    look.displayRange = widget->getDisplayRange();
+
+    if (auto* k = dynamic_cast<VuxRackKnob*> (widget))
+    {
+        look.arcRadius = k->arcRadius;
+        look.arcColour = k->arcColour;
+        look.arcColourBelowCentre = k->arcColourBelowCentre;
+        look.arcThickness = k->arcThickness;
+        look.arcTrackAlpha = k->arcTrackAlpha;
+        look.arcStartAngle = k->arcStartAngle;
+        look.arcEndAngle = k->arcEndAngle;
+        look.arcCentre = k->arcCentre;
+    }
+
+    return look;
 }
 
 //==============================================================================
@@ -397,6 +440,12 @@ void DefaultLookAndFeel::drawStretchableLayoutResizerBar (juce::Graphics& g, int
 void DefaultLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image, int imageX, int imageY, int imageW, int imageH,
                                           const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton& button)
 {
+    // The button widget's plate goes under its picture.
+    if (auto* widget = dynamic_cast<VuxRackWidget*> (button.getParentComponent()))
+        if (widget->isBackPlateVisible() && juce::isPositiveAndNotGreaterThan (widget->getBackPlate(), 5))
+            if (auto* plate = widgetBackgroundImages[widget->getBackPlate()])
+                g.drawImage (*plate, imageX, imageY, imageW, imageH, 0, 0, plate->getWidth(), plate->getHeight());
+
     juce::LookAndFeel_V2::drawImageButton (g, image, imageX, imageY, imageW, imageH, overlayColour, imageOpacity, button);
 }
 
@@ -537,11 +586,58 @@ void DefaultLookAndFeel::drawPluginBlock (juce::Graphics& g, GraphEditorPanel::P
 
 void DefaultLookAndFeel::drawRackUnit (juce::Graphics& g, RackUnit& unit)
 {
-    const auto w = unit.getWidth(), h = unit.getHeight();
+    // A panel looks the same wherever it is: its picture is drawn once per look and size,
+    // and every paint after that copies it.
+    const RackUnitLook look { unit.getWidth(), unit.getHeight(), unit.getUnitStyle(), unit.isDragOver, unit.isGlobal,
+                              g.getInternalContext().getPhysicalPixelScaleFactor() };
 
-    if (unit.getStyle() >= 0 && unit.getStyle() < rackUnitStyles.size())
+    if (look.width <= 0 || look.height <= 0)
+        return;
+
+    const auto picture = getRackUnitPicture (look);
+
+    if (picture.getWidth() == look.width && picture.getHeight() == look.height)
+        g.drawImageAt (picture, 0, 0);
+    else
+        g.drawImageTransformed (picture, juce::AffineTransform::scale ((float) look.width / (float) picture.getWidth(),
+                                                                       (float) look.height / (float) picture.getHeight()));
+}
+
+juce::Image DefaultLookAndFeel::getRackUnitPicture (const RackUnitLook& look)
+{
+    for (auto it = rackUnitPictures.begin(); it != rackUnitPictures.end(); ++it)
+        if (it->first == look)
+        {
+            rackUnitPictures.splice (rackUnitPictures.begin(), rackUnitPictures, it);
+            return it->second;
+        }
+
+    // Where the frame covers the whole unit, the picture needs no alpha and copies faster.
+    const auto scale = look.scale > 0.0f ? look.scale : 1.0f;
+    const auto* styleEntry = juce::isPositiveAndBelow (look.style, rackUnitStyles.size()) ? &rackUnitStyles.getReference (look.style) : nullptr;
+    const auto opaque = styleEntry != nullptr && styleEntry->first.isValid() && ! styleEntry->first.hasAlphaChannel();
+    juce::Image picture (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::roundToInt ((float) look.width * scale),
+                         juce::roundToInt ((float) look.height * scale), true);
+    juce::Graphics g (picture);
+    g.addTransform (juce::AffineTransform::scale ((float) picture.getWidth() / (float) look.width,
+                                                  (float) picture.getHeight() / (float) look.height));
+    paintRackUnit (g, look);
+
+    rackUnitPictures.emplace_front (look, picture);
+
+    if (rackUnitPictures.size() > maxRackUnitPictures)
+        rackUnitPictures.pop_back();
+
+    return picture;
+}
+
+void DefaultLookAndFeel::paintRackUnit (juce::Graphics& g, const RackUnitLook& look)
+{
+    const auto w = look.width, h = look.height;
+
+    if (look.style >= 0 && look.style < rackUnitStyles.size())
     {
-        const auto& [frame, texture] = rackUnitStyles.getReference (unit.getStyle());
+        const auto& [frame, texture] = rackUnitStyles.getReference (look.style);
         drawStretchedImage (g, frame, 0, 0, w, h, rackFrameBorder, rackFrameBorder);
 
         if (texture.isValid())
@@ -552,11 +648,11 @@ void DefaultLookAndFeel::drawRackUnit (juce::Graphics& g, RackUnit& unit)
         }
     }
 
-    g.setColour (unit.isDragOver ? juce::Colour (0xff228b22) : juce::Colour (0xfff5f5f5));
+    g.setColour (look.dragOver ? juce::Colour (0xff228b22) : juce::Colour (0xfff5f5f5));
     g.drawRoundedRectangle ((float) panelMarginX, (float) panelMarginY, (float) (w - 2 * panelMarginX),
                             (float) (h - 2 * panelMarginY), (float) panelMarginY, (float) rackOutlineThickness);
 
-    if (unit.isGlobal && globalLabel != nullptr)
+    if (look.global && globalLabel != nullptr)
     {
         globalLabel->setBoundingBox (juce::Parallelogram<float> ({ 0.0f, 0.0f }, { (float) h, 0.0f }, { 0.0f, (float) panelMarginX }));
         // Reads upwards along the unit's left margin.
@@ -564,9 +660,19 @@ void DefaultLookAndFeel::drawRackUnit (juce::Graphics& g, RackUnit& unit)
     }
 }
 
+void DefaultLookAndFeel::drawPictureWithin (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<int> target,
+                                            juce::RectanglePlacement placement)
+{
+    const auto area = placement.appliedTo (picture.getBounds().toDouble(), target.toDouble()).toNearestInt();
+    scaledPictures.draw (g, picture, picture.getBounds(), area);
+}
+
 //==============================================================================
 bool DefaultLookAndFeel::shouldShowGroupTags()
 {
+    if (VuxRackWidget::isFrontPanelInEditMode())
+        return true;
+
     auto* settings = AppSettings::getInstance().userSettings;
     return settings != nullptr && settings->getBoolValue ("alwaysShowWidgetGroup", false);
 }
@@ -587,9 +693,14 @@ std::pair<juce::Colour, juce::Colour> DefaultLookAndFeel::getGroupTagColours (co
     return { juce::Colour (red, green, blue), white };
 }
 
-void DefaultLookAndFeel::drawWidgetBackground (juce::Graphics& g, VuxRackWidget&)
+void DefaultLookAndFeel::drawWidgetBackground (juce::Graphics& g, VuxRackWidget& widget)
 {
-    juce::ignoreUnused (g);
+    WidgetBackgroundLook look;
+    look.backPlateVisible = widget.isBackPlateVisible();
+    look.backPlate = widget.getBackPlate();
+    look.colour = widget.findColour (widgetFillColourId);
+    look.groupName = widget.getGroupName();
+    drawWidgetBackground (g, widget.getWidth(), widget.getHeight(), look);
 }
 
 void DefaultLookAndFeel::drawWidgetBackground (juce::Graphics& g, int width, int height, const WidgetBackgroundLook& look)
@@ -686,15 +797,15 @@ void DefaultLookAndFeel::createWidgetStyles()
     for (int style = 0; style < 4; ++style)
         add ("Sliders", sliders[style], *sliderThumbImages[style], 2, style);
 
-    add ("Meters", "Vertical meter", MeterComponent::createPreviewImage (0, stylePreviewSize), 1, 0);
-    add ("Meters", "Horizontal meter", MeterComponent::createPreviewImage (1, stylePreviewSize), 1, 1);
+    add ("Meters", "Vertical meter", VuxRackMeter::createPreviewImage (0, stylePreviewSize), 1, 0);
+    add ("Meters", "Horizontal meter", VuxRackMeter::createPreviewImage (1, stylePreviewSize), 1, 1);
 
     const std::pair<const char*, int> buttons[] = { { "LED Button Green", 0 }, { "LED Button Red", 7 }, { "LED Button Blue", 8 },
                                                     { "Switch (horizontal)", 1 }, { "Switch (vertical)", 3 }, { "Toggle switch", 2 },
                                                     { "Red LED (round)", 4 }, { "Green LED (round)", 5 }, { "Blue LED (round)", 6 } };
 
     for (const auto& [name, style] : buttons)
-        add ("Buttons", name, buttonImagePairs[style].first, 3, style);
+        add ("Buttons", name, buttonImagePairs[style].pressed, 3, style);
 
     add ("Organ Drawbars", "Black drawbar", stripPreview (10), 0, 10);
     add ("Organ Drawbars", "Brown drawbar", stripPreview (11), 0, 11);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "widgets/KnobArcCache.h"
+#include "widgets/ScaledImageCache.h"
 #include "widgets/VuxRackLookAndFeel.h"
 
+#include <list>
 #include <optional>
 
 namespace vux
@@ -17,6 +20,9 @@ class DefaultLookAndFeel : public VuxRackLookAndFeel
 public:
     DefaultLookAndFeel();
     ~DefaultLookAndFeel() override;
+
+    /** The widget colour that fills a tape label's band. */
+    static constexpr int widgetFillColourId = 1000;
 
     /** What the theme reads of a knob or slider widget to draw it. */
     struct ContinuousWidgetLook
@@ -114,7 +120,34 @@ private:
     void makeJaggedPaths();
     const juce::Image* filmStrip (int index) const;
 
-    std::optional<ContinuousWidgetLook> findWidgetLook (const juce::Slider&, bool knob) const;
+    /** What a rack unit's picture depends on. */
+    struct RackUnitLook
+    {
+        int width, height, style;
+        bool dragOver, global;
+        float scale;    // physical pixels per logical one
+
+        bool operator== (const RackUnitLook& other) const noexcept
+        {
+            return width == other.width && height == other.height && style == other.style && dragOver == other.dragOver
+                    && global == other.global && scale == other.scale;
+        }
+    };
+
+    juce::Image getRackUnitPicture (const RackUnitLook&);
+    void paintRackUnit (juce::Graphics&, const RackUnitLook&);
+    void drawPictureWithin (juce::Graphics&, const juce::Image&, juce::Rectangle<int> target, juce::RectanglePlacement);
+    void drawDrawbar (juce::Graphics&, int x, int y, int width, int height, const juce::Image& strip, double q);
+    void drawArc (juce::Graphics&, const KnobArcCache::Arc&, float from, float to, juce::Colour);
+
+    // Pictures as they are drawn: film strip frames, plates and thumbs at their drawn size,
+    // and whole rack units; a front panel needs a few megabytes of them.
+    ScaledImageCache scaledPictures { 32 * 1024 * 1024 };
+    KnobArcCache knobArcs;
+    std::list<std::pair<RackUnitLook, juce::Image>> rackUnitPictures;   // most recently used first
+    static constexpr size_t maxRackUnitPictures = 16;
+
+    static std::optional<ContinuousWidgetLook> findWidgetLook (const juce::Slider&, bool knob);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DefaultLookAndFeel)
 };

@@ -109,26 +109,4 @@ void MeterComponent::paint (juce::Graphics& g)
     }
 }
 
-juce::Image MeterComponent::createPreviewImage (int orientation, int size)
-{
-    juce::Image picture (juce::Image::ARGB, size, size, true);
-    MeterComponent meter (orientation != 0 ? horizontal : vertical, 0, juce::Colour (0xffff0000), juce::Colour (0xff555555), defaultMidPoint);
-    const auto c = size - 3;
-
-    if (orientation != 0)
-        meter.setSize (c, c / 3);
-    else
-        meter.setSize (c / 3, c);
-
-    meter.createImages();
-    juce::Graphics g (picture);
-
-    if (orientation != 0)
-        g.drawImageAt (meter.getBarImage(), 1, size / 2 - c / 6);
-    else
-        g.drawImageAt (meter.getBarImage(), size / 2 - c / 6, 1);
-
-    return picture;
-}
-
 } // namespace vux

@@ -13,8 +13,7 @@ namespace vux
     background and copies the lit part of the picture. Message thread only.
 */
 class MeterComponent : public juce::Component,
-                       public juce::SettableTooltipClient,
-                       private juce::Timer
+                       public juce::SettableTooltipClient
 {
 public:
     enum Kind { vertical = 0, horizontal = 1 };
@@ -38,15 +37,9 @@ public:
 
     const juce::Image& getBarImage() const noexcept { return barImage; }
 
-    /** The palette's picture of a meter: a bar without segments, red at the top, on a
-        transparent square of the given side. */
-    static juce::Image createPreviewImage (int orientation, int size);
-
     void paint (juce::Graphics& g) override;
 
 private:
-    void timerCallback() override {}
-
     const int kind;
     const int segments;
     float level = 0.0f;

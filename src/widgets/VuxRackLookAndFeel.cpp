@@ -54,9 +54,7 @@ VuxRackLookAndFeel::VuxRackLookAndFeel()
     alertIcon = EmbeddedAssets::getImage ("alert_icon.jpg");
 
     if (const auto* font = EmbeddedAssets::find ("handwriting.ttf"))
-        handwritingFont = std::make_unique<juce::Font> (juce::Typeface::createSystemTypefaceFor (font->begin, font->getSize()));
-    else
-        handwritingFont = std::make_unique<juce::Font>();
+        handwritingFont = juce::Font (juce::Typeface::createSystemTypefaceFor (font->begin, font->getSize()));
 
     // The library's message boxes use the platform's alerts where it has them; the alert
     // windows the program builds itself are drawn by drawAlertBox.

@@ -72,8 +72,15 @@ public:
     juce::OwnedArray<juce::Image> blockCategoryIcons;   // effect, instrument, MIDI, other, audio in, audio out
     int panelMarginX = 45;
     int panelMarginY = 10;
-    juce::Array<std::pair<juce::Image, juce::Image>> buttonImagePairs; // per button style: (pressed, released)
-    std::unique_ptr<juce::Font> handwritingFont;
+
+    /** A button widget's pictures: shown while it is on (held down), and while it is off. */
+    struct ButtonImagePair
+    {
+        juce::Image pressed, released;
+    };
+
+    juce::Array<ButtonImagePair> buttonImagePairs;   // by button style
+    juce::Font handwritingFont;
     juce::Image alertIcon;
 
 private:

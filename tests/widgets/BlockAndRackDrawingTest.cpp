@@ -7,7 +7,7 @@
 #include "engine/RackSpaceGraph.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/GainControlAudioProcessor.h"
-#include "ui/RackUnit.h"
+#include "ui/panel/RackUnit.h"
 
 namespace vux
 {
@@ -147,7 +147,7 @@ TEST (PinsAndCables, MidiIsDrawnInTheMidiColourAndVirtualPinsInSkyBlue)
 
 TEST (RackUnits, FrameTextureOutlineAndTheGlobalLabel)
 {
-    RackUnit unit;
+    RackUnit unit (11, 0);
     unit.setLookAndFeel (&theme());
     unit.setSize (600, 180);
 
@@ -171,8 +171,7 @@ TEST (RackUnits, FrameTextureOutlineAndTheGlobalLabel)
             changed += global.at (x, y) != plain.at (x, y) ? 1 : 0;
     EXPECT_GT (changed, 100) << "\"G L O B A L\" along the left margin";
 
-    unit.setStyle (12);
-    EXPECT_EQ (unit.getStyle(), 0) << "a style beyond the table is stored as 0";
+    EXPECT_EQ (RackUnit (11, 12).getUnitStyle(), 0) << "a style beyond the table is stored as 0";
     unit.setLookAndFeel (nullptr);
 }
 

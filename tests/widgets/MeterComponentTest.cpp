@@ -2,6 +2,7 @@
 #include "ThemeFixture.h"
 
 #include "widgets/MeterComponent.h"
+#include "widgets/VuxRackMeter.h"
 
 #include <cmath>
 
@@ -90,7 +91,7 @@ TEST (MeterComponent, BarPictureColoursAndSegmentLines)
 
 TEST (MeterComponent, PalettePreviewIsANineByTwentyNineBar)
 {
-    const auto vertical = MeterComponent::createPreviewImage (0, 32);
+    const auto vertical = VuxRackMeter::createPreviewImage (0, 32);
     EXPECT_EQ (vertical.getBounds(), juce::Rectangle<int> (32, 32));
     EXPECT_EQ (vertical.getPixelAt (11, 15).getAlpha(), 0);
     EXPECT_EQ (vertical.getPixelAt (12, 15).getAlpha(), 255);
@@ -98,7 +99,7 @@ TEST (MeterComponent, PalettePreviewIsANineByTwentyNineBar)
     EXPECT_EQ (vertical.getPixelAt (21, 15).getAlpha(), 0);
     EXPECT_TRUE (coloursMatch (vertical.getPixelAt (15, 1), juce::Colour (0xffff0000)));
 
-    const auto horizontal = MeterComponent::createPreviewImage (1, 32);
+    const auto horizontal = VuxRackMeter::createPreviewImage (1, 32);
     EXPECT_EQ (horizontal.getPixelAt (15, 12).getAlpha(), 255);
     EXPECT_EQ (horizontal.getPixelAt (15, 21).getAlpha(), 0);
 }

@@ -121,13 +121,13 @@ TEST (ThemePictures, ListsHoldThePicturesOfTheirSizes)
                                                  { 160, 160 }, { 160, 160 }, { 50, 50 }, { 50, 50 } };
     for (int style = 0; style < 9; ++style)
     {
-        EXPECT_EQ (lf.buttonImagePairs[style].first.getBounds(), buttonSizes[style]) << style;
-        EXPECT_EQ (lf.buttonImagePairs[style].second.getBounds(), buttonSizes[style]) << style;
+        EXPECT_EQ (lf.buttonImagePairs[style].pressed.getBounds(), buttonSizes[style]) << style;
+        EXPECT_EQ (lf.buttonImagePairs[style].released.getBounds(), buttonSizes[style]) << style;
     }
 
     // Released pictures are shared: LEDs 0, 7 and 8, round LEDs 4, 5 and 6.
-    EXPECT_EQ (lf.buttonImagePairs[7].second, lf.buttonImagePairs[0].second);
-    EXPECT_EQ (lf.buttonImagePairs[6].second, lf.buttonImagePairs[4].second);
+    EXPECT_EQ (lf.buttonImagePairs[7].released, lf.buttonImagePairs[0].released);
+    EXPECT_EQ (lf.buttonImagePairs[6].released, lf.buttonImagePairs[4].released);
 
     ASSERT_EQ (lf.sliderThumbImages.size(), 4);
     for (auto* thumb : lf.sliderThumbImages)
@@ -202,7 +202,7 @@ TEST (ThemePictures, TheHandwritingFontIsOneRegularTrueTypeFace)
     EXPECT_EQ (description.indexOf ("Pattern has"), description.lastIndexOf ("Pattern has")) << "one face";
 
     // The theme's font draws from it: a text takes room and is made of its glyphs.
-    auto& font = *theme().handwritingFont;
+    auto& font = theme().handwritingFont;
     EXPECT_EQ (font.getHeight(), 14.0f);
     EXPECT_EQ (font.getTypefaceName(), "Vuxstage Hand");
     EXPECT_GT (font.getStringWidthFloat ("Vuxstage"), 20.0f);

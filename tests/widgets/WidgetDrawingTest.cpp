@@ -1,5 +1,6 @@
 // The drawing of knob and slider widgets, plates and group tags from what the theme reads of
-// a widget, with real inner sliders running from 0 to 100 as the widgets' do.
+// a widget, with inner sliders running from 0 to 100 as the widgets' do: the cases no real
+// widget reaches (a fader style above 3, a knob without film strip) and the group tag colours.
 #include "ThemeFixture.h"
 
 #include "app/AppSettings.h"
@@ -39,28 +40,6 @@ TEST (WidgetDrawing, ThumbRadiusFollowsTheSlidersCrossSize)
     }
 }
 
-/** The width of the grey track of a vertical fader at a row the thumb does not cover. */
-int trackWidth (int width)
-{
-    InnerSlider inner (juce::Slider::LinearVertical, width, 200, 100);
-    Look look;
-    look.style = 1;
-    look.backPlateVisible = false;
-    Canvas canvas (width, 200);
-    theme().drawFader (canvas.g, 0, 0, width, 200, 10.0f, inner, look);
-
-    int count = 0;
-    for (int x = 0; x < width; ++x)
-        count += coloursMatch (canvas.at (x, 150), juce::Colour (0xff555555), 40) && canvas.at (x, 150).getAlpha() > 200 ? 1 : 0;
-    return count;
-}
-
-TEST (WidgetDrawing, FaderTrackIsThinOnNarrowSliders)
-{
-    EXPECT_EQ (trackWidth (20), 3);
-    EXPECT_EQ (trackWidth (21), 6);
-}
-
 TEST (WidgetDrawing, FaderStylesAboveThreeDrawNothing)
 {
     InnerSlider inner (juce::Slider::LinearVertical, 40, 120, 50);
@@ -69,28 +48,6 @@ TEST (WidgetDrawing, FaderStylesAboveThreeDrawNothing)
     Canvas canvas (40, 120);
     theme().drawFader (canvas.g, 0, 0, 40, 120, 60.0f, inner, look);
     EXPECT_EQ (canvas.countDrawnPixels(), 0);
-}
-
-TEST (WidgetDrawing, DrawbarsShowTheFrameOfTheirPullFromTheTopOfTheStrip)
-{
-    const auto& strip = *theme().widgetFilmStrips[10];
-    const auto frameHeight = strip.getHeight() / 101;
-
-    for (const auto& [value, frame] : { std::pair<double, int> { 100.0, 0 }, { 0.0, 100 }, { 50.0, 50 } })
-    {
-        InnerSlider inner (juce::Slider::RotaryHorizontalVerticalDrag, 46, 300, value);
-        Look look;
-        look.style = 10;
-        look.backPlateVisible = false;
-        Canvas drawn (46, 300), expected (46, 300);
-        theme().drawKnob (drawn.g, 0, 0, 46, 300, inner, look);
-        expected.g.drawImage (strip, 0, 5, 46, 256, 0, frame * frameHeight, strip.getWidth(), frameHeight);
-        EXPECT_TRUE (drawn.sameAs (expected.image)) << "value " << value << " shows frame " << frame;
-    }
-
-    EXPECT_EQ (DefaultLookAndFeel::getFilmStripFrame (101, 0.0), 0);
-    EXPECT_EQ (DefaultLookAndFeel::getFilmStripFrame (101, 1.0), 100);
-    EXPECT_EQ (DefaultLookAndFeel::getFilmStripFrame (101, 0.501), 51);
 }
 
 /** A knob without picture or plate, so only its range arcs draw. */
@@ -122,25 +79,6 @@ TEST (WidgetDrawing, KnobArcsShowOnlyWithTheRangeShownAndNotAtTheirCentre)
 
     // min above max still runs the range from the smaller to the larger value.
     EXPECT_EQ (arcPixels (0.8f, 0.2f, 0, 0, 2), arcPixels (0.2f, 0.8f, 100, 0, 2));
-}
-
-TEST (WidgetDrawing, KnobsDrawTheFrameOfTheirValueOverThePlate)
-{
-    InnerSlider inner (juce::Slider::RotaryHorizontalVerticalDrag, 114, 114, 100);
-    Look look;
-    look.style = 0;
-    look.backPlateVisible = false;
-    Canvas drawn (114, 114), expected (114, 114);
-    theme().drawKnob (drawn.g, 0, 0, 114, 114, inner, look);
-    const auto& strip = *theme().widgetFilmStrips[0];
-    expected.g.drawImage (strip, 0, 0, 114, 114, 0, 100 * 228, 228, 228);
-    EXPECT_TRUE (drawn.sameAs (expected.image)) << "the last frame at the top of the range";
-
-    look.backPlateVisible = true;
-    look.backPlate = 6;
-    Canvas noPlate (114, 114);
-    theme().drawKnob (noPlate.g, 0, 0, 114, 114, inner, look);
-    EXPECT_TRUE (noPlate.sameAs (expected.image)) << "a plate outside 0 to 5 draws nothing";
 }
 
 struct GroupTags : ::testing::Test

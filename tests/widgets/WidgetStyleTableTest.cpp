@@ -1,6 +1,8 @@
 // The widget palette's table of 33 styles, as the theme registers it.
 #include "ThemeFixture.h"
 
+#include "widgets/VuxRackWidget.h"
+#include "widgets/WidgetFactory.h"
 #include "widgets/WidgetStyleRegistry.h"
 
 namespace vux
@@ -54,6 +56,13 @@ TEST (WidgetStyleTable, EntriesNameTheKindAndStyleTheFactoryGets)
         ASSERT_NE (found, nullptr) << name;
         EXPECT_EQ (found->type, type) << name;
         EXPECT_EQ (found->style, style) << name;
+
+        // Dropped on a panel being edited, the entry makes that widget.
+        const auto widget = createWidgetFromStyle (nullptr, found, true);
+        ASSERT_NE (widget, nullptr) << name;
+        EXPECT_EQ (widget->getType(), type) << name;
+        EXPECT_EQ (widget->getStyle(), style) << name;
+        EXPECT_TRUE (widget->isInEditMode()) << name;
     }
 }
 
@@ -77,7 +86,7 @@ TEST (WidgetStyleTable, PreviewsKeepTheirSizesAndShareThePictures)
         else if (entry->category == "Knobs")
             EXPECT_EQ (size, juce::Rectangle<int> (228, 228)) << entry->name;
         else if (entry->category == "Buttons")
-            EXPECT_EQ (entry->image, lf.buttonImagePairs[entry->style].first) << "the button's own pressed picture";
+            EXPECT_EQ (entry->image, lf.buttonImagePairs[entry->style].pressed) << "the button's own pressed picture";
         else if (entry->category == "Sliders")
             EXPECT_EQ (entry->image, *lf.sliderThumbImages[entry->style]);
     }
