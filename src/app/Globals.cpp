@@ -69,7 +69,10 @@ void Globals::InitializeInternally()
     createMasterVolumeKnob();
     deviceManager.addMidiInputCallback ({}, &midiControlListener);
 
-    RackSpaceManager::createInstance().recreateBackgroundRackspace();
+    auto& show = RackSpaceManager::createInstance();
+    show.recreateBackgroundRackspace();
+    show.setMetronomeActive (AppSettings::getInstance().userSettings->getBoolValue ("metronomeActive", false));
+    show.installMidiClockCallbacks (deviceManager);
     SetlistManager::createInstance();
 
     for (auto number : AppSettings::getGlobalMIDIMappingOrder())
