@@ -11,28 +11,58 @@ namespace vux
 {
 namespace
 {
+/** Runs a tool to its end, for 30 s at the most; its standard output. */
 juce::String run (const juce::StringArray& command)
 {
     juce::ChildProcess process;
-    return process.start (command) ? process.readAllProcessOutput().trim() : juce::String();
+
+    if (! process.start (command))
+        return {};
+
+    if (! process.waitForProcessToFinish (30000))
+    {
+        process.kill();
+        return {};
+    }
+
+    return process.readAllProcessOutput().trim();
 }
 
-/** The first window whose title holds the text, as xdotool finds it. */
+/** The first shown window whose title holds the text, as xdotool finds it. */
 juce::String findWindow (const juce::String& title)
 {
     juce::String id;
     test::waitFor ([&]
     {
-        id = run ({ "xdotool", "search", "--name", title }).upToFirstOccurrenceOf ("\n", false, false);
+        id = run ({ "xdotool", "search", "--onlyvisible", "--name", title }).upToFirstOccurrenceOf ("\n", false, false);
         return id.isNotEmpty();
     }, 60000);
     return id;
 }
 
+/** Where the window is on the screen. */
+juce::Rectangle<int> windowArea (const juce::String& windowId)
+{
+    juce::StringPairArray values;
+
+    for (const auto& line : juce::StringArray::fromLines (run ({ "xdotool", "getwindowgeometry", "--shell", windowId })))
+        values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+
+    return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
+}
+
+/** The window as a screenshot of the whole screen shows it. The root window always exists,
+    so the screenshot never waits for someone to pick a window. */
 juce::Image screenshot (const juce::String& windowId, const juce::File& file)
 {
-    run ({ "import", "-window", windowId, file.getFullPathName() });
-    return juce::ImageFileFormat::loadFrom (file);
+    const auto area = windowArea (windowId);
+    run ({ "import", "-silent", "-window", "root", file.getFullPathName() });
+    const auto screen = juce::ImageFileFormat::loadFrom (file);
+
+    if (! screen.isValid() || area.isEmpty() || ! screen.getBounds().contains (area))
+        return {};
+
+    return screen.getClippedImage (area).createCopy();
 }
 
 class ThemedAlertRun : public ::testing::Test
