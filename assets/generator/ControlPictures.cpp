@@ -141,33 +141,61 @@ void drawToggleSwitch (juce::Graphics& g, bool on)
     g.drawEllipse (c - 16, c + direction * 66 - 16, 32, 32, 1.5f);
 }
 
-/** The plate behind a knob: a disc with a scale of ticks round it. */
+/** The plate behind a knob: a seat under the knob and a scale of ticks round it, with a clear
+    ring where the knob's range arc runs, so the arc shows through. Variant 1 and 3 (behind
+    the plain and balance knobs) leave the ring at 0.57 to 0.8 of the plate's half and put
+    their scale outside it; variants 0 and 2 (behind the metal knobs, whose arc runs at 0.9)
+    seat the knob up to 0.79 and draw their scale across the ring as thin marks. */
 void drawKnobPlate (juce::Graphics& g, int variant)
 {
-    const float size = 228, c = size / 2;
+    const float size = 228, c = size / 2, half = size / 2;
     const Colour discs[] = { Colour (0xff232427), Colour (0xff2c3440), Colour (0xff3a3026), Colour (0xff1a1a1a) };
     const Colour ticks[] = { Colour (0xffd8d8d8), Colour (0xff9fc3e6), Colour (0xffe8c890), Colour (0xffe0301e) };
+    const auto inner = variant == 1 || variant == 3;
+    const auto seat = (inner ? 0.57f : 0.79f) * half;
+    const auto sweepStart = (variant == 0 ? -0.825f : -0.8f) * juce::MathConstants<float>::pi;
+    const auto sweep = (variant == 0 ? 1.65f : 1.6f) * juce::MathConstants<float>::pi;
 
-    juce::ColourGradient disc (discs[variant].brighter (0.25f), c, c - 110, discs[variant].darker (0.3f), c, c + 110, false);
-    g.setGradientFill (disc);
-    g.fillEllipse (4, 4, size - 8, size - 8);
-    g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.drawEllipse (4, 4, size - 8, size - 8, 2.0f);
+    const auto disc = [&] (float radius, float brightness)
+    {
+        juce::ColourGradient fill (discs[variant].brighter (0.25f + brightness), c, c - radius, discs[variant].darker (0.3f), c, c + radius, false);
+        g.setGradientFill (fill);
+        g.fillEllipse (c - radius, c - radius, 2 * radius, 2 * radius);
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.drawEllipse (c - radius, c - radius, 2 * radius, 2 * radius, 2.0f);
+    };
+
+    if (inner)
+    {
+        // The outer ring of the scale, then its middle cut away down to the seat.
+        juce::Path ring;
+        ring.addEllipse (4, 4, size - 8, size - 8);
+        ring.addEllipse (c - 0.8f * half, c - 0.8f * half, 1.6f * half, 1.6f * half);
+        ring.setUsingNonZeroWinding (false);
+        juce::ColourGradient fill (discs[variant].brighter (0.25f), c, c - half, discs[variant].darker (0.3f), c, c + half, false);
+        g.setGradientFill (fill);
+        g.fillPath (ring);
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.strokePath (ring, juce::PathStrokeType (2.0f));
+    }
+
+    disc (seat, 0.1f);
 
     const int count = variant == 2 ? 11 : 21;
 
     for (int i = 0; i < count; ++i)
     {
-        const auto a = -0.75f * juce::MathConstants<float>::pi + 1.5f * juce::MathConstants<float>::pi * (float) i / (float) (count - 1);
+        const auto a = sweepStart + sweep * (float) i / (float) (count - 1);
         const juce::Point<float> direction (std::sin (a), -std::cos (a));
         const auto major = i % (count == 11 ? 1 : 5) == 0;
+        const auto from = inner ? (major ? 0.84f : 0.88f) * half : 0.8f * half;
+        const auto to = inner ? 0.96f * half : (major ? 0.99f : 0.9f) * half;
         g.setColour (ticks[variant].withAlpha (major ? 1.0f : 0.6f));
 
         if (variant == 1)
-            g.fillEllipse (juce::Rectangle<float> (major ? 9.0f : 5.0f, major ? 9.0f : 5.0f).withCentre ({ c + direction.x * 100, c + direction.y * 100 }));
+            g.fillEllipse (juce::Rectangle<float> (major ? 9.0f : 5.0f, major ? 9.0f : 5.0f).withCentre (juce::Point<float> (c, c) + direction * (0.9f * half)));
         else
-            g.drawLine ({ juce::Point<float> (c, c) + direction * (major ? 92.0f : 97.0f), juce::Point<float> (c, c) + direction * 106.0f },
-                        major ? 4.0f : 2.5f);
+            g.drawLine ({ juce::Point<float> (c, c) + direction * from, juce::Point<float> (c, c) + direction * to }, major ? 3.0f : 2.0f);
     }
 }
 

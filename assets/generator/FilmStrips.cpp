@@ -10,10 +10,33 @@ namespace
 using juce::Colour;
 
 constexpr int knobFrame = 228;
-constexpr float sweepStart = -0.75f * juce::MathConstants<float>::pi; // clockwise from twelve o'clock
-constexpr float sweep = 1.5f * juce::MathConstants<float>::pi;
+constexpr float pi = juce::MathConstants<float>::pi;
 
 enum class KnobKind { plain, balance, metal, oldSchool, angled, eleven };
+
+/** Where the pointer of a knob kind turns (clockwise from twelve o'clock), the same angles
+    as the range arc the theme draws round it, and how large the knob is as a fraction of the
+    frame: a knob leaves the ring free where its range arc runs (0.68 of the frame's half for
+    the plain knobs, 0.9 for the others). */
+struct KnobGeometry
+{
+    float sweepStart, sweep, radius;
+};
+
+KnobGeometry geometryOf (KnobKind kind)
+{
+    switch (kind)
+    {
+        case KnobKind::plain:
+        case KnobKind::balance:   return { -0.8f * pi, 1.6f * pi, knobFrame * 0.26f };
+        case KnobKind::metal:     return { -0.825f * pi, 1.65f * pi, knobFrame * 0.37f };
+        case KnobKind::angled:    return { -0.85f * pi, 1.7f * pi, knobFrame * 0.37f };
+        case KnobKind::oldSchool: return { -0.8f * pi, 1.6f * pi, knobFrame * 0.36f };
+        case KnobKind::eleven:    return { -0.8f * pi, 1.6f * pi, knobFrame * 0.33f };
+    }
+
+    return { -0.8f * pi, 1.6f * pi, knobFrame * 0.3f };
+}
 
 struct KnobLook
 {
@@ -29,9 +52,9 @@ void fillCircle (juce::Graphics& g, juce::Point<float> centre, float radius)
 
 void drawShadow (juce::Graphics& g, juce::Point<float> c, float r)
 {
-    juce::ColourGradient shadow (Colour (0x90000000), c.x, c.y + r * 0.08f, Colour (0x00000000), c.x + r * 1.16f, c.y + r * 0.08f, true);
+    juce::ColourGradient shadow (Colour (0x90000000), c.x, c.y + r * 0.06f, Colour (0x00000000), c.x + r * 1.08f, c.y + r * 0.06f, true);
     g.setGradientFill (shadow);
-    fillCircle (g, c.translated (0, r * 0.08f), r * 1.16f);
+    fillCircle (g, c.translated (0, r * 0.06f), r * 1.08f);
 }
 
 /** A domed cap lit from the top left. */
@@ -86,11 +109,12 @@ void drawPointerLine (juce::Graphics& g, juce::Point<float> c, float from, float
     g.fillPath (pointer, juce::AffineTransform::rotation (angle, c.x, c.y));
 }
 
-void drawScaleTicks (juce::Graphics& g, juce::Point<float> c, float inner, float outer, int count, Colour colour, Colour lastColour)
+void drawScaleTicks (juce::Graphics& g, juce::Point<float> c, float inner, float outer, int count, Colour colour, Colour lastColour,
+                     const KnobGeometry& geometry)
 {
     for (int i = 0; i < count; ++i)
     {
-        const auto a = sweepStart + sweep * (float) i / (float) (count - 1);
+        const auto a = geometry.sweepStart + geometry.sweep * (float) i / (float) (count - 1);
         const juce::Point<float> direction (std::sin (a), -std::cos (a));
         g.setColour (i == count - 1 ? lastColour : colour);
         g.drawLine ({ c + direction * inner, c + direction * (i == count - 1 ? outer + 4 : outer) }, i == count - 1 ? 4.0f : 3.0f);
@@ -100,11 +124,12 @@ void drawScaleTicks (juce::Graphics& g, juce::Point<float> c, float inner, float
 void drawKnob (juce::Graphics& g, float t, const KnobLook& look)
 {
     const juce::Point<float> c (knobFrame / 2.0f, knobFrame / 2.0f);
-    const float r = knobFrame * 0.40f;
-    const auto angle = sweepStart + sweep * t;
+    const auto geometry = geometryOf (look.kind);
+    const float r = geometry.radius;
+    const auto angle = geometry.sweepStart + geometry.sweep * t;
 
     if (look.kind == KnobKind::eleven)
-        drawScaleTicks (g, c, r * 1.04f, r * 1.2f, 12, Colour (0xffe6e6e6), Colour (0xffe0301e));
+        drawScaleTicks (g, c, r * 1.04f, r * 1.2f, 12, Colour (0xffe6e6e6), Colour (0xffe0301e), geometry);
 
     drawShadow (g, c, r);
 
@@ -120,7 +145,7 @@ void drawKnob (juce::Graphics& g, float t, const KnobLook& look)
             if (look.kind == KnobKind::balance)
             {
                 g.setColour (look.pointer);
-                fillCircle (g, c.translated (0, -r * 1.12f), r * 0.05f);
+                fillCircle (g, c.translated (0, -r * 0.9f), r * 0.06f);
             }
             break;
 

@@ -44,6 +44,9 @@ TEST (SimpleProgressBar, TextIsDrawnCentred)
     bar.setSize (200, 20);
     bar.setText ("Predicting...");
     EXPECT_EQ (bar.getText(), "Predicting...");
+
+    // The text at rest reads the same from both ends, so its ink is centred whatever the font.
+    bar.setText ("|-O-|");
     Canvas canvas (200, 20);
     bar.paint (canvas.g);
 
