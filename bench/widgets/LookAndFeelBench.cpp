@@ -24,30 +24,38 @@ double residentMegabytes()
     return (double) resident * (double) ::sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
 
+/** The first theme of a process decodes every picture; a second one (the rig manager's) takes
+    them from the image cache. One construction each, in a process that has built no theme
+    yet: run this benchmark alone (--benchmark_filter=ConstructTheme). */
 void BM_ConstructTheme (benchmark::State& state)
 {
-    const auto before = residentMegabytes();
     std::unique_ptr<DefaultLookAndFeel> first;
 
     for (auto _ : state)
     {
         state.PauseTiming();
-        first.reset();
-        juce::ImageCache::releaseUnusedImages();
-        WidgetStyleRegistry::getInstance().clear();
+        const auto before = residentMegabytes();
         state.ResumeTiming();
-        first = std::make_unique<DefaultLookAndFeel>();
-    }
 
-    state.counters["first_MB"] = residentMegabytes() - before;
+        first = std::make_unique<DefaultLookAndFeel>();
+
+        state.PauseTiming();
+        state.counters["first_MB"] = residentMegabytes() - before;
+        state.ResumeTiming();
+    }
 
     const auto beforeSecond = residentMegabytes();
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    DefaultLookAndFeel second;
+    auto second = std::make_unique<DefaultLookAndFeel>();
     state.counters["second_ms"] = juce::Time::getMillisecondCounterHiRes() - start;
     state.counters["second_MB"] = residentMegabytes() - beforeSecond;
+
+    second.reset();
+    first.reset();
+    WidgetStyleRegistry::getInstance().clear();
+    juce::ImageCache::releaseUnusedImages();
 }
-BENCHMARK (BM_ConstructTheme)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_ConstructTheme)->Unit (benchmark::kMillisecond)->Iterations (1);
 
 /** The widgets' places on a 1280 x 360 rack unit: 100 knobs (20 x 5) of 54 x 54 and a row of
     8 meters of 24 x 48 below them. */
