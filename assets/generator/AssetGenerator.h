@@ -38,6 +38,11 @@ juce::MemoryBlock encodeJpeg (const juce::Image& image, float quality);
 juce::Image drawFilmStrip (int frameWidth, int frameHeight, int frames,
                            const std::function<void (juce::Graphics&, int)>& drawFrame);
 
+/** Adds a film strip as a PNG of that name, and its palette preview "preview_<name>": the top
+    square of frame 0, small enough that the palette never needs the whole strip decoded. */
+void addFilmStrip (std::vector<Asset>& assets, const juce::String& name, int frameWidth, int frameHeight, int frames,
+                   std::function<void (juce::Graphics&, int)> drawFrame);
+
 /** Tileable value noise in 0..1: repeats every `period` units in x and y. */
 float periodicNoise (float x, float y, int period, int seed);
 

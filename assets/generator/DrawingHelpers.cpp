@@ -39,6 +39,16 @@ juce::Image drawFilmStrip (int frameWidth, int frameHeight, int frames,
     return strip;
 }
 
+void addFilmStrip (std::vector<Asset>& assets, const juce::String& name, int frameWidth, int frameHeight, int frames,
+                   std::function<void (juce::Graphics&, int)> drawFrame)
+{
+    assets.push_back ({ name, [=] { return encodePng (drawFilmStrip (frameWidth, frameHeight, frames, drawFrame)); } });
+    assets.push_back ({ "preview_" + name, [=]
+    {
+        return encodePng (drawFilmStrip (frameWidth, juce::jmin (frameWidth, frameHeight), 1, drawFrame));
+    } });
+}
+
 namespace
 {
 float latticeValue (int x, int y, int period, int seed)

@@ -211,14 +211,6 @@ void drawKnob (juce::Graphics& g, float t, const KnobLook& look)
     }
 }
 
-juce::MemoryBlock makeKnobStrip (const KnobLook& look, int frames)
-{
-    return encodePng (drawFilmStrip (knobFrame, knobFrame, frames, [&] (juce::Graphics& g, int frame)
-    {
-        drawKnob (g, (float) frame / (float) (frames - 1), look);
-    }));
-}
-
 /** An expression pedal seen from the player: frame 0 toe up, the last frame toe down. */
 void drawPedal (juce::Graphics& g, float t)
 {
@@ -298,7 +290,10 @@ void addFilmStripAssets (std::vector<Asset>& assets)
 {
     const auto knob = [&assets] (const char* name, KnobLook look, int frames)
     {
-        assets.push_back ({ name, [look, frames] { return makeKnobStrip (look, frames); } });
+        addFilmStrip (assets, name, knobFrame, knobFrame, frames, [look, frames] (juce::Graphics& g, int frame)
+        {
+            drawKnob (g, (float) frame / (float) (frames - 1), look);
+        });
     };
 
     // In the order of the look-and-feel's film strip list.
@@ -312,20 +307,17 @@ void addFilmStripAssets (std::vector<Asset>& assets)
     knob ("knob_metal_angled.png", { KnobKind::angled, Colour (0xffa7acb3), Colour (0xff1c1c1c) }, 101);
     knob ("knob_eleven.png",       { KnobKind::eleven, Colour (0xff1b1b1b), Colour (0xfff5f5f5) }, 111);
 
-    assets.push_back ({ "pedal_expression.png", []
+    addFilmStrip (assets, "pedal_expression.png", 512, 512, 31, [] (juce::Graphics& g, int frame)
     {
-        return encodePng (drawFilmStrip (512, 512, 31, [] (juce::Graphics& g, int frame) { drawPedal (g, (float) frame / 30.0f); }));
-    } });
+        drawPedal (g, (float) frame / 30.0f);
+    });
 
     const auto drawbar = [&assets] (const char* name, Colour handle)
     {
-        assets.push_back ({ name, [handle]
+        addFilmStrip (assets, name, 92, 512, 101, [handle] (juce::Graphics& g, int frame)
         {
-            return encodePng (drawFilmStrip (92, 512, 101, [handle] (juce::Graphics& g, int frame)
-            {
-                drawDrawbar (g, (float) frame / 100.0f, handle);
-            }));
-        } });
+            drawDrawbar (g, (float) frame / 100.0f, handle);
+        });
     };
 
     drawbar ("drawbar_black.png", Colour (0xff1e1e1e));

@@ -140,9 +140,13 @@ void warmUp (juce::Component& component, juce::Image& image)
 
 void BM_PaintThemedRackUnit (benchmark::State& state)
 {
+    // The film strips are decoded as their styles are first drawn: the first paint's resident
+    // memory is that of the 11 styles this panel uses (run alone for a figure of its own).
+    const auto before = residentMegabytes();
     ThemedRackUnit panel;
     juce::Image image (juce::Image::ARGB, 1280, 360, true, juce::SoftwareImageType());
     warmUp (panel.unit, image);
+    state.counters["first_paint_MB"] = residentMegabytes() - before;
 
     for (auto _ : state)
         paintInto (panel.unit, image);

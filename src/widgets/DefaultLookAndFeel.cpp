@@ -28,6 +28,8 @@ const char* const filmStripNames[] = {
     "drawbar_black.png", "drawbar_brown.png", "drawbar_white.png", "knob_metal_dark.png"
 };
 
+static_assert (std::size (filmStripNames) == DefaultLookAndFeel::numFilmStrips);
+
 /** Pressed and released pictures by button style. */
 const std::pair<const char*, const char*> buttonPictureNames[] = {
     { "button_led_green_on.png", "button_led_off.png" },
@@ -121,9 +123,6 @@ void DefaultLookAndFeel::loadPictures()
     for (int i = 0; i < 7; ++i)
         blockImages[i] = EmbeddedAssets::getImage (blockNames[i]);
 
-    for (const auto* name : filmStripNames)
-        widgetFilmStrips.add (new juce::Image (EmbeddedAssets::getImage (name)));
-
     const auto frame = EmbeddedAssets::getImage ("rack_frame.jpg");
 
     for (int style = 0; style < 12; ++style)
@@ -169,10 +168,25 @@ void DefaultLookAndFeel::makeJaggedPaths()
     }
 }
 
+const juce::Image& DefaultLookAndFeel::getFilmStrip (int style) const
+{
+    static const juce::Image none;
+
+    if (! juce::isPositiveAndBelow (style, numFilmStrips))
+        return none;
+
+    auto& strip = filmStrips[(size_t) style];
+
+    if (strip.isNull())
+        strip = EmbeddedAssets::getImage (filmStripNames[style]);
+
+    return strip;
+}
+
 const juce::Image* DefaultLookAndFeel::filmStrip (int index) const
 {
-    auto* strip = widgetFilmStrips[index];
-    return strip != nullptr && strip->isValid() && strip->getWidth() > 0 ? strip : nullptr;
+    const auto& strip = getFilmStrip (index);
+    return strip.isValid() && strip.getWidth() > 0 ? &strip : nullptr;
 }
 
 //==============================================================================
@@ -767,10 +781,10 @@ void DefaultLookAndFeel::createWidgetStyles()
         return picture.getClippedImage (juce::Rectangle<int> (0, 0, side, side).getIntersection (picture.getBounds()));
     };
 
-    auto stripPreview = [this, &topSquare] (int strip)
+    // The strips' previews are pictures of their own: the palette never decodes a whole strip.
+    auto stripPreview = [] (int strip)
     {
-        auto* picture = widgetFilmStrips[strip];
-        return picture != nullptr ? topSquare (*picture) : juce::Image();
+        return EmbeddedAssets::getImage (juce::String ("preview_") + filmStripNames[strip]);
     };
 
     auto add = [] (const char* category, const char* name, juce::Image image, int type, int style)

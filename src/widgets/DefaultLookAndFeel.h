@@ -4,6 +4,7 @@
 #include "widgets/ScaledImageCache.h"
 #include "widgets/VuxRackLookAndFeel.h"
 
+#include <array>
 #include <list>
 #include <optional>
 
@@ -97,8 +98,16 @@ public:
         "alwaysShowWidgetGroup" is on. */
     static bool shouldShowGroupTags();
 
+    /** The film strip of a knob style (knobs, the pedal, drawbars), or an invalid image for an
+        unknown style. A strip takes up to 32 MB decoded and a show uses a few of them, so each
+        is decoded when first drawn (through the image cache, shared with any other theme).
+        Message thread only, as painting is.
+    */
+    const juce::Image& getFilmStrip (int style) const;
+
+    static constexpr int numFilmStrips = 14;
+
     //==============================================================================
-    juce::OwnedArray<juce::Image> widgetFilmStrips;
     juce::OwnedArray<juce::Image> sliderThumbImages;
     juce::OwnedArray<juce::Image> widgetBackgroundImages;
     juce::Array<std::pair<juce::Image, juce::Image>> rackUnitStyles;   // (frame, texture) by rack unit style
@@ -119,6 +128,8 @@ private:
     void loadPictures();
     void makeJaggedPaths();
     const juce::Image* filmStrip (int index) const;
+
+    mutable std::array<juce::Image, numFilmStrips> filmStrips;   // decoded on first use
 
     /** What a rack unit's picture depends on. */
     struct RackUnitLook

@@ -29,7 +29,9 @@ TEST (SimpleProgressBar, ProgressColourUntilDoneThenTheCompleteColour)
         EXPECT_TRUE (coloursMatch (canvas.at (filled - 1, 1), colour)) << progress;
 
         if (filled + 1 < 100)
+        {
             EXPECT_TRUE (coloursMatch (canvas.at (filled + 1, 1), colour.darker (0.4f).darker (0.4f))) << progress;
+        }
     }
 
     bar.setProgress (std::nan (""));

@@ -97,11 +97,12 @@ TEST (ThemeTable, JaggedEdgesStartAtTheOriginAndReachTheirLengthWithinOneStep)
 TEST (ThemePictures, ListsHoldThePicturesOfTheirSizes)
 {
     auto& lf = theme();
-    ASSERT_EQ (lf.widgetFilmStrips.size(), 14);
+    ASSERT_EQ (DefaultLookAndFeel::numFilmStrips, 14);
+    EXPECT_FALSE (lf.getFilmStrip (14).isValid()) << "no such style";
 
     for (int i = 0; i < 14; ++i)
     {
-        const auto& strip = *lf.widgetFilmStrips[i];
+        const auto& strip = lf.getFilmStrip (i);
         const auto expected = i == 8 ? juce::Point<int> (228, 25308) : i == 9 ? juce::Point<int> (512, 15872)
                             : (i >= 10 && i <= 12) ? juce::Point<int> (92, 51712) : juce::Point<int> (228, 23028);
         EXPECT_EQ (juce::Point<int> (strip.getWidth(), strip.getHeight()), expected) << "strip " << i;

@@ -7,7 +7,7 @@
 namespace vux::test
 {
 
-/** The application's theme, built once per test process (building it decodes every picture). */
+/** The application's theme, built once per test process (its pictures are decoded once). */
 inline DefaultLookAndFeel& theme()
 {
     static DefaultLookAndFeel lookAndFeel;

@@ -80,7 +80,7 @@ TEST_F (ThemedWidgets, KnobsShowTheFrameOfTheirValue)
     const auto inner = knob.getSlider().getBounds();
     const auto side = juce::jmin (inner.getWidth(), inner.getHeight());
     const juce::Rectangle<int> square (inner.getCentreX() - side / 2, inner.getCentreY() - side / 2, side, side);
-    const auto& strip = *lookAndFeel().widgetFilmStrips[0];
+    const auto& strip = lookAndFeel().getFilmStrip (0);
 
     for (const auto& [value, frame] : { std::pair<float, int> { 0.0f, 0 }, { 0.5f, 50 }, { 1.0f, 100 } })
     {
@@ -96,14 +96,14 @@ TEST_F (ThemedWidgets, KnobsShowTheFrameOfTheirValue)
     eleven.setBackPlateVisible (false);
     eleven.setDisplayRange (0);
     eleven.setWidgetValue ({}, 1.0f);
-    const auto& elevenStrip = *lookAndFeel().widgetFilmStrips[8];
+    const auto& elevenStrip = lookAndFeel().getFilmStrip (8);
     EXPECT_EQ (closestFrame (snapshot (eleven), square, elevenStrip, elevenStrip.getWidth(), { 0, 100, 110 }), 110);
 }
 
 TEST_F (ThemedWidgets, DrawbarsShowFrameZeroPulledInAndFrameHundredPulledOut)
 {
     auto& drawbar = add<VuxRackKnob> (VuxRackWidget::knobType, 10);
-    const auto& strip = *lookAndFeel().widgetFilmStrips[10];
+    const auto& strip = lookAndFeel().getFilmStrip (10);
     const auto frameHeight = strip.getHeight() / 101;
 
     // The frame runs the drawbar's width, 5 pixels down, as tall as its proportions make it;
@@ -239,7 +239,9 @@ TEST_F (ThemedWidgets, AMeterBoundToAGainBlockFollowsItsLevelInOnePoll)
         EXPECT_NEAR (meter.getBar().getLevel(), value > 0 ? std::pow (value, 1.0f / 2.7182817f) : 0.0f, 1.0e-4f) << level;
 
         if (std::abs (value - level) < 1.0e-3f)
+        {
             EXPECT_NEAR (meter.getBar().getLevel(), lit, 1.0e-3f) << level;
+        }
     }
 
     meter.setParamIndex (-1);

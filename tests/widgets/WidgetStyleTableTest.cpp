@@ -76,19 +76,46 @@ TEST (WidgetStyleTable, PreviewsKeepTheirSizesAndShareThePictures)
         const auto size = entry->image.getBounds();
 
         if (entry->category == "Labels")
+        {
             EXPECT_EQ (size, juce::Rectangle<int> (33, 20)) << entry->name;
+        }
         else if (entry->category == "Panels")
+        {
             EXPECT_EQ (size, juce::Rectangle<int> (33, 33));
+        }
         else if (entry->category == "Meters")
+        {
             EXPECT_EQ (size, juce::Rectangle<int> (32, 32));
+        }
         else if (entry->category == "Organ Drawbars")
+        {
             EXPECT_EQ (size, juce::Rectangle<int> (92, 92)) << "the top square of the strip";
+        }
         else if (entry->category == "Knobs")
+        {
             EXPECT_EQ (size, juce::Rectangle<int> (228, 228)) << entry->name;
+        }
         else if (entry->category == "Buttons")
+        {
             EXPECT_EQ (entry->image, lf.buttonImagePairs[entry->style].pressed) << "the button's own pressed picture";
+        }
         else if (entry->category == "Sliders")
+        {
             EXPECT_EQ (entry->image, *lf.sliderThumbImages[entry->style]);
+        }
+
+        // A strip's preview is a picture of its own, drawn as the strip's first frame.
+        if (entry->name == "Blue knob" || entry->name == "White drawbar")
+        {
+            const auto& strip = lf.getFilmStrip (entry->style);
+            int differing = 0;
+
+            for (int y = 0; y < size.getHeight(); ++y)
+                for (int x = 0; x < size.getWidth(); ++x)
+                    differing += entry->image.getPixelAt (x, y) != strip.getPixelAt (x, y) ? 1 : 0;
+
+            EXPECT_EQ (differing, 0) << entry->name;
+        }
     }
 }
 
