@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 namespace vux
@@ -140,13 +141,25 @@ void warmUp (juce::Component& component, juce::Image& image)
 
 void BM_PaintThemedRackUnit (benchmark::State& state)
 {
-    // The film strips are decoded as their styles are first drawn: the first paint's resident
-    // memory is that of the 11 styles this panel uses (run alone for a figure of its own).
+    // The film strips of the 11 styles this panel uses are decoded for its first paint, which
+    // keeps only the frames at their drawn size: once the image cache lets the strips go (a
+    // few seconds after their last use in the program; here at once), the panel holds what
+    // remains. Figures of the first run of this function in the process.
+    static std::optional<std::pair<double, double>> firstPaintMegabytes;
     const auto before = residentMegabytes();
     ThemedRackUnit panel;
     juce::Image image (juce::Image::ARGB, 1280, 360, true, juce::SoftwareImageType());
     warmUp (panel.unit, image);
-    state.counters["first_paint_MB"] = residentMegabytes() - before;
+
+    if (! firstPaintMegabytes)
+    {
+        const auto painted = residentMegabytes() - before;
+        juce::ImageCache::releaseUnusedImages();
+        firstPaintMegabytes = std::make_pair (painted, residentMegabytes() - before);
+    }
+
+    state.counters["first_paint_MB"] = firstPaintMegabytes->first;
+    state.counters["kept_MB"] = firstPaintMegabytes->second;
 
     for (auto _ : state)
         paintInto (panel.unit, image);

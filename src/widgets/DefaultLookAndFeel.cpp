@@ -168,25 +168,58 @@ void DefaultLookAndFeel::makeJaggedPaths()
     }
 }
 
-const juce::Image& DefaultLookAndFeel::getFilmStrip (int style) const
+juce::Image DefaultLookAndFeel::getFilmStrip (int style) const
 {
-    static const juce::Image none;
-
     if (! juce::isPositiveAndBelow (style, numFilmStrips))
-        return none;
+        return {};
 
-    auto& strip = filmStrips[(size_t) style];
-
-    if (strip.isNull())
-        strip = EmbeddedAssets::getImage (filmStripNames[style]);
-
+    auto strip = EmbeddedAssets::getImage (filmStripNames[style]);
+    filmStripBounds[(size_t) style] = strip.getBounds();
     return strip;
 }
 
-const juce::Image* DefaultLookAndFeel::filmStrip (int index) const
+juce::Rectangle<int> DefaultLookAndFeel::getFilmStripBounds (int style) const
 {
-    const auto& strip = getFilmStrip (index);
-    return strip.isValid() && strip.getWidth() > 0 ? &strip : nullptr;
+    if (! juce::isPositiveAndBelow (style, numFilmStrips))
+        return {};
+
+    if (filmStripBounds[(size_t) style].isEmpty())
+        getFilmStrip (style);
+
+    return filmStripBounds[(size_t) style];
+}
+
+juce::Image DefaultLookAndFeel::getFilmStripAtSize (int style, int frameWidth, int frameHeight)
+{
+    const auto bounds = getFilmStripBounds (style);
+
+    if (bounds.isEmpty() || frameWidth <= 0 || frameHeight <= 0)
+        return {};
+
+    for (auto it = filmStripsAtSize.begin(); it != filmStripsAtSize.end(); ++it)
+        if (it->style == style && it->frameWidth == frameWidth && it->frameHeight == frameHeight)
+        {
+            filmStripsAtSize.splice (filmStripsAtSize.begin(), filmStripsAtSize, it);
+            return it->picture;
+        }
+
+    // Knob and pedal frames are square; a drawbar's 101 frames are tall.
+    const auto frames = isDrawbar (style) ? 101 : bounds.getHeight() / bounds.getWidth();
+    const auto strip = getFilmStrip (style);
+    auto picture = ScaledImageCache::makeScaled (strip, strip.getBounds(), frameWidth, frameHeight * frames);
+
+    filmStripsAtSize.push_front ({ style, frameWidth, frameHeight, picture });
+    filmStripsAtSizeBytes += (size_t) picture.getWidth() * (size_t) picture.getHeight() * 4;
+
+    // The newest stays, even alone beyond the budget: it is being drawn.
+    while (filmStripsAtSizeBytes > filmStripsAtSizeBudget && filmStripsAtSize.size() > 1)
+    {
+        const auto& oldest = filmStripsAtSize.back().picture;
+        filmStripsAtSizeBytes -= (size_t) oldest.getWidth() * (size_t) oldest.getHeight() * 4;
+        filmStripsAtSize.pop_back();
+    }
+
+    return picture;
 }
 
 //==============================================================================
@@ -292,7 +325,7 @@ void DefaultLookAndFeel::drawFader (juce::Graphics& g, int x, int y, int width, 
 void DefaultLookAndFeel::drawKnob (juce::Graphics& g, int x, int y, int width, int height,
                                    const juce::Slider& inner, const ContinuousWidgetLook& look)
 {
-    const auto* strip = filmStrip (look.style);
+    const auto hasStrip = ! getFilmStripBounds (look.style).isEmpty();
     const auto range = inner.getMaximum() - inner.getMinimum();
     const auto q = range > 0 ? (inner.getValue() - inner.getMinimum()) / range : 0.0;
     const auto [p, lo, hi] = valueTermsOf (inner, look);
@@ -341,43 +374,60 @@ void DefaultLookAndFeel::drawKnob (juce::Graphics& g, int x, int y, int width, i
     const auto* plate = look.backPlateVisible && juce::isPositiveAndNotGreaterThan (look.backPlate, 5)
                             ? widgetBackgroundImages[look.backPlate] : nullptr;
 
-    if (strip == nullptr || isDrawbar (look.style))
+    if (! hasStrip || isDrawbar (look.style))
     {
         if (plate != nullptr)
             scaledPictures.draw (g, *plate, plate->getBounds(), square);
 
-        if (strip != nullptr)
-            drawDrawbar (g, x, y, width, height, *strip, q);
+        if (hasStrip)
+            drawDrawbar (g, x, y, width, height, look.style, q);
 
         return;
     }
 
-    // The knob's frame and its plate fill the same square: they are scaled as one picture.
-    const auto stripWidth = strip->getWidth();
-    const auto frame = getFilmStripFrame (strip->getHeight() / stripWidth, q);
-    scaledPictures.draw (g, *strip, { 0, frame * stripWidth, stripWidth, stripWidth }, square, plate);
+    // The knob's frame and its plate fill the same square: they are scaled as one picture,
+    // the frame taken from the strip scaled whole to the square's physical size.
+    const auto px = juce::roundToInt ((float) side * g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto strip = getFilmStripAtSize (look.style, px, px);
+
+    if (strip.isValid())
+    {
+        const auto frame = getFilmStripFrame (strip.getHeight() / px, q);
+        scaledPictures.draw (g, strip, { 0, frame * px, px, px }, square, plate);
+    }
 }
 
-void DefaultLookAndFeel::drawDrawbar (juce::Graphics& g, int x, int y, int width, int height, const juce::Image& strip, double q)
+void DefaultLookAndFeel::drawDrawbar (juce::Graphics& g, int x, int y, int width, int height, int style, double q)
 {
-    const auto stripWidth = strip.getWidth();
-    const auto frameHeight = strip.getHeight() / 101;
+    const auto bounds = getFilmStripBounds (style);
+    const auto stripWidth = bounds.getWidth();
+    const auto frameHeight = bounds.getHeight() / 101;
 
-    if (frameHeight <= 0)
+    if (frameHeight <= 0 || stripWidth <= 0)
         return;
 
-    const auto k = (int) std::ceil (100.0 * q);
-    const juce::Rectangle<int> source (0, (100 - k) * frameHeight, stripWidth, frameHeight);
     const auto scaledHeight = (float) frameHeight / (float) stripWidth * (float) width;
+    juce::Rectangle<int> target;
 
     if (scaledHeight <= (float) height)
     {
-        scaledPictures.draw (g, strip, source, { x, y + 5, width, (int) scaledHeight });
+        target = { x, y + 5, width, (int) scaledHeight };
     }
     else
     {
         const auto drawnWidth = (int) ((float) stripWidth / (float) frameHeight * (float) height);
-        scaledPictures.draw (g, strip, source, { (int) ((float) x + (float) width / 2.0f - (float) drawnWidth / 2.0f), y + 5, drawnWidth, height });
+        target = { (int) ((float) x + (float) width / 2.0f - (float) drawnWidth / 2.0f), y + 5, drawnWidth, height };
+    }
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto frameWidthPx = juce::roundToInt ((float) target.getWidth() * scale);
+    const auto frameHeightPx = juce::roundToInt ((float) target.getHeight() * scale);
+    const auto strip = getFilmStripAtSize (style, frameWidthPx, frameHeightPx);
+
+    if (strip.isValid())
+    {
+        const auto k = (int) std::ceil (100.0 * q);
+        scaledPictures.draw (g, strip, { 0, (100 - k) * frameHeightPx, frameWidthPx, frameHeightPx }, target);
     }
 }
 

@@ -98,12 +98,12 @@ public:
         "alwaysShowWidgetGroup" is on. */
     static bool shouldShowGroupTags();
 
-    /** The film strip of a knob style (knobs, the pedal, drawbars), or an invalid image for an
-        unknown style. A strip takes up to 32 MB decoded and a show uses a few of them, so each
-        is decoded when first drawn (through the image cache, shared with any other theme).
-        Message thread only, as painting is.
+    /** The film strip of a knob style (knobs, the pedal, drawbars) as built in, or an invalid
+        image for an unknown style. A strip takes up to 32 MB decoded, so the theme keeps none:
+        it is decoded through the image cache (shared with any other theme, let go a while after
+        its last use) when a size it is drawn at is first needed. Message thread only.
     */
-    const juce::Image& getFilmStrip (int style) const;
+    juce::Image getFilmStrip (int style) const;
 
     static constexpr int numFilmStrips = 14;
 
@@ -127,9 +127,24 @@ private:
     void applyColourTable();
     void loadPictures();
     void makeJaggedPaths();
-    const juce::Image* filmStrip (int index) const;
+    /** The size of a film strip as built in (empty for an unknown style), known without
+        decoding it again once it was decoded. */
+    juce::Rectangle<int> getFilmStripBounds (int style) const;
 
-    mutable std::array<juce::Image, numFilmStrips> filmStrips;   // decoded on first use
+    /** The whole film strip of a style scaled so that each frame is frameWidth x frameHeight
+        physical pixels: the frames of a knob as it is drawn, made once per style and size. */
+    juce::Image getFilmStripAtSize (int style, int frameWidth, int frameHeight);
+
+    struct FilmStripAtSize
+    {
+        int style, frameWidth, frameHeight;
+        juce::Image picture;
+    };
+
+    mutable std::array<juce::Rectangle<int>, numFilmStrips> filmStripBounds;
+    std::list<FilmStripAtSize> filmStripsAtSize;   // most recently used first
+    size_t filmStripsAtSizeBytes = 0;
+    static constexpr size_t filmStripsAtSizeBudget = 48 * 1024 * 1024;
 
     /** What a rack unit's picture depends on. */
     struct RackUnitLook
@@ -148,7 +163,7 @@ private:
     juce::Image getRackUnitPicture (const RackUnitLook&);
     void paintRackUnit (juce::Graphics&, const RackUnitLook&);
     void drawPictureWithin (juce::Graphics&, const juce::Image&, juce::Rectangle<int> target, juce::RectanglePlacement);
-    void drawDrawbar (juce::Graphics&, int x, int y, int width, int height, const juce::Image& strip, double q);
+    void drawDrawbar (juce::Graphics&, int x, int y, int width, int height, int style, double q);
     void drawArc (juce::Graphics&, const KnobArcCache::Arc&, float from, float to, juce::Colour);
 
     // Pictures as they are drawn: film strip frames, plates and thumbs at their drawn size,

@@ -88,6 +88,12 @@ TEST_F (ThemedWidgets, KnobsShowTheFrameOfTheirValue)
         EXPECT_EQ (closestFrame (snapshot (knob), square, strip, strip.getWidth(), { 0, 25, 50, 75, 100 }), frame) << value;
     }
 
+    // On a screen of twice the density the frame comes from the strip scaled to that size.
+    knob.setWidgetValue ({}, 0.25f);
+    const auto twice = knob.createComponentSnapshot (knob.getLocalBounds(), true, 2.0f);
+    ASSERT_EQ (twice.getWidth(), 2 * knob.getWidth());
+    EXPECT_EQ (closestFrame (twice, square * 2, strip, strip.getWidth(), { 0, 20, 25, 30, 50 }), 25);
+
     // The frame is rounded up: just past half way is already the next one.
     EXPECT_EQ (DefaultLookAndFeel::getFilmStripFrame (101, 0.501), 51);
 
