@@ -10,6 +10,7 @@
 #include "platform/SingleInstanceChannel.h"
 #include "platform/TerminationSignalWatcher.h"
 #include "ui/MainWindow.h"
+#include "widgets/DefaultLookAndFeel.h"
 
 #include <cmath>
 #include <cstdio>
@@ -56,6 +57,12 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     AppSettings::useApplicationProperties (*settingsHolder);
 
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
+
+    // The theme is in place before anything is shown, the start-up questions included. It is
+    // made here rather than with the application object, so that a start that only hands its
+    // document to the running instance never decodes the pictures.
+    lookAndFeel = std::make_unique<DefaultLookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
     auto& globals = Globals::getInstance();
     globals.InitializeInternally();
@@ -119,6 +126,8 @@ void TheVuxRackApplication::shutdown()
     terminationWatcher.reset();
     mainWindow.reset();
     instanceChannel.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    lookAndFeel.reset();
 }
 
 void TheVuxRackApplication::anotherInstanceStarted (const juce::String& commandLine)

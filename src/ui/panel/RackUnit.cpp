@@ -55,6 +55,12 @@ VuxRackWidget& RackUnit::addWidget (std::unique_ptr<VuxRackWidget> widget)
     return w;
 }
 
+void RackUnit::paint (juce::Graphics& g)
+{
+    if (auto* lookAndFeel = dynamic_cast<VuxRackLookAndFeel*> (&getLookAndFeel()))
+        lookAndFeel->drawRackUnit (g, *this);
+}
+
 bool RackUnit::deleteWidget (VuxRackWidget* widget)
 {
     if (! widgets.contains (widget))
