@@ -6,6 +6,8 @@
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "app/TapTempoDetector.h"
+#include "control/OSCServer.h"
+#include "control/OSCUtils.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/RackSpace.h"
 #include "plugins/PluginServices.h"
@@ -432,6 +434,11 @@ bool RackSpaceManager::requestSwitch (int index, int variation)
     if (Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
         return false;
 
+    return requestSwitchWork ([this, index, variation] { performSwitch (index, variation, true); });
+}
+
+bool RackSpaceManager::requestSwitchWork (std::function<void()> work)
+{
     if (! claimSwitch())
         return false;
 
@@ -445,13 +452,16 @@ bool RackSpaceManager::requestSwitch (int index, int variation)
         }
     }
 
-    juce::MessageManager::callAsync ([this, index, variation]
+    const auto posted = juce::MessageManager::callAsync ([this, work = std::move (work)]
     {
-        performSwitch (index, variation, true);
         releaseSwitch();
+        work();
     });
 
-    return true;
+    if (! posted)
+        releaseSwitch();
+
+    return posted;
 }
 
 bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurrent, const Preset* snapshot)
@@ -563,6 +573,8 @@ void RackSpaceManager::setGlobalTranspose (int semitones, bool notify)
 
     if (notify)
         broadcast (MSG_GLOBAL_TRANSPOSE_CHANGED);
+
+    OSCUtils::sendCurrentGlobalTranspose();
 }
 
 void RackSpaceManager::panic()
@@ -787,8 +799,20 @@ std::unique_ptr<juce::XmlElement> RackSpaceManager::createXml (bool legacy)
     return root;
 }
 
+/** Nothing leaves over OSC while a show is read or written. */
+class RackSpaceManager::OSCMuteScope
+{
+public:
+    OSCMuteScope()  { OSCServer::getInstance().setMuted (true); }
+    ~OSCMuteScope() { OSCServer::getInstance().setMuted (false); }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (OSCMuteScope)
+};
+
 juce::Result RackSpaceManager::saveDocument (const juce::File& file)
 {
+    const OSCMuteScope mute;
     auto result = juce::Result::fail ("Couldn't write to the file");
 
     try
@@ -816,6 +840,8 @@ juce::Result RackSpaceManager::saveDocument (const juce::File& file)
 
 juce::Result RackSpaceManager::loadDocument (const juce::File& file)
 {
+    const OSCMuteScope mute;
+
     if (loading.load())
         return juce::Result::fail ("Another show is still being loaded.");
 

@@ -59,6 +59,11 @@ public:
     /** The active rackspace; with createIfNone and an empty list, a first one made now. */
     RackSpace* getCurrentRackSpace (bool createIfNone) const;
 
+    /** The global rackspace, whose OSC addresses are served beside the current one's; null
+        when there is none. The show itself keeps none in this version. */
+    RackSpace* getGlobalRackSpace() const noexcept            { return globalRackSpace.load(); }
+    void setGlobalRackSpace (RackSpace* rackSpace) noexcept   { globalRackSpace = rackSpace; }
+
     int findRackSpaceIndexByName (const juce::String& name) const;
     RackSpace* getRackSpaceByName (const juce::String& name) const;
     RackSpace* getRackSpaceByUid (const juce::String& uid) const;
@@ -89,6 +94,11 @@ public:
     /** Any thread: the switch is posted to the message thread, unless another switch is
         running or pending, in which case it is dropped (false). */
     bool requestSwitch (int index, int variation);
+
+    /** Any thread: posts work that switches (a rackspace, variation, song or part) to the
+        message thread, unless a switch is running or pending, in which case it is dropped
+        (false). The work runs with the switch free again, so it may switch itself. */
+    bool requestSwitchWork (std::function<void()> work);
 
     void moveDown();
     void moveUp();
@@ -299,6 +309,7 @@ public:
 
 private:
     class LoadingScope;
+    class OSCMuteScope;
 
     /** A song part's snapshot, when given, supplies the widget values in place of the
         variation's. */
@@ -328,6 +339,7 @@ private:
     mutable juce::CriticalSection listLock;
     juce::Array<RackSpace*> rackSpaces;
     std::atomic<int> activeIndex { -1 };
+    std::atomic<RackSpace*> globalRackSpace { nullptr };
 
     juce::CriticalSection switchLock;
     std::atomic<bool> switchClaimed { false };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/MIDIControlListener.h"
+#include "control/OSCAddressHandler.h"
 #include "engine/AudioProcessorGraph.h"
 #include "engine/Preset.h"
 
@@ -32,12 +33,15 @@ class VuxRackWidget;
     device, and deactivating either removes it at once or fades the rackspace out and removes
     the player once the output has stayed silent for a while.
 
-    A rackspace is also a document of its own, the ".rackspace" file.
+    A rackspace is also a document of its own, the ".rackspace" file, and an owner of OSC
+    addresses: the command table, its widgets' and blocks' addresses and its script's OSC
+    callbacks, which the OSC server serves while the rackspace is current.
 
     Everything here runs on the message thread unless said otherwise.
 */
 class RackSpace : public juce::FileBasedDocument,
                   public juce::Timer,
+                  public OSCAddressHandler,
                   private juce::AsyncUpdater
 {
 public:
@@ -318,6 +322,27 @@ public:
         until the rackspace hosts its script: an engine of its own, loaded by nobody yet. */
     RuntimeEngine& getScriptEngine() const noexcept       { return *scriptEngine; }
 
+    //==============================================================================
+    // OSC.
+
+    /** Registers the command table: the song commands, then the rackspace commands. Run
+        once, by the constructor. */
+    void setupOSCSupport();
+    void setupOSCSupportForSongs();
+
+    /** Registers a receive-thread entry for every "OscMessageReceived$" callback of the
+        program loaded in the script engine, under a new owner id, replacing the group of
+        the previous program. Run after every successful compile (and by the constructor,
+        where it only clears the group). */
+    void InitializeOSCScriptCallbackListeners();
+
+    /** Removes the script's OSC entries (the script is unloaded); what they shadowed
+        answers again. */
+    void removeScriptOSCCallbacks();
+
+    /** The owner id of the script's OSC entries, -1 when there are none. */
+    int getScriptOSCOwnerId() const noexcept              { return scriptOSCOwnerId; }
+
     MIDIControlListener::DeviceCallbackMap& getMidiControlCallbacks() noexcept { return midiControlCallbacks; }
     MIDIControlListener::DeviceKeyMap& getMidiAssignedKeys() noexcept          { return midiAssignedKeys; }
 
@@ -381,6 +406,7 @@ private:
     int currentVariation = 0;
 
     std::unique_ptr<RackSpaceOSCManager> oscManager;
+    int scriptOSCOwnerId = -1;
     std::unique_ptr<RuntimeEngine> scriptEngine;
     std::unique_ptr<RackSpaceGraph> graph;
     std::unique_ptr<RackSpaceProcessorPlayer> player;

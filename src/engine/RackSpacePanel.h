@@ -48,6 +48,11 @@ public:
     /** A block came (with its processor), or is about to go. */
     virtual void blockChanged (juce::uint32 nodeId, bool removed) = 0;
 
+    /** Tells the OSC remote client about the active rackspace: its name alone, or the whole
+        panel ("/ClearAll", the name, the global transpose, the tempo and every widget's
+        state). Nothing unless OSC is on and the rackspace is the current one. */
+    virtual void sendOSCSnapshot (bool nameOnly) = 0;
+
     /** The `RACKVIEW` element with the panels and their widgets. */
     virtual std::unique_ptr<juce::XmlElement> createXml() const = 0;
 

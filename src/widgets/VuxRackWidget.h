@@ -257,6 +257,10 @@ public:
     bool setEnableOSC (bool shouldEnable);
     bool isOSCEnabled() const noexcept                  { return enableOSC; }
 
+    /** Takes the widget's OSC addresses away ahead of its deletion, so that no OSC handler
+        reaches a widget whose kind is already gone; the switch itself is left as it is. */
+    void releaseOSCAddresses();
+
     /** "/" + handle + "/SetValue" while the widget answers OSC, else empty. */
     juce::String getOSCAddress() const;
 

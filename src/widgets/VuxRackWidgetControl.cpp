@@ -293,6 +293,16 @@ bool VuxRackWidget::setEnableOSC (bool shouldEnable)
     return true;
 }
 
+void VuxRackWidget::releaseOSCAddresses()
+{
+    const auto handle = getWidgetHandle();
+
+    if (rackSpace != nullptr && enableOSC && canSendOSCUnder (handle))
+        rackSpace->getOSCManager().disableOSCControl (handle);
+
+    setHandleInternal (handle, {});
+}
+
 void VuxRackWidget::updateCaptionOSCAddress()
 {
     const juce::ScopedLock sl (oscLock);

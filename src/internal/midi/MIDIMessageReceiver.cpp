@@ -3,7 +3,10 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "control/MidiInOSCAddresses.h"
+#include "control/RackSpaceOSCManager.h"
 #include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
 #include "internal/midi/MidiBlockValues.h"
 #include "internal/midi/MIDINoteTrackerCallback.h"
 
@@ -204,10 +207,13 @@ void MIDIMessageReceiver::setRackSpace (RackSpace* owner)
     scriptCallbacks.setBlockSwitches (&blockSwitches);
 }
 
-bool MIDIMessageReceiver::registerOSCCallbacks (const juce::String&)
+bool MIDIMessageReceiver::registerOSCCallbacks (const juce::String& oscName)
 {
-    // The block's own OSC addresses come with the OSC server; it never wants the generic
-    // parameter addresses.
+    if (ownerRackSpace == nullptr)
+        return false;
+
+    MidiInOSCAddresses::registerAll (*this, *ownerRackSpace, oscName);
+    ownerRackSpace->getOSCManager().enableOSCControlOfPlugins (this, oscName);
     return true;
 }
 
@@ -381,6 +387,12 @@ void MIDIMessageReceiver::scheduleMidiMessage (const juce::MidiMessage& message,
     const auto flag = message.isProgramChange() && ! passesProgramChangePolicy (message) ? scheduledRefusedProgramChange
                                                                                         : scheduledEntry;
     scheduledMessages.push (message, juce::Time::getMillisecondCounterHiRes() + delayMilliseconds, flag);
+}
+
+void MIDIMessageReceiver::scheduleSourcelessNote (const juce::MidiMessage& message, double delayMilliseconds)
+{
+    if (message.isNoteOnOrOff())
+        scheduledMessages.push (message, juce::Time::getMillisecondCounterHiRes() + delayMilliseconds, scheduledSourcelessEntry);
 }
 
 void MIDIMessageReceiver::processMidiMessage (const juce::MidiMessage& message, bool alwaysPassProgramChange)

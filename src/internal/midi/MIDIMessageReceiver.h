@@ -73,7 +73,8 @@ public:
     {
         injectedEntry = 0,                 ///< goes straight to the output when due
         scheduledEntry = 1,                ///< is taken as input again when due
-        scheduledRefusedProgramChange = 2  ///< as scheduledEntry; the program-change policy refused it
+        scheduledRefusedProgramChange = 2, ///< as scheduledEntry; the program-change policy refused it
+        scheduledSourcelessEntry = 3       ///< is taken as input from no device when due
     };
 
     /** "OMNI" for every input, "OSC" for none, else a device name. */
@@ -123,6 +124,10 @@ public:
     /** Comes in again as input after the delay (Block switches, routing with note pairing). */
     void scheduleMidiMessage (const juce::MidiMessage& message, double delayMilliseconds);
 
+    /** Comes in again after the delay as input from no device, paired with the notes that
+        came in that way (the release of a note played over OSC). Notes only. */
+    void scheduleSourcelessNote (const juce::MidiMessage& message, double delayMilliseconds);
+
     /** Routed at once, without note pairing (a song part's message). */
     void processMidiMessage (const juce::MidiMessage& message, bool alwaysPassProgramChange) override;
 
@@ -148,6 +153,7 @@ public:
     void setOSCTargetFromText (const juce::String& text);
     juce::String getOSCTargetText() const;
     juce::String getOSCAddressPattern() const;
+    bool isOSCPatchbayOn() const noexcept                { return oscPatchbay.load(); }
 
     //==============================================================================
     /** Bypass: the block resets, sends what the reset queued in one more block and then

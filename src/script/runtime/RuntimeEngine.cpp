@@ -478,6 +478,18 @@ bool RuntimeEngine::RunOnMidiMessage (int entry, const juce::MidiMessage& messag
     return schedule (record);
 }
 
+bool RuntimeEngine::RunOnOSCMessageReceived (int entry, OSCMessageContainer* container)
+{
+    auto record = makeRecord (entry);
+    record.ownedObject = container;
+
+    if (schedule (withValues (record, static_cast<const void*> (container))))
+        return true;
+
+    record.releaseOwnedObject();
+    return false;
+}
+
 bool RuntimeEngine::RunInitialization (int entry)
 {
     auto record = makeRecord (entry);

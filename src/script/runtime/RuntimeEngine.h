@@ -19,6 +19,7 @@ namespace vux
 {
 
 class FunctionGeneratorManager;
+class OSCMessageContainer;
 class ScriptCallbackScheduler;
 class VXSDynamicArray;
 
@@ -134,6 +135,11 @@ public:
     bool RunOnTimerTick (int entry, double time);
     bool RunOnTimePassing (int entry, int x, double y);
     bool RunOnMidiMessage (int entry, const juce::MidiMessage& message);
+
+    /** Queues an OSC callback with the container, which the queue owns from here on: it goes
+        back to its pool after the run, after a failed run, when the run is dropped, and at
+        once when the callback is refused. */
+    bool RunOnOSCMessageReceived (int entry, OSCMessageContainer* container);
     bool RunInitialization (int entry);
     bool RunNoArgs (int entry);
 

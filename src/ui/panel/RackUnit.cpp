@@ -23,6 +23,9 @@ RackUnit::RackUnit (int unitSize, int unitStyle)
 RackUnit::~RackUnit()
 {
     // Widgets go before the panel, while they can still leave it.
+    for (auto* widget : widgets)
+        widget->releaseOSCAddresses();
+
     widgets.clear();
 }
 
@@ -52,11 +55,18 @@ VuxRackWidget& RackUnit::addWidget (std::unique_ptr<VuxRackWidget> widget)
     return w;
 }
 
+void RackUnit::paint (juce::Graphics& g)
+{
+    if (auto* lookAndFeel = dynamic_cast<VuxRackLookAndFeel*> (&getLookAndFeel()))
+        lookAndFeel->drawRackUnit (g, *this);
+}
+
 bool RackUnit::deleteWidget (VuxRackWidget* widget)
 {
     if (! widgets.contains (widget))
         return false;
 
+    widget->releaseOSCAddresses();
     widgets.removeObject (widget);
     return true;
 }
