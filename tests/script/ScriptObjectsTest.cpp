@@ -11,8 +11,11 @@
 #include "script/runtime/SysexManager.h"
 
 #include "app/AppSettings.h"
+#include "support/MessageLoop.h"
 
 #include <algorithm>
+
+#include <unistd.h>
 
 // The objects scripts hold: MIDI note bookkeeping, chord shapes, SysEx, widgets of other
 // rackspaces, external programs and OSC messages, and the factories that make them by name.
@@ -244,14 +247,15 @@ TEST (ExternalApplicationTest, ProgramsStartOnlyWhenAllowedAndEndWithTheObject)
     CapturingLogSink log;
     auto* settings = AppSettings::getInstance().userSettings;
     ASSERT_NE (settings, nullptr);
-    const juce::StringArray command { "/bin/sleep", "31.4159" };
+    // An argument of this process's own: suites running side by side start the same test.
+    const juce::StringArray command { "/bin/sleep", "31." + juce::String ((int) ::getpid()) };
 
     auto refused = make<ExternalApplicationManager>();
     refused->programName = command[0];
     refused->arguments.add (command[1]);
     settings->setValue ("VXScript_AllowExternalPrograms", false);
     EXPECT_FALSE (refused->start());
-    EXPECT_TRUE (log.contains ("Not started (scripts may not run external programs): /bin/sleep 31.4159"));
+    EXPECT_TRUE (log.contains ("Not started (scripts may not run external programs): " + command.joinIntoString (" ")));
     EXPECT_FALSE (isProcessRunning (command));
 
     settings->setValue ("VXScript_AllowExternalPrograms", true);
@@ -259,7 +263,8 @@ TEST (ExternalApplicationTest, ProgramsStartOnlyWhenAllowedAndEndWithTheObject)
     allowed->arguments = command; // the first argument is the program
     ASSERT_TRUE (allowed->start());
     EXPECT_TRUE (allowed->isRunning());
-    EXPECT_TRUE (isProcessRunning (command));
+    // The started child shows the program's arguments once it has replaced itself with it.
+    EXPECT_TRUE (dispatchUntil ([&] { return isProcessRunning (command); }));
 
     allowed.reset();
     EXPECT_FALSE (isProcessRunning (command));
