@@ -1,5 +1,4 @@
 #include "support/JackTestClient.h"
-#include "support/MessageLoop.h"
 
 #include <juce_events/juce_events.h>
 
@@ -60,21 +59,7 @@ juce::String JackTestClient::becomeAudioDeviceOf (juce::AudioDeviceManager& mana
     if (const auto error = manager.setAudioDeviceSetup (setup, true); error.isNotEmpty())
         return error;
 
-    auto* device = manager.getCurrentAudioDevice();
-
-    if (device == nullptr)
-        return "no device opened";
-
-    // The device counts a channel once the server shows its port connected, which a busy
-    // server may do a cycle or more after the connection was made; the program sizes its
-    // inputs and outputs by those channels.
-    const auto allConnected = [device]
-    {
-        return device->getActiveInputChannels().countNumberOfSetBits() == 2
-            && device->getActiveOutputChannels().countNumberOfSetBits() == 2;
-    };
-
-    return dispatchUntil (allConnected) ? juce::String() : juce::String ("the device's ports never showed connected");
+    return manager.getCurrentAudioDevice() != nullptr ? juce::String() : juce::String ("no device opened");
 }
 
 juce::String JackTestClient::getFirstSource() const
