@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "document/RackSpacePlayHead.h"
+#include "document/ScriptShowBridge.h"
 #include "document/TransportNotificationQueue.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
@@ -93,7 +94,13 @@ RackSpaceManager* RackSpaceManager::getInstance() noexcept
 RackSpaceManager& RackSpaceManager::createInstance()
 {
     if (processWideManager.load() == nullptr)
-        processWideManager = std::make_unique<RackSpaceManager>().release(); // lives until the process ends
+    {
+        auto* manager = std::make_unique<RackSpaceManager>().release(); // lives until the process ends
+        processWideManager = manager;
+
+        // What the scripts reach of the show; lives as long.
+        ScriptShowServices::setCurrent (std::make_unique<ScriptShowBridge> (*manager).release());
+    }
 
     return *processWideManager.load();
 }
@@ -429,6 +436,11 @@ bool RackSpaceManager::switchToRackSpace (int index, int variation, bool capture
 
 bool RackSpaceManager::requestSwitch (int index, int variation)
 {
+    return postSwitch ([this, index, variation] { performSwitch (index, variation, true); });
+}
+
+bool RackSpaceManager::postSwitch (std::function<void()> work)
+{
     if (Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
         return false;
 
@@ -445,13 +457,17 @@ bool RackSpaceManager::requestSwitch (int index, int variation)
         }
     }
 
-    juce::MessageManager::callAsync ([this, index, variation]
+    const auto posted = juce::MessageManager::callAsync ([this, work = std::move (work)]
     {
-        performSwitch (index, variation, true);
+        work();
         releaseSwitch();
     });
 
-    return true;
+    // Without a message loop nothing would ever give the claim back.
+    if (! posted)
+        releaseSwitch();
+
+    return posted;
 }
 
 bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurrent, const Preset* snapshot)
@@ -562,6 +578,35 @@ void RackSpaceManager::setGlobalTranspose (int semitones, bool notify)
 
     if (notify)
         broadcast (MSG_GLOBAL_TRANSPOSE_CHANGED);
+}
+
+void RackSpaceManager::panic()
+{
+    panic (juce::Time::getMillisecondCounterHiRes());
+}
+
+void RackSpaceManager::panic (double now)
+{
+    if (now - lastPanicTime <= panicDoublePressMilliseconds)
+    {
+        if (resetAudioDevice != nullptr)
+            resetAudioDevice();
+        else
+            Globals::getInstance().resetAudioDevice();
+    }
+    else
+        resetAllMidiNodes();
+
+    lastPanicTime = now;
+}
+
+void RackSpaceManager::resetAllMidiNodes()
+{
+    // Read one by one under the list lock, each rackspace called outside it, so that a
+    // rackspace added meanwhile is reached too.
+    for (int index = 0; index < getNumRackSpaces(); ++index)
+        if (auto* rackSpace = getRackSpace (index))
+            rackSpace->resetMidiNodes();
 }
 
 //==============================================================================

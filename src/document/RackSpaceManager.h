@@ -90,9 +90,30 @@ public:
         running or pending, in which case it is dropped (false). */
     bool requestSwitch (int index, int variation);
 
+    /** Any thread: as requestSwitch, for work that switches something else (a variation, a
+        rackspace's own variation). The work runs on the message thread as the switch. */
+    bool postSwitch (std::function<void()> work);
+
+    /** True while a requested switch waits for the message thread or runs. Any thread. */
+    bool isSwitchPending() const noexcept                     { return switchClaimed.load(); }
+
     void moveDown();
     void moveUp();
     void setGlobalTranspose (int semitones, bool notify);
+
+    /** All notes off on every rackspace's MIDI blocks; pressed again within 500 ms, the audio
+        device is reset instead. */
+    void panic();
+    void panic (double nowMilliseconds);
+
+    /** What a double panic calls; by default Globals::resetAudioDevice. */
+    std::function<void()> resetAudioDevice;
+
+    /** Resets the MIDI blocks of every rackspace (RackSpace::resetMidiNodes). */
+    void resetAllMidiNodes();
+
+    /** The interval within which a second panic resets the audio device. */
+    static constexpr double panicDoublePressMilliseconds = 500.0;
     int getGlobalTranspose() const noexcept                   { return globalTranspose.load(); }
 
     /** Serialises switches; a switch only ever tries it, removals wait for it a while. */
@@ -320,6 +341,7 @@ private:
     std::atomic<int> bank { 0 };
     std::atomic<int> lastProgramChange { -1 };
     std::atomic<int> globalTranspose { 0 };
+    double lastPanicTime = 0.0;
 
 
     std::atomic<bool> loading { false };

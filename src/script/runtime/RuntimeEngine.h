@@ -19,6 +19,7 @@ namespace vux
 {
 
 class FunctionGeneratorManager;
+class RackSpace;
 class ScriptCallbackScheduler;
 class VXSDynamicArray;
 
@@ -40,7 +41,9 @@ public:
     /** A block of the host's graph, as a script variable sees it. */
     struct BlockForScript
     {
-        void* node = nullptr;           ///< the reference the variable holds
+        /** The reference the variable holds: for a rackspace, the block's graph node
+            (AudioProcessorGraph::Node), which the built-in functions follow. */
+        void* node = nullptr;
         bool scriptEnabled = false;     ///< the block lets scripts refer to it
         bool isMidiInBlock = false;
         juce::String processorName;
@@ -58,7 +61,8 @@ public:
         return false;
     }
 
-    /** The widget whose handle is the name, as a script variable refers to it, or null. */
+    /** The widget whose handle is the name, as a script variable refers to it (for a
+        rackspace, the widget as a ScriptBoundWidget), or null. */
     virtual void* findWidgetForScript (const juce::String& handle)
     {
         juce::ignoreUnused (handle);
@@ -67,6 +71,10 @@ public:
 
     /** The host's function generators. */
     virtual FunctionGeneratorManager* getFunctionGeneratorManager() { return nullptr; }
+
+    /** The rackspace whose script this is, which the built-in functions act on; null for a
+        host that is not a rackspace. */
+    virtual RackSpace* getScriptRackSpace() { return nullptr; }
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptEngineOwner)

@@ -17,9 +17,9 @@ TEST (SystemFunctionRegistry, ListsEveryFunctionOnceInRegistrationOrderWithItsDe
     const auto prelude = SystemFunctionRegistry::registerSystemFunctions (engine);
     const int count = SystemFunctionRegistry::getNumSystemFunctionEntries();
 
-    ASSERT_EQ (count, 155);
+    ASSERT_EQ (count, 247);
     EXPECT_STREQ (SystemFunctionRegistry::getSystemFunctionEntry (0).name, "Size");
-    EXPECT_STREQ (SystemFunctionRegistry::getSystemFunctionEntry (count - 1).name, "SM_ChangeValue");
+    EXPECT_STREQ (SystemFunctionRegistry::getSystemFunctionEntry (count - 1).name, "GetWidgetLabel");
 
     auto lines = juce::StringArray::fromLines (prelude);
     lines.removeEmptyStrings();
@@ -30,8 +30,9 @@ TEST (SystemFunctionRegistry, ListsEveryFunctionOnceInRegistrationOrderWithItsDe
     EXPECT_TRUE (prelude.endsWith ("\n"));
 
     // The families follow each other in one fixed order, each in one block.
-    const juce::StringArray expectedCategories { "Arrays", "Generators", "Math", "MIDI", "Note Management",
-                                                 "Sequencing", "Strings", "Sysex" };
+    const juce::StringArray expectedCategories { "Arrays", "External Application", "Generators", "Math", "MIDI",
+                                                 "Note Management", "OSC", "Plugins", "System", "Sequencing", "Songs",
+                                                 "Strings", "Sysex", "System", "Widgets" };
     juce::StringArray categories;
     std::set<juce::String> names;
 
@@ -100,7 +101,7 @@ TEST (SystemFunctionRegistry, EnginesRegisteringAndCompilingAtOnceSeeOneListAndO
                 const int count = SystemFunctionRegistry::getNumSystemFunctionEntries();
                 const auto outcome = script::ScriptCompiler::compile (prelude, "var r : Integer\nInitialization r = Round(2.5) End");
 
-                if (outcome.compiled && count > 0 && juce::String (SystemFunctionRegistry::getSystemFunctionEntry (count - 1).name) == "SM_ChangeValue")
+                if (outcome.compiled && count > 0 && juce::String (SystemFunctionRegistry::getSystemFunctionEntry (count - 1).name) == "GetWidgetLabel")
                 {
                     own.loadProgram (outcome.program);
                     ++good;
