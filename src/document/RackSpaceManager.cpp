@@ -575,6 +575,7 @@ void RackSpaceManager::setGlobalTranspose (int semitones, bool notify)
         return;
 
     globalTranspose = semitones;
+    resetAllMidiNodes();
 
     if (notify)
         broadcast (MSG_GLOBAL_TRANSPOSE_CHANGED);
@@ -702,6 +703,11 @@ void RackSpaceManager::setMidiOutputDeviceEnabled (const juce::String& deviceNam
         enabledMidiOutputs.addIfNotAlreadyThere (deviceName, false);
     else
         enabledMidiOutputs.removeString (deviceName, false);
+
+    // An output that goes away is taken from every MIDI OUT block before it is closed.
+    for (int index = 0; index < getNumRackSpaces(); ++index)
+        if (auto* rackSpace = getRackSpace (index))
+            rackSpace->setMidiOutNodesAvailable (deviceName, isEnabled);
 }
 
 bool RackSpaceManager::isMidiOutputDeviceEnabled (const juce::String& deviceName) const

@@ -99,6 +99,8 @@ public:
 
     void moveDown();
     void moveUp();
+    /** Values outside -127..127 are ignored; the MIDI blocks of every rackspace are reset, so
+        no note sounds on under the old transpose. */
     void setGlobalTranspose (int semitones, bool notify);
 
     /** All notes off on every rackspace's MIDI blocks; pressed again within 500 ms, the audio
