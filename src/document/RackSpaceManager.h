@@ -100,6 +100,9 @@ public:
         (false). The work runs with the switch free again, so it may switch itself. */
     bool requestSwitchWork (std::function<void()> work);
 
+    /** True while a requested switch waits for the message thread. Any thread. */
+    bool isSwitchPending() const noexcept                     { return switchClaimed.load(); }
+
     void moveDown();
     void moveUp();
     /** Values outside -127..127 are ignored; the MIDI blocks of every rackspace are reset, so

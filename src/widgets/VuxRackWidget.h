@@ -286,6 +286,16 @@ public:
     static std::unique_ptr<VuxRackWidget> restoreFromXml (RackSpace* rackSpace, const juce::XmlElement& element,
                                                           MIDIAssignmentTable* table, MIDICodeSets* codeSets);
 
+    //==============================================================================
+    // What scripts reach (ScriptBoundWidget).
+
+    float getValueForScript() const override                          { return getValue(); }
+    juce::String getHandleForScript() const override                  { return getWidgetHandle(); }
+    void setValueFromScript (float value) override                    { setWidgetValue ({}, value); }
+    void moveFromScript (float value) override                        { setValue (false, value); }
+    void setCaptionFromScript (const juce::String& text) override     { setCaptionAsynchronously (text); }
+    juce::String getCaptionForScript() const override                 { return getCaption(); }
+
     /** The code address of the rackspace script's callback for this widget, -1 none; the
         rackspace sets it when it links its script. */
     void setScriptCallbackAddress (int address) noexcept { scriptCallbackAddress = address; }
