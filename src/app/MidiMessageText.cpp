@@ -210,6 +210,17 @@ juce::String describeMidiMessage (const juce::String& prefix, const juce::MidiMe
     return body + ", Channel " + juce::String (bytes.channel());
 }
 
+int getMidiMessageCode (const juce::MidiMessage& message) noexcept
+{
+    const MessageBytes bytes (message);
+
+    if (bytes.size < 2)
+        return bytes.status();
+
+    const auto status = (bytes.kind() == 0x80 || bytes.kind() == 0x90) ? (0x80 | (bytes.status() & 0x0f)) : bytes.status();
+    return status | (bytes.d1() << 8);
+}
+
 juce::String getMidiNoteName (int noteNumber)
 {
     return noteNameWithOctaveOffset (noteNumber, -1);

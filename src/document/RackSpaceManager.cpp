@@ -531,6 +531,23 @@ void RackSpaceManager::moveUp()
         switchToRackSpace (index - 1, previous->getVariations().size() - 1, true);
 }
 
+void RackSpaceManager::refreshAllNodeNames()
+{
+    for (int index = 0; index < getNumRackSpaces(); ++index)
+        if (auto* rackSpace = getRackSpace (index))
+            rackSpace->followRigSetup();
+}
+
+void RackSpaceManager::enablePlayhead (bool play, bool)
+{
+    playheadEnabled = play;
+}
+
+bool RackSpaceManager::isPlayheadEnabled() const
+{
+    return playheadEnabled.load();
+}
+
 void RackSpaceManager::setGlobalTranspose (int semitones, bool notify)
 {
     if (semitones < -127 || semitones > 127)

@@ -88,6 +88,17 @@ public:
 
     void moveDown();
     void moveUp();
+
+    /** Every rackspace follows the applied rig setup: its MIDI In blocks take their devices
+        (and default names) from it, its widgets' assignments are filed anew. */
+    void refreshAllNodeNames();
+
+    /** Starts or stops the transport. Stand-in until the play head is built: it only keeps
+        the running flag. Any thread but the audio thread. */
+    void enablePlayhead (bool play, bool bypassScript);
+
+    /** True while the transport plays. */
+    bool isPlayheadEnabled() const;
     void setGlobalTranspose (int semitones, bool notify);
     int getGlobalTranspose() const noexcept                   { return globalTranspose.load(); }
 
@@ -116,8 +127,9 @@ public:
     bool switchToProgramNumber (int program);
     bool isProgramChangeUsed (int program) const;
 
-    /** A program change received from MIDI, as the control listener hands it over. */
-    void switchByProgramChange (int program)                  { lastProgramChange = program; switchToProgramNumber (program); }
+    /** A program change received from MIDI, as the control listener hands it over (MIDI
+        input thread): remembered, and switched to through switchToProgramNumber. */
+    bool switchByProgramChange (int program)                  { lastProgramChange = program; return switchToProgramNumber (program); }
     int getLastProgramChange() const noexcept                 { return lastProgramChange.load(); }
 
     const ProgramChangeMap& getProgramChanges() const noexcept { return programChanges; }
@@ -248,6 +260,7 @@ private:
     std::atomic<int> bank { 0 };
     std::atomic<int> lastProgramChange { -1 };
     std::atomic<int> globalTranspose { 0 };
+    std::atomic<bool> playheadEnabled { false };
 
     std::atomic<double> tempo { 120.0 };
     std::atomic<int> timeSigNumerator { 4 }, timeSigDenominator { 4 };

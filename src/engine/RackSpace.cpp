@@ -66,6 +66,7 @@ RackSpace::~RackSpace()
     panel->removeAll();
     panel.reset();
     paramListeners.reset();
+    releaseMidiAssignments();
 
     if (auto* m = manager())
         m->rackSpaceDeleted (this, true);
@@ -207,10 +208,7 @@ void RackSpace::activate()
         panel->resendWidgetsOfNodes (resendingBlocks);
 
     if (! isBackgroundRackspace())
-    {
-        const juce::ScopedLock sl (deviceManager.getMidiCallbackLock());
-        Globals::getInstance().getMidiControlListener().setActiveRackSpaceMaps (&midiControlCallbacks, &midiAssignedKeys);
-    }
+        Globals::getInstance().getMidiControlListener().setActiveRackSpaceAssignments (&midiAssignments, &midiCodeSets);
 
     const juce::MessageManagerLock messageManagerLock;
 
@@ -226,13 +224,7 @@ void RackSpace::deactivate (bool immediately, bool)
     active = false;
 
     if (! isBackgroundRackspace())
-    {
-        const juce::ScopedLock sl (deviceManager.getMidiCallbackLock());
-        auto& listener = Globals::getInstance().getMidiControlListener();
-
-        if (listener.getActiveCallbackMap() == &midiControlCallbacks)
-            listener.setActiveRackSpaceMaps (nullptr, nullptr);
-    }
+        releaseMidiAssignments();
 
     const juce::MessageManagerLock messageManagerLock;
     removeAllChangeListeners();
@@ -566,6 +558,20 @@ void RackSpace::setNodeScriptEnabled (juce::uint32 nodeId, bool enable)
         node->properties.set ("nodeVXScriptEnabled", enable);
         changed();
     }
+}
+
+void RackSpace::releaseMidiAssignments()
+{
+    auto& listener = Globals::getInstance().getMidiControlListener();
+
+    if (listener.getActiveRackSpaceAssignments() == &midiAssignments)
+        listener.setActiveRackSpaceAssignments (nullptr, nullptr);
+}
+
+void RackSpace::followRigSetup()
+{
+    updateMidiInNodeNames();
+    panel->registerWidgetMIDIControls();
 }
 
 void RackSpace::updateMidiInNodeNames()

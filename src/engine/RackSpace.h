@@ -1,6 +1,7 @@
 #pragma once
 
-#include "control/MIDIControlListener.h"
+#include "control/MIDIAssignmentTable.h"
+#include "control/MIDICodeSets.h"
 #include "engine/AudioProcessorGraph.h"
 #include "engine/Preset.h"
 
@@ -147,6 +148,10 @@ public:
 
     /** Renames MIDI In nodes that still carry their device's default name. */
     void updateMidiInNodeNames();
+
+    /** Follows the applied rig setup: the MIDI In blocks take their devices and names from
+        it, and the widgets file their MIDI assignments anew. */
+    void followRigSetup();
 
     //==============================================================================
     // Plug-in nodes (RackSpacePluginNodes.cpp).
@@ -313,8 +318,10 @@ public:
         until the rackspace hosts its script: an engine of its own, loaded by nobody yet. */
     RuntimeEngine& getScriptEngine() const noexcept       { return *scriptEngine; }
 
-    MIDIControlListener::DeviceCallbackMap& getMidiControlCallbacks() noexcept { return midiControlCallbacks; }
-    MIDIControlListener::DeviceKeyMap& getMidiAssignedKeys() noexcept          { return midiAssignedKeys; }
+    /** The learned MIDI assignments of the widgets, handed to the MIDI control listener while
+        the rackspace is active. */
+    MIDIAssignmentTable& getMidiAssignments() noexcept    { return midiAssignments; }
+    MIDICodeSets& getMidiCodeSets() noexcept              { return midiCodeSets; }
 
     //==============================================================================
     /** The rackspace's element: attributes, blocks, connections and variations. */
@@ -350,6 +357,9 @@ private:
     void removePlayer();
     void stopPlaying();
 
+    /** The listener stops serving this rackspace's assignments (when it served them). */
+    void releaseMidiAssignments();
+
     template <typename Callback>
     void forEachInternalPlugin (Callback&& callback) const;
 
@@ -370,15 +380,16 @@ private:
     juce::OwnedArray<Preset> variations;
     int currentVariation = 0;
 
+    // The widgets' assignments: they outlive the panel, whose widgets leave them as they go.
+    MIDIAssignmentTable midiAssignments;
+    MIDICodeSets midiCodeSets;
+
     std::unique_ptr<RackSpaceOSCManager> oscManager;
     std::unique_ptr<RuntimeEngine> scriptEngine;
     std::unique_ptr<RackSpaceGraph> graph;
     std::unique_ptr<RackSpaceProcessorPlayer> player;
     std::unique_ptr<PluginParamListenerManager> paramListeners;
     std::unique_ptr<RackSpacePanel> panel;
-
-    MIDIControlListener::DeviceCallbackMap midiControlCallbacks;
-    MIDIControlListener::DeviceKeyMap midiAssignedKeys;
 
     juce::uint32 midiInNodeId = 0, audioInputNodeId = 0, audioOutputNodeId = 0;
     IOAudioProcessor* audioInput = nullptr;

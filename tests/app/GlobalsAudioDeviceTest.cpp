@@ -215,7 +215,7 @@ TEST_F (GlobalsStartup, DisabledMidiPortsStayClosedAtStart)
     EXPECT_EQ (globals().getMidiOutputIndex ("Start Lights"), -1);
 }
 
-TEST_F (GlobalsStartup, ProgramChangesFromTheSavedAllowedDevicesOnlyAreHandedOnAfterTheMidiThreadLeft)
+TEST_F (GlobalsStartup, ProgramChangesComeOnlyFromTheSavedAllowedDevicesAndSwitchNothingOnTheMidiThread)
 {
     auto& devices = MidiDevices::getInstance();
 
@@ -234,13 +234,13 @@ TEST_F (GlobalsStartup, ProgramChangesFromTheSavedAllowedDevicesOnlyAreHandedOnA
         sender.join();
     };
 
+    const auto activeBefore = manager->getActiveIndex();
     sendFromDeviceThread ("PC Pads", 7);
-    sendFromDeviceThread ("PC Keys", 3);
-    EXPECT_EQ (manager->getLastProgramChange(), -1) << "nothing switches on the MIDI thread";
+    EXPECT_EQ (manager->getLastProgramChange(), -1) << "the program change from the device not allowed never arrives";
 
-    EXPECT_TRUE (dispatchUntil ([manager] { return manager->getLastProgramChange() == 3; }));
-    test::runPendingMessages();
-    EXPECT_EQ (manager->getLastProgramChange(), 3) << "the program change from the device not allowed never arrives";
+    sendFromDeviceThread ("PC Keys", 3);
+    EXPECT_EQ (manager->getLastProgramChange(), 3);
+    EXPECT_EQ (manager->getActiveIndex(), activeBefore) << "nothing switches on the MIDI thread";
 }
 
 TEST_F (GlobalsStartup, DeviceResetReopensTheDeviceAndTurnsAwayASecondResetMeanwhile)

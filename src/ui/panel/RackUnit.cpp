@@ -89,8 +89,8 @@ std::unique_ptr<RackUnit> RackUnit::createFromXml (RackSpace& rackSpace, const j
     auto unit = std::make_unique<RackUnit> (element.getIntAttribute ("size"), element.getIntAttribute ("style"));
 
     for (auto* widgetElement : element.getChildWithTagNameIterator ("WIDGET"))
-        if (auto widget = VuxRackWidget::restoreFromXml (&rackSpace, *widgetElement, &rackSpace.getMidiControlCallbacks(),
-                                                         &rackSpace.getMidiAssignedKeys()))
+        if (auto widget = VuxRackWidget::restoreFromXml (&rackSpace, *widgetElement, &rackSpace.getMidiAssignments(),
+                                                         &rackSpace.getMidiCodeSets()))
             unit->addWidget (std::move (widget));
 
     return unit;

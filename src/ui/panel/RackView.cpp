@@ -1,6 +1,7 @@
 #include "ui/panel/RackView.h"
 
 #include "app/Globals.h"
+#include "engine/RackSpace.h"
 #include "ui/panel/RackUnit.h"
 #include "widgets/VuxRackWidget.h"
 
@@ -88,6 +89,12 @@ void RackView::resetMIDIPickup()
 {
     for (auto* widget : getWidgets())
         widget->resetMIDIPickup();
+}
+
+void RackView::registerWidgetMIDIControls()
+{
+    for (auto* widget : getWidgets())
+        widget->updateFromRig (&rackSpace.getMidiAssignments(), &rackSpace.getMidiCodeSets());
 }
 
 void RackView::resendWidgetsOfNodes (const juce::Array<juce::uint32>& nodeIds)
