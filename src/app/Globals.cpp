@@ -73,7 +73,10 @@ void Globals::InitializeInternally()
     deviceManager.addMidiInputCallback ({}, &midiControlListener);
     actionBroadcaster.addActionListener (&midiControlListener);
 
-    RackSpaceManager::createInstance().recreateBackgroundRackspace();
+    auto& show = RackSpaceManager::createInstance();
+    show.recreateBackgroundRackspace();
+    show.setMetronomeActive (AppSettings::getInstance().userSettings->getBoolValue ("metronomeActive", false));
+    show.installMidiClockCallbacks (deviceManager);
     SetlistManager::createInstance();
 
     for (auto number : AppSettings::getGlobalMIDIMappingOrder())

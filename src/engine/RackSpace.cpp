@@ -5,6 +5,7 @@
 #include "control/RackSpaceOSCManager.h"
 #include "document/RackSpaceElement.h"
 #include "document/RackSpaceManager.h"
+#include "document/RackSpacePlayHead.h"
 #include "engine/RackSpaceGraph.h"
 #include "engine/RackSpacePanel.h"
 #include "engine/RackSpaceProcessorPlayer.h"
@@ -34,11 +35,14 @@ bool isHandleCharacter (juce::juce_wchar c) noexcept
 } // namespace
 
 //==============================================================================
-RackSpace::RackSpace (const juce::String& rackSpaceName)
+RackSpace::RackSpace (const juce::String& rackSpaceName) : RackSpace (rackSpaceName, true) {}
+
+RackSpace::RackSpace (const juce::String& rackSpaceName, bool isPartOfShow)
     : juce::FileBasedDocument (".rackspace", "*.rackspace", "Load a Rackspace", "Save a Rackspace"),
       name (rackSpaceName),
       uid (juce::Uuid().toString()),
-      deviceManager (Globals::getInstance().getAudioDeviceManager())
+      deviceManager (Globals::getInstance().getAudioDeviceManager()),
+      partOfShow (isPartOfShow)
 {
     oscManager = std::make_unique<RackSpaceOSCManager> (*this);
     scriptEngine = std::make_unique<RuntimeEngine>();
@@ -108,6 +112,10 @@ void RackSpace::configureGraph()
 
     graph->setPlayConfigDetails (inputs, outputs, sampleRate, blockSize);
     graph->prepareToPlay (sampleRate, blockSize);
+
+    if (auto* m = manager())
+        graph->setPlayHead (&m->getPlayHead());
+
     player->setProcessor (graph.get());
 }
 
@@ -140,7 +148,7 @@ void RackSpace::changed()
 {
     juce::FileBasedDocument::changed();
 
-    if (auto* m = manager())
+    if (auto* m = manager(); m != nullptr && partOfShow)
         m->markChanged();
 }
 
@@ -187,10 +195,11 @@ void RackSpace::activate()
     audioInput->cancelFadeOut();
     addPlayer();
 
-    if (auto* m = manager())
+    // The background rackspace is always active beside the one that decides.
+    if (auto* m = manager(); m != nullptr && partOfShow)
     {
         const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
-        m->setClockFollowing (syncClock); // Ableton Link is never enabled yet
+        m->setClockFollowing (syncClock);
     }
 
     juce::Array<juce::uint32> resendingBlocks;
@@ -212,7 +221,7 @@ void RackSpace::activate()
 
     const juce::MessageManagerLock messageManagerLock;
 
-    if (auto* m = manager())
+    if (auto* m = manager(); m != nullptr && partOfShow)
         addChangeListener (m);
 
     panel->activateWidgets();

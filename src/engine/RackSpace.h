@@ -344,6 +344,11 @@ public:
     /** Shows the warning of a newer file; tests replace it. */
     std::function<void (const juce::String& warning)> showNewerVersionWarning;
 
+protected:
+    /** A rackspace that is not part of the show (the background rackspace) never marks the
+        show changed and never decides the clock following. */
+    RackSpace (const juce::String& name, bool isPartOfShow);
+
 private:
     void restoreConnections (const juce::Array<AudioProcessorGraph::Connection>& connections);
     void applyBusesLayout (Node& node, juce::AudioProcessor& processor, const juce::AudioProcessor::BusesLayout& layout);
@@ -394,6 +399,9 @@ private:
     juce::uint32 midiInNodeId = 0, audioInputNodeId = 0, audioOutputNodeId = 0;
     IOAudioProcessor* audioInput = nullptr;
     IOAudioProcessor* audioOutput = nullptr;
+
+    // False for the background rackspace: its edits never concern the show.
+    const bool partOfShow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpace)
 };

@@ -194,7 +194,8 @@ void SongPart::applyTime() const
     const auto time = overrideTime ? getTime().orElse (songTime) : songTime;
 
     manager->setTempo (time.bpm);
-    manager->setTimeSignature (time.sigNum, time.sigDen);
+    manager->setTimeSignatureNumerator (time.sigNum);
+    manager->setTimeSignatureDenominator (time.sigDen);
 }
 
 void SongPart::sendMidiMessages() const
