@@ -149,7 +149,7 @@ void MIDIControlListener::GlobalMIDIListener::moveMasterFader (float value)
     }
     else
     {
-        level = (float) ((double) value * (double) masterFaderMaximum);
+        level = (float) ((double) value * 0.706);
     }
 
     juce::MessageManager::callAsync ([level] { Globals::getInstance().setMasterVolume (level); });

@@ -165,7 +165,8 @@ juce::uint64 RigManager::addAlias (AliasTable& table, const juce::String& name, 
 {
     const auto trimmed = name.trim();
 
-    if (tableHoldsName (table, trimmed))
+    // Uid 0 means no name, so the counter never wraps round to it.
+    if (tableHoldsName (table, trimmed) || lastUid == std::numeric_limits<juce::uint64>::max())
         return 0;
 
     const auto uid = ++lastUid;

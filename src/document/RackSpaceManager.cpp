@@ -560,16 +560,6 @@ void RackSpaceManager::refreshAllNodeNames()
             rackSpace->followRigSetup();
 }
 
-void RackSpaceManager::enablePlayhead (bool play, bool)
-{
-    playheadEnabled = play;
-}
-
-bool RackSpaceManager::isPlayheadEnabled() const
-{
-    return playheadEnabled.load();
-}
-
 void RackSpaceManager::setGlobalTranspose (int semitones, bool notify)
 {
     if (semitones < -127 || semitones > 127)

@@ -96,13 +96,6 @@ public:
     /** Every rackspace follows the applied rig setup: its MIDI In blocks take their devices
         (and default names) from it, its widgets' assignments are filed anew. */
     void refreshAllNodeNames();
-
-    /** Starts or stops the transport. Stand-in until the play head is built: it only keeps
-        the running flag. Any thread but the audio thread. */
-    void enablePlayhead (bool play, bool bypassScript);
-
-    /** True while the transport plays. */
-    bool isPlayheadEnabled() const;
     void setGlobalTranspose (int semitones, bool notify);
     int getGlobalTranspose() const noexcept                   { return globalTranspose.load(); }
 
@@ -332,7 +325,6 @@ private:
     std::atomic<int> bank { 0 };
     std::atomic<int> lastProgramChange { -1 };
     std::atomic<int> globalTranspose { 0 };
-    std::atomic<bool> playheadEnabled { false };
 
 
     std::atomic<bool> loading { false };
