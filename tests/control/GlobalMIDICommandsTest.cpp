@@ -160,6 +160,37 @@ TEST_F (GlobalMIDICommands, CapturingASongPartHappensInSetlistModeOnly)
     EXPECT_NE (song.parts[0]->snapshot, nullptr);
 }
 
+TEST_F (GlobalMIDICommands, PlayStopStartsAndStopsThePlayHead)
+{
+    assign (command (Command::playStop), MidiMessage::noteOn (1, 50, 1.0f), "Keys", true);
+    ASSERT_FALSE (manager.isPlayheadEnabled());
+
+    play ({ MidiMessage::noteOn (1, 50, 1.0f), MidiMessage::noteOff (1, 50) });
+    EXPECT_TRUE (test::dispatchUntil ([this] { return manager.isPlayheadEnabled(); }));
+
+    play ({ MidiMessage::noteOn (1, 50, 1.0f), MidiMessage::noteOff (1, 50) });
+    EXPECT_TRUE (test::dispatchUntil ([this] { return ! manager.isPlayheadEnabled(); }));
+}
+
+TEST_F (GlobalMIDICommands, TheAssignmentViewerListsEveryLearnedCommand)
+{
+    assign (command (Command::tapTempo), MidiMessage::noteOn (1, 36, 1.0f), "Pads");
+    assign (command (Command::variationDown), cc (30, 0));
+    assign (command (Command::variationUp), cc (30, 0), "Pads");
+
+    juce::Array<MIDIControlListener::AssignmentRow> rows;
+    MIDIControlListener::collectAssignments ("Global", listener().getGlobalCommandAssignments(), rows);
+
+    juce::StringArray texts;
+
+    for (const auto& row : rows)
+        texts.add (row.kind + "|" + row.controlName + "|" + row.assignmentText);
+
+    EXPECT_EQ (texts, juce::StringArray ({ "Global|Down|Keys : Controller 30, Channel 1",
+                                           "Global|Up|Pads : Controller 30, Channel 1",
+                                           "Global|Tap Tempo|Pads : Note ON C1, Channel 1" }));
+}
+
 TEST_F (GlobalMIDICommands, NoCurrentRackspaceMeansNoCommand)
 {
     auto& fader = command (Command::masterFader);

@@ -7,6 +7,10 @@
 #include "control/OSCPluginParameterListener.h"
 #include "control/OSCServer.h"
 #include "control/PluginParamListenerManager.h"
+#include "control/ScriptPluginParameterListener.h"
+#include "script/runtime/RuntimeEngine.h"
+#include "script/runtime/ScriptAssembler.h"
+#include "script/runtime/ScriptCallbackScheduler.h"
 #include "engine/PlainAudioProcessor.h"
 #include "support/OscDump.h"
 
@@ -263,6 +267,42 @@ TEST_F (PluginParamListeners, UnderOSCControlEveryChangeIsSentToTheClientOffTheR
 
     EXPECT_EQ (dump.getMessages(), juce::StringArray ({ "/Synth/SetParam if 1 0.500000", "/Synth/SetParam if 1 0.250000",
                                                         "/Synth/SetParam if 1 0.500000" }));
+}
+
+std::atomic<int> scriptCallbackRuns { 0 };
+
+TEST_F (PluginParamListeners, TheScriptsParameterCallbackIsQueuedForEachChangeWhileItHasAnEntry)
+{
+    ScriptCallbackScheduler scheduler;
+    RuntimeEngine engine (&scheduler);
+    engine.registerSystemFunction ("Count", [] (RuntimeEngine&) { ++scriptCallbackRuns; });
+
+    ScriptAssembler a;
+    a.entry ("parameterChanged").emit (op::Enter, { 0 }).emit (op::CallExternalFunction, { a.external ("Count") })
+     .emit (op::Leave, { 0 }).emit (op::Stop);
+    engine.loadProgram (a.build());
+    int entry = -1;
+    ASSERT_TRUE (engine.GetFunctionAddress ("parameterChanged", entry));
+
+    {
+        ScriptPluginParameterListener script (engine, *processor, -1);
+        processor->parameter (0).setValueNotifyingHost (0.1f);
+
+        script.setCallbackEntry (entry);
+        std::thread audio ([this]
+        {
+            for (auto v : { 0.2f, 0.3f, 0.4f })
+                processor->parameter (2).setValueNotifyingHost (v);
+        });
+        audio.join();
+
+        EXPECT_EQ (script.getCallbackEntry(), entry) << "back after each hand-over";
+        ASSERT_TRUE (test::dispatchUntil ([] { return scriptCallbackRuns.load() == 3; }));
+    }
+
+    processor->parameter (2).setValueNotifyingHost (0.5f);
+    juce::Thread::sleep (50);
+    EXPECT_EQ (scriptCallbackRuns.load(), 3) << "no entry, or gone: nothing queued";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // applied setup is kept in the settings.
 #include "MIDIControlTestFixture.h"
 
+#include "engine/InternalPluginFormat.h"
 #include "support/SettingsFileReader.h"
 
 namespace vux
@@ -138,6 +139,28 @@ TEST_F (RigBinding, AWidgetEchoesToTheOutputTheRigPairsWithItsInput)
     edited.getCurrentRig()->setMidiOutputDeviceFor ("Keys", "Lights");
     Globals::getInstance().applyRigSetup (edited);
     EXPECT_EQ (knob.getReflectMIDI(), "Lights");
+}
+
+TEST_F (RigBinding, MidiInBlocksOfferedInMenusCarryTheNamesTheRigGivesTheirDevices)
+{
+    RigManager edited;
+    edited.copyFrom (rigs());
+    const auto keys = edited.addDeviceAlias ("Main Keyboard", false);
+    edited.getCurrentRig()->findDeviceItem (keys)->midiDevice = "Keys";
+    Globals::getInstance().applyRigSetup (edited);
+
+    InternalPluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.getAllTypes (types);
+
+    juce::StringArray entries;
+
+    for (const auto* type : types)
+        if (type->name.startsWith ("MIDI In"))
+            entries.add (type->name + "|" + type->descriptiveName);
+
+    EXPECT_TRUE (entries.contains ("MIDI In (Main Keyboard)|Keys"));
+    EXPECT_TRUE (entries.contains ("MIDI In (Pads)|Pads"));
 }
 
 } // namespace
