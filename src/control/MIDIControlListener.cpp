@@ -365,6 +365,7 @@ MIDIControlListenerCallback* MIDIControlListener::getLearnTarget() const
 
 void MIDIControlListener::callbackDeleted (MIDIControlListenerCallback* callback)
 {
+    // Waits while the learn step is telling that very callback a value.
     const juce::SpinLock::ScopedLockType sl (learnLock);
 
     if (learnState.target == callback)

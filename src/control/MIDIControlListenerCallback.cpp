@@ -16,6 +16,11 @@ constexpr const char* notAssignedText = "(not assigned yet)";
 
 MIDIControlListenerCallback::~MIDIControlListenerCallback()
 {
+    releaseMIDIControl();
+}
+
+void MIDIControlListenerCallback::releaseMIDIControl()
+{
     unregister();
     Globals::getInstance().getMidiControlListener().callbackDeleted (this);
 }

@@ -59,6 +59,10 @@ public:
     /** Takes the callback out of the table and code sets it is filed in, if any. */
     void unregister();
 
+    /** Before the owner starts taking itself apart: no MIDI input reaches the callback any
+        more (assignments, learning) once this returns. Message thread. */
+    void releaseMIDIControl();
+
     //==============================================================================
     const juce::String& getMessageText() const noexcept  { return messageText; }
     const juce::String& getDeviceName() const noexcept   { return deviceName; }

@@ -100,7 +100,7 @@ VuxRackWidget::~VuxRackWidget()
     Globals::getInstance().getActionBroadcaster().removeActionListener (this);
 
     // From here on no MIDI input reaches the widget.
-    unregister();
+    releaseMIDIControl();
 
     unregisterFromRackSpace();
 

@@ -177,6 +177,49 @@ TEST_F (MIDIControlDispatch, AssignedMessagesAreClaimedFromTheirDeviceAndFromOmn
     knob.setWidgetValue ({}, 0.0f);
 }
 
+TEST_F (MIDIControlDispatch, WidgetsDeletedWhileTheirControlMovesAreNeverReachedAfterwards)
+{
+    const auto cc7 = MidiMessage::controllerEvent (1, 7, 64);
+    juce::Array<VuxRackWidget*> knobs;
+
+    for (int i = 0; i < 40; ++i)
+        knobs.add (&knobOn (cc7));
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> sent { 0 };
+    std::thread input ([&]
+    {
+        while (! stop)
+        {
+            devices().sendFromVirtualInput ("Keys", cc7);
+            ++sent;
+        }
+    });
+
+    const auto deleteWhileMoving = [&] (VuxRackWidget* knob)
+    {
+        const auto before = sent.load();
+
+        while (sent.load() < before + 5)
+            std::this_thread::yield();
+
+        rackSpace.getPanel().deleteWidget (knob);
+    };
+
+    for (int i = 0; i < knobs.size() - 1; ++i)
+        deleteWhileMoving (knobs[i]);
+
+    // The last one while it is being learned: the learn step holds it as it goes.
+    listener().startLearning (knobs.getLast());
+    deleteWhileMoving (knobs.getLast());
+
+    stop = true;
+    input.join();
+    EXPECT_EQ (rackSpace.getMidiAssignments().getEntries().size(), 0u);
+    EXPECT_FALSE (rackSpace.getMidiCodeSets().contains ("Keys", 0x07b0));
+    EXPECT_EQ (listener().getLearnTarget(), nullptr);
+}
+
 TEST_F (MIDIControlDispatch, ObserversSeeEveryMessageFirstEvenThoseNothingElseTakes)
 {
     struct Recorder : MIDIControlListener::InputObserver

@@ -23,6 +23,9 @@ RackUnit::RackUnit (int unitSize, int unitStyle)
 RackUnit::~RackUnit()
 {
     // Widgets go before the panel, while they can still leave it.
+    for (auto* widget : widgets)
+        widget->releaseMIDIControl();
+
     widgets.clear();
 }
 
@@ -57,6 +60,8 @@ bool RackUnit::deleteWidget (VuxRackWidget* widget)
     if (! widgets.contains (widget))
         return false;
 
+    // The kind's own parts go first when it is deleted: no MIDI input may be inside it then.
+    widget->releaseMIDIControl();
     widgets.removeObject (widget);
     return true;
 }
