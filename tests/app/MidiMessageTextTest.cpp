@@ -100,6 +100,10 @@ TEST (MidiMessageText, LearnedControlsAreNamedByTextAndCode)
 TEST (MidiMessageText, PrefixJoinsTheShortDescription)
 {
     EXPECT_EQ (describeMidiMessage ("Keyboard", fromHex ("B0 01 40")), "Keyboard : Controller 1, Channel 1");
+
+    // Device names are whatever the system calls a port, accents and all.
+    const auto accented = juce::String::fromUTF8 ("Clavier \xc3\xa0 queue \xe2\x99\xaf");
+    EXPECT_EQ (describeMidiMessage (accented, fromHex ("9F 3C 64")), accented + " : Note ON C3, Channel 16");
 }
 
 TEST (MidiMessageText, NoteNamesCountMiddleCAsC4)
