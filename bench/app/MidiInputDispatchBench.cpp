@@ -5,8 +5,8 @@
 // A controller through the same entry point with the MIDI control listener in front, as a
 // show plays it: the active rackspace holds one MDA ePiano and a knob bound to one of its
 // parameters for every learned control, each on a control of its own. Each message moves
-// one knob, which sets its parameter on the MIDI input thread; the MIDI IN block's question
-// whether the message is claimed is part of the cost.
+// one knob, which sets its parameter on the MIDI input thread; the keyboard's MIDI IN block,
+// which asks whether the message is claimed, is part of the cost.
 #include "app/Globals.h"
 #include "app/MidiMessageText.h"
 #include "app/VuxAudioDeviceManager.h"
@@ -15,6 +15,7 @@
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
 #include "engine/RackSpacePanel.h"
+#include "internal/midi/MIDIMessageReceiver.h"
 #include "plugins/PluginDescription.h"
 #include "widgets/VuxRackWidget.h"
 #include "widgets/WidgetFactory.h"
@@ -118,6 +119,13 @@ public:
 
         const auto numParameters = node->getProcessor()->getParameters().size();
 
+        // The MIDI IN block of the keyboard asks whether each message is claimed.
+        MidiDevices::getInstance().addVirtualInput ("Keys");
+        Globals::getInstance().includeMidiDevice ("Keys", true);
+        auto* midiIn = new MIDIMessageReceiver ("Keys");
+        rackSpace.addNode (std::unique_ptr<juce::AudioProcessor> (midiIn));
+        midiIn->connectMidiInput();
+
         for (int i = 0; i < count; ++i)
         {
             auto& knob = rackSpace.getPanel().addWidget (createWidget (&rackSpace, VuxRackWidget::knobType, 0, false));
@@ -161,13 +169,12 @@ void BM_ControllerThroughControlListener (benchmark::State& state)
             messages.push_back (assignableController (i, value));
 
     size_t next = 0;
-    int claimed = 0, sinceDisplay = 0;
+    int sinceDisplay = 0;
 
     for (auto _ : state)
     {
         const auto& message = messages[next];
         deviceManager.handleIncomingMidiMessage (device, message);
-        claimed += listener.isAssigned (device, message) ? 1 : 0;
         next = (next + 1) % messages.size();
 
         // The knobs' displays follow on the message thread, outside the measured time.
@@ -182,7 +189,6 @@ void BM_ControllerThroughControlListener (benchmark::State& state)
 
     deviceManager.removeMidiInputCallback ({}, &listener);
     show.manager.removeAllRackSpaces (true);
-    benchmark::DoNotOptimize (claimed);
     state.SetItemsProcessed (state.iterations());
 }
 /** The same controllers through the entry point with no callback at all: the floor. */

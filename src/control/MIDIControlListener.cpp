@@ -3,6 +3,8 @@
 #include "app/Globals.h"
 #include "app/MidiMessageText.h"
 #include "document/RackSpaceManager.h"
+#include "internal/midi/MIDINoteTrackerCallback.h"
+#include "internal/midi/MIDINoteTrackerListener.h"
 #include "setlist/SetlistManager.h"
 
 namespace vux
@@ -126,15 +128,11 @@ void MIDIControlListener::handleIncomingMidiMessage (const juce::String& sourceN
     const auto value = valueOf (message);
 
     if (learning.load())
-    {
         learnFrom (deviceName, text, message, value);
-        return;
-    }
+    else if (! (message.isProgramChange() && switchByProgramChange (message.getProgramChangeNumber())))
+        driveAssignments (text, value);
 
-    if (message.isProgramChange() && switchByProgramChange (message.getProgramChangeNumber()))
-        return;
-
-    driveAssignments (text, value);
+    releaseTrackedNotes (deviceName, text, message);
 }
 
 void MIDIControlListener::notifyObservers (const juce::String& deviceName, const juce::MidiMessage& message)
@@ -373,6 +371,73 @@ void MIDIControlListener::callbackDeleted (MIDIControlListenerCallback* callback
 
     if (learnState.pendingTarget == callback)
         learnState.pendingTarget = nullptr;
+}
+
+//==============================================================================
+void MIDIControlListener::addNoteTrackerCallback (MIDINoteTrackerCallback* callback)
+{
+    if (callback == nullptr)
+        return;
+
+    const auto key = callback->getKey();
+    const juce::ScopedLock sl (Globals::getInstance().getMidiCallbackLock());
+    noteTrackers[key].addIfNotAlreadyThere (callback);
+}
+
+void MIDIControlListener::removeNoteTrackerCallback (MIDINoteTrackerCallback* callback)
+{
+    const juce::ScopedLock sl (Globals::getInstance().getMidiCallbackLock());
+
+    for (auto entry = noteTrackers.begin(); entry != noteTrackers.end();)
+    {
+        entry->second.removeAllInstancesOf (callback);
+        entry = entry->second.isEmpty() ? noteTrackers.erase (entry) : std::next (entry);
+    }
+}
+
+int MIDIControlListener::getNumNoteTrackerCallbacks() const
+{
+    const juce::ScopedLock sl (Globals::getInstance().getMidiCallbackLock());
+    int count = 0;
+
+    for (const auto& entry : noteTrackers)
+        count += entry.second.size();
+
+    return count;
+}
+
+void MIDIControlListener::releaseTrackedNotes (const juce::String& deviceName, const juce::String& text,
+                                               const juce::MidiMessage& message)
+{
+    // Only a real release ends a held note: a key let go, or the pedal lifted. A pedal
+    // pressed again leaves the note ringing until its own release.
+    const auto isRelease = message.isNoteOff (true)
+                           || (message.isControllerOfType (64) && message.getControllerValue() <= 63);
+
+    if (! isRelease)
+        return;
+
+    const juce::ScopedLock sl (Globals::getInstance().getMidiCallbackLock());
+    const auto waiting = noteTrackers.find (text);
+
+    if (waiting == noteTrackers.end())
+        return;
+
+    // A copy: a release takes every tracker it ends out of the table, and one that stayed
+    // (or was filed again meanwhile) must not be handed the same message forever.
+    const auto trackers = waiting->second;
+
+    for (auto* tracker : trackers)
+    {
+        const auto current = noteTrackers.find (text);
+
+        if (current == noteTrackers.end())
+            return;
+
+        // One an earlier release in this walk has already ended is gone.
+        if (current->second.contains (tracker))
+            tracker->listener.handleTrackedNoteMessage (message, deviceName);
+    }
 }
 
 } // namespace vux

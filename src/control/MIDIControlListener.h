@@ -15,6 +15,8 @@
 namespace vux
 {
 
+class MIDINoteTrackerCallback;
+
 /** The one object that sees every incoming MIDI message before the rackspaces do.
 
     For each message, on the MIDI input thread, it serves in this order: the observers (the
@@ -149,6 +151,18 @@ public:
         handed to the one it replaced, which may then be deleted. Message thread. */
     void setObserver (ObserverSlot slot, InputObserver* observer);
 
+    //==============================================================================
+    /** Files a held note's callback under the text of its device and release message,
+        unless it is filed there already. Takes the MIDI callback lock. */
+    void addNoteTrackerCallback (MIDINoteTrackerCallback* callback);
+
+    /** Takes the callback out of the table wherever it is filed; a key left without
+        callbacks goes. Takes the MIDI callback lock. */
+    void removeNoteTrackerCallback (MIDINoteTrackerCallback* callback);
+
+    /** How many callbacks are filed, under every key. */
+    int getNumNoteTrackerCallbacks() const;
+
 private:
     struct ActivePair
     {
@@ -172,6 +186,7 @@ private:
     void learnFrom (const juce::String& deviceName, const juce::String& text, const juce::MidiMessage& message, float value);
     bool switchByProgramChange (int program);
     void driveAssignments (const juce::String& text, float value);
+    void releaseTrackedNotes (const juce::String& deviceName, const juce::String& text, const juce::MidiMessage& message);
     void handleAsyncUpdate() override;
     bool isDuplicateGlobalAssignment (const MIDIControlListenerCallback& target, const juce::String& text) const;
 
@@ -193,6 +208,9 @@ private:
     // The commands are filed in the tables above, so they go first.
     std::array<std::unique_ptr<GlobalMIDIListener>, numFixedGlobalListeners> fixedListeners;
     juce::OwnedArray<GlobalMIDIListener> songPartListeners;
+
+    // Guarded by the MIDI callback lock, under which MIDI input is dispatched.
+    std::map<juce::String, juce::Array<MIDINoteTrackerCallback*>> noteTrackers;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MIDIControlListener)
     JUCE_DECLARE_NON_COPYABLE (MIDIControlListener)

@@ -591,9 +591,14 @@ void RackSpace::updateMidiInNodeNames()
 
         if (auto* receiver = dynamic_cast<MIDIMessageReceiver*> (node->getProcessor()))
         {
+            // A name the user gave the node stays; a default one follows the block.
+            const auto shown = getNodeDisplayName (node->nodeId);
+            const auto wasDefault = shown == receiver->getName()
+                                    || shown == "MIDI In (" + receiver->getDeviceName() + ")";
+
             receiver->updateDeviceFromRig();
 
-            if (getNodeDisplayName (node->nodeId) == "MIDI In (" + receiver->getDeviceName() + ")")
+            if (wasDefault || shown == "MIDI In (" + receiver->getDeviceName() + ")")
                 setNodeName (node->nodeId, receiver->getName());
         }
     }

@@ -3,6 +3,10 @@
 // before the global commands.
 #include "MIDIControlTestFixture.h"
 
+#include "internal/midi/MIDIMessageReceiver.h"
+#include "internal/midi/MIDINoteTrackerCallback.h"
+#include "internal/midi/MIDINoteTrackerListener.h"
+
 namespace vux
 {
 namespace
@@ -218,6 +222,43 @@ TEST_F (MIDIControlDispatch, WidgetsDeletedWhileTheirControlMovesAreNeverReached
     EXPECT_EQ (rackSpace.getMidiAssignments().getEntries().size(), 0u);
     EXPECT_FALSE (rackSpace.getMidiCodeSets().contains ("Keys", 0x07b0));
     EXPECT_EQ (listener().getLearnTarget(), nullptr);
+}
+
+TEST_F (MIDIControlDispatch, ALiftedPedalMovesItsWidgetAndThenReleasesTheNotesLeftSounding)
+{
+    // A note held through a switch with patch persist waits for its release from the device.
+    Globals::getInstance().includeMidiDevice ("Keys", true);
+    MIDIMessageReceiver block ("Keys");
+    block.prepareToPlay (48000.0, 256);
+    block.connectMidiInput();
+    send (MidiMessage::controllerEvent (1, 64, 127));
+    ASSERT_TRUE (block.disconnectMidiInput (true));
+    ASSERT_EQ (listener().getNumNoteTrackerCallbacks(), 1);
+
+    // A tracker whose listener keeps it filed is told once per release, never again and again.
+    struct Keeper : MIDINoteTrackerListener
+    {
+        void handleTrackedNoteMessage (const MidiMessage&, const juce::String&) override { ++calls; }
+        int calls = 0;
+    } keeper;
+
+    MIDINoteTrackerCallback kept ("Keys", MidiMessage::controllerEvent (1, 64, 0), keeper);
+    listener().addNoteTrackerCallback (&kept);
+
+    auto& pedal = knobOn (MidiMessage::controllerEvent (1, 64, 0));
+    pedal.setWidgetValue ({}, 1.0f);
+    send (MidiMessage::controllerEvent (1, 64, 0));
+
+    EXPECT_EQ (pedal.getValue(), 0.0f) << "the widget takes the pedal";
+    EXPECT_EQ (block.getNumHeldNoteCallbacks(), 0) << "and the held pedal is released";
+    EXPECT_EQ (keeper.calls, 1);
+    EXPECT_EQ (listener().getNumNoteTrackerCallbacks(), 1) << "only the kept one is left";
+
+    // Bank select and messages the filter drops release nothing.
+    send (MidiMessage::controllerEvent (1, 0, 0));
+    send (MidiMessage::aftertouchChange (1, 64, 0));
+    EXPECT_EQ (keeper.calls, 1);
+    listener().removeNoteTrackerCallback (&kept);
 }
 
 TEST_F (MIDIControlDispatch, ObserversSeeEveryMessageFirstEvenThoseNothingElseTakes)

@@ -4,6 +4,8 @@
 #include "MIDIControlTestFixture.h"
 
 #include "engine/InternalPluginFormat.h"
+#include "engine/RackSpaceGraph.h"
+#include "internal/midi/MIDIMessageReceiver.h"
 #include "support/SettingsFileReader.h"
 
 namespace vux
@@ -161,6 +163,71 @@ TEST_F (RigBinding, MidiInBlocksOfferedInMenusCarryTheNamesTheRigGivesTheirDevic
 
     EXPECT_TRUE (entries.contains ("MIDI In (Main Keyboard)|Keys"));
     EXPECT_TRUE (entries.contains ("MIDI In (Pads)|Pads"));
+}
+
+TEST_F (RigBinding, AMidiInBlockFollowsTheInputTheRigPlaysItsDeviceNameOn)
+{
+    for (const auto* port : { "Port A", "Port B" })
+    {
+        devices().addVirtualInput (port);
+        Globals::getInstance().includeMidiDevice (port, true);
+    }
+
+    // "Piano" is Port A at home and Port B on stage.
+    RigManager edited;
+    edited.copyFrom (rigs());
+    edited.renameRig (0, "Home");
+    const auto piano = edited.addDeviceAlias ("Piano", false);
+    edited.rigs[0]->findDeviceItem (piano)->midiDevice = "Port A";
+    edited.addRig ("Stage", nullptr);
+    edited.rigs[1]->findDeviceItem (piano)->midiDevice = "Port B";
+    edited.currentRig = 0;
+
+    auto* block = new MIDIMessageReceiver ("Port A");
+    const auto id = rackSpace.addNode (std::unique_ptr<juce::AudioProcessor> (block))->nodeId;
+    rackSpace.setNodeName (id, "MIDI In (Port A)");
+    block->connectMidiInput();
+
+    Globals::getInstance().applyRigSetup (edited);
+    EXPECT_EQ (block->getRigUid(), piano) << "an input the rig names binds the block to the name";
+    EXPECT_EQ (rackSpace.getNodeDisplayName (id), "MIDI In (Piano)");
+
+    edited.currentRig = 1;
+    Globals::getInstance().applyRigSetup (edited);
+    EXPECT_EQ (block->getDeviceName(), "Port B");
+    EXPECT_EQ (block->getRigUid(), piano);
+    EXPECT_TRUE (block->isMidiInputConnected()) << "listening again, now on the new input";
+    EXPECT_EQ (rackSpace.getNodeDisplayName (id), "MIDI In (Piano)");
+
+    // A rig that plays the name nowhere leaves the block where it is, still following it.
+    edited.rigs[1]->findDeviceItem (piano)->midiDevice = {};
+    Globals::getInstance().applyRigSetup (edited);
+    EXPECT_EQ (block->getDeviceName(), "Port B");
+    EXPECT_EQ (block->getRigUid(), piano);
+
+    // A name that is gone frees the block; a block the user renamed keeps its name.
+    rackSpace.setNodeName (id, "Left hand");
+    edited.removeDeviceAlias (piano);
+    Globals::getInstance().applyRigSetup (edited);
+    EXPECT_EQ (block->getRigUid(), 0u);
+    EXPECT_EQ (block->getName(), "MIDI In (Port B)");
+    EXPECT_EQ (rackSpace.getNodeDisplayName (id), "Left hand");
+
+    // A state saved while bound reads back bound, on the input the current rig gives.
+    edited.currentRig = 0;
+    const auto home = edited.addDeviceAlias ("Piano", false);
+    edited.rigs[0]->findDeviceItem (home)->midiDevice = "Port A";
+    Globals::getInstance().applyRigSetup (edited);
+    MIDIMessageReceiver saved ("Port A");
+    saved.updateDeviceFromRig();
+    ASSERT_EQ (saved.getRigUid(), home);
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+
+    MIDIMessageReceiver restored ("Port B");
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (restored.getDeviceName(), "Port A");
+    EXPECT_EQ (restored.getRigUid(), home);
 }
 
 } // namespace
