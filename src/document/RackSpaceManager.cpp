@@ -571,6 +571,13 @@ void RackSpaceManager::moveUp()
         switchToRackSpace (index - 1, previous->getVariations().size() - 1, true);
 }
 
+void RackSpaceManager::refreshAllNodeNames()
+{
+    for (int index = 0; index < getNumRackSpaces(); ++index)
+        if (auto* rackSpace = getRackSpace (index))
+            rackSpace->followRigSetup();
+}
+
 void RackSpaceManager::setGlobalTranspose (int semitones, bool notify)
 {
     if (semitones < -127 || semitones > 127)
