@@ -18,6 +18,12 @@ juce::String midiMessageToText (const juce::MidiMessage& message);
 /** The short description used to name a learned control: "prefix : body, Channel n". */
 juce::String describeMidiMessage (const juce::String& prefix, const juce::MidiMessage& message);
 
+/** The message code that identifies a learned control: status and first data byte packed
+    as status | (data << 8). A note-on and a note-off of one key share the note-off status;
+    a one-byte message is its status alone. Only the bytes present are read.
+*/
+int getMidiMessageCode (const juce::MidiMessage& message) noexcept;
+
 /** A note's name with middle C (60) as C4; empty outside 0..127. */
 juce::String getMidiNoteName (int noteNumber);
 

@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "document/RackSpacePlayHead.h"
+#include "document/ScriptShowBridge.h"
 #include "document/TransportNotificationQueue.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
@@ -95,7 +96,13 @@ RackSpaceManager* RackSpaceManager::getInstance() noexcept
 RackSpaceManager& RackSpaceManager::createInstance()
 {
     if (processWideManager.load() == nullptr)
-        processWideManager = std::make_unique<RackSpaceManager>().release(); // lives until the process ends
+    {
+        auto* manager = std::make_unique<RackSpaceManager>().release(); // lives until the process ends
+        processWideManager = manager;
+
+        // What the scripts reach of the show; lives as long.
+        ScriptShowServices::setCurrent (std::make_unique<ScriptShowBridge> (*manager).release());
+    }
 
     return *processWideManager.load();
 }
@@ -458,6 +465,7 @@ bool RackSpaceManager::requestSwitchWork (std::function<void()> work)
         work();
     });
 
+    // Without a message loop nothing would ever give the claim back.
     if (! posted)
         releaseSwitch();
 
@@ -561,6 +569,13 @@ void RackSpaceManager::moveUp()
 
     if (auto* previous = getRackSpace (index - 1))
         switchToRackSpace (index - 1, previous->getVariations().size() - 1, true);
+}
+
+void RackSpaceManager::refreshAllNodeNames()
+{
+    for (int index = 0; index < getNumRackSpaces(); ++index)
+        if (auto* rackSpace = getRackSpace (index))
+            rackSpace->followRigSetup();
 }
 
 void RackSpaceManager::setGlobalTranspose (int semitones, bool notify)

@@ -100,8 +100,16 @@ public:
         (false). The work runs with the switch free again, so it may switch itself. */
     bool requestSwitchWork (std::function<void()> work);
 
+    /** True while a requested switch waits for the message thread. Any thread. */
+    bool isSwitchPending() const noexcept                     { return switchClaimed.load(); }
+
     void moveDown();
     void moveUp();
+
+    /** Every rackspace follows the applied rig setup: its MIDI In blocks take their devices
+        (and default names) from it, its widgets' assignments are filed anew. */
+    void refreshAllNodeNames();
+
     /** Values outside -127..127 are ignored; the MIDI blocks of every rackspace are reset, so
         no note sounds on under the old transpose. */
     void setGlobalTranspose (int semitones, bool notify);
@@ -146,8 +154,9 @@ public:
     bool switchToProgramNumber (int program);
     bool isProgramChangeUsed (int program) const;
 
-    /** A program change received from MIDI, as the control listener hands it over. */
-    void switchByProgramChange (int program)                  { lastProgramChange = program; switchToProgramNumber (program); }
+    /** A program change received from MIDI, as the control listener hands it over (MIDI
+        input thread): remembered, and switched to through switchToProgramNumber. */
+    bool switchByProgramChange (int program)                  { lastProgramChange = program; return switchToProgramNumber (program); }
     int getLastProgramChange() const noexcept                 { return lastProgramChange.load(); }
 
     const ProgramChangeMap& getProgramChanges() const noexcept { return programChanges; }

@@ -80,6 +80,7 @@ RackSpace::~RackSpace()
     panel->removeAll();
     panel.reset();
     paramListeners.reset();
+    releaseMidiAssignments();
 
     if (auto* m = manager())
         m->rackSpaceDeleted (this, true);
@@ -226,10 +227,7 @@ void RackSpace::activate()
         panel->resendWidgetsOfNodes (resendingBlocks);
 
     if (! isBackgroundRackspace())
-    {
-        const juce::ScopedLock sl (deviceManager.getMidiCallbackLock());
-        Globals::getInstance().getMidiControlListener().setActiveRackSpaceMaps (&midiControlCallbacks, &midiAssignedKeys);
-    }
+        Globals::getInstance().getMidiControlListener().setActiveRackSpaceAssignments (&midiAssignments, &midiCodeSets);
 
     const juce::MessageManagerLock messageManagerLock;
 
@@ -245,13 +243,7 @@ void RackSpace::deactivate (bool immediately, bool)
     active = false;
 
     if (! isBackgroundRackspace())
-    {
-        const juce::ScopedLock sl (deviceManager.getMidiCallbackLock());
-        auto& listener = Globals::getInstance().getMidiControlListener();
-
-        if (listener.getActiveCallbackMap() == &midiControlCallbacks)
-            listener.setActiveRackSpaceMaps (nullptr, nullptr);
-    }
+        releaseMidiAssignments();
 
     const juce::MessageManagerLock messageManagerLock;
     removeAllChangeListeners();
@@ -587,6 +579,20 @@ void RackSpace::setNodeScriptEnabled (juce::uint32 nodeId, bool enable)
     }
 }
 
+void RackSpace::releaseMidiAssignments()
+{
+    auto& listener = Globals::getInstance().getMidiControlListener();
+
+    if (listener.getActiveRackSpaceAssignments() == &midiAssignments)
+        listener.setActiveRackSpaceAssignments (nullptr, nullptr);
+}
+
+void RackSpace::followRigSetup()
+{
+    updateMidiInNodeNames();
+    panel->registerWidgetMIDIControls();
+}
+
 void RackSpace::updateMidiInNodeNames()
 {
     for (int i = 0; i < graph->getNumNodes(); ++i)
@@ -595,9 +601,14 @@ void RackSpace::updateMidiInNodeNames()
 
         if (auto* receiver = dynamic_cast<MIDIMessageReceiver*> (node->getProcessor()))
         {
+            // A name the user gave the node stays; a default one follows the block.
+            const auto shown = getNodeDisplayName (node->nodeId);
+            const auto wasDefault = shown == receiver->getName()
+                                    || shown == "MIDI In (" + receiver->getDeviceName() + ")";
+
             receiver->updateDeviceFromRig();
 
-            if (getNodeDisplayName (node->nodeId) == "MIDI In (" + receiver->getDeviceName() + ")")
+            if (wasDefault || shown == "MIDI In (" + receiver->getDeviceName() + ")")
                 setNodeName (node->nodeId, receiver->getName());
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "control/MIDIControlListener.h"
+#include "control/MIDIAssignmentTable.h"
+#include "control/MIDICodeSets.h"
 #include "control/OSCAddressHandler.h"
 #include "engine/AudioProcessorGraph.h"
 #include "engine/Preset.h"
@@ -151,6 +152,10 @@ public:
 
     /** Renames MIDI In nodes that still carry their device's default name. */
     void updateMidiInNodeNames();
+
+    /** Follows the applied rig setup: the MIDI In blocks take their devices and names from
+        it, and the widgets file their MIDI assignments anew. */
+    void followRigSetup();
 
     //==============================================================================
     // Plug-in nodes (RackSpacePluginNodes.cpp).
@@ -343,8 +348,10 @@ public:
     /** The owner id of the script's OSC entries, -1 when there are none. */
     int getScriptOSCOwnerId() const noexcept              { return scriptOSCOwnerId; }
 
-    MIDIControlListener::DeviceCallbackMap& getMidiControlCallbacks() noexcept { return midiControlCallbacks; }
-    MIDIControlListener::DeviceKeyMap& getMidiAssignedKeys() noexcept          { return midiAssignedKeys; }
+    /** The learned MIDI assignments of the widgets, handed to the MIDI control listener while
+        the rackspace is active. */
+    MIDIAssignmentTable& getMidiAssignments() noexcept    { return midiAssignments; }
+    MIDICodeSets& getMidiCodeSets() noexcept              { return midiCodeSets; }
 
     //==============================================================================
     /** The rackspace's element: attributes, blocks, connections and variations. */
@@ -385,6 +392,9 @@ private:
     void removePlayer();
     void stopPlaying();
 
+    /** The listener stops serving this rackspace's assignments (when it served them). */
+    void releaseMidiAssignments();
+
     template <typename Callback>
     void forEachInternalPlugin (Callback&& callback) const;
 
@@ -405,6 +415,10 @@ private:
     juce::OwnedArray<Preset> variations;
     int currentVariation = 0;
 
+    // The widgets' assignments: they outlive the panel, whose widgets leave them as they go.
+    MIDIAssignmentTable midiAssignments;
+    MIDICodeSets midiCodeSets;
+
     std::unique_ptr<RackSpaceOSCManager> oscManager;
     int scriptOSCOwnerId = -1;
     std::unique_ptr<RuntimeEngine> scriptEngine;
@@ -412,9 +426,6 @@ private:
     std::unique_ptr<RackSpaceProcessorPlayer> player;
     std::unique_ptr<PluginParamListenerManager> paramListeners;
     std::unique_ptr<RackSpacePanel> panel;
-
-    MIDIControlListener::DeviceCallbackMap midiControlCallbacks;
-    MIDIControlListener::DeviceKeyMap midiAssignedKeys;
 
     juce::uint32 midiInNodeId = 0, audioInputNodeId = 0, audioOutputNodeId = 0;
     IOAudioProcessor* audioInput = nullptr;

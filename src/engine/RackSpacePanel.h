@@ -42,6 +42,10 @@ public:
     /** Every widget's MIDI pick-up waits again. */
     virtual void resetMIDIPickup() = 0;
 
+    /** Every widget brings its MIDI assignment up to date with the applied rig setup and
+        files it in the rackspace's table. */
+    virtual void registerWidgetMIDIControls() = 0;
+
     /** The widgets bound to these blocks apply their current values again. */
     virtual void resendWidgetsOfNodes (const juce::Array<juce::uint32>& nodeIds) = 0;
 

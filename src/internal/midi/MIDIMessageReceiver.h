@@ -104,9 +104,10 @@ public:
     int getMaxNote() const noexcept                      { return maxNote.load(); }
     int getTranspose() const noexcept                    { return transpose.load(); }
 
-    /** Follows the rig's binding of the block's device; rigs come with MIDI control, so the
-        stored binding is kept as it is. */
-    void updateDeviceFromRig() {}
+    /** Follows the current rig: a block bound to a global device name moves to the input
+        the rig plays that name on; an unbound block whose input the rig names binds to
+        that name. Called when a rig setup is applied and after the state is restored. */
+    void updateDeviceFromRig();
     juce::uint64 getRigUid() const noexcept              { return rigUid; }
 
     /** Held notes whose release is awaited after a switch. */
@@ -213,6 +214,9 @@ private:
     void releaseNotesNow (const juce::String& source, const juce::MidiMessage& release);
     void keepNoteUntilReleased (const juce::String& source, const juce::MidiMessage& release);
     juce::String getDeviceKey (const juce::String& source) const;
+
+    /** The global device name uid the current rig gives the input; 0 for none. */
+    static juce::uint64 rigUidOfDevice (const juce::String& device);
 
     // Read by the routing on every thread, written by the parameters on any thread.
     std::array<std::atomic<int>, 16> channelOutput;

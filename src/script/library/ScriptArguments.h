@@ -12,6 +12,13 @@ namespace vux
     began. */
 namespace ScriptArguments
 {
+    /** A reference with all bits set: the mark of a declared block or widget that the
+        rackspace lacks or does not let scripts reach. Never followed. */
+    inline bool isMissingReference (const void* reference) noexcept
+    {
+        return reference == reinterpret_cast<const void*> (~(uintptr_t) 0);
+    }
+
     /** A Boolean argument: anything above 0 is true. */
     inline bool popBoolean (RuntimeEngine& engine) { return engine.popInt() > 0; }
 
@@ -47,6 +54,13 @@ namespace ScriptArguments
             fail ("Array of the wrong element type used");
 
         return static_cast<VXSDynamicArrayInstance<T>&> (*array);
+    }
+
+    /** The host whose script runs, weakly: a call posted for later finds it gone when the
+        script was unloaded meanwhile. */
+    inline juce::WeakReference<ScriptEngineOwner> getWeakOwner (const RuntimeEngine& engine)
+    {
+        return engine.getOwner();
     }
 
     /** The elements in use of an Integer array, in index order. */

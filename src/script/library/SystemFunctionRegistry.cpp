@@ -2,15 +2,22 @@
 
 #include "script/compiler/ScriptCompiler.h"
 #include "script/library/ArrayFunctions.h"
+#include "script/library/ExternalApplicationFunctions.h"
 #include "script/library/GeneratorFunctions.h"
 #include "script/library/MathFunctions.h"
 #include "script/library/MidiInBlockFunctions.h"
 #include "script/library/MidiMessageFunctions.h"
 #include "script/library/MidiOutBlockFunctions.h"
 #include "script/library/NoteManagementFunctions.h"
+#include "script/library/OSCFunctions.h"
+#include "script/library/PluginFunctions.h"
 #include "script/library/SequencingFunctions.h"
+#include "script/library/SongFunctions.h"
 #include "script/library/StringFunctions.h"
 #include "script/library/SysexFunctions.h"
+#include "script/library/SystemFunctions.h"
+#include "script/library/VariationFunctions.h"
+#include "script/library/WidgetFunctions.h"
 #include "script/runtime/RuntimeEngine.h"
 
 #include <cstdlib>
@@ -35,22 +42,22 @@ namespace
             // The tables in registration order; the families still to come keep their places.
             const SystemFunctionTable* const tables[] = {
                 &ArrayFunctions::getTable(),
-                &noFunctions(),                         // external applications
+                &ExternalApplicationFunctions::getTable(),
                 &GeneratorFunctions::getTable(),
                 &MathFunctions::getTable(),
                 &MidiMessageFunctions::getTable(),
                 &MidiInBlockFunctions::getTable(),
                 &MidiOutBlockFunctions::getTable(),
                 &NoteManagementFunctions::getTable(),
-                &noFunctions(),                         // OSC
-                &noFunctions(),                         // plug-ins
-                &noFunctions(),                         // variations and rackspaces
+                &OSCFunctions::getTable(),
+                &PluginFunctions::getTable(),
+                &VariationFunctions::getTable(),
                 &SequencingFunctions::getTable(),
-                &noFunctions(),                         // songs and setlists
+                &SongFunctions::getTable(),
                 &StringFunctions::getTable(),
                 &SysexFunctions::getTable(),
-                &noFunctions(),                         // system
-                &noFunctions(),                         // widgets
+                &SystemFunctions::getTable(),
+                &WidgetFunctions::getTable(),
             };
 
             prelude = script::ScriptCompiler::getBuiltinTypePrelude();

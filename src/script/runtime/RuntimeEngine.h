@@ -20,6 +20,7 @@ namespace vux
 
 class FunctionGeneratorManager;
 class OSCMessageContainer;
+class RackSpace;
 class ScriptCallbackScheduler;
 class VXSDynamicArray;
 
@@ -41,7 +42,9 @@ public:
     /** A block of the host's graph, as a script variable sees it. */
     struct BlockForScript
     {
-        void* node = nullptr;           ///< the reference the variable holds
+        /** The reference the variable holds: for a rackspace, the block's graph node
+            (AudioProcessorGraph::Node), which the built-in functions follow. */
+        void* node = nullptr;
         bool scriptEnabled = false;     ///< the block lets scripts refer to it
         bool isMidiInBlock = false;
         juce::String processorName;
@@ -59,7 +62,8 @@ public:
         return false;
     }
 
-    /** The widget whose handle is the name, as a script variable refers to it, or null. */
+    /** The widget whose handle is the name, as a script variable refers to it (for a
+        rackspace, the widget as a ScriptBoundWidget), or null. */
     virtual void* findWidgetForScript (const juce::String& handle)
     {
         juce::ignoreUnused (handle);
@@ -68,6 +72,10 @@ public:
 
     /** The host's function generators. */
     virtual FunctionGeneratorManager* getFunctionGeneratorManager() { return nullptr; }
+
+    /** The rackspace whose script this is, which the built-in functions act on; null for a
+        host that is not a rackspace. */
+    virtual RackSpace* getScriptRackSpace() { return nullptr; }
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptEngineOwner)

@@ -24,7 +24,10 @@ RackUnit::~RackUnit()
 {
     // Widgets go before the panel, while they can still leave it.
     for (auto* widget : widgets)
+    {
+        widget->releaseMIDIControl();
         widget->releaseOSCAddresses();
+    }
 
     widgets.clear();
 }
@@ -66,6 +69,8 @@ bool RackUnit::deleteWidget (VuxRackWidget* widget)
     if (! widgets.contains (widget))
         return false;
 
+    // The kind's own parts go first when it is deleted: no MIDI input may be inside it then.
+    widget->releaseMIDIControl();
     widget->releaseOSCAddresses();
     widgets.removeObject (widget);
     return true;
@@ -99,8 +104,8 @@ std::unique_ptr<RackUnit> RackUnit::createFromXml (RackSpace& rackSpace, const j
     auto unit = std::make_unique<RackUnit> (element.getIntAttribute ("size"), element.getIntAttribute ("style"));
 
     for (auto* widgetElement : element.getChildWithTagNameIterator ("WIDGET"))
-        if (auto widget = VuxRackWidget::restoreFromXml (&rackSpace, *widgetElement, &rackSpace.getMidiControlCallbacks(),
-                                                         &rackSpace.getMidiAssignedKeys()))
+        if (auto widget = VuxRackWidget::restoreFromXml (&rackSpace, *widgetElement, &rackSpace.getMidiAssignments(),
+                                                         &rackSpace.getMidiCodeSets()))
             unit->addWidget (std::move (widget));
 
     return unit;

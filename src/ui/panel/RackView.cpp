@@ -95,6 +95,12 @@ void RackView::resetMIDIPickup()
         widget->resetMIDIPickup();
 }
 
+void RackView::registerWidgetMIDIControls()
+{
+    for (auto* widget : getWidgets())
+        widget->updateFromRig (&rackSpace.getMidiAssignments(), &rackSpace.getMidiCodeSets());
+}
+
 void RackView::resendWidgetsOfNodes (const juce::Array<juce::uint32>& nodeIds)
 {
     for (auto* widget : getWidgets())

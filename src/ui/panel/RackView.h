@@ -29,6 +29,7 @@ public:
     void activateWidgets() override;
     void deactivateWidgets() override;
     void resetMIDIPickup() override;
+    void registerWidgetMIDIControls() override;
     void resendWidgetsOfNodes (const juce::Array<juce::uint32>& nodeIds) override;
     void blockChanged (juce::uint32 nodeId, bool removed) override;
     void sendOSCSnapshot (bool nameOnly) override;

@@ -6,7 +6,14 @@
 #include "script/runtime/AutoSustainer.h"
 #include "script/runtime/MidiSequence.h"
 #include "script/runtime/SysexManager.h"
+#include "plugins/PluginWindow.h"
+#include "script/runtime/ExternalWidget.h"
+#include "script/runtime/ExternalApplicationManager.h"
+#include "script/runtime/OSCMessageContainer.h"
+#include "app/Globals.h"
+#include "../../support/MessageLoop.h"
 
+#include <cmath>
 #include <map>
 
 // One valid call of every built-in function, compiled with the real prelude: what it gives or
@@ -29,6 +36,7 @@ struct Row
     const char* result;     ///< the global to read, or null to read the effect
     const char* expected;
     Effect effect = nullptr;
+    bool setlistMode = false;   ///< the show is in setlist mode while the row runs
 };
 
 void PrintTo (const Row& row, std::ostream* os) { *os << row.function; }
@@ -53,6 +61,20 @@ juce::String midiInOutput (LibraryScript& s)
 }
 
 juce::String sentOut (LibraryScript& s) { return s.host().blocks.takeSent(); }
+
+ExternalApplicationManager& application (LibraryScript& s) { return s.object<ExternalApplicationManager> ("ea"); }
+juce::String applicationText (LibraryScript& s) { return application (s).ToString(); }
+juce::String loggedLines (LibraryScript& s) { return s.log.takeLines().joinIntoString ("|"); }
+LibraryTestPlugin& plugin (LibraryScript& s) { return s.host().plugin(); }
+
+/** What the call logged, and the global r. */
+juce::String loggedAndResult (LibraryScript& s) { return loggedLines (s) + "|" + s.valueOf ("r"); }
+
+const char* const applicationDeclarations = "var ea : ExternalApplication\n";
+const char* const oscDeclarations = "var m : OSCMessage\nvar r : Integer\nvar x : Double\nvar s : String\n";
+const char* const pluginDeclarations = "var Synth : PluginBlock\nvar r : Integer\nvar x : Double\nvar s : String\nvar b : Boolean\n";
+const char* const showDeclarations = "var r : Integer\nvar x : Double\nvar s : String\nvar b : Boolean\n";
+const char* const widgetDeclarations = "var Level : Widget\nvar ew : ExternalWidget\nvar x : Double\nvar s : String\nvar b : Boolean\n";
 
 const char* const sysexDeclarations = "var sm : SysexManager\n";
 const char* const blockDeclarations = "var keys : MidiInBlock\nvar port : MidiOutBlock\nvar r : Integer\nvar sm : SysexManager\n"
@@ -286,6 +308,143 @@ const Row rows[] = {
     { "SM_CreateSysexFromString", sysexDeclarations, "SM_CreateSysexFromString(sm, \"volume: f0 7f 7f 04 01 00 7f f7 (master)\")",
       nullptr, "f0 7f 7f 04 01 00 7f f7", storedSysex },
     { "SM_ChangeValue", sysexDeclarations, "SM_CreateSysex(sm, #F0 41 10 42 12 F7) SM_ChangeValue(sm, 3, 0x1C5)", nullptr, "f0 41 10 45 12 f7", storedSysex },
+    // External applications (scripts may not start programs here: the setting is off)
+    { "EA_SetProgramName", applicationDeclarations, "EA_SetProgramName(ea, \"sleep\")", nullptr, "Program: sleep ", applicationText },
+    { "EA_AddArgument", applicationDeclarations, "EA_SetProgramName(ea, \"sleep\") EA_AddArgument(ea, \"\") EA_AddArgument(ea, \"5\")",
+      nullptr, "Program: sleep  5", applicationText },
+    { "EA_ClearAllArgs", applicationDeclarations, "EA_SetProgramName(ea, \"sleep\") EA_AddArgument(ea, \"5\") EA_ClearAllArgs(ea)",
+      nullptr, "Program: sleep ", applicationText },
+    { "EA_Start", applicationDeclarations, "EA_SetProgramName(ea, \"sleep\") EA_AddArgument(ea, \"5\") EA_Start(ea)", nullptr,
+      "External programs are not allowed for scripts: sleep 5|0",
+      [] (LibraryScript& s) { return loggedLines (s) + "|" + text (application (s).getNumRunningPrograms()); } },
+    { "EA_Stop", applicationDeclarations, "EA_Stop(ea)", nullptr, "0",
+      [] (LibraryScript& s) { return text (application (s).getNumRunningPrograms()); } },
+
+    // OSC (OSC output is closed here: the sends keep the message)
+    { "OSC_SendSpecific", oscDeclarations, "OSC_AppendIntArg(m, 1) OSC_SendSpecific(m, \"127.0.0.1\", 9) r = OSC_ArgCount(m)", "r", "1" },
+    { "OSC_Send", oscDeclarations, "OSC_AppendIntArg(m, 1) OSC_Send(m) r = OSC_ArgCount(m)", "r", "1" },
+    { "OSC_AppendStringArg", oscDeclarations, "OSC_AppendStringArg(m, \"hi\") s = OSC_GetArgAsString(m, 0)", "s", "hi" },
+    { "OSC_AppendDoubleArg", oscDeclarations, "OSC_AppendDoubleArg(m, 2.5) x = OSC_GetArgAsDouble(m, 0)", "x", "2.5" },
+    { "OSC_AppendIntArg", oscDeclarations, "OSC_AppendIntArg(m, 7) r = OSC_GetArgAsInteger(m, 0)", "r", "7" },
+    { "OSC_SetAddress", oscDeclarations, "OSC_SetAddress(m, \"/mixer/*\")", nullptr, "/mixer/*",
+      [] (LibraryScript& s) { return s.object<OSCMessageContainer> ("m").message.getAddressPattern().toString(); } },
+    { "OSC_ClearArgs", oscDeclarations, "OSC_SetAddress(m, \"/a\") OSC_AppendIntArg(m, 1) OSC_ClearArgs(m) r = OSC_ArgCount(m)", nullptr, "/a 0",
+      [] (LibraryScript& s) { return s.object<OSCMessageContainer> ("m").message.getAddressPattern().toString() + " " + s.valueOf ("r"); } },
+    { "OSC_ArgCount", oscDeclarations, "OSC_AppendIntArg(m, 1) OSC_AppendStringArg(m, \"\") OSC_AppendDoubleArg(m, 1) r = OSC_ArgCount(m)", "r", "3" },
+    { "OSC_GetArgAsInteger", oscDeclarations, "OSC_AppendDoubleArg(m, -2.5) r = OSC_GetArgAsInteger(m, 0)", "r", "-3" },
+    { "OSC_GetArgAsDouble", oscDeclarations, "OSC_AppendIntArg(m, 7) x = OSC_GetArgAsDouble(m, 0)", "x", "7" },
+    { "OSC_GetArgAsString", oscDeclarations, "OSC_AppendStringArg(m, \"a\") OSC_AppendIntArg(m, 7) s = OSC_GetArgAsString(m, 1)", "s", "" },
+
+    // Plug-ins
+    { "GetParameterCount", pluginDeclarations, "r = GetParameterCount(Synth)", "r", "2" },
+    { "GetParameter", pluginDeclarations, "x = GetParameter(Synth, -5)", "x", "0.5" },
+    { "GetParameterName", pluginDeclarations, "s = GetParameterName(Synth, 1)", "s", "Gain" },
+    { "GetParameterText", pluginDeclarations, "s = GetParameterText(Synth, 1)", "s", "0.75" },
+    { "SetParameter", pluginDeclarations, "SetParameter(Synth, -5, 1.5)", nullptr, "1 0.75",
+      [] (LibraryScript& s) { return text (plugin (s).getParameters()[0]->getValue()) + " " + text (plugin (s).getParameters()[1]->getValue()); } },
+    { "SelectPreset", pluginDeclarations, "SelectPreset(Synth, 2)", nullptr, "1 2",
+      [] (LibraryScript& s)
+      {
+          const auto before = plugin (s).program;   // the change is posted
+          runPendingMessages();
+          return text (before) + " " + text (plugin (s).program);
+      } },
+    { "GetPresetName", pluginDeclarations, "s = GetPresetName(Synth, 0)", "s", "Program 1" },
+    { "SetPluginBypassed", pluginDeclarations, "SetPluginBypassed(Synth, True)", nullptr, "1",
+      [] (LibraryScript& s) { return text ((int) plugin (s).isSuspended()); } },
+    { "IsPluginBypassed", pluginDeclarations, "SetPluginBypassed(Synth, True) b = IsPluginBypassed(Synth)", "b", "1" },
+    { "GetPresetCount", pluginDeclarations, "r = GetPresetCount(Synth)", "r", "3" },
+    { "GetActivePreset", pluginDeclarations, "r = GetActivePreset(Synth)", "r", "1" },
+    { "ClosePlugin", pluginDeclarations, "OpenPlugin(Synth) ClosePlugin(Synth)", nullptr, "0",
+      [] (LibraryScript&) { runPendingMessages(); return text (PluginWindow::getNumWindows()); } },
+    { "OpenPlugin", pluginDeclarations, "OpenPlugin(Synth) OpenPlugin(Synth)", nullptr, "1",
+      [] (LibraryScript&)
+      {
+          runPendingMessages();
+          const auto open = PluginWindow::getNumWindows();
+          PluginWindow::closeAllWindows();
+          return text (open);
+      } },
+    { "ReplacePlugin", pluginDeclarations, "ReplacePlugin(Synth, \"/no/such/plugin.so\")", nullptr, "Synth",
+      [] (LibraryScript& s) { runPendingMessages(); return s.host().synth->getProcessor()->getName(); } },
+
+    // Variations and rackspaces (no show around the script: queries are neutral, switches do nothing)
+    { "SetVariation", showDeclarations, "SetVariation(1) r = GetCurrentVariation()", "r", "-1" },
+    { "GetVariationCount", showDeclarations, "r = GetVariationCount()", "r", "0" },
+    { "GetCurrentVariation", showDeclarations, "r = GetCurrentVariation()", "r", "-1" },
+    { "GetVariationName", showDeclarations, "s = \"x\" s = GetVariationName(0)", "s", "" },
+    { "GetRackspaceName", showDeclarations, "s = GetRackspaceName()", "s", "RS1" },
+    { "SwitchToNextRack", showDeclarations, "SwitchToNextRack() r = 1", "r", "1" },
+    { "SwitchToPrevRack", showDeclarations, "SwitchToPrevRack() r = 1", "r", "1" },
+    { "SwitchToNextVariation", showDeclarations, "SwitchToNextVariation() r = 1", "r", "1" },
+    { "SwitchToPrevVariation", showDeclarations, "SwitchToPrevVariation() r = 1", "r", "1" },
+    { "SwitchToRack", showDeclarations, "SwitchToRack(1, 0) r = 1", "r", "1" },
+    { "SwitchToPreset", showDeclarations, "SwitchToPreset(0) r = 1", "r", "1" },
+    { "SwitchToProgramNumber", showDeclarations, "SwitchToProgramNumber(5, 300) r = 1", "r", "1" },
+
+    // Songs, in setlist mode without a setlist
+    { "SongMoveDown", showDeclarations, "SongMoveDown() r = 1", "r", "1", nullptr, true },
+    { "SongMoveUp", showDeclarations, "SongMoveUp() r = 1", "r", "1", nullptr, true },
+    { "NextSong", showDeclarations, "NextSong() r = 1", "r", "1", nullptr, true },
+    { "PrevSong", showDeclarations, "PrevSong() r = 1", "r", "1", nullptr, true },
+    { "SongNextPart", showDeclarations, "SongNextPart() r = 1", "r", "1", nullptr, true },
+    { "SongPrevPart", showDeclarations, "SongPrevPart() r = 1", "r", "1", nullptr, true },
+    { "SetSongPart", showDeclarations, "SetSongPart(0) r = 1", "r", "1", nullptr, true },
+    { "InSetlistMode", showDeclarations, "b = InSetlistMode()", "b", "1", nullptr, true },
+    { "GetSongCount", showDeclarations, "r = GetSongCount()", "r", "0", nullptr, true },
+    { "GetSongName", showDeclarations, "s = \"x\" s = GetSongName(0)", "s", "", nullptr, true },
+    { "GetSongPartCount", showDeclarations, "r = GetSongPartCount()", "r", "0", nullptr, true },
+    { "GetCurrentSongPart", showDeclarations, "r = GetCurrentSongPart()", "r", "-1", nullptr, true },
+    { "GetSongPartName", showDeclarations, "s = \"x\" s = GetSongPartName(0)", "s", "", nullptr, true },
+    { "GetCurrentSetlistName", showDeclarations, "s = GetCurrentSetlistName()", "s", "(Unknown)", nullptr, true },
+    { "GetCurrentSongName", showDeclarations, "s = GetCurrentSongName()", "s", "(Unknown)", nullptr, true },
+    { "GetCurrentSongPartName", showDeclarations, "s = GetCurrentSongPartName()", "s", "(Unknown)", nullptr, true },
+
+    // System (no show: tempo and transport answer their defaults; programs are not allowed)
+    { "ModifierKeys", showDeclarations, "r = ModifierKeys()", "r", "0" },
+    { "Print", showDeclarations, "Print(\"hello \" + 3)", nullptr, "hello 3", loggedLines },
+    { "Panic", showDeclarations, "Panic() r = 1", "r", "1" },
+    { "SetBPM", showDeclarations, "SetBPM(500) r = 1", "r", "1" },
+    { "GetBPM", showDeclarations, "x = GetBPM()", "x", "120" },
+    { "IsPlayheadEnabled", showDeclarations, "b = IsPlayheadEnabled()", "b", "0" },
+    { "EnablePlayhead", showDeclarations, "EnablePlayhead(True) b = IsPlayheadEnabled()", "b", "0" },
+    { "RecordInputs", showDeclarations, "RecordInputs(True) r = 1", "r", "1" },
+    { "SetGlobalTranspose", showDeclarations, "SetGlobalTranspose(3) r = GetGlobalTranspose()", "r", "0" },
+    { "GetGlobalTranspose", showDeclarations, "r = GetGlobalTranspose()", "r", "0" },
+    { "SetMetronomeVolume", showDeclarations, "SetMetronomeVolume(0.5) r = 1", "r", "1" },
+    { "EnableMetronome", showDeclarations, "EnableMetronome(True) r = 1", "r", "1" },
+    { "Notify", showDeclarations, "Notify(\"Break\") r = 1", "r", "1" },
+    { "SetWindowTitle", showDeclarations, "SetWindowTitle(\"Set 2\") r = 1", "r", "1" },
+    { "Shell", showDeclarations, "r = Shell(\"exit 3\")", nullptr, "External programs are not allowed for scripts: exit 3|-1", loggedAndResult },
+    { "ShellEx", showDeclarations, "s = \"x\" s = ShellEx(\"echo hi\")", nullptr, "External programs are not allowed for scripts: echo hi|",
+      [] (LibraryScript& s) { return loggedLines (s) + "|" + s.valueOf ("s"); } },
+    { "Tap", showDeclarations, "Tap() r = 1", "r", "1" },
+    { "ClearLogWindow", showDeclarations, "ClearLogWindow()", nullptr, "1", [] (LibraryScript& s) { return text (s.log.clears.load()); } },
+    { "OpenLogWindow", showDeclarations, "OpenLogWindow()", nullptr, "1", [] (LibraryScript& s) { return text (s.log.opens.load()); } },
+    { "CloseLogWindow", showDeclarations, "CloseLogWindow()", nullptr, "1", [] (LibraryScript& s) { return text (s.log.closes.load()); } },
+    { "OpenScriptWindow", showDeclarations, "OpenScriptWindow() r = 1", "r", "1" },
+    { "CloseScriptWindow", showDeclarations, "CloseScriptWindow() r = 1", "r", "1" },
+    { "TimeNow", showDeclarations, "x = TimeSinceStartup() r = TimeNow() - Round(x) b = r >= 0 And r <= 1", "b", "1" },
+    { "TimeSinceStartup", showDeclarations, "x = TimeSinceStartup() b = x > 0.0", "b", "1" },
+    { "ClockTime", showDeclarations, "x = ClockTime()", nullptr, "1",
+      [] (LibraryScript& s)
+      {
+          const auto milliseconds = s.valueOf ("x").getDoubleValue();
+          return text ((int) (milliseconds > 1.7e12 && std::floor (milliseconds) == milliseconds));
+      } },
+    { "FormatTime", showDeclarations, "s = FormatTime(61500.9, \"%M:%S\")", "s", "01:01" },
+
+    // Widgets
+    { "BindExternalWidget", widgetDeclarations, "b = BindExternalWidget(ew, \"Knob\", \"Nowhere\")", nullptr, "0 Widget: Knob in Rackspace: Nowhere",
+      [] (LibraryScript& s) { return s.valueOf ("b") + " " + s.object<ExternalWidget> ("ew").ToString(); } },
+    { "GetExternalWidgetValue", widgetDeclarations, "x = 5.0 x = GetExternalWidgetValue(ew)", "x", "0" },
+    { "SetExternalWidgetValue", widgetDeclarations, "SetExternalWidgetValue(ew, 0.5)", nullptr, "0.25",
+      [] (LibraryScript& s) { runPendingMessages(); return text (s.host().knob.value); } },
+    { "GetWidgetValue", widgetDeclarations, "x = GetWidgetValue(Level)", "x", "0.25" },
+    { "GetWidgetScriptName", widgetDeclarations, "s = GetWidgetScriptName(Level)", "s", "Level" },
+    { "SetWidgetValue", widgetDeclarations, "SetWidgetValue(Level, 1.7)", nullptr, "1", [] (LibraryScript& s) { return text (s.host().knob.value); } },
+    { "SetWidgetLabel", widgetDeclarations, "SetWidgetLabel(Level, \"Cut\")", nullptr, "Cut", [] (LibraryScript& s) { return s.host().knob.caption; } },
+    { "GetWidgetLabel", widgetDeclarations, "s = GetWidgetLabel(Level)", "s", "Volume" },
 };
 
 class BuiltinFunctionRow : public ::testing::TestWithParam<Row>
@@ -309,7 +468,9 @@ TEST_P (BuiltinFunctionRow, GivesItsResultAndLeavesTheStackAsItFoundIt)
     LibraryScript script (juce::String::fromUTF8 (row.declarations) + "\nFunction main()\n" + body + "\nEnd\n");
     ASSERT_TRUE (script.outcome.compiled) << script.outcome.message;
 
+    Globals::getInstance().setSetlistMode (row.setlistMode);
     const auto error = script.callCatching ("main");
+    Globals::getInstance().setSetlistMode (false);
     ASSERT_TRUE (error.isEmpty()) << error;
 
     const auto value = row.result != nullptr ? script.valueOf (row.result) : row.effect (script);

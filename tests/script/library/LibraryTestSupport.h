@@ -5,8 +5,12 @@
 #include "../ScriptHostTestSupport.h"
 
 #include "internal/midi/MIDIMessageSender.h"
+#include "engine/PlainAudioProcessor.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
 #include "script/library/SystemFunctionRegistry.h"
 #include "script/runtime/FunctionGeneratorManager.h"
+#include "script/runtime/ScriptBoundWidget.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -93,24 +97,91 @@ public:
     MIDIMessageSender* midiOut = nullptr;
 };
 
-/** The host a library test's script runs in, as a rackspace would be: it has generators and
-    the MIDI blocks. */
+/** A front-panel widget as scripts reach it, keeping what they set. */
+class LibraryTestWidget : public ScriptBoundWidget
+{
+public:
+    explicit LibraryTestWidget (const juce::String& widgetHandle) : handle (widgetHandle) {}
+
+    float getValueForScript() const override                       { return value; }
+    juce::String getHandleForScript() const override               { return handle; }
+    void setValueFromScript (float newValue) override              { value = newValue; }
+    void moveFromScript (float newValue) override                  { value = newValue; moves.add (newValue); }
+    void setCaptionFromScript (const juce::String& text) override  { caption = text; }
+    juce::String getCaptionForScript() const override              { return caption; }
+
+    const juce::String handle;
+    float value = 0.25f;
+    juce::String caption { "Volume" };
+    juce::Array<float> moves;   ///< the values taken as user moves, in order
+};
+
+/** A plug-in with two parameters and three programs, as a hosted one answers scripts. */
+class LibraryTestPlugin : public PlainAudioProcessor<juce::AudioProcessor>
+{
+public:
+    LibraryTestPlugin()
+    {
+        addParameter (new juce::AudioParameterFloat ({ "cutoff", 1 }, "Cutoff", 0.0f, 1.0f, 0.5f));
+        addParameter (new juce::AudioParameterFloat ({ "gain", 1 }, "Gain", 0.0f, 1.0f, 0.75f));
+    }
+
+    const juce::String getName() const override                 { return "Synth"; }
+    void prepareToPlay (double, int) override                   {}
+    void releaseResources() override                            {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    bool acceptsMidi() const override                           { return true; }
+    bool producesMidi() const override                          { return false; }
+    int getNumPrograms() override                               { return 3; }
+    int getCurrentProgram() override                            { return program; }
+    void setCurrentProgram (int index) override                 { program = index; }
+    const juce::String getProgramName (int index) override      { return "Program " + juce::String (index + 1); }
+
+    using PlainAudioProcessor<juce::AudioProcessor>::processBlock;
+
+    int program = 1;
+};
+
+/** The host a library test's script runs in, as a rackspace would be: it has generators, a
+    widget "Level" and a script-enabled block "Synth" in the graph of a rackspace "RS1" that
+    is not part of any show ("Hidden" is declared but not enabled for scripts), and the MIDI
+    blocks of LibraryTestBlocks. */
 class LibraryTestHost : public ScriptEngineOwner
 {
 public:
-    explicit LibraryTestHost (RuntimeEngine& engine) : generators (engine) {}
+    explicit LibraryTestHost (RuntimeEngine& engine) : generators (engine)
+    {
+        synth = rackSpace->getGraph().addNode (std::make_unique<LibraryTestPlugin>());
+    }
 
     bool isRackspaceHost() const override { return true; }
     juce::String getName() const override { return "RS1"; }
     FunctionGeneratorManager* getFunctionGeneratorManager() override { return &generators; }
+    RackSpace* getScriptRackSpace() override { return rackSpace.get(); }
 
     bool findBlockForScript (const juce::String& handle, BlockForScript& block) override
     {
-        return blocks.find (handle, block);
+        if (handle != "Synth" && handle != "Hidden")
+            return blocks.find (handle, block);
+
+        block.node = synth;
+        block.scriptEnabled = handle == "Synth";
+        block.processorName = "Synth";
+        return true;
     }
+
+    void* findWidgetForScript (const juce::String& handle) override
+    {
+        return handle == knob.handle ? &knob : nullptr;
+    }
+
+    LibraryTestPlugin& plugin() const { return *static_cast<LibraryTestPlugin*> (synth->getProcessor()); }
 
     FunctionGeneratorManager generators;
     LibraryTestBlocks blocks;
+    LibraryTestWidget knob { "Level" };
+    std::unique_ptr<RackSpace> rackSpace = std::make_unique<RackSpace> ("RS1");
+    AudioProcessorGraph::Node* synth = nullptr;
 };
 
 /** A script host as the host tests have it (Note, Sample and Hold write to ScriptNotes), whose

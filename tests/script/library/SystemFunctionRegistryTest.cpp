@@ -17,9 +17,9 @@ TEST (SystemFunctionRegistry, ListsEveryFunctionOnceInRegistrationOrderWithItsDe
     const auto prelude = SystemFunctionRegistry::registerSystemFunctions (engine);
     const int count = SystemFunctionRegistry::getNumSystemFunctionEntries();
 
-    ASSERT_EQ (count, 175);
+    ASSERT_EQ (count, 267);
     EXPECT_STREQ (SystemFunctionRegistry::getSystemFunctionEntry (0).name, "Size");
-    EXPECT_STREQ (SystemFunctionRegistry::getSystemFunctionEntry (count - 1).name, "SM_ChangeValue");
+    EXPECT_STREQ (SystemFunctionRegistry::getSystemFunctionEntry (count - 1).name, "GetWidgetLabel");
 
     auto lines = juce::StringArray::fromLines (prelude);
     lines.removeEmptyStrings();
@@ -31,10 +31,11 @@ TEST (SystemFunctionRegistry, ListsEveryFunctionOnceInRegistrationOrderWithItsDe
 
     // The families follow each other in one fixed order; the MIDI block functions (between the
     // MIDI messages and note management) file theirs under four categories.
-    const juce::StringArray expectedCategories { "Arrays", "Generators", "Math", "MIDI",
+    const juce::StringArray expectedCategories { "Arrays", "External Application", "Generators", "Math", "MIDI",
                                                  "Plugins", "System", "Sysex", "System", "Note Management",
                                                  "System", "Sysex",
-                                                 "Note Management", "Sequencing", "Strings", "Sysex" };
+                                                 "Note Management", "OSC", "Plugins", "System", "Sequencing", "Songs",
+                                                 "Strings", "Sysex", "System", "Widgets" };
     juce::StringArray categories;
     std::set<juce::String> names;
 
@@ -103,7 +104,7 @@ TEST (SystemFunctionRegistry, EnginesRegisteringAndCompilingAtOnceSeeOneListAndO
                 const int count = SystemFunctionRegistry::getNumSystemFunctionEntries();
                 const auto outcome = script::ScriptCompiler::compile (prelude, "var r : Integer\nInitialization r = Round(2.5) End");
 
-                if (outcome.compiled && count > 0 && juce::String (SystemFunctionRegistry::getSystemFunctionEntry (count - 1).name) == "SM_ChangeValue")
+                if (outcome.compiled && count > 0 && juce::String (SystemFunctionRegistry::getSystemFunctionEntry (count - 1).name) == "GetWidgetLabel")
                 {
                     own.loadProgram (outcome.program);
                     ++good;
