@@ -11,6 +11,8 @@ namespace vux
 {
 
 class AudioFilePlayerAudioProcessor;
+class MidiRecorder;
+class MidiRecordingFeed;
 
 /** The rackspace that is always active while the program runs, named "Background": never
     shown, never saved with the show, and edits to it never mark the show changed.
@@ -68,6 +70,13 @@ public:
 
     bool isRecording() const noexcept;
 
+    /** The MIDI recorder of the running take, when "recordMIDI" is on; else null. Message
+        thread. */
+    MidiRecorder* getMidiRecorder() const noexcept;
+
+    /** Any thread: a tempo change reaches the running take's MIDI recorder, if any. */
+    void recordingTempoChanged (double bpm);
+
     /** The folder of the running or last take. */
     juce::File getTakeFolder() const { return takeFolder; }
 
@@ -96,6 +105,9 @@ private:
     void loadClick (AudioFilePlayerAudioProcessor& player, const juce::String& path, const juce::MemoryBlock& builtIn);
     void disconnectNode (juce::uint32 nodeId);
     juce::File makeTakeFolder() const;
+    void startMidiRecording (const juce::File& folder);
+    void stopMidiRecording (std::vector<AudioRecorder::Summary>& summaries);
+
 
     // Owned by their graph nodes.
     AudioFilePlayerAudioProcessor* accentPlayer = nullptr;
@@ -103,6 +115,11 @@ private:
     juce::uint32 accentNodeId = 0, beatNodeId = 0;
     std::atomic<juce::int64> blocksProcessed { 0 };
     juce::File takeFolder;
+
+    // Guards the feed's pointer against tempo changes from other threads; the MIDI thread
+    // reaches the feed through the MIDI control listener.
+    juce::CriticalSection midiRecorderLock;
+    std::unique_ptr<MidiRecordingFeed> midiFeed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundRackspace)
 };

@@ -5,6 +5,7 @@
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
 #include "internal/audio/IOAudioProcessor.h"
+#include "engine/MidiRecordingFeed.h"
 
 namespace vux
 {
@@ -53,6 +54,13 @@ void discard (IOAudioProcessor::RecorderList& list)
     list.clear();
 }
 } // namespace
+
+BackgroundRackspace::~BackgroundRackspace()
+{
+    // The MIDI control listener must no longer reach a take's MIDI recorder.
+    std::vector<AudioRecorder::Summary> summaries;
+    stopMidiRecording (summaries);
+}
 
 bool BackgroundRackspace::isRecording() const noexcept
 {
@@ -130,8 +138,60 @@ bool BackgroundRackspace::startRecording()
 
     takeFolder = folder;
     input->startFeedingRecorders (std::move (list));
+    startMidiRecording (folder);
     announceRecordingChanged();
     return true;
+}
+
+void BackgroundRackspace::startMidiRecording (const juce::File& folder)
+{
+    if (! AppSettings::getInstance().userSettings->getBoolValue ("recordMIDI", false))
+        return;
+
+    auto* manager = RackSpaceManager::getInstance();
+    auto feed = std::make_unique<MidiRecordingFeed> (folder, manager != nullptr ? manager->getTempo() : 120.0);
+    auto* observer = feed.get();
+
+    {
+        const juce::ScopedLock sl (midiRecorderLock);
+        midiFeed = std::move (feed);
+    }
+
+    Globals::getInstance().getMidiControlListener().setObserver (MIDIControlListener::recorder, observer);
+}
+
+void BackgroundRackspace::stopMidiRecording (std::vector<AudioRecorder::Summary>& summaries)
+{
+    if (midiFeed == nullptr)
+        return;
+
+    // Returns once the MIDI thread has left the recorder; the file is written after that,
+    // here, never on the MIDI thread.
+    Globals::getInstance().getMidiControlListener().setObserver (MIDIControlListener::recorder, nullptr);
+    std::unique_ptr<MidiRecordingFeed> feed;
+
+    {
+        const juce::ScopedLock sl (midiRecorderLock);
+        feed = std::move (midiFeed);
+    }
+
+    AudioRecorder::Summary summary;
+    summary.failedWrites = feed->recorder.writeFile() ? 0 : 1;
+    summary.path = feed->recorder.getFile().getFullPathName();
+    summaries.push_back (summary);
+}
+
+MidiRecorder* BackgroundRackspace::getMidiRecorder() const noexcept
+{
+    return midiFeed != nullptr ? &midiFeed->recorder : nullptr;
+}
+
+void BackgroundRackspace::recordingTempoChanged (double bpm)
+{
+    const juce::ScopedLock sl (midiRecorderLock);
+
+    if (midiFeed != nullptr)
+        midiFeed->recorder.setTempo (bpm);
 }
 
 std::vector<AudioRecorder::Summary> BackgroundRackspace::stopRecording()
@@ -142,6 +202,7 @@ std::vector<AudioRecorder::Summary> BackgroundRackspace::stopRecording()
         return {};
 
     auto summaries = input->stopRecording();
+    stopMidiRecording (summaries);
     announceRecordingChanged();
     return summaries;
 }

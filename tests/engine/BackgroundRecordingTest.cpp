@@ -9,6 +9,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <thread>
+
 namespace vux
 {
 namespace
@@ -130,6 +132,65 @@ TEST_F (BackgroundRecording, AStartThatFailsLeavesNothingAndCanBeRetried)
     EXPECT_NE (background().getAudioInput()->getRecorder (0), nullptr);
     EXPECT_NE (background().getAudioInput()->getRecorder (1), nullptr);
     background().stopRecording();
+}
+
+TEST_F (BackgroundRecording, ATakeWithMidiWritesWhatTheDevicesSentAndTheTempoChanges)
+{
+    ASSERT_TRUE (deviceOpen);
+    settings().setValue ("recordMIDI", true);
+    manager.setTempo (120.0);
+
+    ASSERT_TRUE (background().startRecording());
+    auto* recorder = background().getMidiRecorder();
+    ASSERT_NE (recorder, nullptr);
+
+    auto& listener = Globals::getInstance().getMidiControlListener();
+    std::thread midiThread ([&]
+    {
+        listener.handleIncomingMidiMessage ("Keys", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+        listener.handleIncomingMidiMessage ("", juce::MidiMessage::controllerEvent (2, 64, 127));
+    });
+    midiThread.join();
+
+    manager.setTempo (60.0);
+    manager.setTempo (60.0);
+    const auto summaries = background().stopRecording();
+    settings().removeValue ("recordMIDI");
+    EXPECT_EQ (background().getMidiRecorder(), nullptr);
+
+    const auto file = background().getTakeFolder().getChildFile ("2_MIDI_Tracks.mid");
+    ASSERT_TRUE (file.existsAsFile());
+    ASSERT_EQ (summaries.size(), 2u) << "the input's file and the MIDI file";
+    EXPECT_EQ (summaries[1].path, file.getFullPathName());
+    EXPECT_FALSE (summaries[1].lostAnything());
+
+    juce::ChildProcess midicsv;
+    ASSERT_TRUE (midicsv.start (juce::StringArray { "midicsv", file.getFullPathName() }));
+    const auto csv = midicsv.readAllProcessOutput();
+    EXPECT_TRUE (csv.contains ("Header, 1, 3, 480")) << csv;
+    EXPECT_TRUE (csv.contains ("Title_t, \"Keys\"")) << csv;
+    EXPECT_TRUE (csv.contains ("Title_t, \"Unknown\"")) << csv;
+    EXPECT_TRUE (csv.contains ("Note_on_c, 0, 60, 100")) << csv;
+    EXPECT_TRUE (csv.contains ("Tempo, 1000000")) << "the change to 60 bpm, once\n" << csv;
+    EXPECT_EQ (juce::StringArray::fromLines (csv).indexOf ("1, 0, Tempo, 500000"), 3) << csv;
+
+    // Messages after the take reach no recorder.
+    listener.handleIncomingMidiMessage ("Keys", juce::MidiMessage::noteOff (1, 60));
+    EXPECT_EQ (background().getTakeFolder().getNumberOfChildFiles (juce::File::findFiles, "*.mid"), 1);
+}
+
+TEST_F (BackgroundRecording, AFolderThatCannotBeMadeFailsTheStart)
+{
+    ASSERT_TRUE (deviceOpen);
+    RecordCounter counter;
+    const auto blocker = recordFolder.getChildFile ("Untitled");
+    ASSERT_TRUE (blocker.replaceWithText ("a file where the show's folder would go"));
+
+    EXPECT_FALSE (background().startRecording());
+    EXPECT_EQ (messagesAfter (counter), 1);
+    EXPECT_FALSE (background().isRecording());
+    EXPECT_TRUE (blocker.existsAsFile()) << "nothing of the user's is removed";
+    blocker.deleteFile();
 }
 
 } // namespace
