@@ -60,37 +60,57 @@ void BM_PitchPlainAutocorrelation (benchmark::State& state)
 }
 BENCHMARK (BM_PitchPlainAutocorrelation)->Arg (44100)->Arg (48000)->Unit (benchmark::kMillisecond);
 
+/** The period the plain correlation gives near a period found: the highest lag around it,
+    refined by a parabola. (A sine correlates as well at every multiple of its period; which
+    multiple is the fundamental is the detector's own decision, not compared here.) */
+double plainPeriod (const Window& w, double near)
+{
+    std::vector<double> r;
+    plainCorrelationPeak (w, r);
+    auto best = (int) std::lround (near);
+
+    for (int lag = best - 2; lag <= best + 2; ++lag)
+        if (lag > w.minLag && lag < w.maxLag && r[(size_t) lag] > r[(size_t) best])
+            best = lag;
+
+    const auto before = r[(size_t) best - 1], peak = r[(size_t) best], after = r[(size_t) best + 1];
+    return best + (after - before) * 0.5 / (2.0 * peak - before - after);
+}
+
 void BM_PitchDetectorPeriod (benchmark::State& state)
 {
     const Window window ((double) state.range (0));
     std::vector<double> r;
+    double period = 0.0;
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (PitchDetectorAudioProcessor::findPeriod (window.samples.data(), window.minLag, window.maxLag, r));
+        benchmark::DoNotOptimize (period = PitchDetectorAudioProcessor::findPeriod (window.samples.data(), window.minLag, window.maxLag, r));
+
+    // How far the two answers lie apart, in cents: the speed may not cost accuracy.
+    state.counters["cents_from_plain"] = std::abs (1200.0 * std::log2 (period / plainPeriod (window, period)));
 }
 BENCHMARK (BM_PitchDetectorPeriod)->Arg (44100)->Arg (48000)->Unit (benchmark::kMillisecond);
 
-/** A disk that takes everything at once, or, when stalled, hangs in every write after the
-    file's header until released. */
+/** A disk that takes everything at once, or, when stalled, hangs in every write once the
+    files are open (their headers written) until released. */
 struct StalledStream : juce::OutputStream
 {
     explicit StalledStream (bool stallToUse) : stall (stallToUse) {}
 
     bool write (const void*, size_t) override
     {
-        while (stall && writes++ > 0 && ! released.load())
+        while (stall && stalling.load() && ! released.load())
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         return true;
     }
 
     bool stall;
-    int writes = 0;
 
     void flush() override {}
     juce::int64 getPosition() override        { return 0; }
     bool setPosition (juce::int64) override   { return true; }
 
-    static inline std::atomic<bool> released { false };
+    static inline std::atomic<bool> released { false }, stalling { false };
 };
 
 /** 8 channels of 256 frames fed per iteration; arg 1 = the writer has stalled. */
@@ -101,6 +121,7 @@ void BM_RecorderFeed (benchmark::State& state)
     folder.getFile().createDirectory();
     std::vector<std::unique_ptr<AudioRecorder>> recorders;
     StalledStream::released = ! stalled;
+    StalledStream::stalling = false;
 
     for (int ch = 0; ch < 8; ++ch)
     {
@@ -112,6 +133,7 @@ void BM_RecorderFeed (benchmark::State& state)
         recorders.push_back (std::move (recorder));
     }
 
+    StalledStream::stalling = true;
     std::vector<float> block (256, 0.25f);
 
     for (auto _ : state)

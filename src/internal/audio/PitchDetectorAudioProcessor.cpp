@@ -114,10 +114,20 @@ double PitchDetectorAudioProcessor::findPeriod (const float* x, int minLagIn, in
     for (int lag = first; lag <= last; ++lag)
     {
         const auto n = length - lag;
-        double sum = 0.0;
+        const auto* shifted = x + lag;
 
-        for (int j = 0; j < n; ++j)
-            sum += (double) x[j] * (double) x[j + lag];
+        // Four independent sums keep the multiply-adds from waiting on each other.
+        double sums[4] = {};
+        int j = 0;
+
+        for (; j + 4 <= n; j += 4)
+            for (int k = 0; k < 4; ++k)
+                sums[k] += (double) x[j + k] * (double) shifted[j + k];
+
+        for (; j < n; ++j)
+            sums[0] += (double) x[j] * (double) shifted[j];
+
+        const auto sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
 
         const auto denominator = std::sqrt (energy[(size_t) n] * (energy[(size_t) length] - energy[(size_t) lag]));
         r[(size_t) lag] = denominator > 0.0 ? sum / denominator : 0.0;
