@@ -17,6 +17,8 @@ namespace vux
 class BackgroundRackspace;
 class Preset;
 class RackSpace;
+class ScriptBoundWidget;
+class ScriptTransportListener;
 class TransportNotificationQueue;
 class VuxAudioDeviceManager;
 
@@ -324,6 +326,7 @@ private:
     void dynamicLoadingTimerFired (double now);
     bool isDynamicLoadingOn() const;
     int getMaxLoadedRackSpaces() const;
+    bool findWidgetForScripts (const juce::String& rackSpaceName, const juce::String& handle, ScriptBoundWidget*& widget) const;
 
     mutable juce::CriticalSection listLock;
     juce::Array<RackSpace*> rackSpaces;
@@ -356,6 +359,7 @@ private:
     // audio thread sees it changes only under the audio callback lock.
     std::unique_ptr<RackSpacePlayHead> playHead;
     std::unique_ptr<TransportNotificationQueue> transportNotifications;
+    std::unique_ptr<ScriptTransportListener> scriptTransport;
     std::atomic<BackgroundRackspace*> backgroundRackspace { nullptr };
     std::atomic<RackSpace*> audioThreadRackSpace { nullptr };
     std::atomic<bool> metronomeOn { false };

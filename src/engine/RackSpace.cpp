@@ -16,6 +16,7 @@
 #include "setlist/SetlistManager.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
+#include "script/runtime/FunctionGeneratorManager.h"
 #include "script/runtime/RuntimeEngine.h"
 #include "widgets/VuxRackWidget.h"
 
@@ -45,7 +46,8 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, bool isPartOfShow)
       partOfShow (isPartOfShow)
 {
     oscManager = std::make_unique<RackSpaceOSCManager> (*this);
-    scriptEngine = std::make_unique<RuntimeEngine>();
+    functionGenerators = std::make_unique<FunctionGeneratorManager> (getEngine());
+    clearCallbackAddresses();
     graph = std::make_unique<RackSpaceGraph> (*this);
     player = std::make_unique<RackSpaceProcessorPlayer> (*graph);
     paramListeners = std::make_unique<PluginParamListenerManager> (*this);
@@ -64,6 +66,10 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, bool isPartOfShow)
 RackSpace::~RackSpace()
 {
     stopTimer();
+
+    // The script goes before anything it may reach: its running callback is waited for, and
+    // its objects, generators and bindings are released while the blocks and widgets exist.
+    UnloadScript();
 
     // The widgets go first: they take themselves out of the variations, the groups and the
     // parameter listeners, which all still exist.
@@ -93,7 +99,7 @@ RackSpace::~RackSpace()
     removeNode (audioOutputNodeId);
 
     graph.reset();
-    scriptEngine.reset();
+    functionGenerators.reset();
     oscManager.reset();
 }
 
@@ -228,11 +234,31 @@ void RackSpace::activate()
 
     panel->activateWidgets();
     active = true;
+
+    // While a show is read its scripts start once it is whole; a rackspace whose plug-ins
+    // are still coming starts its script when they are there.
+    if (! isManagerLoading() && getLoadingState() == loaded)
+        fireActivateCallback();
 }
 
-void RackSpace::deactivate (bool immediately, bool)
+bool RackSpace::isManagerLoading() const
+{
+    auto* m = manager();
+    return m != nullptr && m->isLoading();
+}
+
+void RackSpace::deactivate (bool immediately, bool stopScript)
 {
     active = false;
+
+    if (stopScript)
+        UnloadScript();
+
+    if (! isManagerLoading())
+    {
+        functionGenerators->requestTimerStop();
+        fireDeactivateCallback();
+    }
 
     if (! isBackgroundRackspace())
     {
@@ -328,8 +354,18 @@ RackSpace::Node* RackSpace::addNode (std::unique_ptr<juce::AudioProcessor> proce
 
 bool RackSpace::removeNode (juce::uint32 nodeId)
 {
-    if (graph->getNodeForId (nodeId) == nullptr)
+    return removeNode (nodeId, true);
+}
+
+bool RackSpace::removeNode (juce::uint32 nodeId, bool forgetScriptReferences)
+{
+    auto* node = graph->getNodeForId (nodeId);
+
+    if (node == nullptr)
         return false;
+
+    if (forgetScriptReferences)
+        forgetScriptReferencesTo (getScriptReferenceOf (*node));
 
     removeNodeAttachments (nodeId);
 
@@ -520,6 +556,7 @@ juce::Result RackSpace::setNodeHandleName (juce::uint32 nodeId, const juce::Stri
     if ((bool) node->properties["nodeVXScriptEnabled"] && newHandle.isEmpty())
         node->properties.set ("nodeVXScriptEnabled", false);
 
+    rebindNodeToScript (*node);
     changed();
     return juce::Result::ok();
 }
@@ -573,6 +610,7 @@ void RackSpace::setNodeScriptEnabled (juce::uint32 nodeId, bool enable)
     if (auto* node = graph->getNodeForId (nodeId))
     {
         node->properties.set ("nodeVXScriptEnabled", enable);
+        rebindNodeToScript (*node);
         changed();
     }
 }
@@ -672,6 +710,9 @@ void RackSpace::loadDelayedPlugins (bool async)
         selectVariation (currentVariation, true, true);
 
     setLoadingState (loaded);
+
+    if (active)
+        fireActivateCallback();
     Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_RACKSPACE_LOAD_STATE_CHANGED);
 }
 
@@ -684,10 +725,18 @@ void RackSpace::swapBlock (juce::uint32 nodeId, bool asPlaceholder)
 
     const auto element = createNodeXml (*node, false);
     const auto connections = getConnectionsOfNode (nodeId);
+    const auto* oldReference = getScriptReferenceOf (*node);
 
-    removeNode (nodeId);
+    // The script's variables follow the block to its new plug-in.
+    removeNode (nodeId, false);
     createNodeFromXml (*element, asPlaceholder, false);
     restoreConnections (connections);
+
+    auto* replacement = graph->getNodeForId (nodeId);
+    getEngine().replaceHostReference (oldReference, replacement != nullptr ? getScriptReferenceOf (*replacement) : nullptr);
+
+    if (replacement != nullptr)
+        rebindNodeToScript (*replacement);
 }
 
 //==============================================================================
@@ -768,6 +817,10 @@ void RackSpace::selectVariation (int index, bool captureOld, bool useLoadValues,
         variations[currentVariation]->captureWidgetValues();
 
     applySnapshotOr (*variations[index], useLoadValues);
+
+    if (index != currentVariation)
+        fireVariationCallback (currentVariation, index);
+
     currentVariation = index;
 
     auto& broadcaster = Globals::getInstance().getActionBroadcaster();

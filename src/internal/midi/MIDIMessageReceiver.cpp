@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
 #include "internal/midi/MidiBlockValues.h"
 #include "internal/midi/MIDINoteTrackerCallback.h"
 
@@ -202,6 +203,7 @@ void MIDIMessageReceiver::setRackSpace (RackSpace* owner)
 {
     ownerRackSpace = owner;
     scriptCallbacks.setBlockSwitches (&blockSwitches);
+    scriptCallbacks.setEngine (owner != nullptr ? &owner->getScriptEngine() : nullptr);
 }
 
 bool MIDIMessageReceiver::registerOSCCallbacks (const juce::String&)

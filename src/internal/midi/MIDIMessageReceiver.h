@@ -7,6 +7,7 @@
 #include "internal/midi/ObjectWithMIDIProcessCapability.h"
 #include "script/runtime/MidiEventScriptCallbackSystem.h"
 #include "script/runtime/MidiBlockSwitches.h"
+#include "script/runtime/ScriptMidiTarget.h"
 
 #include <array>
 #include <atomic>
@@ -36,6 +37,7 @@ class MIDINoteTrackerCallback;
 class MIDIMessageReceiver : public InternalPlugin,
                             public MIDINoteTrackerListener,
                             public ObjectWithMIDIProcessCapability,
+                            public ScriptMidiTarget,
                             private juce::Timer
 {
 public:
@@ -108,7 +110,10 @@ public:
     // Messages from outside the device (any thread but the audio thread).
 
     /** Goes to the output, unrouted, at the message's time stamp (milliseconds). */
-    void injectMidiMessage (const juce::MidiMessage& message);
+    void injectMidiMessage (const juce::MidiMessage& message) override;
+
+    /** A script's message through the routing, as processMidiMessage. */
+    void processThroughBlock (const juce::MidiMessage& message) override { processMidiMessage (message, false); }
 
     /** Goes to the output, unrouted, after the delay. */
     void injectMidiMessageLater (const juce::MidiMessage& message, double delayMilliseconds);

@@ -5,10 +5,7 @@
 namespace vux
 {
 
-NoteTracker::NoteTracker() noexcept
-{
-    count.fill (0);
-}
+NoteTracker::NoteTracker() noexcept = default;
 
 AllocatorThreadSafe& NoteTracker::getPool()
 {
@@ -23,20 +20,12 @@ juce::String NoteTracker::ToString() const
 
 void NoteTracker::noteOn (int note) noexcept
 {
-    if (! juce::isPositiveAndBelow (note, 128))
-        return;
-
-    if (count[(size_t) note] < std::numeric_limits<int16_t>::max())
-        ++count[(size_t) note];
-
-    lowest = std::min (lowest, note);
-    highest = std::max (highest, note);
+    notes.countNoteOn (note);
 }
 
 void NoteTracker::noteOff (int note) noexcept
 {
-    if (juce::isPositiveAndBelow (note, 128) && count[(size_t) note] > 0)
-        --count[(size_t) note];
+    notes.releaseNote (note);
 }
 
 void NoteTracker::track (const juce::MidiMessage& message) noexcept
@@ -53,47 +42,37 @@ void NoteTracker::track (const juce::MidiMessage& message) noexcept
 
     noteOff (note);
 
+    // The range starts afresh once nothing is held.
     if (getHeldCount() == 0)
-        resetRange();
+        notes.reset();
 }
 
 int NoteTracker::getHeldCount() const noexcept
 {
     int held = 0;
-
-    for (int n = lowest; n <= highest && n < 128; ++n)
-        if (count[(size_t) n] > 0)
-            ++held;
-
+    notes.forEachHeldNote ([&held] (int, int) { ++held; });
     return held;
 }
 
 int NoteTracker::getCount (int note) const noexcept
 {
-    return juce::isPositiveAndBelow (note, 128) ? count[(size_t) note] : 0;
+    return notes.getCount (note);
 }
 
 void NoteTracker::clear() noexcept
 {
-    for (int n = lowest; n <= highest && n < 128; ++n)
-        count[(size_t) n] = 0;
-
-    resetRange();
-}
-
-void NoteTracker::resetRange() noexcept
-{
-    lowest = 128;
-    highest = 0;
+    notes.reset();
 }
 
 void NoteTracker::StopAll (ScriptMidiTarget& receiver, bool respectParameters, int channel)
 {
     const auto status = (uint8_t) (channel <= 0 ? 0x90 : std::min (0x9F, 0x90 + channel - 1));
 
-    for (int n = lowest; n <= highest && n < 128; ++n)
-        for (int i = count[(size_t) n]; i > 0; --i)
-            receiver.send (juce::MidiMessage (status, n, 0), respectParameters);
+    notes.forEachHeldNote ([&] (int note, int count)
+    {
+        for (int i = count; i > 0; --i)
+            receiver.send (juce::MidiMessage (status, note, 0), respectParameters);
+    });
 
     clear();
 }

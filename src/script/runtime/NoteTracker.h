@@ -1,12 +1,11 @@
 #pragma once
 
+#include "internal/midi/MidiEventTracker.h"
 #include "script/runtime/AllocatorThreadSafe.h"
 #include "script/runtime/VXSRTBaseObject.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <array>
-#include <cstdint>
 
 namespace vux
 {
@@ -48,15 +47,11 @@ public:
         note-on, on the channel given, 1..16) and forgets them. */
     void StopAll (ScriptMidiTarget& receiver, bool respectParameters, int channel);
 
-    int getLowest() const noexcept { return lowest; }
-    int getHighest() const noexcept { return highest; }
+    int getLowest() const noexcept { return notes.getLowestNote(); }
+    int getHighest() const noexcept { return notes.getHighestNote(); }
 
 private:
-    void resetRange() noexcept;
-
-    std::array<int16_t, 128> count {};
-    int lowest = 128;
-    int highest = 0;
+    MidiEventTracker notes;
 };
 
 } // namespace vux
