@@ -43,7 +43,7 @@ protected:
     juce::File writeShow() const
     {
         juce::XmlElement root ("VUXRACK");
-        root.setAttribute ("version", 4.0);
+        root.setAttribute ("version", 3.4);
         root.setAttribute ("activeRackSpace", 0);
 
         const auto addRackSpace = [&root] (const char* name, const char* script)
