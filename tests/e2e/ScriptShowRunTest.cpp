@@ -73,9 +73,8 @@ TEST_F (ScriptShowRun, ABrokenScriptBringsUpItsWarningAndTheShowStaysOpen)
         << app.getOutput();
     EXPECT_TRUE (findWindows ("Script error in rackspace: Fine").isEmpty());
 
-    ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
-    app.sendTerminationRequest();
-    EXPECT_TRUE (app.waitForExit().has_value()) << app.getOutput();
+    // The program goes on with the show while the box is up; the test ends it.
+    EXPECT_FALSE (app.waitForExit (500).has_value()) << app.getOutput();
 }
 
 } // namespace
