@@ -3,14 +3,16 @@
 #include "app/AppSettings.h"
 #include "document/RackSpacePlayHead.h"
 #include "document/ScriptTransportListener.h"
+#include "document/ScriptShowBridge.h"
 #include "document/TransportNotificationQueue.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "app/TapTempoDetector.h"
+#include "control/OSCServer.h"
+#include "control/OSCUtils.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/RackSpace.h"
 #include "plugins/PluginServices.h"
-#include "script/runtime/ExternalWidget.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "setlist/SetlistManager.h"
 #include "widgets/VuxRackWidget.h"
@@ -74,11 +76,6 @@ RackSpaceManager::RackSpaceManager()
     ScriptCallbackScheduler::getInstance();
     scriptTransport = std::make_unique<ScriptTransportListener>();
     playHead->setListener (scriptTransport.get());
-    ExternalWidget::setWidgetFinder ([this] (const juce::String& rackSpaceName, const juce::String& handle, ScriptBoundWidget*& widget)
-    {
-        return findWidgetForScripts (rackSpaceName, handle, widget);
-    });
-
     setChangedFlag (false);
 }
 
@@ -98,7 +95,6 @@ bool RackSpaceManager::findWidgetForScripts (const juce::String& rackSpaceName, 
 
 RackSpaceManager::~RackSpaceManager()
 {
-    ExternalWidget::setWidgetFinder (nullptr);
     playHead->setListener (nullptr);
     dynamicLoadingTimer.stop();
     transportNotifications.reset();
@@ -121,7 +117,13 @@ RackSpaceManager* RackSpaceManager::getInstance() noexcept
 RackSpaceManager& RackSpaceManager::createInstance()
 {
     if (processWideManager.load() == nullptr)
-        processWideManager = std::make_unique<RackSpaceManager>().release(); // lives until the process ends
+    {
+        auto* manager = std::make_unique<RackSpaceManager>().release(); // lives until the process ends
+        processWideManager = manager;
+
+        // What the scripts reach of the show; lives as long.
+        ScriptShowServices::setCurrent (std::make_unique<ScriptShowBridge> (*manager).release());
+    }
 
     return *processWideManager.load();
 }
@@ -460,6 +462,11 @@ bool RackSpaceManager::requestSwitch (int index, int variation)
     if (Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
         return false;
 
+    return requestSwitchWork ([this, index, variation] { performSwitch (index, variation, true); });
+}
+
+bool RackSpaceManager::requestSwitchWork (std::function<void()> work)
+{
     if (! claimSwitch())
         return false;
 
@@ -473,13 +480,17 @@ bool RackSpaceManager::requestSwitch (int index, int variation)
         }
     }
 
-    juce::MessageManager::callAsync ([this, index, variation]
+    const auto posted = juce::MessageManager::callAsync ([this, work = std::move (work)]
     {
-        performSwitch (index, variation, true);
         releaseSwitch();
+        work();
     });
 
-    return true;
+    // Without a message loop nothing would ever give the claim back.
+    if (! posted)
+        releaseSwitch();
+
+    return posted;
 }
 
 bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurrent, const Preset* snapshot)
@@ -581,6 +592,13 @@ void RackSpaceManager::moveUp()
         switchToRackSpace (index - 1, previous->getVariations().size() - 1, true);
 }
 
+void RackSpaceManager::refreshAllNodeNames()
+{
+    for (int index = 0; index < getNumRackSpaces(); ++index)
+        if (auto* rackSpace = getRackSpace (index))
+            rackSpace->followRigSetup();
+}
+
 void RackSpaceManager::setGlobalTranspose (int semitones, bool notify)
 {
     if (semitones < -127 || semitones > 127)
@@ -591,6 +609,8 @@ void RackSpaceManager::setGlobalTranspose (int semitones, bool notify)
 
     if (notify)
         broadcast (MSG_GLOBAL_TRANSPOSE_CHANGED);
+
+    OSCUtils::sendCurrentGlobalTranspose();
 }
 
 void RackSpaceManager::panic()
@@ -815,8 +835,20 @@ std::unique_ptr<juce::XmlElement> RackSpaceManager::createXml (bool legacy)
     return root;
 }
 
+/** Nothing leaves over OSC while a show is read or written. */
+class RackSpaceManager::OSCMuteScope
+{
+public:
+    OSCMuteScope()  { OSCServer::getInstance().setMuted (true); }
+    ~OSCMuteScope() { OSCServer::getInstance().setMuted (false); }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (OSCMuteScope)
+};
+
 juce::Result RackSpaceManager::saveDocument (const juce::File& file)
 {
+    const OSCMuteScope mute;
     auto result = juce::Result::fail ("Couldn't write to the file");
 
     try
@@ -844,6 +876,8 @@ juce::Result RackSpaceManager::saveDocument (const juce::File& file)
 
 juce::Result RackSpaceManager::loadDocument (const juce::File& file)
 {
+    const OSCMuteScope mute;
+
     if (loading.load())
         return juce::Result::fail ("Another show is still being loaded.");
 

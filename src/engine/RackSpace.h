@@ -1,6 +1,8 @@
 #pragma once
 
-#include "control/MIDIControlListener.h"
+#include "control/MIDIAssignmentTable.h"
+#include "control/MIDICodeSets.h"
+#include "control/OSCAddressHandler.h"
 #include "engine/AudioProcessorGraph.h"
 #include "engine/Preset.h"
 #include "script/runtime/VXScriptManager.h"
@@ -23,6 +25,7 @@ class MIDIMessageReceiver;
 class PluginParamListenerManager;
 class FunctionGeneratorManager;
 class RackSpaceOSCManager;
+class ScriptPluginParameterListener;
 class RackSpacePanel;
 class VuxRackWidget;
 
@@ -38,13 +41,16 @@ class VuxRackWidget;
     A rackspace is also a document of its own, the ".rackspace" file, and the host of its
     script: the script reaches its blocks, widgets and generators by their handles, and the
     rackspace binds the script's callbacks to them and fires its own callbacks (activation,
-    deactivation, variations, tempo, beats, the play head).
+    deactivation, variations, tempo, beats, the play head). And it owns OSC addresses: the
+    command table, its widgets' and blocks' addresses and its script's OSC callbacks, which
+    the OSC server serves while the rackspace is current.
 
     Everything here runs on the message thread unless said otherwise.
 */
 class RackSpace : public juce::FileBasedDocument,
                   public juce::Timer,
                   public VXScriptManager,
+                  public OSCAddressHandler,
                   private juce::AsyncUpdater
 {
 public:
@@ -151,6 +157,10 @@ public:
 
     /** Renames MIDI In nodes that still carry their device's default name. */
     void updateMidiInNodeNames();
+
+    /** Follows the applied rig setup: the MIDI In blocks take their devices and names from
+        it, and the widgets file their MIDI assignments anew. */
+    void followRigSetup();
 
     //==============================================================================
     // Plug-in nodes (RackSpacePluginNodes.cpp).
@@ -353,6 +363,18 @@ public:
     /** Every widget's script callback address, from the running script (-1 when unbound). */
     void bindWidgetScriptCallbacks();
 
+    /** One widget's script callback address: after its handle changed. */
+    void bindWidgetScriptCallback (VuxRackWidget& widget);
+
+    /** Every script-enabled block's parameter and MIDI callbacks, anew. */
+    void bindScriptParameterListeners();
+
+    /** The block's parameter changes no longer reach the script. */
+    void removeScriptParameterListener (juce::AudioProcessor* processor);
+
+    /** The listener handing the block's parameter changes to the script, or null. */
+    ScriptPluginParameterListener* getScriptParameterListener (juce::AudioProcessor* processor) const;
+
     /** Takes a widget or block that goes out of the running script's variables. */
     void forgetScriptReferencesTo (const void* object);
 
@@ -373,8 +395,31 @@ public:
     void* findWidgetForScript (const juce::String& handle) override;
     FunctionGeneratorManager* getFunctionGeneratorManager() override { return functionGenerators.get(); }
 
-    MIDIControlListener::DeviceCallbackMap& getMidiControlCallbacks() noexcept { return midiControlCallbacks; }
-    MIDIControlListener::DeviceKeyMap& getMidiAssignedKeys() noexcept          { return midiAssignedKeys; }
+    //==============================================================================
+    // OSC.
+
+    /** Registers the command table: the song commands, then the rackspace commands. Run
+        once, by the constructor. */
+    void setupOSCSupport();
+    void setupOSCSupportForSongs();
+
+    /** Registers a receive-thread entry for every "OscMessageReceived$" callback of the
+        program loaded in the script engine, under a new owner id, replacing the group of
+        the previous program. Run after every successful compile (and by the constructor,
+        where it only clears the group). */
+    void InitializeOSCScriptCallbackListeners();
+
+    /** Removes the script's OSC entries (the script is unloaded); what they shadowed
+        answers again. */
+    void removeScriptOSCCallbacks();
+
+    /** The owner id of the script's OSC entries, -1 when there are none. */
+    int getScriptOSCOwnerId() const noexcept              { return scriptOSCOwnerId; }
+
+    /** The learned MIDI assignments of the widgets, handed to the MIDI control listener while
+        the rackspace is active. */
+    MIDIAssignmentTable& getMidiAssignments() noexcept    { return midiAssignments; }
+    MIDICodeSets& getMidiCodeSets() noexcept              { return midiCodeSets; }
 
     //==============================================================================
     /** The rackspace's element: attributes, blocks, connections and variations. */
@@ -421,6 +466,9 @@ private:
     void rebindNodeToScript (Node& node);
     static void* getScriptReferenceOf (const Node& node);
 
+    /** The listener stops serving this rackspace's assignments (when it served them). */
+    void releaseMidiAssignments();
+
     template <typename Callback>
     void forEachInternalPlugin (Callback&& callback) const;
 
@@ -441,16 +489,21 @@ private:
     juce::OwnedArray<Preset> variations;
     int currentVariation = 0;
 
+    // The widgets' assignments: they outlive the panel, whose widgets leave them as they go.
+    MIDIAssignmentTable midiAssignments;
+    MIDICodeSets midiCodeSets;
+
     std::unique_ptr<RackSpaceOSCManager> oscManager;
     std::unique_ptr<FunctionGeneratorManager> functionGenerators;
     std::array<std::atomic<int>, 7> scriptCallbackAddresses;
+    int scriptOSCOwnerId = -1;
     std::unique_ptr<RackSpaceGraph> graph;
+
+    // After the graph: each leaves its processor before the processors go.
+    std::map<juce::AudioProcessor*, std::unique_ptr<ScriptPluginParameterListener>> scriptParameterListeners;
     std::unique_ptr<RackSpaceProcessorPlayer> player;
     std::unique_ptr<PluginParamListenerManager> paramListeners;
     std::unique_ptr<RackSpacePanel> panel;
-
-    MIDIControlListener::DeviceCallbackMap midiControlCallbacks;
-    MIDIControlListener::DeviceKeyMap midiAssignedKeys;
 
     juce::uint32 midiInNodeId = 0, audioInputNodeId = 0, audioOutputNodeId = 0;
     IOAudioProcessor* audioInput = nullptr;

@@ -1,16 +1,15 @@
 #include "engine/RackSpace.h"
 
+#include "control/ScriptPluginParameterListener.h"
 #include "engine/RackSpaceGraph.h"
 #include "engine/RackSpacePanel.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "script/compiler/CallbackNames.h"
-#include "script/runtime/BuiltinFunctionTables.h"
+#include "script/library/SystemFunctionRegistry.h"
 #include "script/runtime/FunctionGeneratorManager.h"
 #include "widgets/VuxRackWidget.h"
 
-#include <cstdlib>
-#include <ctime>
 
 namespace vux
 {
@@ -100,53 +99,72 @@ bool RackSpace::fireBeatChangedSyncCallback (int beat) noexcept
 //==============================================================================
 juce::String RackSpace::registerSystemFunctions()
 {
-    // Scripts may draw random numbers: the generator is seeded once per run.
-    static const bool seeded = []
-    {
-        std::srand ((unsigned) std::time (nullptr));
-        std::rand();
-        return true;
-    }();
-
-    juce::ignoreUnused (seeded);
-    return BuiltinFunctionTables::registerIn (getEngine());
+    return SystemFunctionRegistry::registerSystemFunctions (getEngine());
 }
 
 void RackSpace::registerScriptListeners()
 {
-    for (int i = 0; i < graph->getNumNodes(); ++i)
-        if (auto* node = graph->getNode (i); isScriptEnabledWithHandle (*node))
-            bindScriptCallbacksOfNode (node->properties["nodeHandleName"].toString(), node->getProcessor());
-
+    bindScriptParameterListeners();
     bindWidgetScriptCallbacks();
+    InitializeOSCScriptCallbackListeners();
+}
+
+void RackSpace::bindScriptParameterListeners()
+{
+    scriptParameterListeners.clear();
+
+    for (int i = 0; i < graph->getNumNodes(); ++i)
+        rebindNodeToScript (*graph->getNode (i));
 }
 
 void RackSpace::bindScriptCallbacksOfNode (const juce::String& handle, juce::AudioProcessor* processor)
 {
+    if (processor == nullptr)
+        return;
+
+    removeScriptParameterListener (processor);
+    const bool bound = handle.trim().isNotEmpty() && isProgramLoaded();
+    int entry = -1;
+
+    if (bound && getEngine().GetFunctionAddress (script::GetCallbackFunctionName (handle, 12), entry) && entry >= 0)
+        scriptParameterListeners[processor] = std::make_unique<ScriptPluginParameterListener> (getEngine(), *processor, entry);
+
     if (auto* receiver = dynamic_cast<MIDIMessageReceiver*> (processor))
     {
-        if (handle.trim().isNotEmpty() && isProgramLoaded())
+        if (bound)
             receiver->registerScriptCallbacks (handle);
         else
             receiver->getScriptCallbacks().clearCallbacks();
     }
 }
 
+void RackSpace::removeScriptParameterListener (juce::AudioProcessor* processor)
+{
+    // Leaving the processor waits for a change being reported to it on another thread.
+    scriptParameterListeners.erase (processor);
+}
+
+ScriptPluginParameterListener* RackSpace::getScriptParameterListener (juce::AudioProcessor* processor) const
+{
+    const auto found = scriptParameterListeners.find (processor);
+    return found != scriptParameterListeners.end() ? found->second.get() : nullptr;
+}
+
 void RackSpace::bindWidgetScriptCallbacks()
 {
-    if (panel == nullptr)
-        return;
+    for (auto* widget : getPanelWidgets())
+        bindWidgetScriptCallback (*widget);
+}
 
-    for (auto* widget : panel->getWidgets())
-    {
-        int address = -1;
-        const auto handle = widget->getWidgetHandle();
+void RackSpace::bindWidgetScriptCallback (VuxRackWidget& widget)
+{
+    int address = -1;
+    const auto handle = widget.getWidgetHandle();
 
-        if (handle.isNotEmpty() && isProgramLoaded())
-            getEngine().GetFunctionAddress (script::GetCallbackFunctionName (handle, 13), address);
+    if (handle.trim().isNotEmpty() && isProgramLoaded())
+        getEngine().GetFunctionAddress (script::GetCallbackFunctionName (handle, 13), address);
 
-        widget->setScriptCallbackAddress (address);
-    }
+    widget.setScriptCallbackAddress (address);
 }
 
 void RackSpace::bindFunctionGeneratorCallbacks()
@@ -156,13 +174,11 @@ void RackSpace::bindFunctionGeneratorCallbacks()
 
 void RackSpace::removeScriptListeners()
 {
+    removeScriptOSCCallbacks();
     functionGenerators->DeleteAllGenerators();
 
     // The program is gone: nothing is found, so every block and widget ends unbound.
-    for (int i = 0; i < graph->getNumNodes(); ++i)
-        if (auto* receiver = dynamic_cast<MIDIMessageReceiver*> (graph->getNode (i)->getProcessor()))
-            receiver->getScriptCallbacks().clearCallbacks();
-
+    bindScriptParameterListeners();
     bindWidgetScriptCallbacks();
 }
 

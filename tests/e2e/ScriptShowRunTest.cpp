@@ -1,6 +1,18 @@
-// The real Vuxstage opens a show whose second rackspace has a script that does not compile:
-// the show opens whole, and a warning box names the rackspace and where the error is.
+// The real Vuxstage with scripted shows: one whose second rackspace has a script that does
+// not compile opens whole, with a warning box that names the rackspace and where the error
+// is; one whose script claims a note of its MIDI In block keeps that note from the ePiano
+// behind it, heard at the program's JACK output, and answers its widget's OSC address.
 #include "support/AppProcess.h"
+#include "support/JackRecording.h"
+#include "support/OscDump.h"
+#include "support/PrivateJackServer.h"
+#include "support/SettingsFileReader.h"
+#include "support/WidgetTestSupport.h"
+
+#include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
+#include "plugins/HostedPluginSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +87,134 @@ TEST_F (ScriptShowRun, ABrokenScriptBringsUpItsWarningAndTheShowStaysOpen)
 
     // The program goes on with the show while the box is up; the test ends it.
     EXPECT_FALSE (app.waitForExit (500).has_value()) << app.getOutput();
+}
+
+class ScriptedKeysRun : public ScriptShowRun
+{
+protected:
+    void SetUp() override
+    {
+        ScriptShowRun::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        if (! juce::File ("/usr/lib/lv2/mda.lv2").isDirectory())
+            GTEST_SKIP() << "mda-lv2 is not installed";
+
+        ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
+        ASSERT_TRUE (jack.start()) << jack.getStartFailure();
+        listeningPort = test::OscDump::findFreePort();
+        ASSERT_TRUE (test::writeStoredValues (home.getChildFile (".config/Vuxstage/Vuxstage.settings"),
+                                              { { "OSCEnabled", "1" },
+                                                { "OSCRackspaceListeningPort", juce::String (listeningPort) },
+                                                { "OSCRemoteClientIPAddress", "127.0.0.1" },
+                                                { "OSCRemoteClientListeningPort", juce::String (dump.getPort()) },
+                                                { "scanPluginsOnStart", "0" } }));
+    }
+
+    /** One rackspace: MIDI In "keys" (OSC and script access on) into the ePiano into the
+        output, a knob "Vol" with OSC, and the script. */
+    juce::File writeKeysShow (const juce::String& script) const
+    {
+        juce::LV2PluginFormat lv2;
+        const auto ePiano = test::scanOne (lv2, test::mdaEPiano);
+        EXPECT_TRUE (ePiano.has_value());
+
+        if (! ePiano.has_value())
+            return {};
+
+        auto& manager = RackSpaceManager::createInstance();
+        manager.prompts.showProgressWindow = false;
+        manager.newDocument();
+        auto& r = *manager.getRackSpace (0);
+        r.name = "Keys";
+
+        const auto midiInId = r.getMidiInNodeId();
+        EXPECT_TRUE (r.setNodeHandleName (midiInId, "keys").wasOk());
+        r.setNodeOSCEnabled (midiInId, true);
+        r.setNodeScriptEnabled (midiInId, true);
+
+        const auto pianoId = r.addPluginFromDescription (&*ePiano, 0);
+        EXPECT_NE (pianoId, RackSpace::invalidNodeId);
+        EXPECT_TRUE (r.addConnection (midiInId, AudioProcessorGraph::midiChannelIndex, pianoId, AudioProcessorGraph::midiChannelIndex));
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_TRUE (r.addConnection (pianoId, channel, r.getAudioOutputNodeId(), channel));
+
+        auto& vol = test::addWidget (r);
+        vol.setWidgetHandle ("Vol");
+        vol.setEnableOSC (true);
+        r.scriptText = script;
+
+        auto root = manager.createXml (false);
+        root->setAttribute ("activeRackSpace", 0);
+        const auto show = home.getChildFile ("Keys.vux");
+        EXPECT_TRUE (root->writeTo (show));
+        manager.removeAllRackSpaces (true);
+        return show;
+    }
+
+    /** The real oscsend to the program. */
+    void oscsend (const juce::StringArray& message) const
+    {
+        juce::StringArray command { "oscsend", "127.0.0.1", juce::String (listeningPort) };
+        command.addArray (message);
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (command)) << "oscsend (liblo-tools) is needed";
+        ASSERT_TRUE (process.waitForProcessToFinish (10000));
+    }
+
+    /** The loudest the output got while the note was held (RMS over the recording). */
+    float levelWhilePlaying (int note)
+    {
+        const auto take = test::recordJackPort ("Vuxstage:out_1", 2, [&]
+        {
+            oscsend ({ "/keys/NoteOn", "iii", juce::String (note), "100", "1" });
+        });
+
+        oscsend ({ "/keys/NoteOff", "iii", juce::String (note), "0", "1" });
+        EXPECT_GT (take.getNumSamples(), 48000) << "jack_rec recorded nothing";
+        return take.getNumSamples() > 0 ? take.getRMSLevel (0, 0, take.getNumSamples()) : 0.0f;
+    }
+
+    test::OscDump dump;
+    test::PrivateJackServer jack;
+    int listeningPort = 0;
+};
+
+TEST_F (ScriptedKeysRun, TheScriptKeepsItsNoteFromThePianoAndAnswersItsWidget)
+{
+    const auto show = writeKeysShow ("var keys : MidiInBlock\n"
+                                     "var Vol : Widget\n"
+                                     "var slots : Integer[2]\n"
+                                     "var i : Integer\n"
+                                     "On NoteOnEvent(m : NoteMessage) Matching C3 From keys\n"
+                                     "End\n"
+                                     "On WidgetValueChanged(v : Double) From Vol\n"
+                                     "    i = 7\n"
+                                     "    slots[i] = 1\n"
+                                     "End\n");
+    ASSERT_TRUE (show.existsAsFile());
+
+    test::AppProcess app ({ show.getFullPathName() }, home);
+    ASSERT_TRUE (app.isStarted());
+
+    // Up once it answers over OSC.
+    ASSERT_TRUE (test::waitFor ([&]
+    {
+        oscsend ({ "/Vuxstage/ListAllRackspaces" });
+        dump.sync();
+        return dump.getMessages().contains ("/RackspaceListEnd");
+    })) << app.getOutput();
+
+    EXPECT_LT (levelWhilePlaying (60), 1.0e-4f) << "the script claims C3: the piano never hears it";
+    EXPECT_GT (levelWhilePlaying (62), 1.0e-3f) << "D3 is not the script's: the piano plays it";
+
+    // The widget's callback runs: its run-time error, raised on purpose, reaches standard output.
+    oscsend ({ "/Vol/SetValue", "f", "0.5" });
+    EXPECT_TRUE (test::waitFor ([&] { return app.getOutput().contains ("VXScript Runtime Exception"); }, 20000))
+        << app.getOutput();
 }
 
 } // namespace

@@ -7,37 +7,18 @@
 
 #include "document/RackSpacePlayHead.h"
 #include "internal/midi/MIDIMessageReceiver.h"
-#include "script/runtime/BuiltinFunctionTables.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
+#include "script/runtime/VXSDynamicArray.h"
 
 namespace vux
 {
 namespace
 {
-using test::ScriptNotes;
-
-/** MarkInt (s, n): the text, a space and the whole number. */
-void noteInteger (RuntimeEngine& engine)
-{
-    const int value = engine.popInt();
-    ScriptNotes::get().add (getText (engine.popString()) + " " + juce::String (value));
-}
-
 struct RackSpaceScript : test::ShowFixture
 {
-    RackSpaceScript()
-    {
-        ScriptNotes::get().clear();
-        BuiltinFunctionTables::clear();
-        BuiltinFunctionTables::addTable ({ { "Mark", "function Mark(s : String) system", ScriptNotes::note },
-                                           { "MarkValue", "function MarkValue(s : String, v : Double) system", ScriptNotes::noteValue },
-                                           { "MarkInt", "function MarkInt(s : String, n : Integer) system", noteInteger } });
-    }
-
     ~RackSpaceScript() override
     {
         manager.removeAllRackSpaces (true);
-        BuiltinFunctionTables::clear();
     }
 
     /** Waits until every callback queued so far has run. */
@@ -48,20 +29,24 @@ struct RackSpaceScript : test::ShowFixture
         ASSERT_TRUE (done.wait (10000));
     }
 
-    static juce::StringArray marksAfterDrain()
+    /** What the scripts printed, once every callback queued so far has run. */
+    juce::StringArray marksAfterDrain()
     {
         drain();
-        return ScriptNotes::get().getLines();
+        return log.getLines();
     }
 
+    /** Compiles and starts the script; what it logged meanwhile is kept in compileLog, and
+        the log starts empty for what follows. */
     ScriptCompileResult compile (RackSpace& r, const juce::String& script)
     {
         r.scriptText = script;
+        log.forget();
         ::testing::internal::CaptureStdout();
         auto result = r.CompileAndRun();
         ::testing::internal::GetCapturedStdout();
         drain();
-        ScriptNotes::get().clear();
+        compileLog = log.takeLines();
         return result;
     }
 
@@ -93,6 +78,7 @@ struct RackSpaceScript : test::ShowFixture
     }
 
     test::CapturingLogSink log;
+    juce::StringArray compileLog;
 };
 
 TEST_F (RackSpaceScript, BlocksAndWidgetsAreFoundByTheirHandles)
@@ -120,7 +106,7 @@ TEST_F (RackSpaceScript, BlocksAndWidgetsAreFoundByTheirHandles)
 
         if (c.logged != nullptr)
         {
-            EXPECT_TRUE (log.contains (c.logged)) << c.script;
+            EXPECT_TRUE (compileLog.joinIntoString ("\n").contains (c.logged)) << c.script;
         }
     }
 
@@ -139,12 +125,12 @@ TEST_F (RackSpaceScript, TheRackspaceFiresItsOwnCallbacks)
     auto& r = *manager.getRackSpace (0);
     r.addVariation ("Verse");
 
-    const auto result = compile (r, "On Activate Mark(\"activate\") End\n"
-                                    "On Deactivate Mark(\"deactivate\") End\n"
-                                    "On Variation(a : Integer, b : Integer) MarkInt(\"variation\", b) End\n"
-                                    "On TempoChanged(t : Double) MarkValue(\"tempo\", t) End\n"
-                                    "On SystemEvent(v : Double) Matching PlayheadStateChanged MarkValue(\"playhead\", v) End\n"
-                                    "On BeatChanged(bar : Integer, beat : Integer, tick : Integer) MarkInt(\"beat\", beat) End\n");
+    const auto result = compile (r, "On Activate Print(\"activate\") End\n"
+                                    "On Deactivate Print(\"deactivate\") End\n"
+                                    "On Variation(a : Integer, b : Integer) Print(\"variation \" + b) End\n"
+                                    "On TempoChanged(t : Double) Print(\"tempo \" + t) End\n"
+                                    "On SystemEvent(v : Double) Matching PlayheadStateChanged Print(\"playhead \" + v) End\n"
+                                    "On BeatChanged(bar : Integer, beat : Integer, tick : Integer) Print(\"beat \" + beat) End\n");
     ASSERT_EQ (result.status, 2) << result.message;
 
     r.selectVariation (0, false, false);
@@ -154,15 +140,15 @@ TEST_F (RackSpaceScript, TheRackspaceFiresItsOwnCallbacks)
     manager.setTempo (133.0);
     manager.enablePlayhead (true, false);
 
-    EXPECT_EQ (marksAfterDrain().joinIntoString ("|"), "variation 0|deactivate|activate|tempo 133|playhead 1");
+    EXPECT_EQ (marksAfterDrain().joinIntoString ("|"), "variation 0|deactivate|activate|tempo 133.0|playhead 1.0");
     EXPECT_FALSE (manager.getPlayHead().isPlaying()) << "a script that handles the play head decides";
 
     r.fireBeatChangedCallback (3);
-    EXPECT_EQ (marksAfterDrain().joinIntoString ("|"), "variation 0|deactivate|activate|tempo 133|playhead 1|beat 3");
+    EXPECT_EQ (marksAfterDrain().joinIntoString ("|"), "variation 0|deactivate|activate|tempo 133.0|playhead 1.0|beat 3");
 
     // A script without those blocks leaves every address empty, and the transport moves.
-    ScriptNotes::get().clear();
-    ASSERT_EQ (compile (r, "On Variation(a : Integer, b : Integer) Mark(\"v\") End").status, 2);
+    log.forget();
+    ASSERT_EQ (compile (r, "On Variation(a : Integer, b : Integer) Print(\"v\") End").status, 2);
     EXPECT_EQ (r.getScriptCallbackAddress (RackSpace::ScriptCallback::activate), -1);
     EXPECT_GE (r.getScriptCallbackAddress (RackSpace::ScriptCallback::variation), 0);
     r.activate();
@@ -171,7 +157,7 @@ TEST_F (RackSpaceScript, TheRackspaceFiresItsOwnCallbacks)
     manager.enablePlayhead (false, true);
 
     // Stopping the script on deactivation unloads it first: no "$deactivate".
-    ASSERT_EQ (compile (r, "On Deactivate Mark(\"deactivate\") End").status, 2);
+    ASSERT_EQ (compile (r, "On Deactivate Print(\"deactivate\") End").status, 2);
     r.deactivate (true, true);
     EXPECT_TRUE (marksAfterDrain().isEmpty());
     EXPECT_FALSE (r.isRunning());
@@ -184,12 +170,22 @@ TEST_F (RackSpaceScript, WidgetCallbacksRunWhenTheWidgetMoves)
     auto& vol = test::addWidget (r);
     vol.setWidgetHandle ("Vol");
 
-    ASSERT_EQ (compile (r, "var Vol : Widget\nOn WidgetValueChanged(v : Double) From Vol MarkValue(\"vol\", v) End").status, 2);
+    ASSERT_EQ (compile (r, "var Vol : Widget\nOn WidgetValueChanged(v : Double) From Vol Print(\"vol \" + v) End").status, 2);
     vol.setWidgetValue ({}, 0.5f);
     EXPECT_EQ (marksAfterDrain().joinIntoString ("|"), "vol 0.5");
 
+    // The callback follows the widget's handle: renamed, the widget has none; named back, it
+    // runs again.
+    ASSERT_TRUE (vol.setWidgetHandle ("Other"));
+    EXPECT_EQ (vol.getScriptCallbackAddress(), -1);
+    ASSERT_TRUE (vol.setWidgetHandle ("Vol"));
+    EXPECT_GE (vol.getScriptCallbackAddress(), 0);
+    log.forget();
+    vol.setWidgetValue ({}, 0.75f);
+    EXPECT_EQ (marksAfterDrain().joinIntoString ("|"), "vol 0.75");
+
     // Unloading unbinds the widget.
-    ScriptNotes::get().clear();
+    log.forget();
     r.UnloadScript();
     EXPECT_EQ (vol.getScriptCallbackAddress(), -1);
     vol.setWidgetValue ({}, 0.25f);
@@ -202,8 +198,8 @@ TEST_F (RackSpaceScript, TheMidiInBlockHandsClaimedMessagesToTheScript)
     auto& keys = midiIn (r, "keys");
 
     ASSERT_EQ (compile (r, "var keys : MidiInBlock\n"
-                           "On NoteOnEvent(m : NoteMessage) Matching C3 From keys Mark(\"claimed\") End\n"
-                           "On ControlChangeEvent(m : ControlChangeMessage) From keys Mark(\"cc\") End").status, 2);
+                           "On NoteOnEvent(m : NoteMessage) Matching C3 From keys Print(\"claimed\") End\n"
+                           "On ControlChangeEvent(m : ControlChangeMessage) From keys Print(\"cc\") End").status, 2);
 
     EXPECT_EQ (play (keys, test::noteOn (1, 60, 100)), "");
     EXPECT_EQ (play (keys, test::noteOn (1, 62, 100)), "90 3E 64");
@@ -266,8 +262,64 @@ TEST_F (RackSpaceScript, ReferencesToRemovedWidgetsAndBlocksAreEmptied)
     EXPECT_EQ (test::readPointer (engine, widgetSlot), nullptr);
     EXPECT_NE (test::readPointer (engine, blockSlot), nullptr);
 
+    // An array of widgets the program keeps is emptied of the widget as well.
+    auto& knob = test::addWidget (r);
+    knob.setWidgetHandle ("Pot");
+    const auto withArray = compile (r, "var Pot : Widget\nvar knobs : Widget Array\nInitialization knobs = [Pot, Pot] End");
+    ASSERT_EQ (withArray.status, 2) << withArray.message;
+    auto* knobs = test::readPointer<VXSDynamicArray> (engine, engine.getGlobalBase() + 8);
+    ASSERT_NE (knobs, nullptr);
+    ASSERT_EQ (knobs->count, 2);
+    ASSERT_EQ (knobs->getReference (1), static_cast<void*> (&knob));
+    r.getPanel().deleteWidget (&knob);
+    EXPECT_EQ (knobs->getReference (0), nullptr);
+    EXPECT_EQ (knobs->getReference (1), nullptr);
+
+    ASSERT_EQ (compile (r, "var Vol : Widget\nvar level : PluginBlock").status, 2);
+
     r.removeNode (gainId);
     EXPECT_EQ (test::readPointer (engine, blockSlot), nullptr);
+}
+
+TEST_F (RackSpaceScript, ParameterChangesOfAScriptedBlockReachItsCallback)
+{
+    auto& r = idleRackSpace();
+    const auto gainId = r.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    r.setNodeHandleName (gainId, "level");
+    r.setNodeScriptEnabled (gainId, true);
+    auto* processor = r.getGraph().getNodeForId (gainId)->getProcessor();
+    auto change = [processor] (float value) { processor->getParameters()[0]->setValueNotifyingHost (value); };
+
+    ASSERT_EQ (compile (r, "var level : PluginBlock\n"
+                           "On ParameterValueChanged(n : Integer, v : Double) From level Print(\"param \" + n) End").status, 2);
+    ASSERT_NE (r.getScriptParameterListener (processor), nullptr);
+    change (0.5f);
+    EXPECT_EQ (marksAfterDrain(), juce::StringArray ("param 0"));
+
+    // Script access, handle and program decide, each rebinding that block alone.
+    const struct { const char* step; std::function<void()> act; bool bound; } steps[] = {
+        { "access taken away", [&] { r.setNodeScriptEnabled (gainId, false); }, false },
+        { "access given back", [&] { r.setNodeScriptEnabled (gainId, true); }, true },
+        { "renamed",           [&] { r.setNodeHandleName (gainId, "volume"); }, false },
+        { "named back",        [&] { r.setNodeHandleName (gainId, "level"); }, true },
+        { "script unloaded",   [&] { r.UnloadScript(); }, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.act();
+        log.forget();
+        change (0.25f);
+        EXPECT_EQ (r.getScriptParameterListener (processor) != nullptr, step.bound) << step.step;
+        EXPECT_EQ (marksAfterDrain().size(), step.bound ? 1 : 0) << step.step;
+    }
+
+    // A removed block takes its listener with it.
+    ASSERT_EQ (compile (r, "var level : PluginBlock\n"
+                           "On ParameterValueChanged(n : Integer, v : Double) From level Print(\"param \" + n) End").status, 2);
+    ASSERT_NE (r.getScriptParameterListener (processor), nullptr);
+    r.removeNode (gainId);
+    EXPECT_EQ (r.getScriptParameterListener (processor), nullptr);
 }
 
 TEST_F (RackSpaceScript, DeletingARackspaceWaitsForItsRunningCallbackAndKeepsOthersQueued)
@@ -275,8 +327,8 @@ TEST_F (RackSpaceScript, DeletingARackspaceWaitsForItsRunningCallbackAndKeepsOth
     auto& doomed = idleRackSpace();
     auto& other = *manager.getRackSpace (0);
 
-    ASSERT_EQ (compile (other, "On Variation(a : Integer, b : Integer) Mark(\"other\") End").status, 2);
-    ASSERT_EQ (compile (doomed, "On Activate Mark(\"doomed\") End").status, 2);
+    ASSERT_EQ (compile (other, "On Variation(a : Integer, b : Integer) Print(\"other\") End").status, 2);
+    ASSERT_EQ (compile (doomed, "On Activate Print(\"doomed\") End").status, 2);
 
     doomed.fireActivateCallback();
     other.fireVariationCallback (0, 1);
@@ -290,7 +342,7 @@ TEST_F (RackSpaceScript, AShowWithABrokenScriptLoadsWholeAndSaysWhere)
 {
     const juce::String broken = "var x : Integer\nvar y : Integer\nvar End";
     buildShow (2);
-    manager.getRackSpace (0)->scriptText = "On Activate Mark(\"fine\") End";
+    manager.getRackSpace (0)->scriptText = "On Activate Print(\"fine\") End";
     manager.getRackSpace (1)->name = "Broken";
     manager.getRackSpace (1)->scriptText = broken;
     ASSERT_TRUE (manager.saveAs (file ("scripts.vux"), false, false, false) == juce::FileBasedDocument::savedOk);
@@ -302,7 +354,7 @@ TEST_F (RackSpaceScript, AShowWithABrokenScriptLoadsWholeAndSaysWhere)
     {
         titles.clear();
         warnings.clear();
-        ScriptNotes::get().clear();
+        log.forget();
         settings().setValue ("VXScript_IgnoreScriptErrorsWhenLoading", ignoreErrors);
 
         ::testing::internal::CaptureStdout();
