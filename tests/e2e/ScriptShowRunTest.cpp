@@ -139,8 +139,6 @@ protected:
         EXPECT_NE (pianoId, RackSpace::invalidNodeId);
         EXPECT_TRUE (r.addConnection (midiInId, AudioProcessorGraph::midiChannelIndex, pianoId, AudioProcessorGraph::midiChannelIndex));
 
-        for (int channel = 0; channel < 2; ++channel)
-            EXPECT_TRUE (r.addConnection (pianoId, channel, r.getAudioOutputNodeId(), channel));
 
         auto& vol = test::addWidget (r);
         vol.setWidgetHandle ("Vol");
@@ -149,6 +147,21 @@ protected:
 
         auto root = manager.createXml (false);
         root->setAttribute ("activeRackSpace", 0);
+
+        // This process has no audio device, so its output block has no channels to connect
+        // yet: the piano's outputs are wired in the file, for the program's JACK outputs.
+        auto* element = root->getChildByName ("RACKSPACE");
+        EXPECT_NE (element, nullptr);
+
+        for (int channel = 0; element != nullptr && channel < 2; ++channel)
+        {
+            auto* connection = element->createNewChildElement ("CONNECTION");
+            connection->setAttribute ("srcID", (int) pianoId);
+            connection->setAttribute ("srcChannel", channel);
+            connection->setAttribute ("dstID", (int) r.getAudioOutputNodeId());
+            connection->setAttribute ("dstChannel", channel);
+        }
+
         const auto show = home.getChildFile ("Keys.vux");
         EXPECT_TRUE (root->writeTo (show));
         manager.removeAllRackSpaces (true);
@@ -158,14 +171,10 @@ protected:
     /** The real oscsend to the program. */
     void oscsend (const juce::StringArray& message) const
     {
-        juce::StringArray command { "oscsend", "127.0.0.1", juce::String (listeningPort) };
-        command.addArray (message);
-        juce::ChildProcess process;
-        ASSERT_TRUE (process.start (command)) << "oscsend (liblo-tools) is needed";
-        ASSERT_TRUE (process.waitForProcessToFinish (10000));
+        ASSERT_TRUE (test::oscsend (listeningPort, message)) << "oscsend (liblo-tools) is needed";
     }
 
-    /** The loudest the output got while the note was held (RMS over the recording). */
+    /** How loud the output is (RMS) over two seconds from the note-on. */
     float levelWhilePlaying (int note)
     {
         const auto take = test::recordJackPort ("Vuxstage:out_1", 2, [&]
@@ -213,7 +222,7 @@ TEST_F (ScriptedKeysRun, TheScriptKeepsItsNoteFromThePianoAndAnswersItsWidget)
 
     // The widget's callback runs: its run-time error, raised on purpose, reaches standard output.
     oscsend ({ "/Vol/SetValue", "f", "0.5" });
-    EXPECT_TRUE (test::waitFor ([&] { return app.getOutput().contains ("VXScript Runtime Exception"); }, 20000))
+    EXPECT_TRUE (test::waitFor ([&] { return app.getOutput().contains ("Array index out of bounds"); }, 20000))
         << app.getOutput();
 }
 
