@@ -19,17 +19,10 @@ ScriptPluginParameterListener::~ScriptPluginParameterListener()
 
 void ScriptPluginParameterListener::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
 {
-    auto entry = callbackEntry.load();
-
-    // Taking the entry marks the hand-over; another thread's change meanwhile is dropped.
-    if (entry < 0 || ! callbackEntry.compare_exchange_strong (entry, -1))
-        return;
-
-    engine.RunOnParameterChange (entry, parameterIndex, (double) newValue);
-
-    // A new entry set while handing over stays.
-    auto handingOver = -1;
-    callbackEntry.compare_exchange_strong (handingOver, entry);
+    // One read: a change on another thread meanwhile reads the entry too and is queued as
+    // well, and a program replaced meanwhile drops this call with its other queued ones.
+    if (const auto entry = callbackEntry.load(); entry >= 0)
+        engine.RunOnParameterChange (entry, parameterIndex, (double) newValue);
 }
 
 } // namespace vux

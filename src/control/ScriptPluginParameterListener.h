@@ -34,7 +34,6 @@ private:
     RuntimeEngine& engine;
     juce::AudioProcessor& processor;
 
-    // -1 while a change is being handed over: changes reported meanwhile are dropped.
     std::atomic<int> callbackEntry;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScriptPluginParameterListener)

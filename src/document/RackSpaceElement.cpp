@@ -1,5 +1,6 @@
 #include "document/RackSpaceElement.h"
 
+#include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "document/ProcessorElement.h"
 #include "document/RackSpaceManager.h"
@@ -228,6 +229,11 @@ void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& el
 {
     auto* manager = RackSpaceManager::getInstance();
 
+    // The old script goes before the blocks and widgets it names; the new one is compiled
+    // once the rackspace is whole.
+    rackSpace.compileAllowed = false;
+    rackSpace.UnloadScript();
+
     rackSpace.getPanel().removeAll();
     rackSpace.deactivate (true, false);
     rackSpace.removeAllNodes();
@@ -273,6 +279,32 @@ void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& el
 
         rackSpace.scriptText = text;
     }
+
+    rackSpace.compileAllowed = true;
+    compileScript (rackSpace);
+}
+
+void RackSpaceElement::compileScript (RackSpace& rackSpace)
+{
+    const auto result = rackSpace.CompileAndRun();
+    auto* settings = AppSettings::getInstance().userSettings;
+
+    if (result.status != ScriptCompileResult::failed
+        || (settings != nullptr && settings->getBoolValue ("VXScript_IgnoreScriptErrorsWhenLoading", false)))
+        return;
+
+    const auto title = "Script error in rackspace: " + rackSpace.name;
+    const auto text = "The script associated with this rackspace has errors and cannot be compiled.\n\n"
+                      "After the vuxfile has finished loading, please review the script for this rackspace.\n\n"
+                      + result.message;
+
+    // Loading goes on while the box is up.
+    auto* manager = RackSpaceManager::getInstance();
+
+    if (manager != nullptr && manager->prompts.showWarning != nullptr)
+        manager->prompts.showWarning (title, text);
+    else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text);
 }
 
 void RackSpaceElement::readAttributes (RackSpace& rackSpace, const juce::XmlElement& element)

@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "document/RackSpacePlayHead.h"
+#include "document/ScriptTransportListener.h"
 #include "document/ScriptShowBridge.h"
 #include "document/TransportNotificationQueue.h"
 #include "app/Globals.h"
@@ -13,6 +14,7 @@
 #include "engine/BackgroundRackspace.h"
 #include "engine/RackSpace.h"
 #include "plugins/PluginServices.h"
+#include "script/runtime/ScriptCallbackScheduler.h"
 #include "setlist/SetlistManager.h"
 #include "widgets/VuxRackWidget.h"
 
@@ -71,11 +73,30 @@ RackSpaceManager::RackSpaceManager()
         handleTransportEvent ((int) event.kind, event.beat, event.rackSpace);
     });
 
+    // The scripts' callback thread starts with the show, not on the first thread that queues.
+    ScriptCallbackScheduler::getInstance();
+    scriptTransport = std::make_unique<ScriptTransportListener>();
+    playHead->setListener (scriptTransport.get());
     setChangedFlag (false);
+}
+
+bool RackSpaceManager::findWidgetForScripts (const juce::String& rackSpaceName, const juce::String& handle,
+                                             ScriptBoundWidget*& widget) const
+{
+    // The list stays put while the widget is looked up; script objects hold it weakly.
+    const juce::ScopedLock sl (listLock);
+    auto* rackSpace = getRackSpaceByName (rackSpaceName);
+
+    if (rackSpace == nullptr)
+        return false;
+
+    widget = rackSpace->getWidgetByHandle (handle);
+    return true;
 }
 
 RackSpaceManager::~RackSpaceManager()
 {
+    playHead->setListener (nullptr);
     dynamicLoadingTimer.stop();
     transportNotifications.reset();
     removeAllRackSpaces (true);

@@ -17,6 +17,8 @@ namespace vux
 class BackgroundRackspace;
 class Preset;
 class RackSpace;
+class ScriptBoundWidget;
+class ScriptTransportListener;
 class TransportNotificationQueue;
 class VuxAudioDeviceManager;
 
@@ -66,6 +68,11 @@ public:
 
     int findRackSpaceIndexByName (const juce::String& name) const;
     RackSpace* getRackSpaceByName (const juce::String& name) const;
+
+    /** The widget of the named rackspace with the handle, for a script's ExternalWidget (the
+        widget is null when the rackspace has none); false when no rackspace has the name.
+        Any thread: the list stays still meanwhile. */
+    bool findWidgetForScripts (const juce::String& rackSpaceName, const juce::String& handle, ScriptBoundWidget*& widget) const;
     RackSpace* getRackSpaceByUid (const juce::String& uid) const;
     juce::String makeUniqueRackSpaceName (const juce::String& name) const;
 
@@ -377,6 +384,7 @@ private:
     // audio thread sees it changes only under the audio callback lock.
     std::unique_ptr<RackSpacePlayHead> playHead;
     std::unique_ptr<TransportNotificationQueue> transportNotifications;
+    std::unique_ptr<ScriptTransportListener> scriptTransport;
     std::atomic<BackgroundRackspace*> backgroundRackspace { nullptr };
     std::atomic<RackSpace*> audioThreadRackSpace { nullptr };
     std::atomic<bool> metronomeOn { false };

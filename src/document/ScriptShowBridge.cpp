@@ -17,17 +17,10 @@ ScriptShowBridge::ScriptShowBridge (RackSpaceManager& managerToUse) : manager (m
 {
     Globals::getInstance().getActionBroadcaster().addActionListener (this);
 
-    // Runs on the script thread: the manager's list lock guards the name look-up; the panel
-    // is walked as the rackspace's own look-ups do.
+    // Runs on the script thread: the manager holds its list still while it looks up.
     ExternalWidget::setWidgetFinder ([this] (const juce::String& rackspaceName, const juce::String& handle, ScriptBoundWidget*& widget)
     {
-        auto* rackSpace = manager.getRackSpaceByName (rackspaceName);
-
-        if (rackSpace == nullptr)
-            return false;
-
-        widget = rackSpace->getWidgetByHandle (handle);
-        return true;
+        return manager.findWidgetForScripts (rackspaceName, handle, widget);
     });
 
     publishState();

@@ -6,6 +6,7 @@
 #include "control/PluginParamListenerManager.h"
 #include "control/RackSpaceOSCCommands.h"
 #include "control/RackSpaceOSCManager.h"
+#include "control/ScriptPluginParameterListener.h"
 #include "document/RackSpaceElement.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
@@ -19,6 +20,7 @@
 #include "setlist/SetlistManager.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
+#include "script/runtime/FunctionGeneratorManager.h"
 #include "script/runtime/OSCMessageContainer.h"
 #include "script/runtime/RuntimeEngine.h"
 #include "widgets/VuxRackWidget.h"
@@ -50,7 +52,8 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, bool isPartOfShow)
 {
     oscManager = std::make_unique<RackSpaceOSCManager> (*this);
     OSCServer::getInstance().applySettings();
-    scriptEngine = std::make_unique<RuntimeEngine>();
+    functionGenerators = std::make_unique<FunctionGeneratorManager> (getEngine());
+    clearCallbackAddresses();
     graph = std::make_unique<RackSpaceGraph> (*this);
     player = std::make_unique<RackSpaceProcessorPlayer> (*graph);
     paramListeners = std::make_unique<PluginParamListenerManager> (*this);
@@ -74,6 +77,10 @@ RackSpace::~RackSpace()
     // First of all: no OSC handler may reach into what goes below.
     closeOSCHandlers();
     stopTimer();
+
+    // The script goes before anything it may reach: its running callback is waited for, and
+    // its objects, generators and bindings are released while the blocks and widgets exist.
+    UnloadScript();
 
     // The widgets go first: they take themselves out of the variations, the groups and the
     // parameter listeners, which all still exist.
@@ -104,7 +111,7 @@ RackSpace::~RackSpace()
     removeNode (audioOutputNodeId);
 
     graph.reset();
-    scriptEngine.reset();
+    functionGenerators.reset();
     oscManager.reset();
 }
 
@@ -236,11 +243,31 @@ void RackSpace::activate()
 
     panel->activateWidgets();
     active = true;
+
+    // While a show is read its scripts start once it is whole; a rackspace whose plug-ins
+    // are still coming starts its script when they are there.
+    if (! isManagerLoading() && getLoadingState() == loaded)
+        fireActivateCallback();
 }
 
-void RackSpace::deactivate (bool immediately, bool)
+bool RackSpace::isManagerLoading() const
+{
+    auto* m = manager();
+    return m != nullptr && m->isLoading();
+}
+
+void RackSpace::deactivate (bool immediately, bool stopScript)
 {
     active = false;
+
+    if (stopScript)
+        UnloadScript();
+
+    if (! isManagerLoading())
+    {
+        functionGenerators->requestTimerStop();
+        fireDeactivateCallback();
+    }
 
     if (! isBackgroundRackspace())
         releaseMidiAssignments();
@@ -330,9 +357,20 @@ RackSpace::Node* RackSpace::addNode (std::unique_ptr<juce::AudioProcessor> proce
 
 bool RackSpace::removeNode (juce::uint32 nodeId)
 {
-    if (graph->getNodeForId (nodeId) == nullptr)
+    return removeNode (nodeId, true);
+}
+
+bool RackSpace::removeNode (juce::uint32 nodeId, bool forgetScriptReferences)
+{
+    auto* node = graph->getNodeForId (nodeId);
+
+    if (node == nullptr)
         return false;
 
+    if (forgetScriptReferences)
+        forgetScriptReferencesTo (getScriptReferenceOf (*node));
+
+    removeScriptParameterListener (node->getProcessor());
     removeNodeAttachments (nodeId);
 
     if (! graph->removeNode (nodeId))
@@ -522,6 +560,7 @@ juce::Result RackSpace::setNodeHandleName (juce::uint32 nodeId, const juce::Stri
     if ((bool) node->properties["nodeVXScriptEnabled"] && newHandle.isEmpty())
         node->properties.set ("nodeVXScriptEnabled", false);
 
+    rebindNodeToScript (*node);
     changed();
     return juce::Result::ok();
 }
@@ -575,6 +614,7 @@ void RackSpace::setNodeScriptEnabled (juce::uint32 nodeId, bool enable)
     if (auto* node = graph->getNodeForId (nodeId))
     {
         node->properties.set ("nodeVXScriptEnabled", enable);
+        rebindNodeToScript (*node);
         changed();
     }
 }
@@ -693,6 +733,9 @@ void RackSpace::loadDelayedPlugins (bool async)
         selectVariation (currentVariation, true, true);
 
     setLoadingState (loaded);
+
+    if (active)
+        fireActivateCallback();
     Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_RACKSPACE_LOAD_STATE_CHANGED);
 }
 
@@ -705,10 +748,18 @@ void RackSpace::swapBlock (juce::uint32 nodeId, bool asPlaceholder)
 
     const auto element = createNodeXml (*node, false);
     const auto connections = getConnectionsOfNode (nodeId);
+    const auto* oldReference = getScriptReferenceOf (*node);
 
-    removeNode (nodeId);
+    // The script's variables follow the block to its new plug-in.
+    removeNode (nodeId, false);
     createNodeFromXml (*element, asPlaceholder, false);
     restoreConnections (connections);
+
+    auto* replacement = graph->getNodeForId (nodeId);
+    getEngine().replaceHostReference (oldReference, replacement != nullptr ? getScriptReferenceOf (*replacement) : nullptr);
+
+    if (replacement != nullptr)
+        rebindNodeToScript (*replacement);
 }
 
 //==============================================================================
@@ -789,6 +840,10 @@ void RackSpace::selectVariation (int index, bool captureOld, bool useLoadValues,
         variations[currentVariation]->captureWidgetValues();
 
     applySnapshotOr (*variations[index], useLoadValues);
+
+    if (index != currentVariation)
+        fireVariationCallback (currentVariation, index);
+
     currentVariation = index;
 
     auto& broadcaster = Globals::getInstance().getActionBroadcaster();

@@ -5,10 +5,13 @@
 #include "control/OSCAddressHandler.h"
 #include "engine/AudioProcessorGraph.h"
 #include "engine/Preset.h"
+#include "script/runtime/VXScriptManager.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -20,9 +23,10 @@ class PluginDescription;
 class IOAudioProcessor;
 class MIDIMessageReceiver;
 class PluginParamListenerManager;
+class FunctionGeneratorManager;
 class RackSpaceOSCManager;
+class ScriptPluginParameterListener;
 class RackSpacePanel;
-class RuntimeEngine;
 class VuxRackWidget;
 
 /** One rackspace: a graph of plug-ins wired between the audio interface and MIDI, and the
@@ -34,14 +38,18 @@ class VuxRackWidget;
     device, and deactivating either removes it at once or fades the rackspace out and removes
     the player once the output has stayed silent for a while.
 
-    A rackspace is also a document of its own, the ".rackspace" file, and an owner of OSC
-    addresses: the command table, its widgets' and blocks' addresses and its script's OSC
-    callbacks, which the OSC server serves while the rackspace is current.
+    A rackspace is also a document of its own, the ".rackspace" file, and the host of its
+    script: the script reaches its blocks, widgets and generators by their handles, and the
+    rackspace binds the script's callbacks to them and fires its own callbacks (activation,
+    deactivation, variations, tempo, beats, the play head). And it owns OSC addresses: the
+    command table, its widgets' and blocks' addresses and its script's OSC callbacks, which
+    the OSC server serves while the rackspace is current.
 
     Everything here runs on the message thread unless said otherwise.
 */
 class RackSpace : public juce::FileBasedDocument,
                   public juce::Timer,
+                  public VXScriptManager,
                   public OSCAddressHandler,
                   private juce::AsyncUpdater
 {
@@ -76,9 +84,6 @@ public:
     int deactivationTimerInterval = 100;
     int silentTicksRequired = 5;
 
-    /** The script's source text and its editor window's saved position. */
-    juce::String scriptText, scriptWindowPos;
-
     /** Only the background rackspace runs the transport step. */
     bool drivesTransport = false;
 
@@ -88,7 +93,7 @@ public:
 
     virtual bool isTunerRackspace() const      { return false; }
     virtual bool isBackgroundRackspace() const { return false; }
-    virtual juce::String getName() const       { return name; }
+    juce::String getName() const override      { return name; }
 
     //==============================================================================
     /** Registers the player with the audio device (once) and cancels a running fade.
@@ -323,9 +328,72 @@ public:
     /** The listeners that bring parameter changes of the blocks to the widgets. */
     PluginParamListenerManager& getParamListenerManager() const noexcept { return *paramListeners; }
 
-    /** The script engine of the rackspace, which widget callbacks are queued on. Stand-in
-        until the rackspace hosts its script: an engine of its own, loaded by nobody yet. */
-    RuntimeEngine& getScriptEngine() const noexcept       { return *scriptEngine; }
+    /** The engine of the rackspace's script, which its callbacks are queued on. */
+    RuntimeEngine& getScriptEngine() const noexcept       { return const_cast<RackSpace&> (*this).getEngine(); }
+
+    //==============================================================================
+    // The rackspace as script host (RackSpaceScriptHost.cpp). Message thread unless said
+    // otherwise.
+
+    /** The callbacks the rackspace fires itself. */
+    enum class ScriptCallback { activate, deactivate, variation, playHead, tempoChanged, beatChanged, beatChangedSynced };
+
+    /** The callback's code address, -1 when the script has none. Any thread. */
+    int getScriptCallbackAddress (ScriptCallback which) const noexcept;
+
+    /** Queue the callback when the script has it; false when it has none or it was refused.
+        Each copies the address once, so a recompile meanwhile never sends a call elsewhere.
+        Any thread, beatChangedSync also the audio thread. */
+    bool fireActivateCallback();
+    bool fireDeactivateCallback();
+    bool fireVariationCallback (int oldVariation, int newVariation);
+    bool firePlayHeadCallback (bool play);
+    bool fireTempoChangedCallback (double bpm);
+    bool fireBeatChangedCallback (int beat);
+    bool fireBeatChangedSyncCallback (int beat) noexcept;
+
+    /** (handle, type code) of every block with a handle that scripts may use (13 MIDI In,
+        14 MIDI Out, 15 any other block), then of every widget with a handle (17). */
+    juce::Array<std::pair<juce::String, int>> getScriptEnabledNodeHandles() const;
+
+    /** Binds the running script's MIDI callbacks of a block (and, once they exist, its
+        parameter callbacks): after a handle or a script flag changed. */
+    void bindScriptCallbacksOfNode (const juce::String& handle, juce::AudioProcessor* processor);
+
+    /** Every widget's script callback address, from the running script (-1 when unbound). */
+    void bindWidgetScriptCallbacks();
+
+    /** One widget's script callback address: after its handle changed. */
+    void bindWidgetScriptCallback (VuxRackWidget& widget);
+
+    /** Every script-enabled block's parameter and MIDI callbacks, anew. */
+    void bindScriptParameterListeners();
+
+    /** The block's parameter changes no longer reach the script. */
+    void removeScriptParameterListener (juce::AudioProcessor* processor);
+
+    /** The listener handing the block's parameter changes to the script, or null. */
+    ScriptPluginParameterListener* getScriptParameterListener (juce::AudioProcessor* processor) const;
+
+    /** Takes a widget or block that goes out of the running script's variables. */
+    void forgetScriptReferencesTo (const void* object);
+
+    FunctionGeneratorManager& getFunctionGenerators() noexcept { return *functionGenerators; }
+
+    // VXScriptManager
+    juce::String registerSystemFunctions() override;
+    void registerScriptListeners() override;
+    void bindFunctionGeneratorCallbacks() override;
+    void removeScriptListeners() override;
+    void resolveCallbackAddresses() override;
+    void clearCallbackAddresses() override;
+    void scriptChanged() override;
+
+    // ScriptEngineOwner
+    bool isRackspaceHost() const override { return true; }
+    bool findBlockForScript (const juce::String& handle, BlockForScript& block) override;
+    void* findWidgetForScript (const juce::String& handle) override;
+    FunctionGeneratorManager* getFunctionGeneratorManager() override { return functionGenerators.get(); }
 
     //==============================================================================
     // OSC.
@@ -391,6 +459,12 @@ private:
     void addPlayer();
     void removePlayer();
     void stopPlaying();
+    template <typename Run>
+    bool fireScriptCallback (ScriptCallback which, Run&& run);
+    bool isManagerLoading() const;
+    bool removeNode (juce::uint32 nodeId, bool forgetScriptReferences);
+    void rebindNodeToScript (Node& node);
+    static void* getScriptReferenceOf (const Node& node);
 
     /** The listener stops serving this rackspace's assignments (when it served them). */
     void releaseMidiAssignments();
@@ -420,9 +494,13 @@ private:
     MIDICodeSets midiCodeSets;
 
     std::unique_ptr<RackSpaceOSCManager> oscManager;
+    std::unique_ptr<FunctionGeneratorManager> functionGenerators;
+    std::array<std::atomic<int>, 7> scriptCallbackAddresses;
     int scriptOSCOwnerId = -1;
-    std::unique_ptr<RuntimeEngine> scriptEngine;
     std::unique_ptr<RackSpaceGraph> graph;
+
+    // After the graph: each leaves its processor before the processors go.
+    std::map<juce::AudioProcessor*, std::unique_ptr<ScriptPluginParameterListener>> scriptParameterListeners;
     std::unique_ptr<RackSpaceProcessorPlayer> player;
     std::unique_ptr<PluginParamListenerManager> paramListeners;
     std::unique_ptr<RackSpacePanel> panel;

@@ -95,6 +95,10 @@ VuxRackWidget::VuxRackWidget (RackSpace* owner, int widgetType, int widgetStyle)
 
 VuxRackWidget::~VuxRackWidget()
 {
+    // A script variable naming the widget reads as unbound from here on.
+    if (rackSpace != nullptr)
+        rackSpace->forgetScriptReferencesTo (this);
+
     cancelPendingUpdate();
     captionTimer.stop();
     Globals::getInstance().getActionBroadcaster().removeActionListener (this);

@@ -265,6 +265,8 @@ bool VuxRackWidget::setWidgetHandle (const juce::String& newHandle)
         setHandleInternal (handle, {});
     }
 
+    // The script's callback for the widget is the one named after its new handle.
+    rackSpace->bindWidgetScriptCallback (*this);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // message containers go back to their pool whatever becomes of the run; a script's entry
 // shadows the widget's until the script goes.
 #include "OSCTestSupport.h"
+#include "../script/ScriptRuntimeTestSupport.h"
 
 #include "script/compiler/ScriptCompiler.h"
 #include "script/runtime/OSCMessageContainer.h"
@@ -120,7 +121,8 @@ struct OSCScript : test::OSCFixture
 
     static int containersInUse() { return OSCMessageContainer::getPool().getNumBlocksInUse(); }
 
-    ScriptCallbackScheduler scheduler;
+    // The show's own scheduler, made with the show.
+    ScriptCallbackScheduler& scheduler = *ScriptCallbackScheduler::getInstance();
     RackSpace& current = *manager.getCurrentRackSpace (false);
     RackSpace* other = nullptr;
 };
@@ -131,7 +133,6 @@ const char* const fooBarScript = "On OSCMessageReceived(m : OSCMessage) Matching
 
 TEST_F (OSCScript, ACallbackRunsOncePerMessageOfExactlyItsAddressWhileItsRackspaceIsCurrent)
 {
-    ASSERT_EQ (ScriptCallbackScheduler::getInstance(), &scheduler);
     load (current, fooBarScript);
     EXPECT_GE (current.getScriptOSCOwnerId(), 0);
 
@@ -242,6 +243,28 @@ TEST_F (OSCScript, AScriptEntryShadowsTheWidgetsUntilTheScriptIsUnloaded)
     ASSERT_TRUE (settle());
     test::runPendingMessages();
     EXPECT_EQ (manager.getActiveIndex(), 1);
+}
+
+TEST_F (OSCScript, TheRackspacesOwnCompileBindsItsOSCCallbacksAndItsUnloadRemovesThem)
+{
+    test::CapturingLogSink log;
+    current.scriptText = "On OSCMessageReceived(m : OSCMessage) Matching \"/foo/bar\"\n    Print(\"heard \" + OSC_GetArgAsString(m, 0))\nEnd\n";
+    ::testing::internal::CaptureStdout();
+    const auto result = current.CompileAndRun();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ (result.status, 2) << result.message;
+    EXPECT_GE (current.getScriptOSCOwnerId(), 0);
+
+    log.forget();
+    deliver ({ juce::OSCMessage ("/foo/bar", juce::String ("a")), juce::OSCMessage ("/foo/baz", juce::String ("b")),
+               juce::OSCMessage ("/foo/bar", juce::String ("c")) });
+    EXPECT_EQ (log.getLines(), juce::StringArray ({ "heard a", "heard c" }));
+
+    current.UnloadScript();
+    EXPECT_EQ (current.getScriptOSCOwnerId(), -1);
+    log.forget();
+    deliver ({ juce::OSCMessage ("/foo/bar", juce::String ("d")) });
+    EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("|");
 }
 
 } // namespace

@@ -288,21 +288,25 @@ TEST_F (PluginParamListeners, TheScriptsParameterCallbackIsQueuedForEachChangeWh
         ScriptPluginParameterListener script (engine, *processor, -1);
         processor->parameter (0).setValueNotifyingHost (0.1f);
 
+        // Changes from two threads at once each reach the callback: none is lost while
+        // another is being queued.
         script.setCallbackEntry (entry);
-        std::thread audio ([this]
+        auto changes = [this] (int index)
         {
-            for (auto v : { 0.2f, 0.3f, 0.4f })
-                processor->parameter (2).setValueNotifyingHost (v);
-        });
+            for (int i = 1; i <= 20; ++i)
+                processor->parameter (index).setValueNotifyingHost ((float) i / 40.0f);
+        };
+        std::thread audio (changes, 2), other (changes, 3);
         audio.join();
+        other.join();
 
-        EXPECT_EQ (script.getCallbackEntry(), entry) << "back after each hand-over";
-        ASSERT_TRUE (test::dispatchUntil ([] { return scriptCallbackRuns.load() == 3; }));
+        EXPECT_EQ (script.getCallbackEntry(), entry);
+        ASSERT_TRUE (test::dispatchUntil ([] { return scriptCallbackRuns.load() == 40; })) << scriptCallbackRuns.load();
     }
 
-    processor->parameter (2).setValueNotifyingHost (0.5f);
+    processor->parameter (2).setValueNotifyingHost (0.9f);
     juce::Thread::sleep (50);
-    EXPECT_EQ (scriptCallbackRuns.load(), 3) << "no entry, or gone: nothing queued";
+    EXPECT_EQ (scriptCallbackRuns.load(), 40) << "no entry, or gone: nothing queued";
 }
 
 } // namespace

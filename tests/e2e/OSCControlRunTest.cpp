@@ -91,11 +91,7 @@ protected:
     /** The real oscsend: address, type tags and values as its command line takes them. */
     void oscsend (const juce::StringArray& message) const
     {
-        juce::StringArray command { "oscsend", "127.0.0.1", juce::String (listeningPort) };
-        command.addArray (message);
-        juce::ChildProcess process;
-        ASSERT_TRUE (process.start (command)) << "oscsend (liblo-tools) is needed";
-        ASSERT_TRUE (process.waitForProcessToFinish (10000));
+        ASSERT_TRUE (test::oscsend (listeningPort, message)) << "oscsend (liblo-tools) is needed";
     }
 
     /** Sends until the dump has a new line that the condition accepts; that line. */

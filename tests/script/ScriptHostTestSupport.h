@@ -52,6 +52,13 @@ struct ScriptNotes
 
     static void note (RuntimeEngine& engine) { get().add (getText (engine.popString())); }
 
+    /** NoteValue (s, v): the text, a space and the number. */
+    static void noteValue (RuntimeEngine& engine)
+    {
+        const double value = engine.popDouble();
+        get().add (getText (engine.popString()) + " " + juce::String (value));
+    }
+
     static void sample (RuntimeEngine& engine)
     {
         const double y = engine.popDouble();

@@ -13,6 +13,16 @@ inline std::string lines (const juce::StringArray& list)
     return list.joinIntoString (" | ").toStdString();
 }
 
+/** Runs the real `oscsend` of liblo to 127.0.0.1 on the port: the address, type tags and
+    values as its command line takes them. False when it could not run or did not end. */
+inline bool oscsend (int port, const juce::StringArray& message)
+{
+    juce::StringArray command { "oscsend", "127.0.0.1", juce::String (port) };
+    command.addArray (message);
+    juce::ChildProcess process;
+    return process.start (command) && process.waitForProcessToFinish (10000);
+}
+
 /** The real `oscdump` of liblo, listening on a free UDP port, its output kept in a file.
     Everything sent to it stays on 127.0.0.1. */
 class OscDump

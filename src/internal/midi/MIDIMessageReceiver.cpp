@@ -212,6 +212,7 @@ void MIDIMessageReceiver::setRackSpace (RackSpace* owner)
 {
     ownerRackSpace = owner;
     scriptCallbacks.setBlockSwitches (&blockSwitches);
+    scriptCallbacks.setEngine (owner != nullptr ? &owner->getScriptEngine() : nullptr);
 }
 
 bool MIDIMessageReceiver::registerOSCCallbacks (const juce::String& oscName)

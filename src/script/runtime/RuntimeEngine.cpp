@@ -11,6 +11,9 @@
 #include "script/runtime/Opcode.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "script/runtime/ScriptLogSink.h"
+
+#include <algorithm>
+#include <cstring>
 #include "script/runtime/ScriptMidiValue.h"
 #include "script/runtime/SysexManager.h"
 #include "script/runtime/VXRuntimeException.h"
@@ -18,7 +21,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <cstring>
 #include <iostream>
 #include <thread>
 #include <unordered_map>
@@ -71,6 +73,39 @@ RuntimeEngine::~RuntimeEngine()
     const std::lock_guard<std::recursive_mutex> sl (engineLock);
     temporaryObjects.clear();
     globalObjects.clear();
+    hostReferences.clear();
+}
+
+void RuntimeEngine::rememberHostReference (int address, const void* object)
+{
+    if (object != nullptr)
+        hostReferences.emplace_back (address, object);
+}
+
+void RuntimeEngine::replaceHostReference (const void* object, const void* replacement)
+{
+    if (object == nullptr || object == replacement)
+        return;
+
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
+
+    for (auto& [address, referenced] : hostReferences)
+        if (referenced == object && getMemory() != nullptr)
+        {
+            std::memcpy (getMemory() + address, &replacement, sizeof (replacement));
+            referenced = replacement;
+        }
+
+    // Arrays of blocks, widgets and generators the program keeps hold copies of their own.
+    for (auto& owned : globalObjects)
+        if (auto* array = dynamic_cast<VXSDynamicArray*> (owned.get()))
+            for (int i = 0; i < juce::jlimit (0, VXSDynamicArray::capacity, array->count); ++i)
+                if (array->getReference (i) == object)
+                    array->setReference (i, const_cast<void*> (replacement));
+
+    hostReferences.erase (std::remove_if (hostReferences.begin(), hostReferences.end(),
+                                          [] (const auto& entry) { return entry.second == nullptr; }),
+                          hostReferences.end());
 }
 
 //==============================================================================

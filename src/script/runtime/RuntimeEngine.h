@@ -237,6 +237,15 @@ public:
 
     int getNumObjectFactories() const noexcept { return dynamicObjectFactories.size(); }
 
+    /** Empties every global variable of the program that refers to the host's block, widget or
+        generator (a variable then reads as unbound), before the host deletes it. Waits for a
+        running callback of this engine. */
+    void forgetHostReference (const void* object) { replaceHostReference (object, nullptr); }
+
+    /** Points every global variable that refers to the object at its replacement instead (the
+        same block with another plug-in); null empties them. */
+    void replaceHostReference (const void* object, const void* replacement);
+
     /** Units a run may spend (one per jump taken and per call); a run that spends them all ends
         with a run-time error. */
     void setInstructionBudget (int64_t units) noexcept { instructionBudget = units; }
@@ -272,6 +281,7 @@ private:
     void* createGeneratorForScript (const juce::String& name, int typeCode);
     void* bindBlockForScript (const juce::String& handle, int typeCode);
     void* bindWidgetForScript (const juce::String& handle);
+    void rememberHostReference (int address, const void* object);
     ScriptEngineOwner& getRackspaceHost (const char* refusal) const;
 
     [[noreturn]] void throwError (const char* text);
@@ -308,6 +318,9 @@ private:
 
     std::vector<ObjectRef> globalObjects;
     std::vector<ObjectRef> temporaryObjects;
+
+    // Where the binding instructions put the host's objects: (global address, object).
+    std::vector<std::pair<int, const void*>> hostReferences;
 
     int stackBase = 0;
     int sp = 0;

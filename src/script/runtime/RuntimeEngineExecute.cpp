@@ -1160,7 +1160,9 @@ label: \
     } \
     VX_SYNC(); \
     juce::ignoreUnused (typeCode); \
-    stP (mem + address, bind); \
+    void* const bound = bind; \
+    stP (mem + address, bound); \
+    rememberHostReference (address, bound); \
     pc += 20; \
     VX_NEXT(); \
 }

@@ -51,6 +51,14 @@ ScriptCallbackScheduler::~ScriptCallbackScheduler()
 
 ScriptCallbackScheduler* ScriptCallbackScheduler::getInstance() noexcept
 {
+    if (auto* current = schedulerInstance.load())
+        return current;
+
+    // The program's own scheduler, made on first use (the show makes it as it starts) and
+    // taking over again whenever a scheduler made by someone else goes.
+    static ScriptCallbackScheduler processWide;
+    ScriptCallbackScheduler* none = nullptr;
+    schedulerInstance.compare_exchange_strong (none, &processWide);
     return schedulerInstance.load();
 }
 

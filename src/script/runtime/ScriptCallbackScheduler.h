@@ -13,19 +13,25 @@ namespace vux
 /** The thread on which every script callback of every rackspace runs, one at a time, in the order
     in which they were queued. Queueing is lock-free and allocation-free, so any thread, the audio
     thread included, may queue; the queue is bounded and a full queue drops the new callback and
-    counts it (the count is reported in the script log by the scheduler thread). */
+    counts it (the count is reported in the script log by the scheduler thread).
+
+    The program's scheduler is made by the show as it starts (getInstance); tests may make their
+    own, which then serves in its place while it lives. Compiling, unloading or deactivating a
+    rackspace drops only its own engine's waiting callbacks (RuntimeEngine::discardQueuedCallbacks),
+    so another rackspace's note-offs still run; ClearQueue drops every engine's. */
 class ScriptCallbackScheduler : public juce::Thread
 {
 public:
     static constexpr int defaultQueueCapacity = 4096;
 
-    /** Starts the thread. The first scheduler made becomes the process-wide instance. */
+    /** Starts the thread. A scheduler made while none serves becomes the process-wide instance. */
     explicit ScriptCallbackScheduler (int queueCapacity = defaultQueueCapacity);
 
     /** Asks the thread to end and waits up to 500 ms for it; waiting callbacks are dropped. */
     ~ScriptCallbackScheduler() override;
 
-    /** The process-wide scheduler, or null before it is made. */
+    /** The process-wide scheduler: the one serving now, else the program's own, made on first
+        use. */
     static ScriptCallbackScheduler* getInstance() noexcept;
 
     /** Queues a record; false when it was refused (suspended, or the queue is full). Callable from

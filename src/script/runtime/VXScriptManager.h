@@ -93,6 +93,10 @@ public:
     /** True from a successful start until the next unload. */
     bool isRunning() const noexcept { return running; }
 
+    /** True from loading a program until it is unloaded: while the host binds its listeners
+        the program is loaded, though not yet running. */
+    bool isProgramLoaded() const noexcept { return imageLoaded; }
+
     /** The image of the last compile that produced one. */
     const juce::String& getCompiledImageText() const noexcept { return compiledImageText; }
 
