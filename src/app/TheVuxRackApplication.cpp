@@ -9,9 +9,6 @@
 #include "platform/TerminationSignalWatcher.h"
 #include "ui/MainWindow.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 
 namespace vux
@@ -56,11 +53,12 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
 
     auto& globals = Globals::getInstance();
+    globals.setCommandManager (&commandManager);
     globals.InitializeInternally();
     options.applyInstanceSwitches (globals, AppSettings::getInstance());
 
     createMainWindow();
-    mainWindow->setCommandLineFile (options.getFileToOpen());
+    mainWindow->fileToOpenAtStartup = options.getDocumentPath();
     applyStartupVolume();
 
     globals.getActionBroadcaster().sendActionMessage (MSG_START_PLUGIN_SCAN);
@@ -72,7 +70,8 @@ bool TheVuxRackApplication::handOverToRunningInstance (const juce::String& comma
     if (options.isNamedStart())
         return false;
 
-    instanceChannel = std::make_unique<SingleInstanceChannel> (AppSettings::getSettingsFolder().getChildFile ("Vuxstage.running"));
+    // Not named "Vuxstage.<something>": that is an instance's settings file.
+    instanceChannel = std::make_unique<SingleInstanceChannel> (AppSettings::getSettingsFolder().getChildFile ("running-instance.rendezvous"));
 
     if (instanceChannel->isRunningInstance())
     {
@@ -96,9 +95,11 @@ bool TheVuxRackApplication::handOverToRunningInstance (const juce::String& comma
 
 void TheVuxRackApplication::createMainWindow()
 {
-    mainWindow = std::make_unique<MainWindow>();
+    // The window's commands are registered once it exists: their information needs its panel.
+    mainWindow = std::make_unique<MainWindow> (commandManager);
     commandManager.registerAllCommandsForTarget (this);
-    mainWindow->addKeyListener (commandManager.getKeyMappings());
+    commandManager.registerAllCommandsForTarget (mainWindow.get());
+    mainWindow->menuItemsChanged();
 }
 
 void TheVuxRackApplication::applyStartupVolume()
@@ -122,8 +123,8 @@ void TheVuxRackApplication::anotherInstanceStarted (const juce::String& commandL
     if (document == juce::File() || mainWindow == nullptr)
         return;
 
-    if (! mainWindow->isStartupFinished())
-        mainWindow->setCommandLineFile (document);
+    if (! mainWindow->startupFinished)
+        mainWindow->fileToOpenAtStartup = document.getFullPathName();
     else if (auto* manager = RackSpaceManager::getInstance())
         manager->loadFrom (document, true);
 }
@@ -146,18 +147,7 @@ void TheVuxRackApplication::systemRequestedQuit()
             return;
     }
 
-    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-
-    if (mainWindow != nullptr)
-    {
-        mainWindow->saveWindowState();
-        mainWindow->setVisible (false);
-    }
-
-    // Plug-ins and long-lived services are never torn down: ending here avoids every
-    // crash a plug-in could cause on its way out. The settings are already on disk.
-    std::fflush (nullptr);
-    std::_Exit (0);
+    quitImmediately();
 }
 
 } // namespace vux

@@ -16,6 +16,7 @@
 #include "setlist/SetlistManager.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
+#include "script/editor/ScriptEditorWindow.h"
 #include "script/runtime/RuntimeEngine.h"
 #include "widgets/VuxRackWidget.h"
 
@@ -64,6 +65,7 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, bool isPartOfShow)
 RackSpace::~RackSpace()
 {
     stopTimer();
+    ScriptEditorWindow::forget (uid);
 
     // The widgets go first: they take themselves out of the variations, the groups and the
     // parameter listeners, which all still exist.
