@@ -133,12 +133,28 @@ void TheVuxRackApplication::systemRequestedQuit()
 {
     // A second request (a signal, the close button) while the save question is up would
     // stack another question on top of it.
-    if (quitInProgress)
+    if (quitInProgress || quitDeferred)
         return;
+
+    // A request that arrives while start-up or a command runs the message loop (a new show
+    // settles for half a second) would ask about a show that is half rebuilt: it is taken
+    // up again once that is over.
+    auto* manager = RackSpaceManager::getInstance();
+
+    if ((mainWindow != nullptr && mainWindow->isRunningSomething()) || (manager != nullptr && manager->isLoading()))
+    {
+        quitDeferred = true;
+        juce::Timer::callAfterDelay (100, [this]
+        {
+            quitDeferred = false;
+            systemRequestedQuit();
+        });
+        return;
+    }
 
     const juce::ScopedValueSetter<bool> inProgress (quitInProgress, true);
 
-    if (auto* manager = RackSpaceManager::getInstance())
+    if (manager != nullptr)
     {
         manager->hideAllRackSpaceWindows();
 

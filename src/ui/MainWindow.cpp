@@ -427,6 +427,11 @@ void MainWindow::getCommandInfo (juce::CommandID commandID, juce::ApplicationCom
     CommandTable::fillInfo (commandID, result, CommandContext::gather());
 }
 
+bool MainWindow::isRunningSomething() const noexcept
+{
+    return continuingStartup || dispatcher->isBusy();
+}
+
 bool MainWindow::perform (const InvocationInfo& info)
 {
     return dispatcher->perform (info.commandID);

@@ -62,6 +62,10 @@ public:
     /** The rest of start-up, run once when the start-up plug-in scan has ended. */
     void continueStartup();
 
+    /** True while start-up goes on or a command runs, either of which may run the message
+        loop with the show half rebuilt. */
+    bool isRunningSomething() const noexcept;
+
     /** The MIDI clock's tempo, start/stop and tick handlers, with the clock light flashing
         on every 24th tick. */
     void installMidiClockCallbacks();
