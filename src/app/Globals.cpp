@@ -707,6 +707,17 @@ juce::StringArray Globals::getMidiOutputNames() const
     return midiOutputNames;
 }
 
+bool Globals::isOpenMidiOutput (const MidiOutputSink* output) const
+{
+    const juce::ScopedLock sl (midiOutputLock);
+
+    for (const auto& entry : openMidiOutputs)
+        if (output != nullptr && entry.second.get() == output)
+            return true;
+
+    return false;
+}
+
 bool Globals::takeMidiDevicesChanged() noexcept
 {
     return std::exchange (midiDevicesChanged, false);

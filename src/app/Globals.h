@@ -218,6 +218,14 @@ public:
     /** Reads and clears the flag set when a port was excluded or included. */
     bool takeMidiDevicesChanged() noexcept;
 
+    /** True while the output is one that Globals keeps open. Takes the MIDI output lock. */
+    bool isOpenMidiOutput (const MidiOutputSink* output) const;
+
+    /** Lights the MIDI output activity light for a moment. Any thread, the audio thread
+        included: it only counts, and the light (with the main views) follows the count. */
+    void flashMidiOutActivity() noexcept                     { midiOutActivity.fetch_add (1, std::memory_order_relaxed); }
+    juce::uint32 getMidiOutActivityCount() const noexcept    { return midiOutActivity.load (std::memory_order_relaxed); }
+
     //==============================================================================
     /** Sets the master gain from a knob position 0..1 (unity gain at about 0.7075) and
         shows it on the knob and, in decibels, on the main window.
@@ -291,6 +299,7 @@ private:
     std::map<juce::String, std::unique_ptr<MidiOutputSink>> openMidiOutputs;
     juce::StringArray midiOutputNames;
     mutable juce::CriticalSection midiOutputLock;
+    std::atomic<juce::uint32> midiOutActivity { 0 };
 
     float panelScaleFactor = 1.0f;
     std::atomic<float> masterGain { 1.0f };

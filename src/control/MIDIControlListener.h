@@ -11,11 +11,14 @@
 namespace vux
 {
 
+class MIDINoteTrackerCallback;
+
 /** Receives every MIDI input and owns the global MIDI commands' listeners.
 
     For now it keeps the 39 global listeners (0..14 the fixed commands, then the song-part
-    commands in order) and hands program changes on to the show; learned assignments and
-    the other steps of MIDI control come with that subsystem.
+    commands in order), hands program changes on to the show, and hands the release of a
+    held note to the MIDI IN block that waits for it (the note-tracker table). Learned
+    assignments, learning and the other steps of MIDI control come with that subsystem.
 */
 class MIDIControlListener : public MidiInputCallback
 {
@@ -39,7 +42,10 @@ public:
     ~MIDIControlListener() override = default;
 
     /** Called on the MIDI input thread inside the MIDI callback lock. A program change is
-        posted to the message thread, where the show switches; nothing switches here.
+        posted to the message thread, where the show switches; nothing switches here. A
+        note-off (or note-on with velocity 0), or a sustain pedal lifted (controller 64 at
+        63 or less), that a note-tracker callback waits for is handed to that callback's
+        block.
     */
     void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message) override;
 
@@ -68,11 +74,37 @@ public:
     DeviceCallbackMap* getActiveCallbackMap() const noexcept { return activeCallbacks; }
     DeviceKeyMap* getActiveKeyMap() const noexcept           { return activeKeys; }
 
+    //==============================================================================
+    /** True when a learned control takes the message from that device. No control is
+        learned yet, so nothing is taken. Any thread. */
+    bool isAssigned (const juce::String& deviceName, const juce::MidiMessage& message) const noexcept;
+
+    /** True while MIDI learn is on; learning comes with MIDI control. Any thread. */
+    bool isLearning() const noexcept                         { return false; }
+
+    //==============================================================================
+    /** Files a held note's callback under the text of its device and release message,
+        unless it is filed there already. Takes the MIDI callback lock. */
+    void addNoteTrackerCallback (MIDINoteTrackerCallback* callback);
+
+    /** Takes the callback out of the table wherever it is filed; a key left without
+        callbacks goes. Takes the MIDI callback lock. */
+    void removeNoteTrackerCallback (MIDINoteTrackerCallback* callback);
+
+    /** How many callbacks are filed, under every key. */
+    int getNumNoteTrackerCallbacks() const;
+
 private:
+    void handleProgramChange (const juce::MidiMessage& message);
+    void releaseTrackedNotes (const juce::String& deviceName, const juce::MidiMessage& message);
+
     std::array<std::unique_ptr<GlobalMIDIListener>, numFixedGlobalListeners> fixedListeners;
     juce::OwnedArray<GlobalMIDIListener> songPartListeners;
     DeviceCallbackMap* activeCallbacks = nullptr;
     DeviceKeyMap* activeKeys = nullptr;
+
+    // Guarded by the MIDI callback lock, under which MIDI input is dispatched.
+    std::map<juce::String, juce::Array<MIDINoteTrackerCallback*>> noteTrackers;
 
     // Lives inside Globals until the process ends, so it carries no leak detector.
     JUCE_DECLARE_NON_COPYABLE (MIDIControlListener)

@@ -6,4 +6,6 @@ namespace vux
 void OSCUtils::sendSelectSongPart (int) {}
 void OSCUtils::sendCurrentBPM (double) {}
 
+void OSCUtils::sendMidiMessageAsOSC (const juce::MidiMessage&, const juce::String&, const juce::String&, int) {}
+
 } // namespace vux

@@ -559,9 +559,39 @@ void RackSpaceManager::setGlobalTranspose (int semitones, bool notify)
         return;
 
     globalTranspose = semitones;
+    resetAllMidiNodes();
 
     if (notify)
         broadcast (MSG_GLOBAL_TRANSPOSE_CHANGED);
+}
+
+void RackSpaceManager::panic()
+{
+    panic (juce::Time::getMillisecondCounterHiRes());
+}
+
+void RackSpaceManager::panic (double now)
+{
+    if (now - lastPanicTime <= panicDoublePressMilliseconds)
+    {
+        if (resetAudioDevice != nullptr)
+            resetAudioDevice();
+        else
+            Globals::getInstance().resetAudioDevice();
+    }
+    else
+        resetAllMidiNodes();
+
+    lastPanicTime = now;
+}
+
+void RackSpaceManager::resetAllMidiNodes()
+{
+    // Read one by one under the list lock, each rackspace called outside it, so that a
+    // rackspace added meanwhile is reached too.
+    for (int index = 0; index < getNumRackSpaces(); ++index)
+        if (auto* rackSpace = getRackSpace (index))
+            rackSpace->resetMidiNodes();
 }
 
 //==============================================================================
@@ -657,6 +687,11 @@ void RackSpaceManager::setMidiOutputDeviceEnabled (const juce::String& deviceNam
         enabledMidiOutputs.addIfNotAlreadyThere (deviceName, false);
     else
         enabledMidiOutputs.removeString (deviceName, false);
+
+    // An output that goes away is taken from every MIDI OUT block before it is closed.
+    for (int index = 0; index < getNumRackSpaces(); ++index)
+        if (auto* rackSpace = getRackSpace (index))
+            rackSpace->setMidiOutNodesAvailable (deviceName, isEnabled);
 }
 
 bool RackSpaceManager::isMidiOutputDeviceEnabled (const juce::String& deviceName) const

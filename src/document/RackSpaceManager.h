@@ -92,7 +92,23 @@ public:
 
     void moveDown();
     void moveUp();
+    /** Values outside -127..127 are ignored; the MIDI blocks of every rackspace are reset, so
+        no note sounds on under the old transpose. */
     void setGlobalTranspose (int semitones, bool notify);
+
+    /** All notes off on every rackspace's MIDI blocks; pressed again within 500 ms, the audio
+        device is reset instead. */
+    void panic();
+    void panic (double nowMilliseconds);
+
+    /** What a double panic calls; by default Globals::resetAudioDevice. */
+    std::function<void()> resetAudioDevice;
+
+    /** Resets the MIDI blocks of every rackspace (RackSpace::resetMidiNodes). */
+    void resetAllMidiNodes();
+
+    /** The interval within which a second panic resets the audio device. */
+    static constexpr double panicDoublePressMilliseconds = 500.0;
     int getGlobalTranspose() const noexcept                   { return globalTranspose.load(); }
 
     /** Serialises switches; a switch only ever tries it, removals wait for it a while. */
@@ -322,6 +338,7 @@ private:
     std::atomic<int> bank { 0 };
     std::atomic<int> lastProgramChange { -1 };
     std::atomic<int> globalTranspose { 0 };
+    double lastPanicTime = 0.0;
 
 
     std::atomic<bool> loading { false };

@@ -209,8 +209,8 @@ public:
     //==============================================================================
     // MIDI block devices and clock following.
 
-    /** Points a MIDI In block at another device; a block still named after its old device
-        takes the new device's name. */
+    /** Points a MIDI In or MIDI Out block at another device; a block still named after its
+        old device takes the new device's name. */
     void setMidiNodeDevice (juce::uint32 nodeId, const juce::String& device);
 
     /** Every MIDI In block on `oldDevice` (letter case ignored) moves to `newDevice`. */
@@ -219,8 +219,13 @@ public:
     /** Every MIDI In block whose name begins with the prefix (letter case ignored). */
     void setMidiInDeviceForNodesNamed (const juce::String& namePrefix, const juce::String& device);
 
-    /** Resets the MIDI In blocks unless the graph is suspended (the panic command). */
+    /** Resets the MIDI In blocks (unless the graph is suspended) and the MIDI Out blocks:
+        the panic command and a change of the global transpose. */
     void resetMidiNodes();
+
+    /** Tells the MIDI Out blocks on that output whether it is there; Globals calls it (through
+        the manager) before it closes an output and after it opened one. */
+    void setMidiOutNodesAvailable (const juce::String& deviceName, bool available);
 
     /** Follow an external MIDI clock while active (and Ableton Link is off). */
     void setSyncClock (bool on);

@@ -136,8 +136,20 @@ TEST_F (LinkOnJack, TempoTravelsBothWaysBetweenThePeers)
 
     TimedNotifications notifications;
 
-    for (int i = 0; i < 3; ++i)
-        peer.press ("e");
+    // One step at a time: a key that arrives while LinkHut redraws can be lost, and the test
+    // is about what reaches us, not about the peer's keyboard.
+    for (int i = 1; i <= 3; ++i)
+    {
+        const auto wanted = 97.0 + i;
+
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            peer.press ("e");
+
+            if (peer.waitFor ([wanted] (const LinkHutPeer::Status& s) { return s.tempo >= wanted; }, 4000))
+                break;
+        }
+    }
 
     EXPECT_TRUE (test::dispatchUntil ([this] { return std::abs (manager.getTempo() - 100.0) < 0.01; }, 15000)) << manager.getTempo();
     EXPECT_NEAR (manager.getShowTempo(), 100.0, 0.01);

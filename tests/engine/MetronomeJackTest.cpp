@@ -7,79 +7,18 @@
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
 #include "engine/BackgroundRackspace.h"
+#include "support/JackTestClient.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateJackServer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
-#include <jack/jack.h>
 
 namespace vux
 {
 namespace
 {
-/** Two input and two silent output ports for the program to connect to. */
-class AnchorClient
-{
-public:
-    bool open()
-    {
-        const auto wanted = "vuxtest-anchor-" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
-        jack_status_t status {};
-        client = jack_client_open (wanted.toRawUTF8(), (jack_options_t) (JackNoStartServer | JackUseExactName), &status);
-
-        if (client == nullptr)
-            return false;
-
-        name = jack_get_client_name (client);
-
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            outputs[ch] = jack_port_register (client, ("out_" + juce::String (ch + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-            inputs[ch] = jack_port_register (client, ("in_" + juce::String (ch + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        }
-
-        jack_set_process_callback (client, [] (jack_nframes_t frames, void* self)
-        {
-            for (auto* port : static_cast<AnchorClient*> (self)->outputs)
-                std::fill_n (static_cast<float*> (jack_port_get_buffer (port, frames)), frames, 0.0f);
-
-            return 0;
-        }, this);
-
-        return jack_activate (client) == 0;
-    }
-
-    ~AnchorClient()
-    {
-        if (client != nullptr)
-            jack_client_close (client);
-    }
-
-    const juce::String& getName() const noexcept { return name; }
-
-    /** The program's port that feeds this client's first input. */
-    juce::String getFirstSource() const
-    {
-        juce::String source;
-
-        if (const char** connections = jack_port_get_all_connections (client, inputs[0]))
-        {
-            source = connections[0];
-            jack_free (connections);
-        }
-
-        return source;
-    }
-
-private:
-    jack_client_t* client = nullptr;
-    juce::String name;
-    jack_port_t* inputs[2] {};
-    jack_port_t* outputs[2] {};
-};
-
 /** Records a port with jack_rec for a number of seconds; the samples, or none on failure. */
 juce::AudioBuffer<float> record (const juce::String& port, int seconds, const std::function<void()>& whileRecording)
 {
@@ -138,7 +77,7 @@ std::vector<Click> findClicks (const juce::AudioBuffer<float>& samples, double r
 TEST (MetronomeOnJack, ClicksComeHalfASecondApartAt120WithEveryFourthLouderAndStopWithTheTransport)
 {
     test::PrivateJackServer ownServer;
-    AnchorClient anchor;
+    test::JackTestClient anchor;
 
     if (! anchor.open())
     {
@@ -148,17 +87,7 @@ TEST (MetronomeOnJack, ClicksComeHalfASecondApartAt120WithEveryFourthLouderAndSt
 
     auto& manager = RackSpaceManager::createInstance();
     auto& deviceManager = Globals::getInstance().getAudioDeviceManager();
-    deviceManager.getAvailableDeviceTypes();
-    deviceManager.setCurrentAudioDeviceType ("JACK", true);
-    ASSERT_NE (deviceManager.getCurrentDeviceTypeObject(), nullptr);
-    deviceManager.getCurrentDeviceTypeObject()->scanForDevices();
-
-    auto setup = deviceManager.getAudioDeviceSetup();
-    setup.outputDeviceName = setup.inputDeviceName = anchor.getName();
-    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
-    setup.inputChannels.setRange (0, 2, true);
-    setup.outputChannels.setRange (0, 2, true);
-    ASSERT_EQ (deviceManager.setAudioDeviceSetup (setup, true), juce::String());
+    ASSERT_EQ (anchor.becomeAudioDeviceOf (deviceManager), juce::String());
     auto* device = deviceManager.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
     const auto rate = device->getCurrentSampleRate();
