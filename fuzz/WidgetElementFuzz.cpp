@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         rackSpace.getPanel().restoreFromXml (*element);
         rackSpace.getPanel().createXml();
     }
-    else if (auto widget = vux::VuxRackWidget::restoreFromXml (&rackSpace, *element, &rackSpace.getMidiControlCallbacks(),
-                                                                 &rackSpace.getMidiAssignedKeys()))
+    else if (auto widget = vux::VuxRackWidget::restoreFromXml (&rackSpace, *element, &rackSpace.getMidiAssignments(),
+                                                                 &rackSpace.getMidiCodeSets()))
     {
         widget->createXml (false);
         widget->createXml (true);

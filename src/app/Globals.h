@@ -23,6 +23,7 @@ class MainWindowServices;
 class MIDIMonitorWindow;
 class MidiInputCallback;
 class PluginServices;
+class RigManager;
 class ScriptCallbackScheduler;
 class VXChordProWindow;
 class VXSplashScreen;
@@ -157,6 +158,21 @@ public:
     void setSetlistMode (bool isSetlistMode) noexcept        { setlistMode = isSetlistMode; }
     bool isSetlistMode() const noexcept                      { return setlistMode; }
 
+    /** Any thread. Without a main window nothing happens; otherwise setlist mode is on at
+        once, and the message thread brings the setlist view up and then, for a program of
+        0 or more, selects the song part that the program change names. */
+    void switchToSetlistViewAsynchronously (int program);
+
+    //==============================================================================
+    /** The applied rig setup, which MIDI In blocks, widget assignments and the global MIDI
+        commands follow. Message thread. */
+    RigManager& getRigManager() noexcept                     { return *rigManager; }
+
+    /** Takes an edited setup over: the MIDI In blocks of every rackspace, the widgets' and
+        the global commands' assignments follow its current rig, and it is stored under
+        "rig_setup". Message thread. */
+    void applyRigSetup (const RigManager& edited);
+
     float getPanelScaleFactor() const noexcept               { return panelScaleFactor; }
 
     //==============================================================================
@@ -233,6 +249,9 @@ public:
     void setMasterVolume (float level);
     float getMasterGain() const noexcept                     { return masterGain.load(); }
 
+    /** The knob position last given to setMasterVolume. Any thread. */
+    float getMasterVolume() const noexcept                   { return masterVolume.load(); }
+
     /** The master volume knob; null before start-up built it. */
     VuxRackKnob* getMasterVolumeKnob() const noexcept        { return masterVolumeKnob.get(); }
 
@@ -272,6 +291,7 @@ private:
     void openSystemMidiOutputs();
     void createMasterVolumeKnob();
     void readProgramChangeSettings();
+    void readRigSetup();
     void installWindowActivationHook();
 
     void handleAudioDeviceChange();
@@ -293,6 +313,7 @@ private:
     juce::AudioDeviceManager::LevelMeter::Ptr inputLevelMeter, outputLevelMeter;
     juce::ActionBroadcaster actionBroadcaster;
     std::unique_ptr<PluginServices> pluginServices;
+    std::unique_ptr<RigManager> rigManager;
 
     juce::StringArray midiInputNames;
     mutable juce::CriticalSection midiInputLock;
@@ -303,6 +324,7 @@ private:
 
     float panelScaleFactor = 1.0f;
     std::atomic<float> masterGain { 1.0f };
+    std::atomic<float> masterVolume { 1.0f };
     int virtualInputChannels = 0, virtualOutputChannels = 0;
     bool routeVirtualOutputs = false;
     std::unique_ptr<VuxRackKnob> masterVolumeKnob;

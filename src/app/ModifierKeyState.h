@@ -16,6 +16,10 @@ bool isAltKeyDown();
 /** True while the Ctrl key (which stands for the Command key) is held. */
 bool isCtrlKeyDown();
 
+/** The modifier keys and mouse buttons as the last input event on the message thread left
+    them: any thread, no display needed. */
+juce::ModifierKeys getRecordedModifierKeys();
+
 /** Where the modifier keys are read; tests answer it. An empty source reads the keyboard. */
 void setModifierKeySource (std::function<juce::ModifierKeys()> source);
 

@@ -1,6 +1,7 @@
 #include "engine/InternalPluginFormat.h"
 
 #include "app/Globals.h"
+#include "control/RigManager.h"
 #include "engine/AudioProcessorGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
@@ -105,9 +106,14 @@ void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription
     auto& globals = Globals::getInstance();
     auto& devices = MidiDevices::getInstance();
 
-    // No rig gives a device another name yet, so every input shows its own.
+    // An input shows the name the current rig gives its device, when it gives one.
+    const auto* rig = globals.getRigManager().getCurrentRig();
+
     for (const auto& input : usableNames (devices.getInputNames(), globals.getExcludedMidiInputs()))
-        results.add (new juce::PluginDescription (withDevice (midiInDesc, input, input)));
+    {
+        const auto alias = rig != nullptr ? rig->getDeviceAliasForMidiDevice (input) : juce::String();
+        results.add (new juce::PluginDescription (withDevice (midiInDesc, input, alias.isNotEmpty() ? alias : input)));
+    }
 
     for (const auto& output : usableNames (devices.getOutputNames(), globals.getExcludedMidiOutputs()))
         results.add (new juce::PluginDescription (withDevice (midiOutDesc, output, output)));

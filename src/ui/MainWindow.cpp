@@ -27,7 +27,7 @@ namespace vux
 
 namespace
 {
-MainWindow* currentMainWindow = nullptr;
+std::atomic<MainWindow*> currentMainWindow { nullptr };
 
 constexpr const char* openGLRendererName = "OpenGL Renderer";
 
@@ -128,13 +128,18 @@ MainWindow::~MainWindow()
     if (theMainPanel == getMainPanel())
         theMainPanel = nullptr;
 
-    if (currentMainWindow == this)
-        currentMainWindow = nullptr;
+    MainWindow* self = this;
+    currentMainWindow.compare_exchange_strong (self, nullptr);
 }
 
 MainWindow* MainWindow::getInstance() noexcept
 {
-    return currentMainWindow;
+    return currentMainWindow.load();
+}
+
+bool MainWindow::exists() noexcept
+{
+    return currentMainWindow.load() != nullptr;
 }
 
 MainPanel* MainWindow::getMainPanel() const noexcept

@@ -40,6 +40,9 @@ public:
     /** The main window while it exists, else null. */
     static MainWindow* getInstance() noexcept;
 
+    /** Whether the main window exists. Any thread. */
+    static bool exists() noexcept;
+
     //==============================================================================
     static constexpr int timerIntervalMs = 100;
     int lastCpuPercent = 0;

@@ -3,7 +3,11 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "control/MidiInOSCAddresses.h"
+#include "control/RackSpaceOSCManager.h"
+#include "control/RigManager.h"
 #include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
 #include "internal/midi/MidiBlockValues.h"
 #include "internal/midi/MIDINoteTrackerCallback.h"
 
@@ -132,8 +136,14 @@ const juce::String MIDIMessageReceiver::getName() const
     if (deviceName == omniDevice || deviceName == oscDevice)
         return "MIDI In (" + deviceName + ")";
 
-    // No rig names devices yet, so a device shows its own name while it is there.
-    if (deviceName.isNotEmpty() && Globals::getInstance().getMidiInputIndex (deviceName) >= 0)
+    // A block that follows the rig shows the rig's name for its device, present or not.
+    auto& globals = Globals::getInstance();
+
+    if (deviceName.isNotEmpty() && rigUid != 0)
+        if (const auto alias = RigManager::nameOf (globals.getRigManager().deviceAliases, rigUid); alias.isNotEmpty())
+            return "MIDI In (" + alias + ")";
+
+    if (deviceName.isNotEmpty() && globals.getMidiInputIndex (deviceName) >= 0)
         return "MIDI In (" + deviceName + ")";
 
     return "MIDI In";
@@ -204,10 +214,13 @@ void MIDIMessageReceiver::setRackSpace (RackSpace* owner)
     scriptCallbacks.setBlockSwitches (&blockSwitches);
 }
 
-bool MIDIMessageReceiver::registerOSCCallbacks (const juce::String&)
+bool MIDIMessageReceiver::registerOSCCallbacks (const juce::String& oscName)
 {
-    // The block's own OSC addresses come with the OSC server; it never wants the generic
-    // parameter addresses.
+    if (ownerRackSpace == nullptr)
+        return false;
+
+    MidiInOSCAddresses::registerAll (*this, *ownerRackSpace, oscName);
+    ownerRackSpace->getOSCManager().enableOSCControlOfPlugins (this, oscName);
     return true;
 }
 
@@ -237,11 +250,56 @@ void MIDIMessageReceiver::setDeviceName (const juce::String& newDeviceName)
 
     reset();
     deviceName = newDeviceName;
-    rigUid = 0;
+    rigUid = rigUidOfDevice (newDeviceName);
 
     // Only a block that was listening listens again: an inactive rackspace takes no input.
     if (! suspended && wasListening)
         connectMidiInput();
+}
+
+void MIDIMessageReceiver::updateDeviceFromRig()
+{
+    const auto& setup = Globals::getInstance().getRigManager();
+    const auto* rig = setup.getCurrentRig();
+
+    if (rigUid != 0)
+    {
+        const auto* item = rig != nullptr ? rig->findDeviceItem (rigUid) : nullptr;
+        const auto rigDevice = item != nullptr ? item->midiDevice : juce::String();
+
+        if (rigDevice.isEmpty())
+        {
+            // The rig plays the name on no input: the block stays where it is, and keeps
+            // following the name while the name exists.
+            if (RigManager::nameOf (setup.deviceAliases, rigUid).isEmpty())
+                rigUid = 0;
+        }
+        else if (rigDevice != deviceName)
+        {
+            const auto wasListening = isMidiInputConnected();
+            const auto suspended = isSuspended();
+
+            if (! suspended)
+                disconnectMidiInput (false);
+
+            reset();
+            deviceName = rigDevice;
+            rigUid = rigUidOfDevice (rigDevice);
+
+            if (! suspended && wasListening)
+                connectMidiInput();
+        }
+    }
+
+    if (rigUid == 0 && rig != nullptr && rig->getDeviceAliasForMidiDevice (deviceName).isNotEmpty())
+        rigUid = rigUidOfDevice (deviceName);
+}
+
+juce::uint64 MIDIMessageReceiver::rigUidOfDevice (const juce::String& device)
+{
+    const auto* rig = Globals::getInstance().getRigManager().getCurrentRig();
+    const auto* item = rig != nullptr ? rig->findDeviceItemForMidiDevice (device) : nullptr;
+    return item != nullptr ? item->nameUid : 0;
 }
 
 void MIDIMessageReceiver::connectMidiInput()
@@ -381,6 +439,12 @@ void MIDIMessageReceiver::scheduleMidiMessage (const juce::MidiMessage& message,
     const auto flag = message.isProgramChange() && ! passesProgramChangePolicy (message) ? scheduledRefusedProgramChange
                                                                                         : scheduledEntry;
     scheduledMessages.push (message, juce::Time::getMillisecondCounterHiRes() + delayMilliseconds, flag);
+}
+
+void MIDIMessageReceiver::scheduleSourcelessNote (const juce::MidiMessage& message, double delayMilliseconds)
+{
+    if (message.isNoteOnOrOff())
+        scheduledMessages.push (message, juce::Time::getMillisecondCounterHiRes() + delayMilliseconds, scheduledSourcelessEntry);
 }
 
 void MIDIMessageReceiver::processMidiMessage (const juce::MidiMessage& message, bool alwaysPassProgramChange)

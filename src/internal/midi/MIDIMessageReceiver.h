@@ -7,6 +7,7 @@
 #include "internal/midi/ObjectWithMIDIProcessCapability.h"
 #include "script/runtime/MidiEventScriptCallbackSystem.h"
 #include "script/runtime/MidiBlockSwitches.h"
+#include "script/runtime/ScriptMidiTarget.h"
 
 #include <array>
 #include <atomic>
@@ -36,6 +37,7 @@ class MIDINoteTrackerCallback;
 class MIDIMessageReceiver : public InternalPlugin,
                             public MIDINoteTrackerListener,
                             public ObjectWithMIDIProcessCapability,
+                            public ScriptMidiTarget,
                             private juce::Timer
 {
 public:
@@ -71,7 +73,8 @@ public:
     {
         injectedEntry = 0,                 ///< goes straight to the output when due
         scheduledEntry = 1,                ///< is taken as input again when due
-        scheduledRefusedProgramChange = 2  ///< as scheduledEntry; the program-change policy refused it
+        scheduledRefusedProgramChange = 2, ///< as scheduledEntry; the program-change policy refused it
+        scheduledSourcelessEntry = 3       ///< is taken as input from no device when due
     };
 
     /** "OMNI" for every input, "OSC" for none, else a device name. */
@@ -96,9 +99,15 @@ public:
 
     bool isMidiInputConnected() const noexcept           { return listening; }
 
-    /** Follows the rig's binding of the block's device; rigs come with MIDI control, so the
-        stored binding is kept as it is. */
-    void updateDeviceFromRig() {}
+    /** The key range's lowest and highest note, and the block's transposition in semitones. */
+    int getMinNote() const noexcept                      { return minNote.load(); }
+    int getMaxNote() const noexcept                      { return maxNote.load(); }
+    int getTranspose() const noexcept                    { return transpose.load(); }
+
+    /** Follows the current rig: a block bound to a global device name moves to the input
+        the rig plays that name on; an unbound block whose input the rig names binds to
+        that name. Called when a rig setup is applied and after the state is restored. */
+    void updateDeviceFromRig();
     juce::uint64 getRigUid() const noexcept              { return rigUid; }
 
     /** Held notes whose release is awaited after a switch. */
@@ -108,7 +117,7 @@ public:
     // Messages from outside the device (any thread but the audio thread).
 
     /** Goes to the output, unrouted, at the message's time stamp (milliseconds). */
-    void injectMidiMessage (const juce::MidiMessage& message);
+    void injectMidiMessage (const juce::MidiMessage& message) override;
 
     /** Goes to the output, unrouted, after the delay. */
     void injectMidiMessageLater (const juce::MidiMessage& message, double delayMilliseconds);
@@ -116,8 +125,16 @@ public:
     /** Comes in again as input after the delay (Block switches, routing with note pairing). */
     void scheduleMidiMessage (const juce::MidiMessage& message, double delayMilliseconds);
 
+    /** Comes in again after the delay as input from no device, paired with the notes that
+        came in that way (the release of a note played over OSC). Notes only. */
+    void scheduleSourcelessNote (const juce::MidiMessage& message, double delayMilliseconds);
+
     /** Routed at once, without note pairing (a song part's message). */
     void processMidiMessage (const juce::MidiMessage& message, bool alwaysPassProgramChange) override;
+
+    /** Routed at once without note pairing or source device, program changes under the
+        policy: a script's message sent through the block's settings. */
+    void processThroughBlock (const juce::MidiMessage& message) override { processIncomingMessage (message, false, {}, false); }
 
     /** The routing itself; see MyMidiMessageCollector::processIncomingMessage. */
     void processIncomingMessage (const juce::MidiMessage& message, bool trackNotes,
@@ -137,6 +154,7 @@ public:
     void setOSCTargetFromText (const juce::String& text);
     juce::String getOSCTargetText() const;
     juce::String getOSCAddressPattern() const;
+    bool isOSCPatchbayOn() const noexcept                { return oscPatchbay.load(); }
 
     //==============================================================================
     /** Bypass: the block resets, sends what the reset queued in one more block and then
@@ -196,6 +214,9 @@ private:
     void releaseNotesNow (const juce::String& source, const juce::MidiMessage& release);
     void keepNoteUntilReleased (const juce::String& source, const juce::MidiMessage& release);
     juce::String getDeviceKey (const juce::String& source) const;
+
+    /** The global device name uid the current rig gives the input; 0 for none. */
+    static juce::uint64 rigUidOfDevice (const juce::String& device);
 
     // Read by the routing on every thread, written by the parameters on any thread.
     std::array<std::atomic<int>, 16> channelOutput;

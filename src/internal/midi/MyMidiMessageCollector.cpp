@@ -449,8 +449,10 @@ void MyMidiMessageCollector::takeDueEntries (MidiBufferAppender& appender, int n
         if (listener.isLearning() || isTakenByScript (entry) || entry.flag == MIDIMessageReceiver::scheduledRefusedProgramChange)
             continue;
 
-        // Program changes met the program-change policy when they were scheduled.
-        route (entry.data, entry.size, scheduledSource, true, output);
+        // Program changes met the program-change policy when they were scheduled; sourceless
+        // entries are notes, paired with the notes that came in from no device.
+        route (entry.data, entry.size, entry.flag == MIDIMessageReceiver::scheduledSourcelessEntry ? sourcelessInput : scheduledSource,
+               true, output);
     }
 }
 

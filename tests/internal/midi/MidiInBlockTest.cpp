@@ -3,6 +3,7 @@
 #include "MidiBlockTestSupport.h"
 
 #include "app/AppSettings.h"
+#include "control/RigManager.h"
 
 #include <limits>
 
@@ -185,8 +186,13 @@ TEST (MidiInBlockState, RoundTripAndOlderStates)
     xml->setAttribute ("rig_uid", "18446744073709551615");
     juce::AudioProcessor::copyXmlToBinary (*xml, saved);
 
+    // A name of the rig setup that the current rig plays on no input: the block keeps it.
+    auto& rigSetup = Globals::getInstance().getRigManager();
+    rigSetup.deviceAliases.set (std::numeric_limits<juce::uint64>::max(), "Piano");
+
     test::MidiInBlock restored;
     restored.block.setStateInformation (saved.getData(), (int) saved.getSize());
+    rigSetup.copyFrom (RigManager());
 
     for (int index = 0; index < 298; ++index)
         EXPECT_NEAR (restored.block.getParameterValue (index), source.getParameterValue (index), 1.0e-6f) << index;
