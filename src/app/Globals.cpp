@@ -388,22 +388,6 @@ void Globals::applyRigSetup (const RigManager& edited)
     settings.saveIfNeeded();
 }
 
-void Globals::switchToSetlistViewAsynchronously (int program)
-{
-    if (! MainWindow::exists())
-        return;
-
-    setlistMode = true;
-
-    juce::MessageManager::callAsync ([program]
-    {
-        // The main panel, once it exists, shows its front view and the setlist view here.
-        if (program >= 0)
-            if (auto* setlists = SetlistManager::getInstance())
-                setlists->selectByProgramChange (program);
-    });
-}
-
 void Globals::installWindowActivationHook()
 {
     applicationWasActive = true;

@@ -158,11 +158,6 @@ public:
     void setSetlistMode (bool isSetlistMode) noexcept        { setlistMode = isSetlistMode; }
     bool isSetlistMode() const noexcept                      { return setlistMode; }
 
-    /** Any thread. Without a main window nothing happens; otherwise setlist mode is on at
-        once, and the message thread brings the setlist view up and then, for a program of
-        0 or more, selects the song part that the program change names. */
-    void switchToSetlistViewAsynchronously (int program);
-
     //==============================================================================
     /** The applied rig setup, which MIDI In blocks, widget assignments and the global MIDI
         commands follow. Message thread. */
