@@ -1,6 +1,7 @@
 #include "AssetGenerator.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace vux::assets
 {
@@ -256,6 +257,11 @@ juce::Image makePanelPreview()
 
 void drawPreviewText (juce::Graphics& g, const juce::Rectangle<float>& area, Colour colour, bool vertical)
 {
+    // The pictures are drawn on several threads, and a typeface reads its glyphs through one
+    // FreeType face, which is not safe to use from two threads at once.
+    static std::mutex typefaceUse;
+    const std::lock_guard<std::mutex> lock (typefaceUse);
+
     g.setColour (colour);
     g.setFont (juce::Font (getHandwritingTypeface()).withHeight (vertical ? 11.0f : 15.0f));
 

@@ -126,8 +126,13 @@ TEST_F (GlobalsStartup, SavedDeviceStateIsRestored)
 
     auto* device = globals().getAudioDeviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
-    EXPECT_EQ (device->getActiveOutputChannels().toString (2), "10") << "only the second output, as saved";
-    EXPECT_EQ (device->getActiveInputChannels().toString (2), "1");
+
+    // The device counts a channel as active once the server shows its port connected, which
+    // a busy server may do a cycle or more after the connection was asked for.
+    const auto channels = [device] { return device->getActiveOutputChannels().toString (2) + "/" + device->getActiveInputChannels().toString (2); };
+    dispatchUntil ([&] { return channels() == "10/1"; });
+    test::runPendingMessages();
+    EXPECT_EQ (channels(), "10/1") << "only the second output and the first input, as saved";
     EXPECT_EQ (globals().getNumOutputChannels(), 1);
     EXPECT_TRUE (askedAbout.isEmpty());
     EXPECT_TRUE (audioCallbackRuns());

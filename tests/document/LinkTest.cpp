@@ -136,21 +136,20 @@ TEST_F (LinkOnJack, TempoTravelsBothWaysBetweenThePeers)
 
     TimedNotifications notifications;
 
-    // One step at a time: a key that arrives while LinkHut redraws can be lost, and the test
-    // is about what reaches us, not about the peer's keyboard.
-    for (int i = 1; i <= 3; ++i)
+    // The peer's keys step its tempo towards 100, one at a time, each after the last one
+    // showed: a key can be lost while LinkHut redraws, or show late on a busy machine, so the
+    // step that follows is chosen from the tempo the peer shows, not from the keys sent.
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+
+    for (auto shown = peer.readStatus().tempo; shown != 100.0 && juce::Time::getMillisecondCounter() < end;)
     {
-        const auto wanted = 97.0 + i;
-
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            peer.press ("e");
-
-            if (peer.waitFor ([wanted] (const LinkHutPeer::Status& s) { return s.tempo >= wanted; }, 4000))
-                break;
-        }
+        peer.press (shown < 100.0 ? "e" : "w");
+        peer.waitFor ([shown] (const LinkHutPeer::Status& s) { return s.valid && s.tempo != shown; }, 4000);
+        const auto status = peer.readStatus();
+        shown = status.valid ? status.tempo : shown;
     }
 
+    ASSERT_TRUE (peer.waitFor ([] (const LinkHutPeer::Status& s) { return s.tempo == 100.0; }, 1000)) << peer.getScreen();
     EXPECT_TRUE (test::dispatchUntil ([this] { return std::abs (manager.getTempo() - 100.0) < 0.01; }, 15000)) << manager.getTempo();
     EXPECT_NEAR (manager.getShowTempo(), 100.0, 0.01);
     test::runPendingMessages();

@@ -206,9 +206,21 @@ TEST_F (OSCControlRun, PlayStartsTheMetronomeOnTheBeatAndStopsIt)
     ASSERT_GE (clicks.size(), 6u);
 
     // Each click starts with the block its beat falls in, so two of them lie within a block
-    // of half a second either way; a loaded machine may cost jack_rec another block.
+    // of half a second either way; a loaded machine may cost jack_rec another block. A server
+    // running late can also drop whole cycles between us and jack_rec, which only ever
+    // shortens what it records: no gap may be longer, and most must be right. (The spacing
+    // itself is measured inside the process by the metronome's own JACK test.)
+    size_t onTime = 0;
+
     for (size_t i = 1; i < clicks.size(); ++i)
-        EXPECT_NEAR (clicks[i].start - clicks[i - 1].start, rate / 2.0, 2 * 256) << "click " << i;
+    {
+        const auto gap = clicks[i].start - clicks[i - 1].start;
+        EXPECT_LE (gap, rate / 2.0 + 2 * 256) << "click " << i << " came late";
+        EXPECT_GT (gap, rate / 4.0) << "click " << i << " came twice";
+        onTime += std::abs (gap - rate / 2.0) <= 2 * 256 ? 1 : 0;
+    }
+
+    EXPECT_GE (onTime * 2, clicks.size() - 1) << "most clicks half a second apart";
 
     for (size_t i = 0; i < clicks.size(); ++i)
         EXPECT_EQ (clicks[i].peak > 0.45f, i % 4 == 0) << "click " << i << " peaks at " << clicks[i].peak;

@@ -12,9 +12,12 @@
 #include "script/runtime/SysexManager.h"
 
 #include "app/AppSettings.h"
+#include "support/MessageLoop.h"
 
 #include <algorithm>
 #include <thread>
+
+#include <unistd.h>
 
 // The objects scripts hold: MIDI note bookkeeping, chord shapes, SysEx, widgets of other
 // rackspaces, external programs and OSC messages, and the factories that make them by name.
@@ -235,14 +238,15 @@ TEST (ExternalApplicationTest, ProgramsStartOnlyWhenAllowedAndEndWithTheObject)
     CapturingLogSink log;
     auto* settings = AppSettings::getInstance().userSettings;
     ASSERT_NE (settings, nullptr);
-    const juce::StringArray command { "/bin/sleep", "31.4159" };
+    // An argument of this process's own: suites running side by side start the same test.
+    const juce::StringArray command { "/bin/sleep", "31." + juce::String ((int) ::getpid()) };
 
     auto refused = make<ExternalApplicationManager>();
     refused->programName = command[0];
     refused->arguments.add (command[1]);
     settings->setValue ("VXScript_AllowExternalPrograms", false);
     EXPECT_FALSE (refused->start());
-    EXPECT_TRUE (log.contains ("External programs are not allowed for scripts: /bin/sleep 31.4159"));
+    EXPECT_TRUE (log.contains ("External programs are not allowed for scripts: " + command.joinIntoString (" ")));
     EXPECT_TRUE (findProcesses (command).isEmpty());
 
     settings->setValue ("VXScript_AllowExternalPrograms", true);
@@ -255,7 +259,8 @@ TEST (ExternalApplicationTest, ProgramsStartOnlyWhenAllowedAndEndWithTheObject)
     scriptThread.join();
     ASSERT_TRUE (started);
     EXPECT_EQ (allowed->getNumRunningPrograms(), 1);
-    EXPECT_FALSE (findProcesses (command).isEmpty());
+    // The started child shows the program's arguments once it has replaced itself with it.
+    EXPECT_TRUE (dispatchUntil ([&] { return ! findProcesses (command).isEmpty(); }));
 
     allowed.reset();
     EXPECT_TRUE (findProcesses (command).isEmpty());

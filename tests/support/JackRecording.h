@@ -13,14 +13,15 @@ namespace vux::test
 
 /** Records a JACK port with the real jack_rec for a number of seconds, running the test's
     message loop meanwhile; the samples, or none on failure. whileRecording runs once
-    jack_rec is connected and writing.
+    jack_rec is connected and writing. Its ring buffer holds over five seconds, so a disk that
+    stalls on a busy machine costs no samples.
 */
 inline juce::AudioBuffer<float> recordJackPort (const juce::String& port, int seconds, const std::function<void()>& whileRecording)
 {
     juce::TemporaryFile file (".wav");
     juce::ChildProcess jackRec;
 
-    if (! jackRec.start (juce::StringArray { "jack_rec", "-f", file.getFile().getFullPathName(), "-d", juce::String (seconds), "-b", "16", port }))
+    if (! jackRec.start (juce::StringArray { "jack_rec", "-f", file.getFile().getFullPathName(), "-d", juce::String (seconds), "-b", "16", "-B", "262144", port }))
         return {};
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);

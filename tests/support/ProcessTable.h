@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unistd.h>
 
 namespace vux::test
 {
@@ -26,10 +27,15 @@ inline juce::StringArray findProcesses (const juce::StringArray& arguments)
         std::replace (text.begin(), text.end(), '\0', '\n');
 
         // A zombie has no command line left: its name and state come from its stat line.
+        // Only this process's own zombies count: any other program's short-lived children
+        // (a shell's sleep) can be zombies for a moment too.
         const auto stat = entry.getChildFile ("stat").loadFileAsString();
-        const auto state = stat.fromLastOccurrenceOf (") ", false, false).substring (0, 1);
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (") ", false, false), " ", {});
+        const auto state = fields[0];
+        const auto ownZombie = state == "Z" && fields[1].getIntValue() == (int) ::getpid()
+                            && stat.contains ("(" + arguments[0].fromLastOccurrenceOf ("/", false, false) + ")");
 
-        if (juce::String (text).trimEnd() == wanted || (state == "Z" && stat.contains ("(" + arguments[0].fromLastOccurrenceOf ("/", false, false) + ")")))
+        if (juce::String (text).trimEnd() == wanted || ownZombie)
             found.add (entry.getFileName() + ":" + state);
     }
 
