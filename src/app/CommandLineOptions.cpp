@@ -34,7 +34,12 @@ CommandLineOptions CommandLineOptions::parse (const juce::String& commandLine, c
     if (options.namedStart)
         options.instanceName = firstArgument.replace (namedInstanceSwitch, {});
     else if (firstArgument.isNotEmpty() && ! firstArgument.startsWith ("-"))
+    {
         options.fileToOpen = existingFileNamedBy (firstArgument);
+
+        if (const auto path = firstArgument.trim().unquoted(); path.isNotEmpty())
+            options.documentPath = juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName();
+    }
 
     return options;
 }

@@ -41,6 +41,10 @@ public:
     /** The existing file given as the first argument of a default start, or no file. */
     const juce::File& getFileToOpen() const noexcept { return fileToOpen; }
 
+    /** The full path the first argument of a default start names, whatever is there (a
+        folder, nothing); empty without one. Start-up opens it only when it is a file. */
+    const juce::String& getDocumentPath() const noexcept { return documentPath; }
+
     bool isNoSave() const noexcept    { return noSave; }
     bool isFirstTime() const noexcept { return firstTime; }
 
@@ -50,6 +54,7 @@ private:
     bool namedStart = false;
     juce::String instanceName { "settings" };
     juce::File fileToOpen;
+    juce::String documentPath;
     bool noSave = false;
     bool firstTime = false;
 };

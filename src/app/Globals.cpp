@@ -1,18 +1,25 @@
 #include "app/Globals.h"
 
+#include "app/ActivityLight.h"
 #include "app/AppSettings.h"
+#include "app/MainWindowServices.h"
 #include "app/MasterVolumeCurve.h"
+#include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
+#include "app/UserInterfaceFactory.h"
+#include "app/VXSplashScreen.h"
 #include "app/WindowActivationHook.h"
+#include "chordpro/VXChordProWindow.h"
 #include "control/RigManager.h"
 #include "document/RackSpaceManager.h"
-#include "setlist/SetlistManager.h"
 #include "engine/BackgroundRackspace.h"
+#include "engine/InternalPluginFormat.h"
 #include "platform/AudioDeviceWatcher.h"
 #include "platform/MidiDevices.h"
 #include "plugins/PluginServices.h"
 #include "plugins/VuxRackPluginScanner.h"
-#include "ui/MainWindow.h"
+#include "script/runtime/ScriptCallbackScheduler.h"
+#include "setlist/SetlistManager.h"
 #include "widgets/VuxRackKnob.h"
 #include "widgets/VuxRackLookAndFeel.h"
 
@@ -35,6 +42,32 @@ juce::String oneLineXml (const juce::XmlElement& xml)
 {
     return xml.toString (juce::XmlElement::TextFormat().singleLine());
 }
+
+bool isStartupScanWanted()
+{
+    const auto& settings = AppSettings::getInstance();
+    return settings.userSettings->getBoolValue ("scanPluginsOnStart", true)
+        && (! settings.brandingLoaded || settings.allowScanOnStart);
+}
+
+juce::Colour scaledBy5Over7 (juce::Colour colour)
+{
+    const auto scale = [] (juce::uint8 c) { return (juce::uint8) (c * 0.71428573f); };
+    return juce::Colour (scale (colour.getRed()), scale (colour.getGreen()), scale (colour.getBlue()), colour.getAlpha());
+}
+
+/** Flashes the MIDI input light for every message an input delivers (clock messages are
+    taken out before the callbacks). MIDI input thread; the flash neither locks nor allocates. */
+class MidiInputActivity final : public MidiInputCallback
+{
+public:
+    explicit MidiInputActivity (ActivityLight& lightToFlash) : light (lightToFlash) {}
+
+    void handleIncomingMidiMessage (const juce::String&, const juce::MidiMessage&) override { light.flash(); }
+
+private:
+    ActivityLight& light;
+};
 } // namespace
 
 Globals& Globals::getInstance()
@@ -54,12 +87,18 @@ Globals::Globals()
 Globals::~Globals()
 {
     deviceManager.removeChangeListener (this);
+
+    if (midiInputActivity != nullptr)
+        deviceManager.removeMidiInputCallback ({}, midiInputActivity.get());
 }
 
 //==============================================================================
 void Globals::InitializeInternally()
 {
+    showSplashScreen();
     resetStartupState();
+    createMidiMonitorWindow();
+    checkScriptingKey();
 
     if (! openAudioDevice())
         return;
@@ -69,15 +108,20 @@ void Globals::InitializeInternally()
     openSystemMidiOutputs();
     readRigSetup();
     getPluginServices();
+    refreshInternalPluginDescriptions();
+    pluginSortMethod = AppSettings::getInstance().userSettings->getIntValue ("pluginSortMethod", 3);
+    createActivityLights();
     createMasterVolumeKnob();
     deviceManager.addMidiInputCallback ({}, &midiControlListener);
+    createScriptScheduler();
     actionBroadcaster.addActionListener (&midiControlListener);
 
+    // The MIDI clock is followed once the main window has finished start-up.
     auto& show = RackSpaceManager::createInstance();
     show.recreateBackgroundRackspace();
     show.setMetronomeActive (AppSettings::getInstance().userSettings->getBoolValue ("metronomeActive", false));
-    show.installMidiClockCallbacks (deviceManager);
     SetlistManager::createInstance();
+    createFirstRackSpace();
 
     for (auto number : AppSettings::getGlobalMIDIMappingOrder())
         AppSettings::getInstance().loadGlobalMIDIMapping (number);
@@ -87,6 +131,150 @@ void Globals::InitializeInternally()
 
     deviceManager.addChangeListener (this);
     audioDeviceWatcher = std::make_unique<AudioDeviceWatcher> (deviceManager);
+}
+
+void Globals::showSplashScreen()
+{
+    auto* splash = new VXSplashScreen (isStartupScanWanted()); // deletes itself when asked to
+    splashScreen = splash;
+    splash->showNow (500);
+}
+
+VXSplashScreen* Globals::getSplashScreen() const noexcept
+{
+    return splashScreen.getComponent();
+}
+
+void Globals::updateSplashScreen (const juce::String& text, double progress, double delaySeconds)
+{
+    if (auto* splash = splashScreen.getComponent())
+    {
+        splash->setStatus (text, progress);
+
+        if (delaySeconds > 0.0)
+            splash->removeAfter (delaySeconds);
+    }
+}
+
+void Globals::setUserInterfaceFactory (std::unique_ptr<UserInterfaceFactory> factory)
+{
+    userInterfaceFactory = std::move (factory);
+}
+
+void Globals::createMidiMonitorWindow()
+{
+    if (userInterfaceFactory == nullptr)
+        return;
+
+    midiMonitorWindow = userInterfaceFactory->createMidiMonitorWindow();
+    addCommandKeys (*midiMonitorWindow);
+}
+
+void Globals::addCommandKeys (juce::Component& window) const
+{
+    if (commandManager != nullptr)
+        window.addKeyListener (commandManager->getKeyMappings());
+}
+
+void Globals::checkScriptingKey()
+{
+    if (! isAltKeyDown())
+        return;
+
+    scriptingDisabledAtStartup = true;
+
+    // Shown once the message loop runs, so that start-up goes on meanwhile.
+    juce::MessageManager::callAsync ([]
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Scripting disabled on startup",
+                                                "You have disabled scripting on startup. You will need to explicitly "
+                                                "recompile each rackspace script or restart Vuxstage to resume scripting support");
+    });
+}
+
+void Globals::createActivityLights()
+{
+    if (midiInputActivity != nullptr)
+        deviceManager.removeMidiInputCallback ({}, midiInputActivity.get());
+
+    midiInputActivity.reset();
+
+    if (userInterfaceFactory == nullptr)
+        return;
+
+    const juce::Colour off (0xff202020), outline (0xff808080);
+    const auto& factory = *userInterfaceFactory;
+    midiInIndicator = factory.createActivityLight (juce::Colour (0xff32cd32), off, outline);
+    midiOutIndicator = factory.createActivityLight (scaledBy5Over7 (juce::Colour (0xffff8c00)), off, outline);
+    midiClockIndicator = factory.createActivityLight (scaledBy5Over7 (juce::Colour (0xff4682b4)), juce::Colour (0xff333333), outline);
+
+    midiInputActivity = std::make_unique<MidiInputActivity> (*midiInIndicator);
+    deviceManager.addMidiInputCallback ({}, midiInputActivity.get());
+}
+
+void Globals::createScriptScheduler()
+{
+    if (ScriptCallbackScheduler::getInstance() == nullptr)
+        scriptScheduler = std::make_unique<ScriptCallbackScheduler>();
+}
+
+void Globals::createFirstRackSpace()
+{
+    auto& show = *RackSpaceManager::getInstance();
+
+    // A show with a branding file brings its own rackspaces; otherwise one is there at once,
+    // so that the program can be played right away.
+    if (! AppSettings::getInstance().brandingLoaded)
+        show.createNewRackSpace (false);
+
+    show.setChangedFlag (false);
+}
+
+VXChordProWindow* Globals::getChordProWindow()
+{
+    if (chordProWindow == nullptr)
+    {
+        chordProWindow = std::make_unique<VXChordProWindow>();
+        addCommandKeys (*chordProWindow);
+        actionBroadcaster.addActionListener (chordProWindow.get());
+    }
+
+    return chordProWindow.get();
+}
+
+void Globals::refreshInternalPluginDescriptions()
+{
+    const InternalPluginFormat format;
+    format.getAllTypes (builtInPluginDescriptions);
+}
+
+void Globals::refreshChannelStrips()
+{
+    if (mainWindow != nullptr)
+        mainWindow->refreshChannelStrips();
+}
+
+void Globals::switchToSetlistViewAsynchronously (int program)
+{
+    if (mainWindow == nullptr)
+        return;
+
+    setlistMode = true;
+
+    juce::MessageManager::callAsync ([program]
+    {
+        if (auto* window = getInstance().mainWindow)
+            window->showSetlistView();
+
+        if (program >= 0)
+            if (auto* setlists = SetlistManager::getInstance())
+                setlists->selectByProgramChange (program);
+    });
+}
+
+double Globals::getCpuUsage() const
+{
+    return juce::jlimit (0.0, 1.0, deviceManager.getCpuUsage());
 }
 
 void Globals::resetStartupState()
@@ -139,9 +327,14 @@ void Globals::openMidiInputs()
 
 juce::StringArray Globals::rebuildMidiInputNames()
 {
+    return updateMidiInputNames (MidiDevices::getInstance().getInputNames());
+}
+
+juce::StringArray Globals::updateMidiInputNames (const juce::StringArray& systemInputNames)
+{
     juce::StringArray names;
 
-    for (const auto& name : MidiDevices::getInstance().getInputNames())
+    for (const auto& name : systemInputNames)
         if (! excludedMidiInputs.contains (name, false))
             names.add (name);
 
@@ -210,22 +403,6 @@ void Globals::applyRigSetup (const RigManager& edited)
     settings.saveIfNeeded();
 }
 
-void Globals::switchToSetlistViewAsynchronously (int program)
-{
-    if (! MainWindow::exists())
-        return;
-
-    setlistMode = true;
-
-    juce::MessageManager::callAsync ([program]
-    {
-        // The main panel, once it exists, shows its front view and the setlist view here.
-        if (program >= 0)
-            if (auto* setlists = SetlistManager::getInstance())
-                setlists->selectByProgramChange (program);
-    });
-}
-
 void Globals::installWindowActivationHook()
 {
     applicationWasActive = true;
@@ -245,6 +422,9 @@ void Globals::installWindowActivationHook()
         }
 
         applicationWasActive = active;
+
+        if (mainWindow != nullptr)
+            mainWindow->menuItemsChanged();
     });
 }
 
@@ -382,8 +562,8 @@ void Globals::setMasterVolume (float level)
         masterGain = gain;
     }
 
-    if (auto* window = MainWindow::getInstance())
-        window->showMasterVolume (MasterVolumeCurve::displayedDecibels (gain));
+    if (mainWindow != nullptr)
+        mainWindow->showMasterVolume (MasterVolumeCurve::displayedDecibels (gain));
 }
 
 int Globals::countChannels (bool isInput)
@@ -459,8 +639,8 @@ void Globals::setMidiDeviceExcluded (const juce::String& deviceName, bool isInpu
     saveDisabledMidiPorts();
     midiDevicesChanged = true;
 
-    if (auto* window = MainWindow::getInstance())
-        window->showMessage ((shouldExclude ? "Excluded: " : "Included: ") + deviceName);
+    if (mainWindow != nullptr)
+        mainWindow->showStatusMessage ((shouldExclude ? "Excluded: " : "Included: ") + deviceName);
 }
 
 void Globals::reopenMidiOutputs()

@@ -12,12 +12,21 @@
 #include <map>
 #include <memory>
 
+namespace juce { class PluginDescription; }
+
 namespace vux
 {
 
+class ActivityLight;
 class AudioDeviceWatcher;
+class MainWindowServices;
+class MidiInputCallback;
 class PluginServices;
 class RigManager;
+class ScriptCallbackScheduler;
+class UserInterfaceFactory;
+class VXChordProWindow;
+class VXSplashScreen;
 class VuxRackKnob;
 class VuxRackLookAndFeel;
 class WindowActivationHook;
@@ -36,11 +45,13 @@ class Globals : public juce::ChangeListener
 public:
     static Globals& getInstance();
 
-    /** The start-up sequence: opens the audio device from the saved state (asking the user
-        when the saved interface is missing; may end the process), opens the MIDI ports that
-        are not excluded, builds the show document with its background rackspace, loads the
-        global MIDI mappings and the program-change settings and starts listening for audio
-        device changes.
+    /** The start-up sequence: shows the splash screen, builds the hidden MIDI monitor
+        window, opens the audio device from the saved state (asking the user when the saved
+        interface is missing; may end the process), opens the MIDI ports that are not
+        excluded, builds the plug-in services, the activity lights, the master volume knob,
+        the script callback thread and the show document with its background rackspace and a
+        first rackspace (unless a branding file was read), loads the global MIDI mappings and
+        the program-change settings and starts listening for audio device changes.
     */
     void InitializeInternally();
 
@@ -73,6 +84,68 @@ public:
     */
     PluginServices& getPluginServices();
 
+    /** The built-in blocks that can be inserted, one MIDI In and one MIDI Out block per
+        usable MIDI device among them, in a fixed order. Message thread. */
+    const juce::OwnedArray<juce::PluginDescription>& getBuiltInPluginDescriptions() const noexcept { return builtInPluginDescriptions; }
+
+    /** Lists the built-in blocks again, for the MIDI devices there are now. */
+    void refreshInternalPluginDescriptions();
+
+    /** How menus arrange the known plug-ins ("pluginSortMethod", a KnownPluginList::SortMethod). */
+    int getPluginSortMethod() const noexcept                 { return pluginSortMethod; }
+
+    //==============================================================================
+    /** Sets the splash screen's status line and progress (0..1, the bar shows only below
+        1), and with a delay above 0 lets it remove itself that many seconds from now.
+        Nothing without a splash screen. */
+    void updateSplashScreen (const juce::String& text, double progress, double delaySeconds);
+
+    /** The splash screen until it has removed itself, then null. */
+    VXSplashScreen* getSplashScreen() const noexcept;
+
+    /** The activity lights of MIDI input, MIDI output and the MIDI clock; null before
+        start-up built them. Any thread may flash them. */
+    ActivityLight* getMidiInIndicator() const noexcept    { return midiInIndicator.get(); }
+    ActivityLight* getMidiOutIndicator() const noexcept   { return midiOutIndicator.get(); }
+    ActivityLight* getMidiClockIndicator() const noexcept { return midiClockIndicator.get(); }
+
+    /** The lyrics and chords window, made (hidden) on first use; callers show it. */
+    VXChordProWindow* getChordProWindow();
+
+    /** The MIDI monitor window, hidden until shown; null before start-up built it. */
+    juce::DocumentWindow* getMidiMonitorWindow() const noexcept { return midiMonitorWindow.get(); }
+
+    /** What makes the user interface's lights and MIDI monitor window; set by the
+        application before start-up (without one, start-up builds none). */
+    void setUserInterfaceFactory (std::unique_ptr<UserInterfaceFactory> factory);
+
+    /** True when the Alt key was held at start: the rackspace scripts are not compiled as
+        shows load, until each is compiled on request. */
+    bool isScriptingDisabledAtStartup() const noexcept       { return scriptingDisabledAtStartup.load(); }
+
+    //==============================================================================
+    /** The application's commands, whose keys the program's windows answer; set by the
+        application before start-up. */
+    void setCommandManager (juce::ApplicationCommandManager* manager) noexcept { commandManager = manager; }
+    juce::ApplicationCommandManager* getCommandManager() const noexcept        { return commandManager; }
+
+    /** Lets a window answer the commands' keys (nothing before the application set them). */
+    void addCommandKeys (juce::Component& window) const;
+
+    /** The main window while it exists, else null; it registers itself. Message thread. */
+    void setMainWindow (MainWindowServices* window) noexcept { mainWindow = window; }
+    MainWindowServices* getMainWindow() const noexcept       { return mainWindow; }
+
+    /** Rebuilds the main panel's channel strips (nothing without a main window). */
+    void refreshChannelStrips();
+
+    /** Sets the setlist-mode flag at once and shows the setlist view later on the message
+        thread; a program 0 or above then selects the song part it names. Nothing without a
+        main window. Any thread. */
+    void switchToSetlistViewAsynchronously (int program);
+
+    /** The audio device's load, 0..1. */
+    double getCpuUsage() const;
     //==============================================================================
     void setInstanceName (const juce::String& name)          { instanceName = name; }
     const juce::String& getInstanceName() const noexcept     { return instanceName; }
@@ -88,11 +161,6 @@ public:
 
     void setSetlistMode (bool isSetlistMode) noexcept        { setlistMode = isSetlistMode; }
     bool isSetlistMode() const noexcept                      { return setlistMode; }
-
-    /** Any thread. Without a main window nothing happens; otherwise setlist mode is on at
-        once, and the message thread brings the setlist view up and then, for a program of
-        0 or more, selects the song part that the program change names. */
-    void switchToSetlistViewAsynchronously (int program);
 
     //==============================================================================
     /** The applied rig setup, which MIDI In blocks, widget assignments and the global MIDI
@@ -134,6 +202,11 @@ public:
         system's order: outputs no longer listed or excluded are closed, the others opened.
     */
     void updateMidiOutputs (const juce::StringArray& systemOutputNames);
+
+    /** Makes the MIDI input names those of the system's inputs (given in the system's order)
+        that are not excluded; returns them. The MIDI input thread sees the list change at once
+        and whole. */
+    juce::StringArray updateMidiInputNames (const juce::StringArray& systemInputNames);
 
     /** Writes the excluded ports to "disabledMIDIDevices" and saves the settings file. */
     void saveDisabledMidiPorts();
@@ -201,6 +274,13 @@ private:
     Globals();
     ~Globals() override;
 
+    void showSplashScreen();
+    void createMidiMonitorWindow();
+    void checkScriptingKey();
+    void createActivityLights();
+    void createScriptScheduler();
+    void createFirstRackSpace();
+
     int countChannels (bool isInput);
     void resetStartupState();
     bool openAudioDevice();
@@ -248,6 +328,19 @@ private:
     bool routeVirtualOutputs = false;
     std::unique_ptr<VuxRackKnob> masterVolumeKnob;
     std::atomic<bool> setlistMode { false };
+
+    juce::Component::SafePointer<VXSplashScreen> splashScreen;
+    std::unique_ptr<UserInterfaceFactory> userInterfaceFactory;
+    std::unique_ptr<ActivityLight> midiInIndicator, midiOutIndicator, midiClockIndicator;
+    std::unique_ptr<MidiInputCallback> midiInputActivity; // flashes midiInIndicator
+    std::unique_ptr<juce::DocumentWindow> midiMonitorWindow;
+    std::unique_ptr<VXChordProWindow> chordProWindow;
+    std::unique_ptr<ScriptCallbackScheduler> scriptScheduler;
+    juce::OwnedArray<juce::PluginDescription> builtInPluginDescriptions;
+    int pluginSortMethod = 3;
+    std::atomic<bool> scriptingDisabledAtStartup { false };
+    MainWindowServices* mainWindow = nullptr;
+    juce::ApplicationCommandManager* commandManager = nullptr;
 
     juce::String instanceName;
     bool firstTime = false;

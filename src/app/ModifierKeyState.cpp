@@ -1,5 +1,7 @@
 #include "app/ModifierKeyState.h"
 
+#include "platform/KeyboardModifiers.h"
+
 namespace vux
 {
 
@@ -16,9 +18,10 @@ juce::ModifierKeys currentModifiers()
     if (const auto& source = modifierKeySource())
         return source();
 
-    // The state the last input event left, not a query of the X server: it needs no
-    // display and is safe on any thread.
-    return juce::ModifierKeys::currentModifiers;
+    // Asked of the X server: a key held since before the program's first event (Shift held
+    // while it starts) counts. Without a display, the state the last input event left.
+    const auto held = queryHeldModifierKeys();
+    return held >= 0 ? juce::ModifierKeys (held) : juce::ModifierKeys::currentModifiers;
 }
 } // namespace
 
@@ -32,6 +35,7 @@ juce::ModifierKeys getRecordedModifierKeys()
 
 bool isShiftKeyDown() { return currentModifiers().isShiftDown(); }
 bool isAltKeyDown()   { return currentModifiers().isAltDown(); }
+bool isCtrlKeyDown()  { return currentModifiers().isCtrlDown(); }
 
 void setModifierKeySource (std::function<juce::ModifierKeys()> source)
 {

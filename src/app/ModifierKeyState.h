@@ -7,11 +7,14 @@
 namespace vux
 {
 
-/** True while the Shift key is held. */
+/** True while the Shift key is held, at the moment of the call. */
 bool isShiftKeyDown();
 
 /** True while the Alt (Option) key is held. */
 bool isAltKeyDown();
+
+/** True while the Ctrl key (which stands for the Command key) is held. */
+bool isCtrlKeyDown();
 
 /** The modifier keys and mouse buttons as the last input event on the message thread left
     them: any thread, no display needed. */

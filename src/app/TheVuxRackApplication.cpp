@@ -7,15 +7,12 @@
 #include "control/OSCServer.h"
 #include "control/OSCUtils.h"
 #include "document/RackSpaceManager.h"
-#include "engine/BackgroundRackspace.h"
 #include "platform/SingleInstanceChannel.h"
 #include "platform/TerminationSignalWatcher.h"
 #include "ui/MainWindow.h"
+#include "ui/StandardUserInterfaceFactory.h"
 #include "widgets/DefaultLookAndFeel.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 
 namespace vux
@@ -65,7 +62,13 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     lookAndFeel = std::make_unique<DefaultLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
+    // Start-up runs the message loop (to show the splash, or for its questions); a quit
+    // request meanwhile waits until the main window is there.
+    const juce::ScopedValueSetter<bool> startingUp (starting, true);
+
     auto& globals = Globals::getInstance();
+    globals.setCommandManager (&commandManager);
+    globals.setUserInterfaceFactory (std::make_unique<StandardUserInterfaceFactory>());
     globals.InitializeInternally();
     options.applyInstanceSwitches (globals, AppSettings::getInstance());
 
@@ -74,7 +77,7 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     OSCUtils::getInstance();
 
     createMainWindow();
-    mainWindow->setCommandLineFile (options.getFileToOpen());
+    mainWindow->fileToOpenAtStartup = options.getDocumentPath();
     applyStartupVolume();
 
     globals.getActionBroadcaster().sendActionMessage (MSG_START_PLUGIN_SCAN);
@@ -86,7 +89,8 @@ bool TheVuxRackApplication::handOverToRunningInstance (const juce::String& comma
     if (options.isNamedStart())
         return false;
 
-    instanceChannel = std::make_unique<SingleInstanceChannel> (AppSettings::getSettingsFolder().getChildFile ("Vuxstage.running"));
+    // Not named "Vuxstage.<something>": that is an instance's settings file.
+    instanceChannel = std::make_unique<SingleInstanceChannel> (AppSettings::getSettingsFolder().getChildFile ("running-instance.rendezvous"));
 
     if (instanceChannel->isRunningInstance())
     {
@@ -110,9 +114,11 @@ bool TheVuxRackApplication::handOverToRunningInstance (const juce::String& comma
 
 void TheVuxRackApplication::createMainWindow()
 {
-    mainWindow = std::make_unique<MainWindow>();
+    // The window's commands are registered once it exists: their information needs its panel.
+    mainWindow = std::make_unique<MainWindow> (commandManager);
     commandManager.registerAllCommandsForTarget (this);
-    mainWindow->addKeyListener (commandManager.getKeyMappings());
+    commandManager.registerAllCommandsForTarget (mainWindow.get());
+    mainWindow->menuItemsChanged();
 }
 
 void TheVuxRackApplication::applyStartupVolume()
@@ -138,8 +144,8 @@ void TheVuxRackApplication::anotherInstanceStarted (const juce::String& commandL
     if (document == juce::File() || mainWindow == nullptr)
         return;
 
-    if (! mainWindow->isStartupFinished())
-        mainWindow->setCommandLineFile (document);
+    if (! mainWindow->startupFinished)
+        mainWindow->fileToOpenAtStartup = document.getFullPathName();
     else if (auto* manager = RackSpaceManager::getInstance())
         manager->loadFrom (document, true);
 }
@@ -148,12 +154,28 @@ void TheVuxRackApplication::systemRequestedQuit()
 {
     // A second request (a signal, the close button) while the save question is up would
     // stack another question on top of it.
-    if (quitInProgress)
+    if (quitInProgress || quitDeferred)
         return;
+
+    // A request that arrives while start-up or a command runs the message loop (a new show
+    // settles for half a second) would ask about a show that is half rebuilt, or end the
+    // program before its window exists: it is taken up again once that is over.
+    auto* manager = RackSpaceManager::getInstance();
+
+    if (starting || (mainWindow != nullptr && mainWindow->isRunningSomething()) || (manager != nullptr && manager->isLoading()))
+    {
+        quitDeferred = true;
+        juce::Timer::callAfterDelay (100, [this]
+        {
+            quitDeferred = false;
+            systemRequestedQuit();
+        });
+        return;
+    }
 
     const juce::ScopedValueSetter<bool> inProgress (quitInProgress, true);
 
-    if (auto* manager = RackSpaceManager::getInstance())
+    if (manager != nullptr)
     {
         manager->hideAllRackSpaceWindows();
 
@@ -162,24 +184,7 @@ void TheVuxRackApplication::systemRequestedQuit()
             return;
     }
 
-    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-
-    // The process ends without tearing anything down: a running take's files are completed
-    // here or never.
-    if (auto* manager = RackSpaceManager::getInstance())
-        if (auto* background = manager->getBackgroundRackspace())
-            background->stopRecording();
-
-    if (mainWindow != nullptr)
-    {
-        mainWindow->saveWindowState();
-        mainWindow->setVisible (false);
-    }
-
-    // Plug-ins and long-lived services are never torn down: ending here avoids every
-    // crash a plug-in could cause on its way out. The settings are already on disk.
-    std::fflush (nullptr);
-    std::_Exit (0);
+    quitImmediately();
 }
 
 } // namespace vux

@@ -222,11 +222,13 @@ public:
     void beatCallback (int numSamples, double sampleRate) noexcept;
 
     /** Installs the handlers of the external MIDI clock (tempo, start and stop, ticks) into
-        the device manager. */
-    void installMidiClockCallbacks (VuxAudioDeviceManager& devices);
+        the device manager; while the clock is followed, every 24th tick (a quarter note) also
+        calls onQuarterNote on the MIDI input thread. */
+    void installMidiClockCallbacks (VuxAudioDeviceManager& devices, std::function<void()> onQuarterNote = {});
 
-    /** One tick of the followed external MIDI clock (MIDI input thread). */
-    void midiClockTick();
+    /** One tick of the followed external MIDI clock (MIDI input thread); the ticks counted
+        since the transport started, or 0 while the clock is not followed. */
+    juce::int64 midiClockTick() noexcept;
 
     void setMetronomeActive (bool on);
     bool isMetronomeActive() const noexcept                   { return metronomeOn.load(); }

@@ -252,7 +252,7 @@ void RackSpaceManager::setAudioThreadRackSpace (RackSpace* rackSpace)
 }
 
 //==============================================================================
-void RackSpaceManager::installMidiClockCallbacks (VuxAudioDeviceManager& devices)
+void RackSpaceManager::installMidiClockCallbacks (VuxAudioDeviceManager& devices, std::function<void()> onQuarterNote)
 {
     devices.setTempoCallback ([this] (float bpm)
     {
@@ -265,12 +265,16 @@ void RackSpaceManager::installMidiClockCallbacks (VuxAudioDeviceManager& devices
     });
 
     devices.setTransportCallback ([this] (bool start) { enablePlayhead (start, false); });
-    devices.setClockTickCallback ([this] { midiClockTick(); });
+    devices.setClockTickCallback ([this, onQuarterNote = std::move (onQuarterNote)]
+    {
+        if (const auto ticks = midiClockTick(); ticks > 0 && ticks % 24 == 0 && onQuarterNote)
+            onQuarterNote();
+    });
 }
 
-void RackSpaceManager::midiClockTick()
+juce::int64 RackSpaceManager::midiClockTick() noexcept
 {
-    playHead->countMidiClockTick();
+    return playHead->countMidiClockTick();
 }
 
 void RackSpaceManager::setClockFollowing (bool syncClock)

@@ -181,15 +181,14 @@ bool RackSpaceManager::RackSpacePlayHead::isStartPending() const
 }
 
 //==============================================================================
-void RackSpaceManager::RackSpacePlayHead::countMidiClockTick()
+juce::int64 RackSpaceManager::RackSpacePlayHead::countMidiClockTick() noexcept
 {
-    const juce::ScopedLock sl (lock);
+    if (! followingClock.load())
+        return 0;
 
-    if (followingClock)
-    {
-        clockTickPending = true;
-        ++clockTicks;
-    }
+    const auto ticks = clockTicks.fetch_add (1) + 1;
+    clockTickPending.store (true);
+    return ticks;
 }
 
 void RackSpaceManager::RackSpacePlayHead::setMidiClockSync (bool rackSpaceFollowsClock)
@@ -320,7 +319,7 @@ void RackSpaceManager::RackSpacePlayHead::followMidiClock() noexcept
     if (! (followingClock && clockTickPending && ! clockSyncLost))
         return;
 
-    auto deviation = (double) clockTicks * clockTickLength - position.ppqPosition;
+    auto deviation = (double) clockTicks.load() * clockTickLength - position.ppqPosition;
 
     if (std::abs (deviation) > largestClockDrift)
     {

@@ -114,8 +114,10 @@ public:
     bool isPlaying() const;
     bool isStartPending() const;
 
-    /** One tick of the external MIDI clock (MIDI input thread). */
-    void countMidiClockTick();
+    /** One tick of the external MIDI clock (MIDI input thread): counted while the clock is
+        followed, with atomics only, so the MIDI thread never waits for the audio thread.
+        Returns the ticks counted since the transport started, or 0 when not following. */
+    juce::int64 countMidiClockTick() noexcept;
 
     /** Follow the external MIDI clock: the active rackspace's wish, granted while Link is
         disabled. */
@@ -178,7 +180,7 @@ private:
     double clockTickLength = (double) (1.0f / 24.0f);
     double largestClockCorrection = (double) (1.0f / 480.0f);
     double largestClockDrift = 4.0;
-    juce::int64 clockTicks = 0;
+    std::atomic<juce::int64> clockTicks { 0 };
     bool clockSyncLost = false;
     int blocksPerClockTick = 1;
     int correctionBlocksLeft = 0;
@@ -187,8 +189,9 @@ private:
     int previousBlockSamples = 0;
     double beatsPerMs = 120.0 / 60.0 / 1000.0;
     bool running = false, firstAdvance = false;
-    bool clockTickPending = false;
-    bool clockSyncWanted = false, followingClock = false;
+    std::atomic<bool> clockTickPending { false };
+    bool clockSyncWanted = false;
+    std::atomic<bool> followingClock { false };
     int lastBeat = -1;
 
     std::atomic<int> linkPeers { 0 };

@@ -38,7 +38,33 @@ bool isHandleCharacter (juce::juce_wchar c) noexcept
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
+
+// Message thread only, like every rackspace's life.
+juce::Array<RackSpace::DeletionListener*>& deletionListeners()
+{
+    static juce::Array<RackSpace::DeletionListener*> listeners;
+    return listeners;
+}
+
+void tellDeletionListeners (const juce::String& rackSpaceUid)
+{
+    // A copy: a listener may leave while it is told.
+    const auto listeners = deletionListeners();
+
+    for (auto* listener : listeners)
+        listener->rackSpaceAboutToBeDeleted (rackSpaceUid);
+}
 } // namespace
+
+void RackSpace::addDeletionListener (DeletionListener* listener)
+{
+    deletionListeners().addIfNotAlreadyThere (listener);
+}
+
+void RackSpace::removeDeletionListener (DeletionListener* listener)
+{
+    deletionListeners().removeAllInstancesOf (listener);
+}
 
 //==============================================================================
 RackSpace::RackSpace (const juce::String& rackSpaceName) : RackSpace (rackSpaceName, true) {}
@@ -77,6 +103,7 @@ RackSpace::~RackSpace()
     // First of all: no OSC handler may reach into what goes below.
     closeOSCHandlers();
     stopTimer();
+    tellDeletionListeners (uid);
 
     // The script goes before anything it may reach: its running callback is waited for, and
     // its objects, generators and bindings are released while the blocks and widgets exist.

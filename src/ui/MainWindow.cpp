@@ -2,76 +2,134 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
+#include "app/UserDialogs.h"
+#include "app/VXSplashScreen.h"
+#include "app/WindowPlacement.h"
+#include "chordpro/VXChordProWindow.h"
 #include "document/RackSpaceManager.h"
-#include "plugins/PluginServices.h"
+#include "plugins/PluginListWindow.h"
+#include "plugins/PluginWindow.h"
+#include "script/editor/ScriptLogger.h"
+#include "ui/MainMenus.h"
+#include "ui/MainPanel.h"
+#include "ui/MasterVolumeDisplay.h"
+#include "ui/commands/CommandContext.h"
+#include "ui/commands/CommandDispatcher.h"
+#include "ui/commands/CommandTable.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace vux
 {
 
 namespace
 {
-class WelcomeComponent final : public juce::Component
-{
-public:
-    WelcomeComponent() { setSize (1024, 700); }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colour (0xff1e2126));
-        auto area = getLocalBounds().withSizeKeepingCentre (getWidth(), 120);
-
-        g.setColour (juce::Colours::white);
-        g.setFont (juce::Font (48.0f, juce::Font::bold));
-        g.drawText ("Vuxstage", area.removeFromTop (70), juce::Justification::centred);
-
-        g.setColour (juce::Colours::lightgrey);
-        g.setFont (juce::Font (18.0f));
-        g.drawText ("Version " + juce::JUCEApplication::getInstance()->getApplicationVersion(),
-                    area, juce::Justification::centredTop);
-    }
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WelcomeComponent)
-};
-
 std::atomic<MainWindow*> currentMainWindow { nullptr };
 
-juce::String makeTitle()
+constexpr const char* openGLRendererName = "OpenGL Renderer";
+
+juce::PropertiesFile& userSettings()
 {
-    const auto& settings = AppSettings::getInstance();
-    juce::String title ("Vuxstage");
-
-    if (settings.brandingLoaded)
-        title << " (" << settings.brandName << ")";
-
-    return title;
+    return *AppSettings::getInstance().userSettings;
 }
 } // namespace
 
-MainWindow::MainWindow()
-    : juce::DocumentWindow (makeTitle(), juce::Colours::black, juce::DocumentWindow::allButtons)
+//==============================================================================
+MainWindow::MainWindow (juce::ApplicationCommandManager& commands)
+    : juce::DocumentWindow (juce::JUCEApplication::getInstance() != nullptr
+                                ? juce::JUCEApplication::getInstance()->getApplicationName()
+                                : juce::String ("Vuxstage3"),
+                            juce::Colour (211, 211, 211), juce::DocumentWindow::allButtons, false),
+      commandManager (commands)
 {
-    setUsingNativeTitleBar (true);
-    setResizable (true, false);
-    setContentOwned (new WelcomeComponent(), true);
-
-    const auto state = AppSettings::getInstance().userSettings->getValue ("mainWindowState");
-
-    if (state.isEmpty() || ! restoreWindowStateFromString (state))
-        centreWithSize (getWidth(), getHeight());
-
-    Globals::getInstance().getActionBroadcaster().addActionListener (this);
     currentMainWindow = this;
+    dispatcher = std::make_unique<CommandDispatcher> (*this);
+
+    setResizable (true, false);
+    centreWithSize (getWidth(), getHeight());
+    addToDesktopWithNativeTitleBar (*this);
+
+    auto* panel = new MainPanel();
+    theMainPanel = panel;
+    panel->ownerWindow = this;
+    setContentOwned (panel, true);
+
+    fileToOpenAtStartup.clear();
+    startupFinished = false;
+    setResizeLimits (1024, 600, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+
+    applyWindowState();
+    setName (makeTitle());
     setVisible (true);
+
+    // The splash stays in front until it goes, also where no window manager keeps it there.
+    if (auto* splash = Globals::getInstance().getSplashScreen())
+        splash->toFront (false);
+
+    createScriptLogger();
+
+    deviceCheckCountdown = deviceCheckTicks;
+    midiDeviceWatcher.announce = [] (const juce::String& text)
+    {
+        if (theMainPanel != nullptr)
+            theMainPanel->showMessage (text);
+    };
+    checkMidiDevices (false);
+    lastCpuPercent = 0;
+
+    auto& globals = Globals::getInstance();
+    globals.getActionBroadcaster().addActionListener (this);
+    globals.setMainWindow (this);
+    addKeyListener (commandManager.getKeyMappings());
+
+    setMenuBar (this);
+    commandManager.setFirstCommandTarget (this);
+
+    constrainWindowToScreen (this, false);
+    juce::Desktop::setScreenSaverEnabled (false);
+
+    if (! isCtrlKeyDown())
+    {
+        const auto saved = userSettings().getValue ("renderingEngine");
+        const auto index = getRenderingEngines().indexOf (saved);
+
+        if (saved.isNotEmpty() && index >= 0 && index != getActiveRenderingEngine())
+            setRenderingEngine (index);
+    }
 }
 
 MainWindow::~MainWindow()
 {
+    stopTimer();
+    commandManager.setFirstCommandTarget (nullptr);
+    setMenuBar (nullptr);
+    juce::Desktop::setScreenSaverEnabled (true);
+
+    auto& globals = Globals::getInstance();
+    globals.getActionBroadcaster().removeActionListener (this);
+
+    if (globals.getMainWindow() == this)
+        globals.setMainWindow (nullptr);
+
+    if (ScriptLogSink::getCurrent() == scriptLogger.get())
+        ScriptLogSink::setCurrent (nullptr);
+
+    scriptLogger.reset();
+
+    if (openGLContext.isAttached())
+        openGLContext.detach();
+
+    latencyTesterWindow.reset();
+    pluginListWindow.reset();
+
+    if (theMainPanel == getMainPanel())
+        theMainPanel = nullptr;
+
     MainWindow* self = this;
     currentMainWindow.compare_exchange_strong (self, nullptr);
-
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
 }
 
 MainWindow* MainWindow::getInstance() noexcept
@@ -84,62 +142,316 @@ bool MainWindow::exists() noexcept
     return currentMainWindow.load() != nullptr;
 }
 
-void MainWindow::showMasterVolume (float decibels)
+MainPanel* MainWindow::getMainPanel() const noexcept
 {
-    shownMasterVolume = decibels;
+    return dynamic_cast<MainPanel*> (getContentComponent());
 }
 
-void MainWindow::showMessage (const juce::String& text)
+juce::String MainWindow::makeTitle() const
 {
-    shownMessage = text;
+    auto title = getName();
+    const auto& settings = AppSettings::getInstance();
+
+    if (settings.brandingLoaded)
+        title << " (" << settings.brandName << ")";
+
+    if (const auto& instance = Globals::getInstance().getInstanceName(); instance.isNotEmpty())
+        title << " (" << instance << ")";
+
+    return title;
 }
 
-void MainWindow::saveWindowState()
+void MainWindow::applyWindowState()
 {
-    auto& settings = AppSettings::getInstance();
-    settings.userSettings->setValue ("mainWindowState", getWindowStateAsString());
-    settings.saveIfNeeded();
+    const auto state = userSettings().getValue ("mainWindowState");
+
+    if (state.isNotEmpty())
+        restoreWindowStateFromString (state);
+
+    if (auto* panel = getMainPanel())
+    {
+        auto& split = panel->getSplitter();
+        split.setSplitPosition (userSettings().getIntValue ("mainSplitterPos", split.getSplitPosition()));
+    }
 }
 
+void MainWindow::createScriptLogger()
+{
+    scriptLogger = std::make_unique<ScriptLogger>();
+    scriptLogger->addKeyListener (commandManager.getKeyMappings());
+
+    // The scripts' messages go to it from now on.
+    ScriptLogSink::setCurrent (scriptLogger.get());
+}
+
+//==============================================================================
 void MainWindow::closeButtonPressed()
 {
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    auto* show = RackSpaceManager::getInstance();
+
+    if (show != nullptr)
+        show->hideAllRackSpaceWindows();
+
+    if (Globals::getInstance().isNoSave() || show == nullptr
+         || show->saveIfNeededAndUserAgrees() == juce::FileBasedDocument::savedOk)
+        quitImmediately();
 }
 
-void MainWindow::actionListenerCallback (const juce::String& message)
+void MainWindow::minimisationStateChanged (bool isNowMinimised)
 {
-    if (message == MSG_START_PLUGIN_SCAN)
-        startPluginScan();
-    else if (message == MSG_PLUGIN_SCAN_FINISHED && ! startupFinished)
-        finishStartup();
-}
+    if (isNowMinimised)
+        return;
 
-void MainWindow::startPluginScan()
-{
-    auto& settings = AppSettings::getInstance();
-    const bool scanOnStart = settings.userSettings->getBoolValue ("scanPluginsOnStart", true)
-                              && (! settings.brandingLoaded || settings.allowScanOnStart);
-
-    if (! scanOnStart)
+    if (auto* panel = getMainPanel())
     {
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_PLUGIN_SCAN_FINISHED);
+        panel->resized();
+        panel->resized();
+    }
+}
+
+void MainWindow::timerCallback()
+{
+    if (--cpuCountdown <= 0)
+    {
+        updateCpuLoad();
+        blinkLowVolume();
+    }
+    else
+    {
+        cpuSum += (int) (Globals::getInstance().getCpuUsage() * 100.0);
+    }
+
+    if (deviceCheckCountdown-- <= 1)
+    {
+        checkMidiDevices (true);
+        deviceCheckCountdown = deviceCheckTicks;
+    }
+}
+
+void MainWindow::updateCpuLoad()
+{
+    cpuSum += (int) (Globals::getInstance().getCpuUsage() * 100.0);
+    const auto cpu = cpuSum / 10;
+    cpuSum = 0;
+    cpuCountdown = 10;
+
+    if (cpu != lastCpuPercent)
+    {
+        if (auto* panel = getMainPanel())
+            panel->getCpuLabel().setText (juce::String (cpu) + "%", juce::dontSendNotification);
+
+        lastCpuPercent = cpu;
+    }
+}
+
+void MainWindow::blinkLowVolume()
+{
+    if (Globals::getInstance().getMasterGain() > MasterVolumeDisplay::lowVolumeGain)
+        return;
+
+    if (auto* panel = getMainPanel())
+        panel->getMasterVolumeLabel().setColour (juce::Label::backgroundColourId,
+                                                 MasterVolumeDisplay::lowVolumeWarningColour (lowVolumeBlinkRed));
+
+    lowVolumeBlinkRed = ! lowVolumeBlinkRed;
+}
+
+//==============================================================================
+void MainWindow::saveWindowState()
+{
+    stopTimer();
+
+    auto& settings = userSettings();
+    settings.setValue ("mainWindowState", getWindowStateAsString());
+
+    if (auto* panel = getMainPanel())
+        settings.setValue ("mainSplitterPos", panel->getSplitter().getSplitPosition());
+
+    settings.setValue ("renderingEngine", getRenderingEngines()[getActiveRenderingEngine()]);
+
+    Globals::getInstance().getChordProWindow()->setVisible (false);
+    PluginWindow::closeAllWindows();
+
+    if (ScriptLogSink::getCurrent() == scriptLogger.get())
+        ScriptLogSink::setCurrent (nullptr);
+
+    scriptLogger.reset();
+    latencyTesterWindow.reset();
+
+    clearContentComponent();
+    theMainPanel = nullptr;
+
+    if (settings.needsToBeSaved())
+    {
+        const juce::ScopedLock sl (settings.getLock());
+        settings.save();
+    }
+}
+
+void quitImmediately()
+{
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+
+    // The process ends without tearing anything down: a running take's files are completed
+    // here or never.
+    if (auto* show = RackSpaceManager::getInstance())
+        if (auto* background = show->getBackgroundRackspace())
+            background->stopRecording();
+
+    if (auto* window = MainWindow::getInstance())
+    {
+        window->saveWindowState();
+        window->setVisible (false);
+    }
+
+    // Plug-ins and long-lived services are never torn down: ending here avoids every crash a
+    // plug-in could cause on its way out. The settings are already on disk.
+    std::fflush (nullptr);
+    std::_Exit (0);
+}
+
+//==============================================================================
+juce::StringArray MainWindow::getRenderingEngines() const
+{
+    juce::StringArray engines;
+
+    if (auto* peer = getPeer())
+        engines = peer->getAvailableRenderingEngines();
+
+    engines.add (openGLRendererName);
+    return engines;
+}
+
+int MainWindow::getActiveRenderingEngine() const
+{
+    if (openGLContext.isAttached())
+        return getRenderingEngines().indexOf (openGLRendererName);
+
+    if (auto* peer = getPeer())
+        return peer->getCurrentRenderingEngine();
+
+    return 0;
+}
+
+void MainWindow::setRenderingEngine (int index)
+{
+    const auto name = getRenderingEngines()[index];
+
+    if (auto* panel = getMainPanel())
+        panel->showMessage (name);
+
+    if (name == openGLRendererName)
+    {
+        openGLContext.attachTo (*getTopLevelComponent());
         return;
     }
 
-    auto& manager = Globals::getInstance().getPluginServices().getPluginManager();
-    manager.setNotifyWhenFinished (true);
-    // The splash screen shows this progress once it exists; a callback keeps the modal
-    // progress window away during start-up.
-    manager.startScanning ([] (float, const juce::String&) {});
+    if (openGLContext.isAttached())
+        openGLContext.detach();
+
+    if (auto* peer = getPeer())
+        peer->setCurrentRenderingEngine (index);
 }
 
-void MainWindow::finishStartup()
+//==============================================================================
+void MainWindow::showMasterVolumeOnPanel (float decibels)
 {
-    startupFinished = true;
+    if (theMainPanel == nullptr)
+        return;
 
-    if (commandLineFile.existsAsFile())
-        if (auto* manager = RackSpaceManager::getInstance())
-            manager->loadFrom (commandLineFile, true);
+    const auto display = MasterVolumeDisplay::forLevel (decibels);
+    auto& label = theMainPanel->getMasterVolumeLabel();
+    label.setColour (juce::Label::backgroundColourId, display.background);
+    label.setColour (juce::Label::textColourId, display.textColour);
+    label.setText (display.text, juce::dontSendNotification);
+}
+
+void MainWindow::showMasterVolume (float decibels)     { showMasterVolumeOnPanel (decibels); }
+
+void MainWindow::showStatusMessage (const juce::String& text)
+{
+    if (auto* panel = getMainPanel())
+        panel->showMessage (text);
+}
+
+void MainWindow::refreshChannelStrips()
+{
+    stopTimer();
+
+    if (auto* panel = getMainPanel())
+    {
+        panel->rebuildChannelStrips();
+        panel->repaint();
+    }
+
+    startTimer (timerIntervalMs);
+}
+
+void MainWindow::showSetlistView()
+{
+    if (auto* panel = getMainPanel())
+    {
+        panel->showFrontOrBackView (0);
+        panel->showSetlistView (true);
+    }
+}
+
+void MainWindow::menuItemsChanged()
+{
+    juce::MenuBarModel::menuItemsChanged();
+}
+
+//==============================================================================
+juce::StringArray MainWindow::getMenuBarNames()
+{
+    return MainMenus::getNames();
+}
+
+juce::PopupMenu MainWindow::getMenuForIndex (int menuIndex, const juce::String&)
+{
+    if (theMainPanel == nullptr)
+        return {};
+
+    return MainMenus::build (menuIndex, commandManager, CommandContext::gather());
+}
+
+void MainWindow::menuItemSelected (int menuItemID, int)
+{
+    dispatcher->runIfFree ([this, menuItemID] { MainMenus::handleItem (menuItemID, *this); });
+}
+
+juce::ApplicationCommandTarget* MainWindow::getNextCommandTarget()
+{
+    return findFirstTargetParentComponent();
+}
+
+void MainWindow::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.addArray (CommandTable::getAllCommands());
+}
+
+void MainWindow::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    if (theMainPanel == nullptr)
+        return;
+
+    CommandTable::fillInfo (commandID, result, CommandContext::gather());
+}
+
+bool MainWindow::isRunningSomething() const noexcept
+{
+    return continuingStartup || dispatcher->isBusy();
+}
+
+bool MainWindow::perform (const InvocationInfo& info)
+{
+    return dispatcher->perform (info.commandID);
+}
+
+//==============================================================================
+void MainWindow::checkMidiDevices (bool notify)
+{
+    midiDeviceWatcher.check (notify);
 }
 
 } // namespace vux

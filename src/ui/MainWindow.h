@@ -1,59 +1,165 @@
 #pragma once
 
-#include <juce_gui_extra/juce_gui_extra.h>
+#include "app/MainWindowServices.h"
+#include "ui/MidiDeviceWatcher.h"
+
+#include <juce_opengl/juce_opengl.h>
 
 namespace vux
 {
 
-/** The application's main window.
+class CommandDispatcher;
+class MainPanel;
+class PluginListWindow;
+class RackSpace;
+class ScriptLogger;
 
-    For now it shows the application's name and version, finishes start-up when the
-    plug-in scan is reported done, opens the file handed over on the command line and keeps
-    its position in the settings.
+/** The application's one main window.
+
+    It shows the main panel, owns the Script Logger window and the tool windows it opens, is
+    the menu bar's model and the first target of the application's commands, listens to the
+    program-wide notifications (and finishes start-up on the end of the start-up plug-in
+    scan), and runs a 100 ms timer for the CPU load, the low-volume warning, the meters and
+    the MIDI device watcher.
+
+    The application creates it once and never destroys it while the program runs: every way
+    of quitting ends the process at once (quitImmediately). Message thread.
 */
-class MainWindow final : public juce::DocumentWindow,
-                         private juce::ActionListener
+class MainWindow : public juce::DocumentWindow,
+                   public juce::Timer,
+                   public juce::ActionListener,
+                   public juce::MenuBarModel,
+                   public juce::ApplicationCommandTarget,
+                   public MainWindowServices
 {
 public:
-    MainWindow();
+    /** Builds the window with its main panel and Script Logger, at the saved place. */
+    explicit MainWindow (juce::ApplicationCommandManager& commandManager);
     ~MainWindow() override;
 
-    /** The file to open when start-up finishes; replaces any earlier one. */
-    void setCommandLineFile (const juce::File& file) { commandLineFile = file; }
-    const juce::File& getCommandLineFile() const noexcept { return commandLineFile; }
-
-    bool isStartupFinished() const noexcept { return startupFinished; }
-
-    /** Stores the window state in the settings and writes the settings file. */
-    void saveWindowState();
-
-    void closeButtonPressed() override;
-
-    /** The main window while it exists, else null. Message thread. */
+    /** The main window while it exists, else null. */
     static MainWindow* getInstance() noexcept;
 
     /** Whether the main window exists. Any thread. */
     static bool exists() noexcept;
 
-    /** Shows the master gain, already rounded to 0.1 dB and not below -100. */
-    void showMasterVolume (float decibels);
-    float getShownMasterVolume() const noexcept { return shownMasterVolume; }
+    //==============================================================================
+    static constexpr int timerIntervalMs = 100;
+    int lastCpuPercent = 0;
+    juce::String fileToOpenAtStartup;
+    bool startupFinished = false;
 
-    /** Shows a short status message. */
-    void showMessage (const juce::String& text);
-    const juce::String& getShownMessage() const noexcept { return shownMessage; }
+    void closeButtonPressed() override;
+    void minimisationStateChanged (bool isNowMinimised) override;
+    void timerCallback() override;
+
+    /** Stores "mainWindowState", "mainSplitterPos" and "renderingEngine", closes the windows
+        that hang on this one, removes the main panel and writes the settings file. Only on
+        the way out of the program. */
+    void saveWindowState();
+
+    //==============================================================================
+    // Start-up and notifications.
+    void actionListenerCallback (const juce::String& message) override;
+
+    /** The rest of start-up, run once when the start-up plug-in scan has ended. */
+    void continueStartup();
+
+    /** True while start-up goes on or a command runs, either of which may run the message
+        loop with the show half rebuilt. */
+    bool isRunningSomething() const noexcept;
+
+    /** The MIDI clock's tempo, start/stop and tick handlers, with the clock light flashing
+        on every 24th tick. */
+    void installMidiClockCallbacks();
+
+    /** Answers the start-up's question whether Shift is held (a seam for tests). */
+    std::function<bool()> isShiftHeld;
+
+    /** The sayings of the splash screen's goodbye. */
+    static const juce::StringArray& getSplashSayings();
+
+    //==============================================================================
+    // Rendering.
+    juce::StringArray getRenderingEngines() const;
+    int getActiveRenderingEngine() const;
+    void setRenderingEngine (int index);
+
+    //==============================================================================
+    // The insert-plug-in menu, the same wherever it is shown.
+    static void createPluginMenu (juce::PopupMenu& menu);
+    static juce::uint32 addPluginFromMenu (RackSpace* rackSpace, int menuId);
+    static constexpr int knownPluginMenuIdBase = 843383796;
+
+    //==============================================================================
+    /** Shows the master gain on the main panel (nothing while there is none). */
+    static void showMasterVolumeOnPanel (float decibels);
+
+    //==============================================================================
+    // The menu bar.
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex (int menuIndex, const juce::String& menuName) override;
+    void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
+
+    //==============================================================================
+    // Commands.
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+
+    //==============================================================================
+    // The MIDI device watcher, run every 2 s by the timer.
+    void checkMidiDevices (bool notify);
+    MidiDeviceWatcher& getMidiDeviceWatcher() noexcept { return midiDeviceWatcher; }
+    static constexpr int deviceCheckTicks = 1000 / timerIntervalMs * 2;
+    int deviceCheckCountdown = deviceCheckTicks;
+
+    //==============================================================================
+    // The windows that hang on this one.
+    std::unique_ptr<PluginListWindow> pluginListWindow;
+    std::unique_ptr<juce::DocumentWindow> latencyTesterWindow;
+    std::unique_ptr<ScriptLogger> scriptLogger;
+
+    MainPanel* getMainPanel() const noexcept;
+
+    //==============================================================================
+    // MainWindowServices
+    void showMasterVolume (float decibels) override;
+    void showStatusMessage (const juce::String& text) override;
+    void refreshChannelStrips() override;
+    void showSetlistView() override;
+    void menuItemsChanged() override;
 
 private:
-    void actionListenerCallback (const juce::String& message) override;
-    void startPluginScan();
-    void finishStartup();
+    void applyWindowState();
+    juce::String makeTitle() const;
+    void createScriptLogger();
+    void startStartupScan();
+    void updateCpuLoad();
+    void blinkLowVolume();
 
-    juce::File commandLineFile;
-    bool startupFinished = false;
-    float shownMasterVolume = 0.0f;
-    juce::String shownMessage;
+    juce::ApplicationCommandManager& commandManager;
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    juce::OpenGLContext openGLContext;
+    MidiDeviceWatcher midiDeviceWatcher;
+    std::unique_ptr<CommandDispatcher> dispatcher;
+
+    bool continuingStartup = false;
+    int cpuSum = 0, cpuCountdown = 10;
+    bool lowVolumeBlinkRed = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };
+
+/** Ends the program at once with status 0: dismisses every modal box, saves the window
+    state, hides the main window and stops the recorder. Runs no destructors. */
+[[noreturn]] void quitImmediately();
+
+/** Starts a new empty show, unless a modal box other than a text label is open; then only
+    "the rackspace changed" is announced. */
+void startNewDocumentUnlessModal();
 
 } // namespace vux

@@ -295,6 +295,8 @@ TEST_F (GlobalsStartup, DeviceResetReopensTheDeviceAndTurnsAwayASecondResetMeanw
 {
     globals().InitializeInternally();
     ASSERT_TRUE (audioCallbackRuns());
+    test::runPendingMessages();
+    notifications.messages.clear(); // start-up's own, for its first rackspace
 
     // Both are posted; the second is delivered while the first waits for the driver.
     globals().resetAudioDevice();

@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
 #include "platform/MidiDevices.h"
+#include "ui/MainPanel.h"
 #include "ui/MainWindow.h"
 #include "support/SettingsFileReader.h"
 
@@ -144,16 +145,19 @@ TEST_F (GlobalsMidiPorts, ExcludingAnInputClosesItAndStoresInputsBeforeOutputs)
     EXPECT_EQ (storedExcludedPorts(), juce::StringArray ({ "OUTPUTDEVICE B" }));
 }
 
-TEST_F (GlobalsMidiPorts, TheMainWindowTellsWhichPortWasSwitched)
+TEST_F (GlobalsMidiPorts, TheMainPanelTellsWhichPortWasSwitched)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
 
-    const MainWindow window;
+    juce::ApplicationCommandManager commands;
+    const MainWindow window (commands);
     globals().excludeMidiDevice ("Keys", true);
-    EXPECT_EQ (window.getShownMessage(), "Excluded: Keys");
     globals().includeMidiDevice ("B", false);
-    EXPECT_EQ (window.getShownMessage(), "Included: B");
+
+    auto& panel = *window.getMainPanel();
+    EXPECT_EQ (panel.getMessagesShown(), juce::StringArray ({ "Excluded: Keys" }));
+    EXPECT_EQ (panel.getMessageQueue(), juce::StringArray ({ "Included: B" })) << "the second waits for the first";
 }
 
 } // namespace

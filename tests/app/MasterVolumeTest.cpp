@@ -3,7 +3,6 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/MasterVolumeCurve.h"
-#include "ui/MainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -33,21 +32,6 @@ TEST (MasterVolume, KnobPositionsGiveTheGainAndTheDecibelsShown)
     }
 
     EXPECT_FLOAT_EQ (MasterVolumeCurve::gainForPosition (1.0f), 1.9952623f) << "the top is exact, not computed";
-}
-
-TEST (MasterVolume, TheMainWindowShowsTheGainInDecibels)
-{
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-
-    auto& globals = Globals::getInstance();
-    globals.setMasterVolume (0.25f); // no window yet: only the gain changes
-
-    const MainWindow window;
-    globals.setMasterVolume (1.0f);
-    EXPECT_FLOAT_EQ (window.getShownMasterVolume(), 6.0f);
-    globals.setMasterVolume (0.5f);
-    EXPECT_FLOAT_EQ (window.getShownMasterVolume(), -6.0f);
 }
 
 TEST (MasterVolume, StoredStartupGainsTurnBackIntoKnobPositions)

@@ -2,6 +2,7 @@
 // question shows in the application's theme, and answering "Continue" by clicking it lets the
 // main window appear.
 #include "support/AppProcess.h"
+#include "support/DesktopTools.h"
 #include "support/PrivateJackServer.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -11,59 +12,9 @@ namespace vux
 {
 namespace
 {
-/** Runs a tool to its end, for 30 s at the most; its standard output. */
-juce::String run (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-
-    if (! process.start (command))
-        return {};
-
-    if (! process.waitForProcessToFinish (30000))
-    {
-        process.kill();
-        return {};
-    }
-
-    return process.readAllProcessOutput().trim();
-}
-
-/** The first shown window whose title holds the text, as xdotool finds it. */
-juce::String findWindow (const juce::String& title)
-{
-    juce::String id;
-    test::waitFor ([&]
-    {
-        id = run ({ "xdotool", "search", "--onlyvisible", "--name", title }).upToFirstOccurrenceOf ("\n", false, false);
-        return id.isNotEmpty();
-    }, 60000);
-    return id;
-}
-
-/** Where the window is on the screen. */
-juce::Rectangle<int> windowArea (const juce::String& windowId)
-{
-    juce::StringPairArray values;
-
-    for (const auto& line : juce::StringArray::fromLines (run ({ "xdotool", "getwindowgeometry", "--shell", windowId })))
-        values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
-
-    return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
-}
-
-/** The window as a screenshot of the whole screen shows it. The root window always exists,
-    so the screenshot never waits for someone to pick a window. */
-juce::Image screenshot (const juce::String& windowId, const juce::File& file)
-{
-    const auto area = windowArea (windowId);
-    run ({ "import", "-silent", "-window", "root", file.getFullPathName() });
-    const auto screen = juce::ImageFileFormat::loadFrom (file);
-
-    if (! screen.isValid() || area.isEmpty() || ! screen.getBounds().contains (area))
-        return {};
-
-    return screen.getClippedImage (area).createCopy();
-}
+using test::findWindow;
+using test::screenshot;
+using test::runTool;
 
 class ThemedAlertRun : public ::testing::Test
 {
@@ -142,11 +93,11 @@ TEST_F (ThemedAlertRun, MissingInterfaceIsAskedAboutInTheThemeAndContinueOpensTh
     }
 
     ASSERT_GT (continueCentre, w / 2) << "two buttons, the second on the right";
-    run ({ "xdotool", "mousemove", "--window", alert, juce::String (continueCentre), juce::String (row) });
-    run ({ "xdotool", "click", "1" });
+    runTool ({ "xdotool", "mousemove", "--window", alert, juce::String (continueCentre), juce::String (row) });
+    runTool ({ "xdotool", "click", "1" });
 
     EXPECT_TRUE (findWindow ("Vuxstage").isNotEmpty());
-    ASSERT_TRUE (test::waitFor ([&] { return run ({ "xdotool", "search", "--name", "Audio Interface not found" }).isEmpty(); }, 30000));
+    ASSERT_TRUE (test::waitFor ([&] { return runTool ({ "xdotool", "search", "--name", "Audio Interface not found" }).isEmpty(); }, 30000));
 
     ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
     app.sendTerminationRequest();

@@ -1,0 +1,37 @@
+#include "app/PluginPresetsFolder.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace vux
+{
+
+namespace
+{
+constexpr const char* illegalCharacters = "\"#@,;:<>*^|?";
+
+/** A maker or plug-in name as one folder below the presets folder: a plug-in's own name
+    must not lead the path anywhere else. */
+juce::String asOneFolder (const juce::String& name)
+{
+    auto folder = name.removeCharacters (illegalCharacters).replaceCharacters ("/\\", "__");
+    return folder.containsOnly (".") ? folder.replaceCharacter ('.', '_') : folder;
+}
+} // namespace
+
+juce::String getPluginPresetsFolder (const juce::AudioPluginInstance* plugin)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName();
+
+    if (plugin == nullptr)
+        return documents;
+
+    const auto description = plugin->getPluginDescription();
+    auto path = documents + "/VXPluginPresets/" + asOneFolder (description.manufacturerName)
+                + "/" + asOneFolder (description.name);
+
+    path = path.removeCharacters (illegalCharacters).substring (0, 1024);
+    juce::File (path).createDirectory();
+    return path;
+}
+
+} // namespace vux

@@ -1,0 +1,17 @@
+#include "platform/Updater.h"
+
+namespace vux
+{
+
+Updater& Updater::getShared()
+{
+    static Updater updater;
+    return updater;
+}
+
+juce::String Updater::checkForUpdates() const
+{
+    return "No update feed is configured for this build of Vuxstage.";
+}
+
+} // namespace vux

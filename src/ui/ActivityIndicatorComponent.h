@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/ActivityLight.h"
+
+#include <atomic>
+
+namespace vux
+{
+
+/** A small activity light that flashes when MIDI (or other traffic) passes.
+
+    Any thread may call flash(), the audio and MIDI threads included: it only stores into
+    atomics, so it never allocates, locks or waits. The message thread picks the request up
+    within a few milliseconds and lights the light; repeated flashes before that collapse
+    into one. A plain flash stays lit for the blink period (150 ms) and then goes dark; a
+    flash that arrives while the light is lit changes nothing, so a burst lights it once. A
+    fading flash fades the light out over 450 ms and resets it after 500 ms.
+*/
+class ActivityIndicatorComponent : public ActivityLight,
+                                   private juce::Timer
+{
+public:
+    ActivityIndicatorComponent (juce::Colour onColour, juce::Colour offColour, juce::Colour outlineColour);
+    ~ActivityIndicatorComponent() override;
+
+    /** Asks for a flash that stays lit for 150 ms, or fades. Any thread. */
+    void flash (bool fade = false) noexcept override;
+
+    void setOutlineThickness (int thickness)         { outlineThickness = thickness; repaint(); }
+
+    bool isLit() const noexcept                      { return lit; }
+
+    void paint (juce::Graphics& g) override;
+
+    static constexpr int defaultBlinkPeriod = 150;
+    static constexpr int fadePeriod = 500;
+
+    /** How often the message thread looks for flash requests (one timer for all lights). */
+    static constexpr int pollIntervalMs = 20;
+
+private:
+    class RequestPoller;
+
+    void takeFlashRequest();
+    void showFlash (bool fade);
+    void timerCallback() override;
+
+    const juce::Colour onColour, offColour, outlineColour;
+    int outlineThickness = 0;
+    bool lit = false;
+
+    std::atomic<bool> flashRequested { false };
+    std::atomic<bool> fadeRequested { false };
+    std::atomic<int> blinkPeriod { defaultBlinkPeriod };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ActivityIndicatorComponent)
+};
+
+} // namespace vux

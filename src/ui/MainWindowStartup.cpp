@@ -1,0 +1,186 @@
+// The main window's part of start-up: the start-up plug-in scan, the rest of start-up once it
+// has ended, the MIDI clock handlers, and the notifications the window listens to.
+#include "ui/MainWindow.h"
+
+#include "app/ActivityLight.h"
+#include "app/AppSettings.h"
+#include "app/Globals.h"
+#include "app/ModifierKeyState.h"
+#include "app/NotificationNames.h"
+#include "app/UserDialogs.h"
+#include "document/RackSpaceManager.h"
+#include "platform/Updater.h"
+#include "plugins/PluginServices.h"
+#include "ui/MainPanel.h"
+
+namespace vux
+{
+
+namespace
+{
+juce::PropertiesFile& userSettings()
+{
+    return *AppSettings::getInstance().userSettings;
+}
+
+bool brandingAllows (bool brandSwitch)
+{
+    return ! AppSettings::getInstance().brandingLoaded || brandSwitch;
+}
+
+void openStartupShow (const juce::String& fileToOpen, bool shiftHeld)
+{
+    auto& show = *RackSpaceManager::getInstance();
+    const auto autoLoad = userSettings().getBoolValue ("autoLoadLastVUX", true);
+
+    if (autoLoad && ! shiftHeld && fileToOpen.isEmpty())
+    {
+        juce::RecentlyOpenedFilesList recent;
+        recent.setMaxNumberOfItems (10);
+        recent.restoreFromString (userSettings().getValue ("recentVuxRackFiles"));
+
+        if (recent.getNumFiles() > 0 && recent.getFile (0).exists())
+            show.loadFrom (recent.getFile (0), true);
+        else
+            startNewDocumentUnlessModal();
+
+        return;
+    }
+
+    // A file handed over on the command line is opened whatever Shift and the setting say.
+    if (fileToOpen.isNotEmpty())
+    {
+        const juce::File file (fileToOpen);
+
+        if (file.existsAsFile())
+            show.loadFrom (file, true);
+        else
+            startNewDocumentUnlessModal();
+
+        return;
+    }
+
+    startNewDocumentUnlessModal();
+}
+} // namespace
+
+const juce::StringArray& MainWindow::getSplashSayings()
+{
+    static const juce::StringArray sayings { "Break a leg!", "Your rig, your stage.", "Own the stage!" };
+    return sayings;
+}
+
+void startNewDocumentUnlessModal()
+{
+    if (isModalDialogOpen())
+    {
+        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_RACK_SPACE_CHANGED);
+        return;
+    }
+
+    if (auto* show = RackSpaceManager::getInstance())
+        show->newDocument();
+}
+
+//==============================================================================
+void MainWindow::actionListenerCallback (const juce::String& message)
+{
+    if (message == MSG_START_PLUGIN_SCAN)
+    {
+        startStartupScan();
+    }
+    else if (message == MSG_PLUGIN_SCAN_FINISHED)
+    {
+        // Start-up goes on once, however many scans end after it.
+        if (! startupFinished && ! continuingStartup)
+            continueStartup();
+    }
+    else if (message == MSG_VUX_NAME_CHANGED)
+    {
+        auto title = RackSpaceManager::getInstance()->getDocumentTitle();
+
+        if (const auto& instance = Globals::getInstance().getInstanceName(); instance.isNotEmpty())
+            title << " (" << instance << ")";
+
+        setName (title);
+    }
+
+    menuItemsChanged();
+}
+
+void MainWindow::startStartupScan()
+{
+    auto& globals = Globals::getInstance();
+    const auto wanted = userSettings().getBoolValue ("scanPluginsOnStart", true)
+                        && brandingAllows (AppSettings::getInstance().allowScanOnStart);
+
+    if (! wanted)
+    {
+        globals.getActionBroadcaster().sendActionMessage (MSG_PLUGIN_SCAN_FINISHED);
+        return;
+    }
+
+    globals.updateSplashScreen ("Scanning for new or updated plugins.\nPlease wait...", 0.0, 0.0);
+
+    auto& manager = globals.getPluginServices().getPluginManager();
+    manager.setNotifyWhenFinished (true);
+    manager.startScanning ([] (float progress, const juce::String& text)
+    {
+        Globals::getInstance().updateSplashScreen (text, progress, 0.0);
+    });
+}
+
+void MainWindow::continueStartup()
+{
+    const juce::ScopedValueSetter<bool> continuing (continuingStartup, true);
+    auto& globals = Globals::getInstance();
+
+    // The scan of the start-up is over; later scans of the plug-in manager tell nobody.
+    globals.getPluginServices().getPluginManager().setNotifyWhenFinished (false);
+
+    const auto& sayings = getSplashSayings();
+    globals.updateSplashScreen (sayings[juce::Random::getSystemRandom().nextInt (sayings.size())], 1.0, 3.0);
+
+    if (globals.isFirstTime())
+        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "New instance created.",
+                                           "You just created a new instance of Vuxstage.\n"
+                                           "You can open this instance from the main application File menu\n\n"
+                                           "This instance is a complete new environment\n"
+                                           "Please assign devices that can send Program Change Messages into it "
+                                           "along with other MIDI and OSC properties.\n\n"
+                                           "IMPORTANT: Do not open the same instance twice.");
+
+    if (userSettings().getBoolValue ("songViewStart", false))
+        if (auto* panel = getMainPanel())
+        {
+            panel->showFrontOrBackView (0);
+            panel->showSetlistView (true);
+        }
+
+    const auto shiftHeld = isShiftHeld ? isShiftHeld() : isShiftKeyDown();
+    openStartupShow (fileToOpenAtStartup, shiftHeld);
+
+    auto& updater = Updater::getShared();
+    updater.setAutomaticallyChecksForUpdates (userSettings().getBoolValue ("autoUpdate", true)
+                                              && brandingAllows (AppSettings::getInstance().allowUpdates));
+    updater.setFeedURL ({});
+
+    startTimer (timerIntervalMs);
+    startupFinished = true;
+    installMidiClockCallbacks();
+}
+
+void MainWindow::installMidiClockCallbacks()
+{
+    auto& globals = Globals::getInstance();
+
+    RackSpaceManager::getInstance()->installMidiClockCallbacks (globals.getAudioDeviceManager(), []
+    {
+        // A quarter note of the followed clock: lit on the message thread, asked for here
+        // without a lock or an allocation.
+        if (auto* light = Globals::getInstance().getMidiClockIndicator())
+            light->flash();
+    });
+}
+
+} // namespace vux

@@ -1,0 +1,60 @@
+#include "ui/commands/CommandDispatcher.h"
+
+#include "app/UserDialogs.h"
+#include "document/RackSpaceManager.h"
+#include "ui/commands/CommandContext.h"
+#include "ui/commands/CommandTable.h"
+#include "ui/commands/DocumentCommands.h"
+#include "ui/commands/PluginCommands.h"
+#include "ui/commands/ScriptCommands.h"
+#include "ui/commands/SettingsCommands.h"
+
+namespace vux
+{
+
+CommandDispatcher::CommandDispatcher (MainWindow& w) : window (w) {}
+
+bool CommandDispatcher::mayRun() const
+{
+    if (busy || isModalDialogOpen())
+        return false;
+
+    auto* show = RackSpaceManager::getInstance();
+    return show == nullptr || ! show->isLoading();
+}
+
+bool CommandDispatcher::runIfFree (const std::function<void()>& work)
+{
+    if (! mayRun())
+        return false;
+
+    const juce::ScopedValueSetter<bool> running (busy, true);
+    work();
+    return true;
+}
+
+bool CommandDispatcher::perform (juce::CommandID id)
+{
+    if (! CommandTable::contains (id))
+        return false;
+
+    runIfFree ([this, id] { run (id, CommandContext::gather()); });
+    return true;
+}
+
+void CommandDispatcher::run (juce::CommandID id, const CommandContext& context)
+{
+    // Each family carries out the ids it knows.
+    if (DocumentCommands::perform (id, context, window))
+        return;
+
+    if (ScriptCommands::perform (id, context, window))
+        return;
+
+    if (PluginCommands::perform (id, context, window))
+        return;
+
+    SettingsCommands::perform (id, window);
+}
+
+} // namespace vux

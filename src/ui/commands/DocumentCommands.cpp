@@ -1,0 +1,134 @@
+#include "ui/commands/DocumentCommands.h"
+
+#include "app/InstanceNames.h"
+#include "app/UserDialogs.h"
+#include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
+#include "plugins/PluginWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/commands/CommandContext.h"
+#include "ui/commands/CommandIDs.h"
+
+namespace vux
+{
+
+namespace
+{
+using SaveResult = juce::FileBasedDocument::SaveResult;
+
+void saveLegacy (RackSpaceManager& show)
+{
+    show.setSaveLegacy (true);
+    show.saveAs ({}, true, true, true);
+
+    // A save clears the flag itself; a cancelled one must not leave it for the next save.
+    show.setSaveLegacy (false);
+}
+
+void newVux (RackSpaceManager& show)
+{
+    juce::MessageManager::callAsync ([] { PluginWindow::closeAllWindows(); });
+
+    // Lets the editors close before the show they belong to goes.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+
+    if (show.saveIfNeededAndUserAgrees() == SaveResult::savedOk)
+        show.newDocument();
+}
+
+void createNewInstance (MainWindow& window)
+{
+    juce::String name;
+
+    if (! askForTextWithOptions ("Create new Instance",
+                                 "Please type in a name for the new instance.\n"
+                                 "Only alphanumeric characters, underscore and dash are allowed.",
+                                 name, InstanceNames::maxLength, InstanceNames::allowedCharacters,
+                                 nullptr, {}, nullptr, {}))
+        return;
+
+    if (! launchInstance (name, true))
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error",
+                                                "Could not create instance with that name!");
+        return;
+    }
+
+    window.menuItemsChanged();
+}
+
+void chooseFolderAndExportAll()
+{
+    juce::FileChooser chooser ("Please select a folder to save all rackspaces...",
+                               juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), {});
+
+    if (chooser.browseForDirectory())
+        DocumentCommands::exportAllRackSpaces (chooser.getResult());
+}
+} // namespace
+
+juce::String DocumentCommands::makeSafeFileName (const juce::String& name)
+{
+    juce::String safe;
+
+    for (auto c : name)
+        safe << (c < 128 && juce::CharacterFunctions::isLetterOrDigit (c) ? c : (juce::juce_wchar) '_');
+
+    return safe;
+}
+
+void DocumentCommands::exportAllRackSpaces (const juce::File& folder)
+{
+    auto& show = *RackSpaceManager::getInstance();
+
+    for (int index = 0; index < show.getNumRackSpaces(); ++index)
+    {
+        auto* rackSpace = show.getRackSpace (index);
+
+        if (rackSpace == nullptr)
+            continue;
+
+        const auto name = rackSpace->getName();
+        const auto file = folder.getChildFile (makeSafeFileName (name) + ".rackspace");
+
+        if (rackSpace->saveAs (file, true, false, false) != SaveResult::savedOk)
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Rackspace not saved",
+                                                    "The rackspace " + name + " was not saved");
+    }
+}
+
+bool DocumentCommands::perform (juce::CommandID id, const CommandContext& context, MainWindow& window)
+{
+    auto* show = RackSpaceManager::getInstance();
+
+    if (show == nullptr)
+        return false;
+
+    switch (id)
+    {
+        case CommandIDs::openVux:
+            if (show->saveIfNeededAndUserAgrees() == SaveResult::savedOk)
+                show->loadFromUserSpecifiedFile (true);
+            break;
+
+        case CommandIDs::saveVux:                show->saveAs (show->getFile(), false, true, true); break;
+        case CommandIDs::saveVuxAs:              show->saveAs ({}, true, true, true); break;
+        case CommandIDs::saveVuxAsLegacy:        saveLegacy (*show); break;
+        case CommandIDs::importRackspace:        show->importRackSpace ({}); break;
+        case CommandIDs::newVux:                 newVux (*show); break;
+        case CommandIDs::createNewInstance:      createNewInstance (window); break;
+        case CommandIDs::exportAllRackspaces:    chooseFolderAndExportAll(); break;
+
+        case CommandIDs::exportCurrentRackspace:
+            if (context.currentRackSpace != nullptr)
+                context.currentRackSpace->saveAs ({}, true, true, true);
+            break;
+
+        default:
+            return false;
+    }
+
+    return true;
+}
+
+} // namespace vux

@@ -1,0 +1,160 @@
+#include "ui/commands/PluginCommands.h"
+
+#include "app/Globals.h"
+#include "app/WindowPlacement.h"
+#include "document/RackSpaceManager.h"
+#include "engine/InternalPluginFormat.h"
+#include "engine/RackSpace.h"
+#include "plugins/PluginListWindow.h"
+#include "plugins/PluginServices.h"
+#include "ui/MainPanel.h"
+#include "ui/MainWindow.h"
+#include "ui/commands/CommandContext.h"
+#include "ui/commands/CommandIDs.h"
+
+namespace vux
+{
+
+namespace
+{
+void showPluginManager (MainWindow& window)
+{
+    if (window.pluginListWindow == nullptr)
+    {
+        auto& knownPlugins = Globals::getInstance().getPluginServices().getKnownPluginList();
+
+        // Its close button deletes it through the main window, which forgets it then.
+        window.pluginListWindow = std::make_unique<PluginListWindow> (knownPlugins, [&window]
+        {
+            juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainWindow> (&window)]
+            {
+                if (safe != nullptr)
+                    safe->pluginListWindow.reset();
+            });
+        });
+
+        window.pluginListWindow->addKeyListener (window.getCommandManager().getKeyMappings());
+    }
+
+    window.pluginListWindow->toFront (true);
+}
+
+/** The finder's window: the selector is shown in it but stays the command's; closing the
+    window (or Escape) ends the selector's modal loop. */
+class QuickPluginFinderWindow final : public juce::DialogWindow
+{
+public:
+    explicit QuickPluginFinderWindow (QuickPluginSelector& s)
+        : juce::DialogWindow ("Quick plugin finder",
+                              juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                              true, false),
+          selector (s)
+    {
+        setContentNonOwned (&selector, true);
+        setResizable (true, false);
+        addToDesktopWithNativeTitleBar (*this);
+        centreWithSize (getWidth(), getHeight());
+        setVisible (true);
+    }
+
+    void closeButtonPressed() override { selector.exitModalState (0); }
+
+private:
+    QuickPluginSelector& selector;
+};
+
+void insertPlugin (MainWindow& window)
+{
+    if (auto* panel = window.getMainPanel())
+        panel->showFrontOrBackView (1);
+
+    QuickPluginSelector selector;
+    selector.setEntries (PluginCommands::makeQuickPluginEntries());
+    selector.updateFilter ({});
+    selector.insertEntry = [] (const QuickPluginSelector::Entry& entry, bool addGain) { PluginCommands::insertEntry (entry, addGain); };
+
+    QuickPluginFinderWindow finder (selector);
+    selector.getFilterField().grabKeyboardFocus();
+    selector.runModalLoop();
+}
+} // namespace
+
+juce::Array<QuickPluginSelector::Entry> PluginCommands::makeQuickPluginEntries()
+{
+    auto& globals = Globals::getInstance();
+    auto& services = globals.getPluginServices();
+    juce::Array<QuickPluginSelector::Entry> entries;
+
+    const auto types = services.getKnownPluginList().getTypes();
+
+    for (int i = 0; i < types.size(); ++i)
+    {
+        const auto& type = types.getReference (i);
+
+        if (! type.isEnabled)
+            continue;
+
+        // A file whose first plug-in is switched off offers none of its plug-ins.
+        const auto first = services.findKnownType (type.fileOrIdentifier);
+
+        if (first == nullptr || ! first->isEnabled)
+            continue;
+
+        entries.add ({ type.name + " (" + type.pluginFormatName + " " + type.category + ")", i });
+    }
+
+    const auto& builtIns = globals.getBuiltInPluginDescriptions();
+
+    for (int i = 0; i < builtIns.size(); ++i)
+        entries.add ({ builtIns[i]->name + " - " + builtIns[i]->pluginFormatName, i - builtInIndexOffset });
+
+    return entries;
+}
+
+void PluginCommands::insertEntry (const QuickPluginSelector::Entry& entry, bool addGainControl)
+{
+    auto* show = RackSpaceManager::getInstance();
+    auto* rackSpace = show != nullptr ? show->getCurrentRackSpace (false) : nullptr;
+
+    if (rackSpace == nullptr)
+        return;
+
+    auto& globals = Globals::getInstance();
+    std::unique_ptr<PluginDescription> description;
+
+    if (entry.index < 0)
+    {
+        if (auto* builtIn = globals.getBuiltInPluginDescriptions()[entry.index + builtInIndexOffset])
+            description = std::make_unique<PluginDescription> (*builtIn);
+    }
+    else
+    {
+        const auto types = globals.getPluginServices().getKnownPluginList().getTypes();
+
+        if (juce::isPositiveAndBelow (entry.index, types.size()))
+            description = std::make_unique<PluginDescription> (types.getReference (entry.index));
+    }
+
+    if (description == nullptr)
+        return;
+
+    rackSpace->addPluginFromDescription (description.get(), 0);
+
+    if (addGainControl)
+    {
+        const PluginDescription gain (InternalPluginFormat().gainStereoDesc);
+        rackSpace->addPluginFromDescription (&gain, 0);
+    }
+}
+
+bool PluginCommands::perform (juce::CommandID id, const CommandContext&, MainWindow& window)
+{
+    switch (id)
+    {
+        case CommandIDs::pluginManager:  showPluginManager (window); return true;
+        case CommandIDs::insertPlugin:   insertPlugin (window); return true;
+        default:                         return false;
+    }
+}
+
+} // namespace vux

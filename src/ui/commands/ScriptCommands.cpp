@@ -1,0 +1,73 @@
+#include "ui/commands/ScriptCommands.h"
+
+#include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
+#include "script/editor/ScriptEditorWindow.h"
+#include "script/editor/ScriptLogger.h"
+#include "ui/MainWindow.h"
+#include "ui/commands/CommandContext.h"
+#include "ui/commands/CommandIDs.h"
+
+namespace vux
+{
+
+ScriptEditorWindow* findCurrentScriptEditorWindow()
+{
+    auto* show = RackSpaceManager::getInstance();
+    auto* current = show != nullptr ? show->getCurrentRackSpace (false) : nullptr;
+
+    if (current == nullptr)
+        return nullptr;
+
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* editor = dynamic_cast<ScriptEditorWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (editor->getRackSpaceUid() == current->uid)
+                return editor;
+
+    return nullptr;
+}
+
+bool ScriptCommands::perform (juce::CommandID id, const CommandContext& context, MainWindow& window)
+{
+    switch (id)
+    {
+        case CommandIDs::showScriptLogger:
+            if (auto* logger = window.scriptLogger.get())
+            {
+                logger->setVisible (true);
+                logger->toFront (true);
+            }
+            return true;
+
+        case CommandIDs::showScriptEditor:
+            if (context.currentRackSpace != nullptr)
+                ScriptEditorWindow::showFor (*context.currentRackSpace);
+            return true;
+
+        case CommandIDs::showScriptHelper:
+            if (auto* editor = findCurrentScriptEditorWindow())
+                showScriptHelper (editor->getEditorContent());
+            return true;
+
+        case CommandIDs::saveScriptToFile:
+            if (auto* editor = findCurrentScriptEditorWindow())
+            {
+                saveScriptFile (editor->getEditorContent());
+                window.menuItemsChanged();
+            }
+            return true;
+
+        case CommandIDs::openScriptFromFile:
+            if (auto* editor = findCurrentScriptEditorWindow())
+            {
+                loadScriptFile (editor->getEditorContent(), {});
+                window.menuItemsChanged();
+            }
+            return true;
+
+        default:
+            return false;
+    }
+}
+
+} // namespace vux
