@@ -2,6 +2,7 @@
 // question shows in the application's theme, and answering "Continue" by clicking it lets the
 // main window appear.
 #include "support/AppProcess.h"
+#include "support/DesktopTools.h"
 #include "support/PrivateJackServer.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -11,41 +12,15 @@ namespace vux
 {
 namespace
 {
-/** Runs a tool to its end, for 30 s at the most; its standard output. */
-juce::String run (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-
-    if (! process.start (command))
-        return {};
-
-    if (! process.waitForProcessToFinish (30000))
-    {
-        process.kill();
-        return {};
-    }
-
-    return process.readAllProcessOutput().trim();
-}
-
-/** The first shown window whose title holds the text, as xdotool finds it. */
-juce::String findWindow (const juce::String& title)
-{
-    juce::String id;
-    test::waitFor ([&]
-    {
-        id = run ({ "xdotool", "search", "--onlyvisible", "--name", title }).upToFirstOccurrenceOf ("\n", false, false);
-        return id.isNotEmpty();
-    }, 60000);
-    return id;
-}
+using test::findShownWindow;
+using test::runTool;
 
 /** Where the window is on the screen. */
 juce::Rectangle<int> windowArea (const juce::String& windowId)
 {
     juce::StringPairArray values;
 
-    for (const auto& line : juce::StringArray::fromLines (run ({ "xdotool", "getwindowgeometry", "--shell", windowId })))
+    for (const auto& line : juce::StringArray::fromLines (runTool ({ "xdotool", "getwindowgeometry", "--shell", windowId })))
         values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
 
     return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
@@ -56,7 +31,7 @@ juce::Rectangle<int> windowArea (const juce::String& windowId)
 juce::Image screenshot (const juce::String& windowId, const juce::File& file)
 {
     const auto area = windowArea (windowId);
-    run ({ "import", "-silent", "-window", "root", file.getFullPathName() });
+    runTool ({ "import", "-silent", "-window", "root", file.getFullPathName() });
     const auto screen = juce::ImageFileFormat::loadFrom (file);
 
     if (! screen.isValid() || area.isEmpty() || ! screen.getBounds().contains (area))
@@ -96,7 +71,7 @@ TEST_F (ThemedAlertRun, MissingInterfaceIsAskedAboutInTheThemeAndContinueOpensTh
     test::AppProcess app ({}, home);
     ASSERT_TRUE (app.isStarted());
 
-    const auto alert = findWindow ("Audio Interface not found");
+    const auto alert = findShownWindow ("Audio Interface not found");
     ASSERT_TRUE (alert.isNotEmpty()) << app.getOutput();
 
     // The window is found as soon as it exists: wait until it is on screen and painted.
@@ -142,11 +117,11 @@ TEST_F (ThemedAlertRun, MissingInterfaceIsAskedAboutInTheThemeAndContinueOpensTh
     }
 
     ASSERT_GT (continueCentre, w / 2) << "two buttons, the second on the right";
-    run ({ "xdotool", "mousemove", "--window", alert, juce::String (continueCentre), juce::String (row) });
-    run ({ "xdotool", "click", "1" });
+    runTool ({ "xdotool", "mousemove", "--window", alert, juce::String (continueCentre), juce::String (row) });
+    runTool ({ "xdotool", "click", "1" });
 
-    EXPECT_TRUE (findWindow ("Vuxstage").isNotEmpty());
-    ASSERT_TRUE (test::waitFor ([&] { return run ({ "xdotool", "search", "--name", "Audio Interface not found" }).isEmpty(); }, 30000));
+    EXPECT_TRUE (findShownWindow ("Vuxstage").isNotEmpty());
+    ASSERT_TRUE (test::waitFor ([&] { return runTool ({ "xdotool", "search", "--name", "Audio Interface not found" }).isEmpty(); }, 30000));
 
     ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
     app.sendTerminationRequest();
