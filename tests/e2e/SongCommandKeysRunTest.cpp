@@ -31,10 +31,21 @@ void pressKeys (const juce::String& windowId, const juce::StringArray& keys)
     }
 }
 
-void typeText (const juce::String& windowId, const juce::String& text)
+/** Clicks into the text field at that place of the window, selects its text and types over it. */
+void typeIntoField (const juce::String& windowId, juce::Point<int> field, const juce::String& text)
 {
     runTool ({ "xdotool", "windowfocus", "--sync", windowId });
+    runTool ({ "xdotool", "mousemove", "--window", windowId, juce::String (field.x), juce::String (field.y), "click", "1" });
+    juce::Thread::sleep (300);
+    runTool ({ "xdotool", "key", "ctrl+a" });
     runTool ({ "xdotool", "type", "--delay", "40", text });
+}
+
+juce::Rectangle<int> windowSize (const juce::String& windowId)
+{
+    const auto geometry = runTool ({ "xdotool", "getwindowgeometry", "--shell", windowId });
+    return { geometry.fromFirstOccurrenceOf ("WIDTH=", false, false).getIntValue(),
+             geometry.fromFirstOccurrenceOf ("HEIGHT=", false, false).getIntValue() };
 }
 
 class SongCommandKeysRun : public ::testing::Test
@@ -68,18 +79,26 @@ TEST_F (SongCommandKeysRun, ANewSongMadeFromTheKeyboardIsSavedInTheShow)
     const auto prompt = findShownWindow ("Song Name");
     ASSERT_TRUE (prompt.isNotEmpty()) << "Ctrl+Shift+N in the setlist view asks for the song's name";
 
-    pressKeys (prompt, { "ctrl+a" });
-    typeText (prompt, "Encore");
+    juce::Thread::sleep (500);
+    typeIntoField (prompt, { windowSize (prompt).getWidth() / 2, 98 }, "Encore");   // the prompt's one field
     pressKeys (prompt, { "Return" });
     ASSERT_TRUE (test::waitFor ([] { return findWindows ("Song Name").isEmpty(); }, 20000));
 
     const auto target = home.getChildFile ("Encore show.vux");
     pressKeys (mainWindow, { "ctrl+shift+s" });
-    const auto chooser = findShownWindow ("Save");
+    const auto chooser = findShownWindow ("Save a Vux");
     ASSERT_TRUE (chooser.isNotEmpty());
     juce::Thread::sleep (500);
-    typeText (chooser, target.getFullPathName());
+
+    // The chooser's file field sits 62 pixels above its bottom edge. Return on a full path
+    // first opens its folder, then saves.
+    const auto size = windowSize (chooser);
+    typeIntoField (chooser, { size.getWidth() / 2 + 23, size.getHeight() - 62 }, target.getFullPathName());
     pressKeys (chooser, { "Return" });
+    juce::Thread::sleep (1000);
+
+    if (! target.existsAsFile())
+        pressKeys (chooser, { "Return" });
 
     ASSERT_TRUE (test::waitFor ([&target] { return target.existsAsFile(); }, 30000)) << app.getOutput();
     EXPECT_TRUE (test::waitFor ([&target]
