@@ -1,10 +1,12 @@
 #include "app/Globals.h"
 
+#include "app/ActivityLight.h"
 #include "app/AppSettings.h"
 #include "app/MainWindowServices.h"
 #include "app/MasterVolumeCurve.h"
 #include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
+#include "app/UserInterfaceFactory.h"
 #include "app/VXSplashScreen.h"
 #include "app/WindowActivationHook.h"
 #include "chordpro/VXChordProWindow.h"
@@ -18,8 +20,6 @@
 #include "plugins/VuxRackPluginScanner.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "setlist/SetlistManager.h"
-#include "ui/ActivityIndicatorComponent.h"
-#include "ui/tools/MIDIMonitorWindow.h"
 #include "widgets/VuxRackKnob.h"
 #include "widgets/VuxRackLookAndFeel.h"
 
@@ -61,12 +61,12 @@ juce::Colour scaledBy5Over7 (juce::Colour colour)
 class MidiInputActivity final : public MidiInputCallback
 {
 public:
-    explicit MidiInputActivity (ActivityIndicatorComponent& lightToFlash) : light (lightToFlash) {}
+    explicit MidiInputActivity (ActivityLight& lightToFlash) : light (lightToFlash) {}
 
     void handleIncomingMidiMessage (const juce::String&, const juce::MidiMessage&) override { light.flash(); }
 
 private:
-    ActivityIndicatorComponent& light;
+    ActivityLight& light;
 };
 } // namespace
 
@@ -154,9 +154,17 @@ void Globals::updateSplashScreen (const juce::String& text, double progress, dou
     }
 }
 
+void Globals::setUserInterfaceFactory (std::unique_ptr<UserInterfaceFactory> factory)
+{
+    userInterfaceFactory = std::move (factory);
+}
+
 void Globals::createMidiMonitorWindow()
 {
-    midiMonitorWindow = std::make_unique<MIDIMonitorWindow>();
+    if (userInterfaceFactory == nullptr)
+        return;
+
+    midiMonitorWindow = userInterfaceFactory->createMidiMonitorWindow();
     addCommandKeys (*midiMonitorWindow);
 }
 
@@ -187,11 +195,16 @@ void Globals::createActivityLights()
     if (midiInputActivity != nullptr)
         deviceManager.removeMidiInputCallback ({}, midiInputActivity.get());
 
+    midiInputActivity.reset();
+
+    if (userInterfaceFactory == nullptr)
+        return;
+
     const juce::Colour off (0xff202020), outline (0xff808080);
-    midiInIndicator = std::make_unique<ActivityIndicatorComponent> (juce::Colour (0xff32cd32), off, outline);
-    midiOutIndicator = std::make_unique<ActivityIndicatorComponent> (scaledBy5Over7 (juce::Colour (0xffff8c00)), off, outline);
-    midiClockIndicator = std::make_unique<ActivityIndicatorComponent> (scaledBy5Over7 (juce::Colour (0xff4682b4)),
-                                                                       juce::Colour (0xff333333), outline);
+    const auto& factory = *userInterfaceFactory;
+    midiInIndicator = factory.createActivityLight (juce::Colour (0xff32cd32), off, outline);
+    midiOutIndicator = factory.createActivityLight (scaledBy5Over7 (juce::Colour (0xffff8c00)), off, outline);
+    midiClockIndicator = factory.createActivityLight (scaledBy5Over7 (juce::Colour (0xff4682b4)), juce::Colour (0xff333333), outline);
 
     midiInputActivity = std::make_unique<MidiInputActivity> (*midiInIndicator);
     deviceManager.addMidiInputCallback ({}, midiInputActivity.get());

@@ -17,14 +17,14 @@ namespace juce { class PluginDescription; }
 namespace vux
 {
 
-class ActivityIndicatorComponent;
+class ActivityLight;
 class AudioDeviceWatcher;
 class MainWindowServices;
-class MIDIMonitorWindow;
 class MidiInputCallback;
 class PluginServices;
 class RigManager;
 class ScriptCallbackScheduler;
+class UserInterfaceFactory;
 class VXChordProWindow;
 class VXSplashScreen;
 class VuxRackKnob;
@@ -105,15 +105,19 @@ public:
 
     /** The activity lights of MIDI input, MIDI output and the MIDI clock; null before
         start-up built them. Any thread may flash them. */
-    ActivityIndicatorComponent* getMidiInIndicator() const noexcept    { return midiInIndicator.get(); }
-    ActivityIndicatorComponent* getMidiOutIndicator() const noexcept   { return midiOutIndicator.get(); }
-    ActivityIndicatorComponent* getMidiClockIndicator() const noexcept { return midiClockIndicator.get(); }
+    ActivityLight* getMidiInIndicator() const noexcept    { return midiInIndicator.get(); }
+    ActivityLight* getMidiOutIndicator() const noexcept   { return midiOutIndicator.get(); }
+    ActivityLight* getMidiClockIndicator() const noexcept { return midiClockIndicator.get(); }
 
     /** The lyrics and chords window, made (hidden) on first use; callers show it. */
     VXChordProWindow* getChordProWindow();
 
     /** The MIDI monitor window, hidden until shown; null before start-up built it. */
-    MIDIMonitorWindow* getMidiMonitorWindow() const noexcept  { return midiMonitorWindow.get(); }
+    juce::DocumentWindow* getMidiMonitorWindow() const noexcept { return midiMonitorWindow.get(); }
+
+    /** What makes the user interface's lights and MIDI monitor window; set by the
+        application before start-up (without one, start-up builds none). */
+    void setUserInterfaceFactory (std::unique_ptr<UserInterfaceFactory> factory);
 
     /** True when the Alt key was held at start: the rackspace scripts are not compiled as
         shows load, until each is compiled on request. */
@@ -326,9 +330,10 @@ private:
     std::atomic<bool> setlistMode { false };
 
     juce::Component::SafePointer<VXSplashScreen> splashScreen;
-    std::unique_ptr<ActivityIndicatorComponent> midiInIndicator, midiOutIndicator, midiClockIndicator;
+    std::unique_ptr<UserInterfaceFactory> userInterfaceFactory;
+    std::unique_ptr<ActivityLight> midiInIndicator, midiOutIndicator, midiClockIndicator;
     std::unique_ptr<MidiInputCallback> midiInputActivity; // flashes midiInIndicator
-    std::unique_ptr<MIDIMonitorWindow> midiMonitorWindow;
+    std::unique_ptr<juce::DocumentWindow> midiMonitorWindow;
     std::unique_ptr<VXChordProWindow> chordProWindow;
     std::unique_ptr<ScriptCallbackScheduler> scriptScheduler;
     juce::OwnedArray<juce::PluginDescription> builtInPluginDescriptions;

@@ -61,8 +61,8 @@ bool validateOSCAddress (const juce::String& address, bool showWarning)
         return true;
 
     if (showWarning)
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Invalid OSC address",
-                                                "An OSC address must be of the form /word/word, made of letters and digits");
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Invalid OSC address pattern",
+                                                "The specified OSC address is not valid");
 
     return false;
 }

@@ -10,6 +10,7 @@
 #include "platform/SingleInstanceChannel.h"
 #include "platform/TerminationSignalWatcher.h"
 #include "ui/MainWindow.h"
+#include "ui/StandardUserInterfaceFactory.h"
 #include "widgets/DefaultLookAndFeel.h"
 
 #include <iostream>
@@ -63,6 +64,7 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
 
     auto& globals = Globals::getInstance();
     globals.setCommandManager (&commandManager);
+    globals.setUserInterfaceFactory (std::make_unique<StandardUserInterfaceFactory>());
     globals.InitializeInternally();
     options.applyInstanceSwitches (globals, AppSettings::getInstance());
 

@@ -20,7 +20,6 @@
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
 #include "script/runtime/OSCMessageContainer.h"
-#include "script/editor/ScriptEditorWindow.h"
 #include "script/runtime/RuntimeEngine.h"
 #include "widgets/VuxRackWidget.h"
 
@@ -37,7 +36,33 @@ bool isHandleCharacter (juce::juce_wchar c) noexcept
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
+
+// Message thread only, like every rackspace's life.
+juce::Array<RackSpace::DeletionListener*>& deletionListeners()
+{
+    static juce::Array<RackSpace::DeletionListener*> listeners;
+    return listeners;
+}
+
+void tellDeletionListeners (const juce::String& rackSpaceUid)
+{
+    // A copy: a listener may leave while it is told.
+    const auto listeners = deletionListeners();
+
+    for (auto* listener : listeners)
+        listener->rackSpaceAboutToBeDeleted (rackSpaceUid);
+}
 } // namespace
+
+void RackSpace::addDeletionListener (DeletionListener* listener)
+{
+    deletionListeners().addIfNotAlreadyThere (listener);
+}
+
+void RackSpace::removeDeletionListener (DeletionListener* listener)
+{
+    deletionListeners().removeAllInstancesOf (listener);
+}
 
 //==============================================================================
 RackSpace::RackSpace (const juce::String& rackSpaceName) : RackSpace (rackSpaceName, true) {}
@@ -75,7 +100,7 @@ RackSpace::~RackSpace()
     // First of all: no OSC handler may reach into what goes below.
     closeOSCHandlers();
     stopTimer();
-    ScriptEditorWindow::forget (uid);
+    tellDeletionListeners (uid);
 
     // The widgets go first: they take themselves out of the variations, the groups and the
     // parameter listeners, which all still exist.

@@ -54,6 +54,19 @@ public:
     explicit RackSpace (const juce::String& name);
     ~RackSpace() override;
 
+    /** Told on the message thread of each rackspace that is about to go, before any of
+        its parts do. Windows of the layers above that edit a rackspace's parts close here,
+        so that none of them outlives what it edits. */
+    class DeletionListener
+    {
+    public:
+        virtual ~DeletionListener() = default;
+        virtual void rackSpaceAboutToBeDeleted (const juce::String& rackSpaceUid) = 0;
+    };
+
+    static void addDeletionListener (DeletionListener* listener);
+    static void removeDeletionListener (DeletionListener* listener);
+
     //==============================================================================
     // Settings, stored with the rackspace.
     juce::String name;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "app/ActivityLight.h"
 
 #include <atomic>
 
@@ -16,7 +16,7 @@ namespace vux
     flash that arrives while the light is lit changes nothing, so a burst lights it once. A
     fading flash fades the light out over 450 ms and resets it after 500 ms.
 */
-class ActivityIndicatorComponent : public juce::Component,
+class ActivityIndicatorComponent : public ActivityLight,
                                    private juce::Timer
 {
 public:
@@ -24,7 +24,7 @@ public:
     ~ActivityIndicatorComponent() override;
 
     /** Asks for a flash that stays lit for 150 ms, or fades. Any thread. */
-    void flash (bool fade = false) noexcept;
+    void flash (bool fade = false) noexcept override;
 
     void setOutlineThickness (int thickness)         { outlineThickness = thickness; repaint(); }
 

@@ -1,5 +1,6 @@
 #include "ui/MainPanel.h"
 
+#include "app/ActivityLight.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/MainWindowServices.h"
@@ -12,7 +13,6 @@
 #include "setlist/SetlistManager.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
-#include "ui/ActivityIndicatorComponent.h"
 #include "ui/LogView.h"
 #include "widgets/VuxRackKnob.h"
 

@@ -2,6 +2,7 @@
 // has ended, the MIDI clock handlers, and the notifications the window listens to.
 #include "ui/MainWindow.h"
 
+#include "app/ActivityLight.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/ModifierKeyState.h"
@@ -10,7 +11,6 @@
 #include "document/RackSpaceManager.h"
 #include "platform/Updater.h"
 #include "plugins/PluginServices.h"
-#include "ui/ActivityIndicatorComponent.h"
 #include "ui/MainPanel.h"
 
 namespace vux

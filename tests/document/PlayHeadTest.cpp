@@ -449,6 +449,22 @@ TEST_F (MidiClockFollowing, ADriftOfMoreThanFourBeatsStopsCorrectingUntilTheNext
     EXPECT_GT (play (2.0, 0.1).largestCorrection, 1.0e-6) << "a new start follows the clock again";
 }
 
+TEST_F (MidiClockFollowing, EveryTwentyFourthTickIsAQuarterNoteForTheClockLight)
+{
+    std::atomic<int> quarterNotes { 0 };
+    manager.installMidiClockCallbacks (devices(), [&quarterNotes] { ++quarterNotes; });
+    ASSERT_TRUE (manager.isClockFollowing());
+
+    sendClock (47);
+    EXPECT_EQ (quarterNotes.load(), 1);
+    sendClock (1);
+    EXPECT_EQ (quarterNotes.load(), 2) << "48 ticks light it twice";
+
+    manager.getCurrentRackSpace (false)->setSyncClock (false);
+    sendClock (48);
+    EXPECT_EQ (quarterNotes.load(), 2) << "a rackspace that does not follow the clock lights nothing";
+}
+
 TEST_F (MidiClockFollowing, TicksCountOnlyWhileTheActiveRackspaceFollowsTheClock)
 {
     ASSERT_TRUE (deviceOpen);

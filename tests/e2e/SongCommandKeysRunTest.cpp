@@ -11,12 +11,30 @@ namespace vux
 {
 namespace
 {
-using test::findShownWindow;
 using test::runTool;
+using test::windowArea;
 
 juce::StringArray findWindows (const juce::String& title)
 {
     return juce::StringArray::fromLines (runTool ({ "xdotool", "search", "--onlyvisible", "--name", title }));
+}
+
+/** The first shown window whose title holds the text and that is at least that wide (the
+    main window, not the splash screen beside it); empty when none shows within a minute. */
+juce::String findShownWindow (const juce::String& title, int minimumWidth = 0)
+{
+    juce::String found;
+
+    test::waitFor ([&]
+    {
+        for (const auto& id : findWindows (title))
+            if (id.isNotEmpty() && windowArea (id).getWidth() >= minimumWidth)
+                found = id;
+
+        return found.isNotEmpty();
+    }, 60000);
+
+    return found;
 }
 
 /** Gives the window the keyboard focus and presses the keys there, as a user would. */
@@ -41,12 +59,7 @@ void typeIntoField (const juce::String& windowId, juce::Point<int> field, const 
     runTool ({ "xdotool", "type", "--delay", "40", text });
 }
 
-juce::Rectangle<int> windowSize (const juce::String& windowId)
-{
-    const auto geometry = runTool ({ "xdotool", "getwindowgeometry", "--shell", windowId });
-    return { geometry.fromFirstOccurrenceOf ("WIDTH=", false, false).getIntValue(),
-             geometry.fromFirstOccurrenceOf ("HEIGHT=", false, false).getIntValue() };
-}
+
 
 class SongCommandKeysRun : public ::testing::Test
 {
@@ -80,7 +93,7 @@ TEST_F (SongCommandKeysRun, ANewSongMadeFromTheKeyboardIsSavedInTheShow)
     ASSERT_TRUE (prompt.isNotEmpty()) << "Ctrl+Shift+N in the setlist view asks for the song's name";
 
     juce::Thread::sleep (500);
-    typeIntoField (prompt, { windowSize (prompt).getWidth() / 2, 98 }, "Encore");   // the prompt's one field
+    typeIntoField (prompt, { windowArea (prompt).getWidth() / 2, 98 }, "Encore");   // the prompt's one field
     pressKeys (prompt, { "Return" });
     ASSERT_TRUE (test::waitFor ([] { return findWindows ("Song Name").isEmpty(); }, 20000));
 
@@ -92,7 +105,7 @@ TEST_F (SongCommandKeysRun, ANewSongMadeFromTheKeyboardIsSavedInTheShow)
 
     // The chooser's file field sits 62 pixels above its bottom edge. Return on a full path
     // first opens its folder, then saves.
-    const auto size = windowSize (chooser);
+    const auto size = windowArea (chooser);
     typeIntoField (chooser, { size.getWidth() / 2 + 23, size.getHeight() - 62 }, target.getFullPathName());
     pressKeys (chooser, { "Return" });
     juce::Thread::sleep (1000);

@@ -12,33 +12,9 @@ namespace vux
 {
 namespace
 {
-using test::findShownWindow;
+using test::findWindow;
+using test::screenshot;
 using test::runTool;
-
-/** Where the window is on the screen. */
-juce::Rectangle<int> windowArea (const juce::String& windowId)
-{
-    juce::StringPairArray values;
-
-    for (const auto& line : juce::StringArray::fromLines (runTool ({ "xdotool", "getwindowgeometry", "--shell", windowId })))
-        values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
-
-    return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
-}
-
-/** The window as a screenshot of the whole screen shows it. The root window always exists,
-    so the screenshot never waits for someone to pick a window. */
-juce::Image screenshot (const juce::String& windowId, const juce::File& file)
-{
-    const auto area = windowArea (windowId);
-    runTool ({ "import", "-silent", "-window", "root", file.getFullPathName() });
-    const auto screen = juce::ImageFileFormat::loadFrom (file);
-
-    if (! screen.isValid() || area.isEmpty() || ! screen.getBounds().contains (area))
-        return {};
-
-    return screen.getClippedImage (area).createCopy();
-}
 
 class ThemedAlertRun : public ::testing::Test
 {
@@ -71,7 +47,7 @@ TEST_F (ThemedAlertRun, MissingInterfaceIsAskedAboutInTheThemeAndContinueOpensTh
     test::AppProcess app ({}, home);
     ASSERT_TRUE (app.isStarted());
 
-    const auto alert = findShownWindow ("Audio Interface not found");
+    const auto alert = findWindow ("Audio Interface not found");
     ASSERT_TRUE (alert.isNotEmpty()) << app.getOutput();
 
     // The window is found as soon as it exists: wait until it is on screen and painted.
@@ -120,7 +96,7 @@ TEST_F (ThemedAlertRun, MissingInterfaceIsAskedAboutInTheThemeAndContinueOpensTh
     runTool ({ "xdotool", "mousemove", "--window", alert, juce::String (continueCentre), juce::String (row) });
     runTool ({ "xdotool", "click", "1" });
 
-    EXPECT_TRUE (findShownWindow ("Vuxstage").isNotEmpty());
+    EXPECT_TRUE (findWindow ("Vuxstage").isNotEmpty());
     ASSERT_TRUE (test::waitFor ([&] { return runTool ({ "xdotool", "search", "--name", "Audio Interface not found" }).isEmpty(); }, 30000));
 
     ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();

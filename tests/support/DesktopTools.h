@@ -2,7 +2,7 @@
 
 #include "support/AppProcess.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 namespace vux::test
 {
@@ -24,29 +24,42 @@ inline juce::String runTool (const juce::StringArray& command)
     return process.readAllProcessOutput().trim();
 }
 
-/** The first shown window whose title holds the text and that is at least that wide, as
-    xdotool finds it; empty when none appears within a minute. */
-inline juce::String findShownWindow (const juce::String& title, int minimumWidth = 0)
+/** The first shown window whose title matches the pattern, as xdotool finds it; empty when
+    none shows within the time. */
+inline juce::String findWindow (const juce::String& titlePattern, int timeoutMilliseconds = 60000)
 {
-    juce::String found;
-
+    juce::String id;
     waitFor ([&]
     {
-        for (const auto& id : juce::StringArray::fromLines (runTool ({ "xdotool", "search", "--onlyvisible", "--name", title })))
-        {
-            const auto geometry = runTool ({ "xdotool", "getwindowgeometry", "--shell", id });
+        id = runTool ({ "xdotool", "search", "--onlyvisible", "--name", titlePattern }).upToFirstOccurrenceOf ("\n", false, false);
+        return id.isNotEmpty();
+    }, timeoutMilliseconds);
+    return id;
+}
 
-            if (id.isNotEmpty() && geometry.fromFirstOccurrenceOf ("WIDTH=", false, false).getIntValue() >= minimumWidth)
-            {
-                found = id;
-                return true;
-            }
-        }
+/** Where the window is on the screen. */
+inline juce::Rectangle<int> windowArea (const juce::String& windowId)
+{
+    juce::StringPairArray values;
 
-        return false;
-    }, 60000);
+    for (const auto& line : juce::StringArray::fromLines (runTool ({ "xdotool", "getwindowgeometry", "--shell", windowId })))
+        values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
 
-    return found;
+    return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
+}
+
+/** The window as a screenshot of the whole screen shows it. The root window always exists,
+    so the screenshot never waits for someone to pick a window. */
+inline juce::Image screenshot (const juce::String& windowId, const juce::File& file)
+{
+    const auto area = windowArea (windowId);
+    runTool ({ "import", "-silent", "-window", "root", file.getFullPathName() });
+    const auto screen = juce::ImageFileFormat::loadFrom (file);
+
+    if (! screen.isValid() || area.isEmpty() || ! screen.getBounds().contains (area))
+        return {};
+
+    return screen.getClippedImage (area).createCopy();
 }
 
 } // namespace vux::test

@@ -12,11 +12,24 @@ namespace
 // Far more than any script; a larger file is something else.
 constexpr juce::int64 maxScriptFileBytes = 16 * 1024 * 1024;
 
-/** The editor windows there are; deleted when the class library shuts down. */
-class EditorWindows final : public juce::DeletedAtShutdown
+/** The editor windows there are; deleted when the class library shuts down. A rackspace
+    that leaves the show takes its editor windows with it. */
+class EditorWindows final : public juce::DeletedAtShutdown,
+                            private RackSpace::DeletionListener
 {
 public:
-    ~EditorWindows() override { clearSingletonInstance(); }
+    EditorWindows()           { RackSpace::addDeletionListener (this); }
+
+    ~EditorWindows() override
+    {
+        RackSpace::removeDeletionListener (this);
+        clearSingletonInstance();
+    }
+
+    void rackSpaceAboutToBeDeleted (const juce::String& rackSpaceUid) override
+    {
+        ScriptEditorWindow::forget (rackSpaceUid);
+    }
 
     juce::OwnedArray<ScriptEditorWindow> windows;
 
