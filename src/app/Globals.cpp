@@ -135,7 +135,9 @@ void Globals::InitializeInternally()
 
 void Globals::showSplashScreen()
 {
-    splashScreen = new VXSplashScreen (isStartupScanWanted()); // deletes itself when asked to
+    auto* splash = new VXSplashScreen (isStartupScanWanted()); // deletes itself when asked to
+    splashScreen = splash;
+    splash->showNow (500);
 }
 
 VXSplashScreen* Globals::getSplashScreen() const noexcept

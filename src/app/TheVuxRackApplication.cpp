@@ -62,6 +62,10 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     lookAndFeel = std::make_unique<DefaultLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
+    // Start-up runs the message loop (to show the splash, or for its questions); a quit
+    // request meanwhile waits until the main window is there.
+    const juce::ScopedValueSetter<bool> startingUp (starting, true);
+
     auto& globals = Globals::getInstance();
     globals.setCommandManager (&commandManager);
     globals.setUserInterfaceFactory (std::make_unique<StandardUserInterfaceFactory>());
@@ -154,11 +158,11 @@ void TheVuxRackApplication::systemRequestedQuit()
         return;
 
     // A request that arrives while start-up or a command runs the message loop (a new show
-    // settles for half a second) would ask about a show that is half rebuilt: it is taken
-    // up again once that is over.
+    // settles for half a second) would ask about a show that is half rebuilt, or end the
+    // program before its window exists: it is taken up again once that is over.
     auto* manager = RackSpaceManager::getInstance();
 
-    if ((mainWindow != nullptr && mainWindow->isRunningSomething()) || (manager != nullptr && manager->isLoading()))
+    if (starting || (mainWindow != nullptr && mainWindow->isRunningSomething()) || (manager != nullptr && manager->isLoading()))
     {
         quitDeferred = true;
         juce::Timer::callAfterDelay (100, [this]

@@ -42,6 +42,7 @@ private:
     std::unique_ptr<SingleInstanceChannel> instanceChannel;
     bool quitInProgress = false;
     bool quitDeferred = false;
+    bool starting = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TheVuxRackApplication)
 };

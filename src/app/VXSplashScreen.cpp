@@ -97,7 +97,16 @@ void VXSplashScreen::mouseDrag (const juce::MouseEvent& event)
 void VXSplashScreen::paint (juce::Graphics& g)
 {
     juce::SplashScreen::paint (g);
+    painted = true;
     reportStartupMilestone ("splash");
+}
+
+void VXSplashScreen::showNow (int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+    while (! painted && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 
 } // namespace vux

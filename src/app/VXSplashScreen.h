@@ -24,6 +24,13 @@ public:
     /** Deletes the splash that many seconds from now. */
     void removeAfter (double seconds);
 
+    /** Lets the window system show the splash and paints it, waiting at most that long.
+        Start-up keeps the message thread busy until the main window is up, so without this
+        the splash would only be painted once the main window covers it. */
+    void showNow (int timeoutMilliseconds);
+
+    bool hasBeenPainted() const noexcept         { return painted; }
+
     juce::Label& getTitleLabel() noexcept        { return *lblTitle; }
     juce::Label& getVersionLabel() noexcept      { return *lblVersion; }
     juce::Label& getProgressLabel() noexcept     { return *lblProgress; }
@@ -53,6 +60,7 @@ private:
 
     std::unique_ptr<juce::Label> lblTitle, lblVersion, lblNotice, lblProgress;
     double progress = 0.0;
+    bool painted = false;
     std::unique_ptr<juce::ProgressBar> progressBar;
     juce::ComponentDragger dragger;
     RemovalTimer removalTimer { *this };

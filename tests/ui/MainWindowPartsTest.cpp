@@ -78,6 +78,10 @@ TEST (SplashScreen, LabelsSitInTheRightHalfAndTheBarOnlyWhileScanning)
         EXPECT_EQ (splash->getProgressBar().getBounds(), juce::Rectangle<int> (256, 174, 244, 6));
         EXPECT_EQ (splash->getProgressBar().isVisible(), scanning);
 
+        // Painted while start-up still holds the message thread, not once it is over.
+        splash->showNow (10000);
+        EXPECT_TRUE (splash->hasBeenPainted());
+
         splash->setStatus ("Scanning MDA ePiano", 0.5);
         EXPECT_EQ (splash->getProgressLabel().getText(), "Scanning MDA ePiano");
         EXPECT_DOUBLE_EQ (splash->getProgress(), 0.5);
