@@ -6,54 +6,13 @@
 #include "internal/midi/MIDIMessageSender.h"
 #include "internal/midi/MidiFilterProcessor.h"
 
-#include <juce_events/juce_events.h>
+#include "BlockStateInput.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
 namespace
 {
-void setUpOnce()
-{
-    static const bool done = []
-    {
-        // Private settings, and this thread as the message thread, for the whole process.
-        auto pattern = std::string ("/tmp/vux-fuzz-midistate-XXXXXX");
-
-        if (const char* home = ::mkdtemp (pattern.data()))
-        {
-            ::setenv ("HOME", home, 1);
-            ::setenv ("XDG_CONFIG_HOME", (std::string (home) + "/.config").c_str(), 1);
-        }
-
-        // Lives until the process ends, as the blocks' shared services do.
-        new juce::ScopedJuceInitialiser_GUI();
-        return true;
-    }();
-
-    juce::ignoreUnused (done);
-}
-
-/** The input as a block's state: XML text is stored as the blocks store theirs, anything
-    else is handed over as raw state bytes. */
-juce::MemoryBlock stateFrom (const std::uint8_t* data, std::size_t size)
-{
-    juce::MemoryBlock state;
-    const auto* text = reinterpret_cast<const char*> (data);
-
-    if (juce::CharPointer_UTF8::isValidString (text, (int) size))
-        if (const auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) size)))
-        {
-            juce::AudioProcessor::copyXmlToBinary (*xml, state);
-            return state;
-        }
-
-    state.append (data, size);
-    return state;
-}
-
 void route (juce::AudioProcessor& block)
 {
     juce::MidiBuffer midi;
@@ -86,8 +45,8 @@ void restoreRouteAndSave (juce::AudioProcessor& block, const juce::MemoryBlock& 
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    setUpOnce();
-    const auto state = stateFrom (data, size);
+    vux::fuzz::setUpBlockProcess ("/tmp/vux-fuzz-midistate-XXXXXX");
+    const auto state = vux::fuzz::blockStateFrom (data, size);
 
     vux::MIDIMessageReceiver midiIn ("OSC");
     restoreRouteAndSave (midiIn, state);

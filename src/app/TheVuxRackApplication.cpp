@@ -7,6 +7,7 @@
 #include "control/OSCServer.h"
 #include "control/OSCUtils.h"
 #include "document/RackSpaceManager.h"
+#include "engine/BackgroundRackspace.h"
 #include "platform/SingleInstanceChannel.h"
 #include "platform/TerminationSignalWatcher.h"
 #include "ui/MainWindow.h"

@@ -9,6 +9,7 @@
 #include "app/WindowPlacement.h"
 #include "chordpro/VXChordProWindow.h"
 #include "document/RackSpaceManager.h"
+#include "engine/BackgroundRackspace.h"
 #include "plugins/PluginListWindow.h"
 #include "plugins/PluginWindow.h"
 #include "script/editor/ScriptLogger.h"
@@ -291,6 +292,12 @@ void MainWindow::saveWindowState()
 void quitImmediately()
 {
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+
+    // The process ends without tearing anything down: a running take's files are completed
+    // here or never.
+    if (auto* show = RackSpaceManager::getInstance())
+        if (auto* background = show->getBackgroundRackspace())
+            background->stopRecording();
 
     if (auto* window = MainWindow::getInstance())
     {
