@@ -1,6 +1,7 @@
 #include "chordpro/VXChordProWindow.h"
 
 #include "app/AppSettings.h"
+#include "app/StandInCalls.h"
 #include "app/StandInPanel.h"
 #include "app/WindowPlacement.h"
 
@@ -38,6 +39,16 @@ void VXChordProWindow::closeButtonPressed()
         settings->setValue ("chordProWindowPos", getWindowStateAsString());
 
     setVisible (false);
+}
+
+void VXChordProWindow::loadFromFile()
+{
+    StandInCalls::record ("ChordProViewer::loadFromFile");
+}
+
+void VXChordProWindow::saveToFile()
+{
+    StandInCalls::record ("ChordProViewer::saveToFile");
 }
 
 } // namespace vux

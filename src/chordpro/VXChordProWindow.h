@@ -17,6 +17,11 @@ public:
     void closeButtonPressed() override;
     void actionListenerCallback (const juce::String&) override {}
 
+    /** The viewer's "load" and "save" of a lyrics file; for now only recorded
+        (StandInCalls). */
+    void loadFromFile();
+    void saveToFile();
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VXChordProWindow)
 };

@@ -464,6 +464,32 @@ bool RackSpaceManager::switchToRackSpace (int index, int variation, bool capture
     return done;
 }
 
+bool RackSpaceManager::switchToRackSpaceAfresh (int index)
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+
+    // Without a device no switch happens: nothing may be deactivated then.
+    if (getRackSpace (index) == nullptr
+         || Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr
+         || ! claimSwitch())
+        return false;
+
+    const juce::ScopedTryLock sl (switchLock);
+    auto done = false;
+
+    if (sl.isLocked())
+    {
+        if (auto* active = getRackSpace (activeIndex.load()))
+            active->deactivate (true, false);
+
+        activeIndex = -1;
+        done = performSwitch (index, -1, true);
+    }
+
+    releaseSwitch();
+    return done;
+}
+
 bool RackSpaceManager::requestSwitch (int index, int variation)
 {
     if (Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr)

@@ -98,6 +98,11 @@ public:
         or pending, no audio device) or the index names nothing. */
     bool switchToRackSpace (int index, int variation, bool captureCurrent, const Preset* snapshot = nullptr);
 
+    /** Message thread. Deactivates the active rackspace at once and switches to the index as
+        if none were active, so that a rackspace rebuilt in place starts afresh. False, with
+        nothing deactivated, while another switch runs or is pending. */
+    bool switchToRackSpaceAfresh (int index);
+
     /** Any thread: the switch is posted to the message thread, unless another switch is
         running or pending, in which case it is dropped (false). */
     bool requestSwitch (int index, int variation);
@@ -147,6 +152,9 @@ public:
     void assignProgramChange (int rackSpace, int variation, int program, int bank, bool quiet);
     int getProgramChangeForVariation (int rackSpace, int variation) const;
     void clearProgramChanges (int rackSpace);
+
+    /** Drops every program-change key of the show, announcing nothing. */
+    void clearAllProgramChanges()                             { programChanges.clear(); }
     void moveVariation (RackSpace* rackSpace, int from, int to);
 
     /** A variation was deleted from the rackspace at this index. */

@@ -4,6 +4,8 @@
 #include "setlist/SetlistManager.h"
 #include "setlist/SetlistServices.h"
 
+#include <algorithm>
+
 namespace vux
 {
 
@@ -365,6 +367,51 @@ void Setlist::partMoved (Song* song, int from, int to)
         setPartProgram (position, to, movedKey & 0xff, movedKey >> 8, false);
 
     broadcast (MSG_REBUILD_SONG_PART_PANELS);
+    manager().programTableChanged();
+}
+
+void Setlist::clearPrograms()
+{
+    programLookup.clear();
+    partPrograms.clear();
+    manager().programTableChanged();
+}
+
+void Setlist::reorderSongs (const std::vector<int>& order)
+{
+    if ((int) order.size() != songs.size())
+        return;
+
+    std::vector<int> newIndexOf ((size_t) songs.size(), -1);
+
+    for (size_t i = 0; i < order.size(); ++i)
+        if (juce::isPositiveAndBelow (order[i], songs.size()) && newIndexOf[(size_t) order[i]] < 0)
+            newIndexOf[(size_t) order[i]] = (int) i;
+
+    if (std::find (newIndexOf.begin(), newIndexOf.end(), -1) != newIndexOf.end())
+        return; // not a permutation
+
+    auto* active = songs[activeSong];
+    juce::Array<Song*> reordered;
+
+    for (auto index : order)
+        reordered.add (songs.getUnchecked (index));
+
+    songs.swapWith (reordered);
+    activeSong = songs.indexOf (active);
+
+    ProgramLookup lookup;
+    PartPrograms programs;
+
+    for (const auto& [key, ref] : programLookup)
+    {
+        const auto song = newIndexOf[(size_t) ref.song];
+        lookup[key] = { song, ref.part };
+        programs[song].push_back (makeEntry (key, ref.part));
+    }
+
+    programLookup.swap (lookup);
+    partPrograms.swap (programs);
     manager().programTableChanged();
 }
 

@@ -68,6 +68,14 @@ public:
     void setPartProgram (int songIndex, int partIndex, int program, int bank, bool quiet);
     void partMoved (Song* song, int from, int to);
 
+    /** Drops every key of the setlist at once. */
+    void clearPrograms();
+
+    /** Puts the songs into a new order in one step: order[newIndex] is the song's old index,
+        each old index once. The keys stay on their parts and the active song stays the same
+        song; nothing is announced. */
+    void reorderSongs (const std::vector<int>& order);
+
     /** What an incoming program change on a bank selects: a part holding the key, else the
         song at position program + bank x 128 when that song holds no key. */
     std::optional<PartRef> findProgramTarget (int program, int bank) const;

@@ -81,6 +81,15 @@ Setlist* SetlistManager::createSetlist (const juce::String& name)
     return setlist;
 }
 
+void SetlistManager::removeSetlist (int index)
+{
+    if (index <= 0 || index >= setlists.size())
+        return;
+
+    setlists.remove (index);
+    programTableChanged();
+}
+
 void SetlistManager::selectSetlist (int index)
 {
     if (! juce::isPositiveAndBelow (index, setlists.size()))

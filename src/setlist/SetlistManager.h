@@ -43,6 +43,10 @@ public:
     void clear();
     Setlist* createSetlist (const juce::String& name);
     void selectSetlist (int index);
+
+    /** Deletes a setlist other than the master list; its songs stay in the master list. The
+        active index is left for the caller to choose again; nothing is announced. */
+    void removeSetlist (int index);
     juce::String makeUniqueSongName (const juce::String& name) const;
     juce::String makeUniqueSetlistName (const juce::String& name) const;
     std::unique_ptr<Song> duplicateSong (const Song& song, const juce::String& name);

@@ -309,6 +309,11 @@ int MainPanel::getLeftPanePage() const
     return leftPane->getPage();
 }
 
+juce::Component& MainPanel::getLeftPaneComponent() const noexcept
+{
+    return *leftPane;
+}
+
 int MainPanel::getCurrentTab() const
 {
     return rightPane->getCurrentTabIndex();

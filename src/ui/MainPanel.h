@@ -63,6 +63,9 @@ public:
     /** The left pane's page: 0 the rackspaces, 2 the setlist. */
     int getLeftPanePage() const;
 
+    /** The left pane, where the setlist view's rackspace tree lies. */
+    juce::Component& getLeftPaneComponent() const noexcept;
+
     /** Rebuilds the channel strips for the current channel counts. */
     void rebuildChannelStrips();
 

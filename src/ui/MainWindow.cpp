@@ -9,6 +9,7 @@
 #include "app/WindowPlacement.h"
 #include "chordpro/VXChordProWindow.h"
 #include "document/RackSpaceManager.h"
+#include "engine/BackgroundRackspace.h"
 #include "plugins/PluginListWindow.h"
 #include "plugins/PluginWindow.h"
 #include "script/editor/ScriptLogger.h"

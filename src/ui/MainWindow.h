@@ -121,6 +121,7 @@ public:
     // The windows that hang on this one.
     std::unique_ptr<PluginListWindow> pluginListWindow;
     std::unique_ptr<juce::DocumentWindow> latencyTesterWindow;
+    std::unique_ptr<juce::DocumentWindow> rigManagerWindow;   ///< made once, then only shown again
     std::unique_ptr<ScriptLogger> scriptLogger;
 
     MainPanel* getMainPanel() const noexcept;

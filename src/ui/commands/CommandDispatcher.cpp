@@ -6,8 +6,14 @@
 #include "ui/commands/CommandTable.h"
 #include "ui/commands/DocumentCommands.h"
 #include "ui/commands/PluginCommands.h"
+#include "ui/commands/ProgramChangeCommands.h"
+#include "ui/commands/RackSpaceCommands.h"
 #include "ui/commands/ScriptCommands.h"
+#include "ui/commands/SetlistCommands.h"
 #include "ui/commands/SettingsCommands.h"
+#include "ui/commands/SongCommands.h"
+#include "ui/commands/SongFileCommands.h"
+#include "ui/commands/ViewCommands.h"
 
 namespace vux
 {
@@ -52,6 +58,11 @@ void CommandDispatcher::run (juce::CommandID id, const CommandContext& context)
         return;
 
     if (PluginCommands::perform (id, context, window))
+        return;
+
+    if (SetlistCommands::perform (id, context) || SongCommands::perform (id, context)
+         || SongFileCommands::perform (id, context) || ProgramChangeCommands::perform (id, context)
+         || RackSpaceCommands::perform (id, context) || ViewCommands::perform (id, context, window))
         return;
 
     SettingsCommands::perform (id, window);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+namespace vux
+{
+
+/** Stand-in for the setlist panel of the left pane, for what the main window's commands read
+    of it: the item chosen in its setlist chooser, whose ids are the setlist indexes plus one.
+    Until the panel is built the chooser shows the active setlist; `chosenItemId` answers in
+    its place where set (tests choose an item there). */
+class SetlistPanel
+{
+public:
+    static int getChosenSetlistItemId();
+
+    static std::function<int()> chosenItemId;
+};
+
+/** Stand-in for the quick song finder: the call is recorded (StandInCalls). In add mode it
+    picks songs of the master list for the active setlist. */
+class QuickSongSelector
+{
+public:
+    static void show (bool addMode);
+};
+
+} // namespace vux

@@ -1,0 +1,26 @@
+#pragma once
+
+namespace juce { class Component; }
+
+namespace vux
+{
+
+class RackSpace;
+
+/** Stand-in for the left pane's rackspace and variation navigator: what the main window's
+    commands ask of it is recorded (StandInCalls) until the navigator is built. */
+class RacksAndVariations
+{
+public:
+    /** The "Rackspace Properties" dialog for the rackspace; nothing for none. */
+    static void showRackspaceProperties (RackSpace* rackSpace);
+
+    /** Asks, then removes the active rackspace or its current variation. */
+    static void removeCurrentRackspace();
+    static void removeCurrentVariation();
+
+    /** The "Variation Properties" dialog; nothing for a negative rackspace index. */
+    static void showVariationProperties (juce::Component* centreOn, int rackSpaceIndex, int variationIndex);
+};
+
+} // namespace vux

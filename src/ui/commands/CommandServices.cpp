@@ -1,0 +1,17 @@
+#include "ui/commands/CommandServices.h"
+
+namespace vux::commands
+{
+
+void showWarningBox (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message);
+}
+
+void runMessageLoop (int milliseconds)
+{
+    if (milliseconds > 0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+} // namespace vux::commands

@@ -1,0 +1,212 @@
+#include "ui/commands/RackSpaceCommands.h"
+
+#include "app/FadingMessage.h"
+#include "app/UserDialogs.h"
+#include "engine/Preset.h"
+#include "engine/RackSpace.h"
+#include "ui/browser/QuickRackspaceSelector.h"
+#include "ui/browser/RacksAndVariations.h"
+#include "ui/commands/CommandContext.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandServices.h"
+#include "ui/commands/ProgramNumbering.h"
+
+namespace vux
+{
+
+using namespace commands;
+
+namespace
+{
+RackSpaceManager& theShow()
+{
+    return *RackSpaceManager::getInstance();
+}
+
+void newRackSpace()
+{
+    if (! hasNavigator())
+        return;
+
+    theShow().createNewRackSpace (false);
+    RacksAndVariations::showRackspaceProperties (theShow().getCurrentRackSpace (false));
+}
+
+void quickJump (const CommandContext& context)
+{
+    const auto setlistMode = Globals::getInstance().isSetlistMode();
+
+    if (setlistMode && context.activeSong != nullptr && context.activeSong->locked)
+    {
+        // Over the setlist panel's rackspace tree, which lies in the left pane.
+        if (theMainPanel != nullptr)
+            showFadingMessage ("RACKSPACE SELECTION\nLOCKED", theMainPanel->getLeftPaneComponent(),
+                               juce::Colour (0xffff0000).withAlpha ((juce::uint8) 0x7f), juce::Colours::white, 1500);
+        return;
+    }
+
+    int rackSpace = -1, variation = -1;
+
+    if (QuickRackspaceSelector::chooseRackspaceVariation (rackSpace, variation))
+        theShow().switchToRackSpace (rackSpace, variation, ! setlistMode, nullptr);
+}
+
+void newVariation()
+{
+    auto& show = theShow();
+
+    if (! hasNavigator() || show.getActiveIndex() < 0)
+        return;
+
+    auto* rackSpace = show.getCurrentRackSpace (false);
+
+    if (rackSpace == nullptr)
+        return;
+
+    const auto index = rackSpace->addVariation ("Variation");
+    juce::String name;
+
+    if (auto* active = show.getRackSpace (show.getActiveIndex()))
+        if (auto* variation = active->getVariations()[index])
+            name = variation->name;
+
+    if (askForText ("Variation name", "Please enter a new name for this variation", name, false))
+        if (auto* current = show.getCurrentRackSpace (false))
+            current->renameVariation (index, name);
+
+    broadcast (MSG_RACK_SPACE_CHANGED);
+    broadcast (MSG_VARIATION_SWITCHED);
+}
+
+void showVariationProperties()
+{
+    auto& show = theShow();
+    auto* rackSpace = show.getCurrentRackSpace (false);
+
+    if (show.getActiveIndex() >= 0 && hasNavigator() && rackSpace != nullptr)
+        RacksAndVariations::showVariationProperties (theMainPanel, show.getActiveIndex(), rackSpace->getCurrentVariation());
+}
+
+void resetSongPartsToVariation()
+{
+    auto& show = theShow();
+    const auto active = show.getActiveIndex();
+    auto* rackSpace = show.getCurrentRackSpace (false);
+
+    if (active < 0 || rackSpace == nullptr)
+        return;
+
+    const auto variation = rackSpace->getCurrentVariation();
+
+    if (! askOkCancel ("Reset all songs that use the current rackspace/variation to these values?", "Are you sure?",
+                       "OK", "Cancel", false))
+        return;
+
+    // Applying a part may run the message loop: the songs are taken by uid.
+    juce::StringArray uids;
+
+    for (auto* song : SetlistManager::createInstance().getMasterList().songs)
+        uids.add (song->uid);
+
+    for (const auto& uid : uids)
+        for (int p = 0; findSongByUid (uid) != nullptr && p < findSongByUid (uid)->parts.size(); ++p)
+            if (auto* part = findSongByUid (uid)->parts[p]; part->rackspace == active && part->variation == variation)
+                part->clearSnapshot (false);
+}
+
+/** Clears the flag on every way out. */
+struct DuplicateGuard
+{
+    DuplicateGuard()  { busy = true; }
+    ~DuplicateGuard() { busy = false; }
+
+    static inline bool busy = false;
+};
+
+/** Starts the copy afresh. A switch the MIDI input thread has running or pending drops the
+    request; then it is tried again once that switch is through, so the copy never stays
+    silent and nothing else is deactivated meanwhile. */
+void switchToCopy (int index)
+{
+    auto& show = theShow();
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) RackSpaceCommands::switchRetryMilliseconds;
+
+    while (! show.switchToRackSpaceAfresh (index))
+    {
+        if (show.getRackSpace (index) == nullptr || juce::Time::getMillisecondCounter() > deadline)
+            return;
+
+        runMessageLoop (10);
+    }
+}
+} // namespace
+
+int RackSpaceCommands::duplicateRackSpace()
+{
+    if (DuplicateGuard::busy)
+        return -1;
+
+    const DuplicateGuard guard;
+    auto& show = theShow();
+    auto* source = show.getRackSpace (show.getActiveIndex());
+
+    if (source == nullptr)
+        return -1;
+
+    const auto element = source->createXml (false);
+    const auto index = show.createNewRackSpace (false);
+    auto* copy = show.getRackSpace (index);
+
+    if (index <= 0 || copy == nullptr)
+        return -1;
+
+    show.clearProgramChanges (index);
+
+    int requiredInputs = 0, requiredOutputs = 0;
+    copy->restoreFromXml (*element, requiredInputs, requiredOutputs, true, false, false);
+
+    const auto highest = show.getProgramChanges().isEmpty() ? -1 : show.getProgramChanges().getHighestKey();
+
+    if (const auto key = ProgramNumbering::nextFreeKey (highest); key >= 0)
+        show.assignProgramChange (index, 0, ProgramNumbering::programOf (key), ProgramNumbering::bankOf (key), false);
+
+    switchToCopy (index);
+    return index;
+}
+
+bool RackSpaceCommands::perform (juce::CommandID id, const CommandContext& context)
+{
+    auto& show = theShow();
+
+    switch (id)
+    {
+        case CommandIDs::newRackspace:              newRackSpace(); break;
+        case CommandIDs::quickJump:                 quickJump (context); break;
+        case CommandIDs::newVariation:              newVariation(); break;
+        case CommandIDs::showVariationProperties:   showVariationProperties(); break;
+        case CommandIDs::resetSongPartsToVariation: resetSongPartsToVariation(); break;
+        case CommandIDs::duplicateRackspace:        duplicateRackSpace(); break;
+
+        case CommandIDs::deleteRackspace:
+            if (hasNavigator())
+                RacksAndVariations::removeCurrentRackspace();
+            break;
+
+        case CommandIDs::deleteVariation:
+            if (hasNavigator())
+                RacksAndVariations::removeCurrentVariation();
+            break;
+
+        case CommandIDs::showRackspaceProperties:
+            if (auto* current = show.getCurrentRackSpace (false); current != nullptr && hasNavigator())
+                RacksAndVariations::showRackspaceProperties (current);
+            break;
+
+        default:
+            return false;
+    }
+
+    return true;
+}
+
+} // namespace vux

@@ -1,0 +1,301 @@
+#include "ui/commands/SetlistCommands.h"
+
+#include "app/UserDialogs.h"
+#include "document/RackSpacePlayHead.h"
+#include "engine/RackSpace.h"
+#include "setlist/SetlistPanel.h"
+#include "ui/commands/CommandContext.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandServices.h"
+#include "ui/commands/ProgressAlertWindow.h"
+
+namespace vux
+{
+
+using namespace commands;
+
+namespace
+{
+constexpr const char* setlistNameTitle = "Setlist Name";
+constexpr const char* setlistNameMessage = "Please enter a name for your setlist";
+
+void newSetlist()
+{
+    juce::String name ("<new setlist>");
+
+    if (hasSetlistPanel() && askForText (setlistNameTitle, setlistNameMessage, name, false))
+        SetlistManager::createInstance().createSetlist (name);
+}
+
+bool isEditableSetlist (const CommandContext& context)
+{
+    return hasSetlistPanel() && context.activeSetlist != nullptr && ! context.activeSetlistIsMaster;
+}
+
+void removeSetlist (const CommandContext& context)
+{
+    if (! isEditableSetlist (context))
+        return;
+
+    auto& setlists = SetlistManager::createInstance();
+    const auto removed = SetlistPanel::getChosenSetlistItemId() - 1;
+
+    if (removed <= 0)
+    {
+        showWarningBox ("Error", "You cannot delete the 'All Songs' list!");
+        return;
+    }
+
+    if (! askOkCancel ("Are you sure you want to remove the current setlist?", "Are you sure?", "OK", "Cancel", false))
+        return;
+
+    if (removed >= setlists.getNumSetlists())
+        return;
+
+    const auto previous = setlists.getActiveSetlistIndex();
+    setlists.removeSetlist (removed);
+    setlists.selectSetlist (SetlistCommands::chooseSetlistAfterRemoval (previous, removed, setlists.getNumSetlists()));
+}
+
+void duplicateSetlist (const CommandContext& context)
+{
+    if (! isEditableSetlist (context))
+        return;
+
+    const auto* source = context.activeSetlist;
+    const auto sourceName = source->name;
+    const auto songs = source->songs;   // the dialog runs the message loop
+    auto name = sourceName + " Copy";
+
+    if (! askForText (setlistNameTitle, setlistNameMessage, name, true))
+        return;
+
+    auto* copy = SetlistManager::createInstance().createSetlist (name.isEmpty() ? sourceName : name);
+    const auto& master = SetlistManager::createInstance().getMasterList();
+
+    for (auto* song : songs)
+        if (master.songs.contains (song))   // only songs that still exist
+            copy->addSong (song, false);
+
+    if (auto* first = copy->getSong (0))
+    {
+        copy->activeSong = 0;
+        activateSong (*first, 0);
+    }
+}
+
+void renameSetlist (const CommandContext& context)
+{
+    if (! isEditableSetlist (context))
+        return;
+
+    auto& setlists = SetlistManager::createInstance();
+    auto* setlist = context.activeSetlist;
+    auto name = setlist->name;
+
+    if (! askForText (setlistNameTitle, setlistNameMessage, name, false))
+        return;
+
+    // The dialog ran the message loop: the setlist must still be there.
+    for (int i = 1; i < setlists.getNumSetlists(); ++i)
+    {
+        if (setlists.getSetlist (i) != setlist)
+            continue;
+
+        setlist->name = setlists.makeUniqueSetlistName (name);
+
+        if (! setlists.isImporting())
+        {
+            broadcast (MSG_SETLIST_CHANGED);
+            markShowChanged();
+        }
+    }
+}
+
+void showSetlistView()
+{
+    if (theMainPanel == nullptr)
+        return;
+
+    theMainPanel->showFrontOrBackView (0);
+    theMainPanel->showSetlistView (true);
+}
+
+void createVuxFromSetlist()
+{
+    auto* setlist = findActiveSetlist();
+
+    if (! Globals::getInstance().isSetlistMode() || setlist == nullptr || setlist->getNumSongs() == 0)
+        return;
+
+    juce::FileChooser chooser ("Please select a file to export to.", {}, "*.vux", true);
+
+    if (! chooser.browseForFileToSave (true))
+        return;
+
+    const auto file = chooser.getResult();
+    setlist = findActiveSetlist();   // the chooser ran the message loop
+
+    if (setlist == nullptr || setlist->getNumSongs() == 0)
+        return;
+
+    std::unique_ptr<juce::XmlElement> document;
+
+    {
+        ProgressAlertWindow progress ("Exporting to VUX file...");
+        const auto numSongs = setlist->getNumSongs();
+        document = SetlistCommands::createStandAloneShow (*setlist, [&progress, numSongs] (const juce::String& name)
+        {
+            progress.step (name, numSongs);
+        });
+    }
+
+    if (document == nullptr)
+    {
+        showWarningBox ("Error", "The setlist changed during the export; nothing was written.");
+        return;
+    }
+
+    juce::XmlElement::TextFormat format;
+    format.dtd = {};
+    format.customEncoding = "UTF-8";
+
+    if (document->writeTo (file, format))
+        showInfoBox ("Setlist export", "Setlist exported to a stand-alone vux file: '" + file.getFullPathName() + "'", false);
+    else
+        showWarningBox ("Error", "could not write to file: '" + file.getFullPathName() + "'");
+}
+
+bool isStillInShow (const Setlist& setlist)
+{
+    auto& setlists = SetlistManager::createInstance();
+
+    for (int i = 0; i < setlists.getNumSetlists(); ++i)
+        if (setlists.getSetlist (i) == &setlist)
+            return true;
+
+    return false;
+}
+
+/** Points every part at the position of its rackspace among the file's rackspaces. */
+void renumberPartRackspaces (juce::XmlElement& songElement, const juce::StringArray& rackSpaceUids)
+{
+    auto& show = *RackSpaceManager::getInstance();
+
+    for (auto* part : songElement.getChildIterator())
+    {
+        if (! part->getTagName().equalsIgnoreCase ("SONG_PART"))
+            continue;
+
+        for (int a = 0; a < part->getNumAttributes(); ++a)
+        {
+            if (part->getAttributeName (a) != "rackspace")
+                continue;
+
+            const auto index = part->getAttributeValue (a).getIntValue();
+
+            if (index >= 0)
+            {
+                auto* rackSpace = show.getRackSpace (index);
+                part->setAttribute ("rackspace", rackSpace != nullptr ? rackSpaceUids.indexOf (rackSpace->uid) : -1);
+            }
+
+            break;
+        }
+    }
+}
+} // namespace
+
+int SetlistCommands::chooseSetlistAfterRemoval (int previous, int removed, int remaining)
+{
+    if (previous > removed)
+        return juce::jmax (0, previous - 1);
+
+    if (previous < removed)
+        return previous;
+
+    return removed + 1 < remaining ? removed + 1 : remaining - 1;
+}
+
+std::unique_ptr<juce::XmlElement> SetlistCommands::createStandAloneShow (const Setlist& setlist,
+                                                                         const std::function<void (const juce::String&)>& beforeSong)
+{
+    auto& show = *RackSpaceManager::getInstance();
+
+    juce::Array<RackSpace*> used;
+
+    for (auto* song : setlist.songs)
+        song->collectRackspaces (used);
+
+    juce::StringArray usedUids;
+
+    for (auto* rackSpace : used)
+        usedUids.add (rackSpace->uid);
+
+    // The active rackspace as a position among this file's rackspaces, so the file opens on
+    // one of its own; the current version, so loading it reads it as this program wrote it.
+    auto root = std::make_unique<juce::XmlElement> ("VUXRACK");
+    auto* active = show.getCurrentRackSpace (false);
+    root->setAttribute ("activeRackSpace", active != nullptr ? usedUids.indexOf (active->uid) : -1);
+    const auto time = show.getPlayHead().getSavedPosition();
+    root->setAttribute ("gbpm", time.bpm);
+    root->setAttribute ("gtimeNum", time.timeSigNumerator);
+    root->setAttribute ("gtimeDen", time.timeSigDenominator);
+    root->setAttribute ("version", juce::String ((double) RackSpaceManager::currentFileVersion, 1));
+
+    for (auto* rackSpace : used)
+        root->addChildElement (rackSpace->createXml (false).release());
+
+    auto* setlists = root->createNewChildElement ("SETLISTS");
+    setlists->setAttribute ("activeSetlist", 0);
+
+    juce::StringArray songUids;
+
+    for (auto* song : setlist.songs)
+        songUids.add (song->uid);
+
+    const auto isMaster = setlist.isMasterList;
+
+    for (const auto& uid : songUids)
+    {
+        const auto* known = findSongByUid (uid);
+
+        if (beforeSong != nullptr)
+            beforeSong (known != nullptr ? known->songName : juce::String());
+
+        // The progress ran the message loop: what is written is looked up again.
+        const auto* song = findSongByUid (uid);
+
+        if (song == nullptr || ! isStillInShow (setlist))
+            return nullptr;
+
+        auto element = song->createXml();
+        renumberPartRackspaces (*element, usedUids);
+        setlists->addChildElement (element.release());
+    }
+
+    if (! isMaster)
+        setlists->addChildElement (setlist.createXml().release());
+
+    return root;
+}
+
+bool SetlistCommands::perform (juce::CommandID id, const CommandContext& context)
+{
+    switch (id)
+    {
+        case CommandIDs::newSetlist:            newSetlist(); break;
+        case CommandIDs::removeSetlist:         removeSetlist (context); break;
+        case CommandIDs::duplicateSetlist:      duplicateSetlist (context); break;
+        case CommandIDs::renameSetlist:         renameSetlist (context); break;
+        case CommandIDs::findSong:              if (hasSetlistPanel()) QuickSongSelector::show (false); break;
+        case CommandIDs::addSongsToSetlist:     if (hasSetlistPanel()) QuickSongSelector::show (true); break;
+        case CommandIDs::setlistView:           showSetlistView(); break;
+        case CommandIDs::createVuxFromSetlist:  createVuxFromSetlist(); break;
+        default:                                return false;
+    }
+
+    return true;
+}
+
+} // namespace vux

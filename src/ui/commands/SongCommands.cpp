@@ -1,0 +1,226 @@
+#include "ui/commands/SongCommands.h"
+
+#include "app/UserDialogs.h"
+#include "engine/Preset.h"
+#include "engine/RackSpace.h"
+#include "setlist/SongPropertiesDialog.h"
+#include "setlist/SongRemoval.h"
+#include "ui/browser/QuickRackspaceSelector.h"
+#include "ui/commands/CommandContext.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandServices.h"
+
+namespace vux
+{
+
+using namespace commands;
+
+namespace
+{
+void newSong()
+{
+    juce::String name ("<new song>");
+
+    if (! hasSetlistPanel() || ! askForText ("Song Name", "Please enter a name for your song", name, false))
+        return;
+
+    auto* setlist = findActiveSetlist();
+
+    if (setlist == nullptr)
+        return;
+
+    auto* song = setlist->createSong (name);
+    broadcast (MSG_SONG_CHANGED);
+
+    if (findActiveSong() == song)
+        activateSong (*song, song->currentPart);
+}
+
+void duplicateSong()
+{
+    auto* song = findActiveSong();
+
+    if (song == nullptr)
+        return;
+
+    auto& setlists = SetlistManager::createInstance();
+    auto name = setlists.makeUniqueSongName (song->songName);
+
+    if (! askForText ("Song Name", "Please enter a name for the new song:", name, true))
+        return;
+
+    song = findActiveSong();
+    auto* setlist = findActiveSetlist();
+
+    if (song == nullptr || setlist == nullptr)
+        return;
+
+    setlist->addSong (setlists.duplicateSong (*song, name).release(), false); // the master list owns it
+}
+
+void lockSong()
+{
+    auto* song = findActiveSong();
+
+    if (! Globals::getInstance().isSetlistMode() || song == nullptr)
+        return;
+
+    song->locked = ! song->locked;
+    markShowChanged();
+    broadcast (MSG_SONG_CHANGED);
+}
+
+void newSongPart()
+{
+    auto* song = findActiveSong();
+
+    if (! hasSetlistPanel() || song == nullptr)
+        return;
+
+    juce::String name ("<new song part>");
+
+    if (! askForText ("Song Part Name", "Please enter a name for your song part", name, false))
+        return;
+
+    // The dialog ran the message loop: the song must still be the active one.
+    if (findActiveSong() != song)
+        return;
+
+    song->addPart (name);
+    broadcast (MSG_SONG_CHANGED);
+
+    if (findActiveSong() == song)
+        activateSong (*song, song->currentPart);
+}
+
+void removeSongPart (const CommandContext& context)
+{
+    auto* song = findActiveSong();
+
+    if (context.activeSong == nullptr || ! hasSetlistPanel() || song == nullptr || song->parts.size() < 2)
+        return;
+
+    if (! askOkCancel ("Are you sure you want to remove this song part?", "Are you sure?", "OK", "Cancel", false))
+        return;
+
+    if (findActiveSong() == song)
+        song->removeCurrentPart();
+}
+
+void pushSongPart (const CommandContext& context)
+{
+    auto* song = context.activeSong;
+
+    if (song == nullptr || ! hasSetlistPanel() || song->parts[song->currentPart] == nullptr)
+        return;
+
+    if (! askOkCancel ("Reset the current rackspace/variation to these values for all songs?", "Are you sure?",
+                       "OK", "Cancel", false))
+        return;
+
+    // The question ran the message loop: the part is looked up again.
+    if (auto* now = findActiveSong(); now == song)
+        if (auto* part = song->parts[song->currentPart])
+            part->pushSnapshotToRackspace();
+}
+
+juce::String variationName (int rackSpaceIndex, int variationIndex)
+{
+    if (auto* rackSpace = RackSpaceManager::getInstance()->getRackSpace (rackSpaceIndex))
+        if (auto* variation = rackSpace->getVariations()[variationIndex])
+            return variation->name;
+
+    return {};
+}
+
+juce::String rackSpaceName (int index)
+{
+    auto* rackSpace = RackSpaceManager::getInstance()->getRackSpace (index);
+    return rackSpace != nullptr ? rackSpace->getName() : juce::String();
+}
+
+void bulkReset()
+{
+    int newRackSpace = -1, newVariation = -1;
+
+    if (! QuickRackspaceSelector::chooseRackspaceVariation (newRackSpace, newVariation))
+        return;
+
+    auto& show = *RackSpaceManager::getInstance();
+    const auto oldRackSpace = show.getActiveIndex();
+    auto* current = show.getCurrentRackSpace (false);
+    const auto oldVariation = current != nullptr ? current->getCurrentVariation() : -1;
+
+    if (newRackSpace == oldRackSpace && newVariation == oldVariation)
+        return;
+
+    const auto question = SongCommands::makeBulkResetQuestion (rackSpaceName (oldRackSpace), variationName (oldRackSpace, oldVariation),
+                                                                rackSpaceName (newRackSpace), variationName (newRackSpace, newVariation));
+
+    if (! askOkCancel (question, "Are you sure?", "OK", "Cancel", false))
+        return;
+
+    // Every setlist's songs are songs of the master list.
+    const auto songs = SetlistManager::createInstance().getMasterList().songs;
+
+    for (auto* song : songs)
+    {
+        for (auto* part : song->parts)
+        {
+            if (part->rackspace == oldRackSpace && part->variation == oldVariation)
+            {
+                part->snapshot.reset();
+                part->setRackspaceAndVariation (newRackSpace, newVariation, true);
+            }
+        }
+
+        broadcast (MSG_SONG_PART_CHANGED);
+        markShowChanged();
+    }
+}
+} // namespace
+
+juce::String SongCommands::makeBulkResetQuestion (const juce::String& oldRackSpace, const juce::String& oldVariation,
+                                                  const juce::String& newRackSpace, const juce::String& newVariation)
+{
+    return "All song parts currently using '\n   " + oldRackSpace + ":" + oldVariation
+           + "'\nwill be changed to use\n   '" + newRackSpace + ":" + newVariation + "'";
+}
+
+bool SongCommands::perform (juce::CommandID id, const CommandContext& context)
+{
+    auto* song = context.activeSong;
+
+    switch (id)
+    {
+        case CommandIDs::newSong:                   newSong(); break;
+        case CommandIDs::duplicateSong:             duplicateSong(); break;
+        case CommandIDs::lockSong:                  lockSong(); break;
+        case CommandIDs::newSongPart:               newSongPart(); break;
+        case CommandIDs::removeSongPart:            removeSongPart (context); break;
+        case CommandIDs::pushSongPartChanges:       pushSongPart (context); break;
+        case CommandIDs::bulkResetSongParts:        bulkReset(); break;
+
+        case CommandIDs::removeSong:
+            if (song != nullptr && hasSetlistPanel())
+                removeSongWithConfirmation (song, false);
+            break;
+
+        case CommandIDs::showSongProperties:
+            if (song != nullptr && hasSetlistPanel())
+                SongPropertiesDialog::show (*song);
+            break;
+
+        case CommandIDs::showSongPartProperties:
+            if (song != nullptr && hasSetlistPanel())
+                SongPartPropertiesDialog::show (song->parts[song->currentPart]);
+            break;
+
+        default:
+            return false;
+    }
+
+    return true;
+}
+
+} // namespace vux

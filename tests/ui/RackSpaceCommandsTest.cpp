@@ -1,0 +1,160 @@
+// The rackspace and variation commands through the main window: duplicating (numbers, ids,
+// a switch that another switch held up), the quick jump blocked by a locked song, new
+// variations, and dropping song-part values on the current variation.
+#include "app/NotificationNames.h"
+#include "app/StandInCalls.h"
+#include "engine/Preset.h"
+#include "engine/RackSpace.h"
+#include "support/CommandTestSupport.h"
+#include "support/MainWindowFixture.h"
+#include "ui/browser/QuickRackspaceSelector.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/RackSpaceCommands.h"
+#include "ui/commands/ProgramNumbering.h"
+
+namespace vux
+{
+namespace
+{
+using test::click;
+using test::typeAndClick;
+using ProgramNumbering::makeKey;
+
+/** Collects the notifications the program sends. */
+struct NotificationLog : juce::ActionListener
+{
+    NotificationLog()  { Globals::getInstance().getActionBroadcaster().addActionListener (this); }
+    ~NotificationLog() override { Globals::getInstance().getActionBroadcaster().removeActionListener (this); }
+
+    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
+
+    juce::StringArray messages;
+};
+
+class RackSpaceCommandsTest : public test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        StandInCalls::clear();
+        show().getRackSpace (show().createNewRackSpace (true))->name = "Lead";
+        ASSERT_TRUE (show().switchToRackSpace (0, -1, false));
+    }
+
+    void TearDown() override
+    {
+        QuickRackspaceSelector::answer = nullptr;
+        MainWindowFixture::TearDown();
+    }
+
+    static void pumpMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+};
+
+TEST_F (RackSpaceCommandsTest, ADuplicateTakesTheNextKeyItsOwnIdAndBecomesActive)
+{
+    show().assignProgramChange (0, 0, 127, 0, true);
+    auto* source = show().getRackSpace (0);
+    source->addVariation ("Solo");
+
+    EXPECT_TRUE (invoke (CommandIDs::duplicateRackspace));
+    ASSERT_EQ (show().getNumRackSpaces(), 2);
+    auto* copy = show().getRackSpace (1);
+    EXPECT_NE (copy->uid, source->uid);
+    EXPECT_NE (copy->name, source->name);
+    EXPECT_EQ (copy->getVariations().size(), 2) << "the source's variations";
+    EXPECT_EQ (show().getProgramChangeForVariation (1, 0), makeKey (0, 1)) << "program 0 of bank 1";
+    EXPECT_EQ (show().getProgramChangeForVariation (1, 1), -1) << "none of the source's numbers";
+    EXPECT_EQ (show().getProgramChangeForVariation (0, 0), makeKey (127, 0));
+    EXPECT_EQ (show().getCurrentRackSpace (false), copy);
+}
+
+TEST_F (RackSpaceCommandsTest, ASwitchHeldUpByAnotherIsTriedAgainUntilTheCopyPlays)
+{
+    // A switch from the MIDI input thread is pending when the duplicate switches.
+    bool pendingRan = false;
+    ASSERT_TRUE (show().requestSwitchWork ([&pendingRan] { pendingRan = true; }));
+
+    const auto index = RackSpaceCommands::duplicateRackSpace();
+    ASSERT_EQ (index, 1);
+    EXPECT_TRUE (pendingRan);
+    EXPECT_EQ (show().getActiveIndex(), 1) << "the copy plays; nothing was left silent";
+    EXPECT_EQ (show().getCurrentRackSpace (false), show().getRackSpace (1));
+}
+
+TEST_F (RackSpaceCommandsTest, ALockedSongBlocksTheQuickJumpWithAFadingMessage)
+{
+    Globals::getInstance().setSetlistMode (true);
+    auto* song = setlists().getMasterList().createSong ("Locked");
+    song->locked = true;
+
+    EXPECT_TRUE (invoke (CommandIDs::quickJump));
+    EXPECT_FALSE (StandInCalls::get().contains ("QuickRackspaceSelector::chooseRackspaceVariation")) << "no chooser";
+    EXPECT_TRUE (juce::Desktop::getInstance().getAnimator().isAnimating()) << "the message fades out";
+
+    song->locked = false;
+    QuickRackspaceSelector::answer = [] (int& r, int& v) { r = 0; v = 0; return true; };
+    EXPECT_TRUE (invoke (CommandIDs::quickJump));
+    EXPECT_TRUE (StandInCalls::get().contains ("QuickRackspaceSelector::chooseRackspaceVariation"));
+}
+
+TEST_F (RackSpaceCommandsTest, ANewVariationOffersItsUniqueNameAndAnnouncesItself)
+{
+    auto* rackSpace = show().getRackSpace (0);
+    juce::String offered;
+    test::ModalAnswers answers;
+    answers.then ([&offered] (juce::Component& modal)
+    {
+        offered = test::ModalAnswers::find<juce::TextEditor> (modal)->getText();
+        test::ModalAnswers::clickButton (modal, "Cancel");
+    });
+    answers.then (typeAndClick ("Chorus"));
+
+    NotificationLog log;
+    EXPECT_TRUE (invoke (CommandIDs::newVariation));
+    EXPECT_EQ (offered, rackSpace->getVariations()[1]->name);
+    EXPECT_TRUE (offered.startsWith ("Variation"));
+    pumpMessages (50);
+    EXPECT_TRUE (log.messages.contains (MSG_RACK_SPACE_CHANGED));
+    EXPECT_TRUE (log.messages.contains (MSG_VARIATION_SWITCHED)) << "sent after a Cancel too";
+
+    EXPECT_TRUE (invoke (CommandIDs::newVariation));
+    EXPECT_EQ (rackSpace->getVariations()[2]->name, "Chorus");
+    EXPECT_EQ (rackSpace->getCurrentVariation(), 2);
+}
+
+TEST_F (RackSpaceCommandsTest, ResettingSongPartsDropsOnlyTheValuesOnTheCurrentVariation)
+{
+    auto* rackSpace = show().getRackSpace (0);
+    rackSpace->addVariation ("Other");
+    rackSpace->selectVariation (0, false, false);
+    auto* song = setlists().getMasterList().createSong ("Song");
+
+    for (auto* part : song->parts)
+    {
+        part->rackspace = 0;
+        part->variation = 0;
+        part->snapshot = std::make_unique<Preset> (rackSpace, "stored");
+    }
+
+    song->parts[1]->variation = 1;
+    test::ModalAnswers answers;
+    answers.then (click ("OK"));
+
+    EXPECT_TRUE (invoke (CommandIDs::resetSongPartsToVariation));
+    EXPECT_EQ (song->parts[0]->snapshot, nullptr);
+    EXPECT_NE (song->parts[1]->snapshot, nullptr) << "another variation of the same rackspace";
+    EXPECT_EQ (song->parts[2]->snapshot, nullptr);
+}
+
+TEST_F (RackSpaceCommandsTest, NewRackspaceEndsWithItsPropertiesDialog)
+{
+    EXPECT_TRUE (invoke (CommandIDs::newRackspace));
+    ASSERT_EQ (show().getNumRackSpaces(), 2);
+    EXPECT_EQ (show().getActiveIndex(), 1);
+    EXPECT_EQ (StandInCalls::get().joinIntoString ("|"),
+               "RacksAndVariations::showRackspaceProperties " + show().getRackSpace (1)->getName());
+}
+
+} // namespace
+} // namespace vux

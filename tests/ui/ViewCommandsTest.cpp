@@ -1,0 +1,180 @@
+// The view and tool commands through the main window: cycling views, widget edit mode, the
+// latency window, the MIDI assignment list, and the about box.
+#include "app/AppSettings.h"
+#include "app/StandInCalls.h"
+#include "control/MIDIControlListenerCallback.h"
+#include "engine/RackSpace.h"
+#include "support/CommandTestSupport.h"
+#include "support/MainWindowFixture.h"
+#include "ui/AboutBox.h"
+#include "ui/MidiAssignmentViewer.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/ViewCommands.h"
+
+namespace vux
+{
+namespace
+{
+class ViewCommandsTest : public test::MainWindowFixture
+{
+};
+
+TEST_F (ViewCommandsTest, CyclingAlternatesFrontAndWiringAndLeavesTheSetlistView)
+{
+    panel().showFrontOrBackView (0);
+    juce::Array<int> tabs;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE (invoke (CommandIDs::cycleViews));
+        tabs.add (panel().getCurrentTab());
+    }
+
+    EXPECT_EQ (tabs, juce::Array<int> ({ 1, 0, 1 }));
+
+    EXPECT_TRUE (invoke (CommandIDs::setlistView));
+    EXPECT_TRUE (invoke (CommandIDs::cycleViews));
+    EXPECT_FALSE (panel().isSetlistViewShowing());
+    EXPECT_EQ (panel().getCurrentTab(), 0);
+
+    EXPECT_TRUE (invoke (CommandIDs::connectionsView));
+    EXPECT_EQ (panel().getCurrentTab(), 1);
+    EXPECT_TRUE (invoke (CommandIDs::rizeridedView));
+    EXPECT_EQ (panel().getCurrentTab(), 0);
+}
+
+TEST_F (ViewCommandsTest, WidgetEditViewGoesToTheFrontPanelFirst)
+{
+    panel().showFrontOrBackView (1);
+    EXPECT_TRUE (invoke (CommandIDs::toggleWidgetEditView));
+    EXPECT_EQ (panel().getCurrentTab(), 0);
+    EXPECT_TRUE (panel().isInEditMode());
+
+    EXPECT_TRUE (invoke (CommandIDs::toggleWidgetEditView));
+    EXPECT_FALSE (panel().isInEditMode());
+}
+
+TEST_F (ViewCommandsTest, CopyAndPasteReachTheFrontPanelOnlyInEditMode)
+{
+    show().createNewRackSpace (true);
+    ASSERT_TRUE (show().switchToRackSpace (0, -1, false));
+    StandInCalls::clear();
+
+    EXPECT_TRUE (invoke (CommandIDs::copy));
+    EXPECT_TRUE (StandInCalls::get().isEmpty()) << "outside edit mode nothing happens";
+
+    EXPECT_TRUE (invoke (CommandIDs::toggleWidgetEditView));
+    EXPECT_TRUE (invoke (CommandIDs::copy));
+    EXPECT_TRUE (invoke (CommandIDs::paste));
+    EXPECT_EQ (StandInCalls::get(), juce::StringArray ({ "copySelectionToClipboard", "pasteFromClipboard" }));
+}
+
+TEST_F (ViewCommandsTest, TheLatencyToolOpensOnceAndAfreshAfterClosing)
+{
+    EXPECT_TRUE (invoke (CommandIDs::measureLatency));
+    auto* first = window->latencyTesterWindow.get();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->getName(), "Latency Tool");
+
+    EXPECT_TRUE (invoke (CommandIDs::measureLatency));
+    EXPECT_EQ (window->latencyTesterWindow.get(), first) << "one window";
+
+    first->closeButtonPressed();
+    EXPECT_EQ (window->latencyTesterWindow, nullptr);
+
+    EXPECT_TRUE (invoke (CommandIDs::measureLatency));
+    EXPECT_NE (window->latencyTesterWindow, nullptr);
+}
+
+TEST_F (ViewCommandsTest, TheRigManagerWindowIsMadeOnceAndShownAgain)
+{
+    EXPECT_TRUE (invoke (CommandIDs::rigManager));
+    auto* rig = window->rigManagerWindow.get();
+    ASSERT_NE (rig, nullptr);
+    EXPECT_EQ (rig->getName(), "Rig Manager");
+    rig->closeButtonPressed();
+    EXPECT_FALSE (rig->isVisible());
+
+    EXPECT_TRUE (invoke (CommandIDs::rigManager));
+    EXPECT_EQ (window->rigManagerWindow.get(), rig);
+    EXPECT_TRUE (rig->isVisible());
+}
+
+/** A learned control as the assignment list shows it. */
+struct LearnedControl : MIDIControlListenerCallback
+{
+    explicit LearnedControl (juce::String controlName) : name (std::move (controlName)) {}
+    void midiControllerChanged (float) override {}
+    juce::String getControlName() const override { return name; }
+    juce::String name;
+};
+
+TEST_F (ViewCommandsTest, WithoutAGlobalRackspaceTheListHasGlobalAndWidgetRows)
+{
+    show().createNewRackSpace (true);
+    ASSERT_TRUE (show().switchToRackSpace (0, -1, false));
+    ASSERT_EQ (show().getGlobalRackSpace(), nullptr);
+
+    auto& listener = Globals::getInstance().getMidiControlListener();
+    LearnedControl play ("Play"), knob ("Knob 1");
+    listener.getGlobalCommandAssignments().add ("CC 20", &play);
+    show().getRackSpace (0)->getMidiAssignments().add ("CC 21", &knob);
+    listener.setActiveRackSpaceAssignments (&show().getRackSpace (0)->getMidiAssignments(), nullptr);
+
+    const auto rows = ViewCommands::collectAssignmentRows();
+    juce::StringArray kinds;
+
+    for (const auto& row : rows)
+        kinds.add (row.kind + ":" + row.controlName);
+
+    EXPECT_EQ (kinds, juce::StringArray ({ "Global:Play", "Widget:Knob 1" }));
+
+    // The list's columns share its width 1 : 2 : 3, the last less the scroll bar.
+    MidiAssignmentViewer viewer (rows);
+    viewer.setSize (608, 400);
+    auto& header = viewer.getTable().getHeader();
+    const auto scrollBar = viewer.getTable().getVerticalScrollBar().getWidth();
+    EXPECT_EQ (header.getColumnWidth (1), 100);
+    EXPECT_EQ (header.getColumnWidth (2), 200);
+    EXPECT_EQ (header.getColumnWidth (3), 300 - scrollBar);
+    EXPECT_EQ (viewer.getTable().getModel()->getNumRows(), 2);
+
+    // The dialog opens over the main window and Escape closes it.
+    test::ModalAnswers answers;
+    answers.then ([] (juce::Component& modal) { modal.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
+    EXPECT_TRUE (invoke (CommandIDs::showMidiAssignments));
+    EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ({ "MIDI Assignment List" }));
+
+    listener.setActiveRackSpaceAssignments (nullptr, nullptr);
+    listener.getGlobalCommandAssignments().remove ("CC 20", &play);
+    show().getRackSpace (0)->getMidiAssignments().remove ("CC 21", &knob);
+}
+
+TEST_F (ViewCommandsTest, TheAboutBoxLaysOutItsLabelsAndNamesTheBrand)
+{
+    auto& settings = AppSettings::getInstance();
+    AboutBox plain;
+    plain.setSize (512, 260);
+    EXPECT_EQ (plain.lblAppName.getBounds(), juce::Rectangle<int> (272, 32, 232, 40)) << "0.7578 W - 116";
+    EXPECT_EQ (plain.lblAppVersion.getBounds(), juce::Rectangle<int> (312, 72, 150, 24));
+    EXPECT_EQ (plain.link.getBounds(), juce::Rectangle<int> (288, 144, 200, 24));
+    EXPECT_EQ (plain.lblNotice.getBounds(), juce::Rectangle<int> (118, 218, 274, 24));
+    EXPECT_EQ (plain.lblAppName.getText(), "Vuxstage");
+    EXPECT_FALSE (plain.lblAppVersion.getText().contains ("("));
+    EXPECT_NE (plain.logo, nullptr);
+
+    settings.brandingLoaded = true;
+    settings.brandName = "Brand";
+    AboutBox branded;
+    EXPECT_TRUE (branded.lblAppVersion.getText().endsWith (" (Brand)"));
+    settings.brandingLoaded = false;
+    settings.brandName.clear();
+
+    test::ModalAnswers answers;
+    answers.then ([] (juce::Component& modal) { modal.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
+    EXPECT_TRUE (invoke (CommandIDs::about));
+    EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ({ "About" }));
+}
+
+} // namespace
+} // namespace vux
