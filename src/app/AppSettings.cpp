@@ -1,6 +1,7 @@
 #include "app/AppSettings.h"
 
 #include "app/Globals.h"
+#include "app/GuardedXmlReader.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -99,7 +100,9 @@ juce::PropertiesFile::Options AppSettings::createSettingsOptions (const juce::St
 
 void AppSettings::openSettingsFile (juce::ApplicationProperties& props, const juce::String& instanceName)
 {
-    props.setStorageParameters (createSettingsOptions (instanceName));
+    const auto options = createSettingsOptions (instanceName);
+    setAsideUnsafeSettingsFile (options.getDefaultFile());
+    props.setStorageParameters (options);
     auto* settings = props.getUserSettings();
 
     if (settings != nullptr && ! settings->isValidFile())
@@ -114,6 +117,26 @@ void AppSettings::openSettingsFile (juce::ApplicationProperties& props, const ju
     }
 }
 
+void AppSettings::setAsideUnsafeSettingsFile (const juce::File& file)
+{
+    // The class library reads the settings file with its own recursive parser, opening
+    // whatever is there: anything the guarded reader refuses never gets that far.
+    if (! file.exists() && ! file.isSymbolicLink())
+        return;
+
+    const auto check = GuardedXmlReader::checkFile (file);
+
+    if (check.wasOk())
+        return;
+
+    const auto aside = file.withFileExtension (file.getFileExtension() + ".damaged");
+    aside.deleteRecursively();
+    file.moveFileTo (aside);
+    std::cerr << "Vuxstage: the settings file " << file.getFullPathName() << " could not be read ("
+              << check.getErrorMessage() << "); using defaults. It was moved to "
+              << aside.getFullPathName() << std::endl;
+}
+
 juce::File AppSettings::getDefaultBrandingFile()
 {
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
@@ -126,7 +149,7 @@ void AppSettings::loadBranding (const juce::File& brandingFile)
     if (! brandingFile.existsAsFile())
         return;
 
-    const auto xml = juce::XmlDocument::parse (brandingFile);
+    const auto xml = GuardedXmlReader::parseFile (brandingFile);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("VXSBO"))
         return;

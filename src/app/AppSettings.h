@@ -44,6 +44,11 @@ public:
     */
     static void openSettingsFile (juce::ApplicationProperties& properties, const juce::String& instanceName);
 
+    /** Moves a settings file that the guarded reader refuses (not a regular file, too large,
+        nested too deep) to ".damaged" before the class library's reader can reach it.
+    */
+    static void setAsideUnsafeSettingsFile (const juce::File& file);
+
     /** "Resources/options.vxsbo" beside the executable. */
     static juce::File getDefaultBrandingFile();
 

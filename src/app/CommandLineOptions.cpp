@@ -10,7 +10,10 @@ namespace
 {
 constexpr const char* namedInstanceSwitch = "-in=";
 
-juce::File existingFileNamedBy (const juce::String& text)
+/** Anything that exists (a folder, a pipe) is passed on: the show loader tells the user why
+    it won't open, instead of the name being dropped without a word.
+*/
+juce::File existingPathNamedBy (const juce::String& text)
 {
     const auto path = text.trim().unquoted();
 
@@ -18,7 +21,7 @@ juce::File existingFileNamedBy (const juce::String& text)
         return {};
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    return file.existsAsFile() ? file : juce::File();
+    return file.exists() ? file : juce::File();
 }
 } // namespace
 
@@ -34,7 +37,7 @@ CommandLineOptions CommandLineOptions::parse (const juce::String& commandLine, c
     if (options.namedStart)
         options.instanceName = firstArgument.replace (namedInstanceSwitch, {});
     else if (firstArgument.isNotEmpty() && ! firstArgument.startsWith ("-"))
-        options.fileToOpen = existingFileNamedBy (firstArgument);
+        options.fileToOpen = existingPathNamedBy (firstArgument);
 
     return options;
 }
@@ -62,7 +65,7 @@ juce::File CommandLineOptions::getHandedOverDocument (const juce::String& otherC
     if (otherCommandLine.startsWith ("-") || namedStart)
         return {};
 
-    return existingFileNamedBy (otherCommandLine);
+    return existingPathNamedBy (otherCommandLine);
 }
 
 void CommandLineOptions::applyInstanceSwitches (Globals& globals, AppSettings& settings) const

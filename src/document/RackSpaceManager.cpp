@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "app/GuardedXmlReader.h"
 #include "app/NotificationNames.h"
 #include "app/TapTempoDetector.h"
 #include "engine/BackgroundRackspace.h"
@@ -784,7 +785,10 @@ juce::Result RackSpaceManager::loadDocument (const juce::File& file)
     if (loading.load())
         return juce::Result::fail ("Another show is still being loaded.");
 
-    const auto root = juce::XmlDocument::parse (file);
+    if (auto check = GuardedXmlReader::checkNothingButARegularFile (file); check.failed())
+        return check;
+
+    const auto root = GuardedXmlReader::parseFile (file);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("VUXRACK"))
         return juce::Result::fail ("Not a valid Vux file");

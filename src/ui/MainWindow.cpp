@@ -2,9 +2,12 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "app/GuardedXmlReader.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
 #include "plugins/PluginServices.h"
+
+#include <iostream>
 
 namespace vux
 {
@@ -132,9 +135,31 @@ void MainWindow::finishStartup()
 {
     startupFinished = true;
 
-    if (commandLineFile.existsAsFile())
-        if (auto* manager = RackSpaceManager::getInstance())
-            manager->loadFrom (commandLineFile, true);
+    if (commandLineFile != juce::File())
+        openShowFile (commandLineFile);
+}
+
+juce::Result MainWindow::openShowFile (const juce::File& file)
+{
+    auto* manager = RackSpaceManager::getInstance();
+
+    if (manager == nullptr)
+        return juce::Result::fail ("No show is open.");
+
+    // The document reports a failed load on screen itself, but takes anything that is not a
+    // file for a missing one.
+    auto result = GuardedXmlReader::checkRegularFile (file);
+
+    if (result.wasOk())
+        result = manager->loadFrom (file, true);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Failed to open file...",
+                                                result.getErrorMessage());
+
+    if (result.failed())
+        std::cerr << "Vuxstage: " << file.getFullPathName() << " could not be opened: " << result.getErrorMessage() << std::endl;
+
+    return result;
 }
 
 } // namespace vux

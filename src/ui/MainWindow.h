@@ -24,6 +24,11 @@ public:
 
     bool isStartupFinished() const noexcept { return startupFinished; }
 
+    /** Opens a show named from outside (the command line, a second start). One that won't
+        open (a folder, a pipe, a damaged file) is reported on screen and on the error output.
+    */
+    static juce::Result openShowFile (const juce::File& file);
+
     /** Stores the window state in the settings and writes the settings file. */
     void saveWindowState();
 

@@ -1,0 +1,303 @@
+#include "app/GuardedXmlReader.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <strings.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vux
+{
+
+namespace
+{
+/** Index just past the first `terminator` at or after `from`, or `size` when there is none. */
+size_t skipPast (const char* text, size_t size, size_t from, const char* terminator)
+{
+    const auto length = std::strlen (terminator);
+
+    for (auto i = from; i + length <= size; ++i)
+        if (std::memcmp (text + i, terminator, length) == 0)
+            return i + length;
+
+    return size;
+}
+
+bool startsWithAt (const char* text, size_t size, size_t at, const char* prefix)
+{
+    const auto length = std::strlen (prefix);
+    return at + length <= size && std::memcmp (text + at, prefix, length) == 0;
+}
+
+bool startsWithAtIgnoringCase (const char* text, size_t size, size_t at, const char* prefix)
+{
+    const auto length = std::strlen (prefix);
+    return at + length <= size && ::strncasecmp (text + at, prefix, length) == 0;
+}
+
+/** A declaration such as <!DOCTYPE ...>: the parser ends it at the '>' that balances its
+    '<'s, so an internal subset with declarations of its own is skipped whole.
+*/
+size_t skipDeclaration (const char* text, size_t size, size_t from, bool& declaresEntities)
+{
+    int open = 1;
+
+    for (auto i = from; i < size; ++i)
+    {
+        if (text[i] == '<')
+        {
+            ++open;
+
+            if (startsWithAtIgnoringCase (text, size, i, "<!ENTITY"))
+                declaresEntities = true;
+        }
+        else if (text[i] == '>' && --open == 0)
+        {
+            return i + 1;
+        }
+    }
+
+    return size;
+}
+
+struct TagEnd
+{
+    size_t next;
+    bool selfClosing;
+};
+
+/** From just after a tag's '<' to just after its '>', skipping quoted values. */
+TagEnd skipTag (const char* text, size_t size, size_t from)
+{
+    char quote = 0;
+    char previous = 0;
+
+    for (auto i = from; i < size; ++i)
+    {
+        const auto c = text[i];
+
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '>')
+        {
+            return { i + 1, previous == '/' };
+        }
+
+        if (! juce::CharacterFunctions::isWhitespace (c))
+            previous = c;
+    }
+
+    return { size, false };
+}
+
+juce::String describe (const juce::File& file)
+{
+    return "\"" + file.getFullPathName() + "\"";
+}
+
+/** Closes the descriptor when it goes. */
+struct ScopedDescriptor
+{
+    explicit ScopedDescriptor (int d) : descriptor (d) {}
+    ~ScopedDescriptor() { if (descriptor >= 0) ::close (descriptor); }
+    const int descriptor;
+};
+} // namespace
+
+//==============================================================================
+GuardedXmlReader::Outline GuardedXmlReader::outline (const char* text, size_t size, int nestingLimit)
+{
+    Outline result;
+    int depth = 0;
+    size_t i = 0;
+
+    while (i < size && result.deepestNesting <= nestingLimit)
+    {
+        const auto* next = static_cast<const char*> (std::memchr (text + i, '<', size - i));
+
+        if (next == nullptr)
+            break;
+
+        i = (size_t) (next - text);
+
+        if (startsWithAt (text, size, i, "<!--"))
+            i = skipPast (text, size, i + 4, "-->");
+        else if (startsWithAt (text, size, i, "<![CDATA["))
+            i = skipPast (text, size, i + 9, "]]>");
+        else if (startsWithAt (text, size, i, "<?"))
+            i = skipPast (text, size, i + 2, "?>");
+        else if (startsWithAt (text, size, i, "<!"))
+            i = skipDeclaration (text, size, i + 2, result.declaresEntities);
+        else if (startsWithAt (text, size, i, "</"))
+        {
+            depth = juce::jmax (0, depth - 1);
+            i = skipTag (text, size, i + 2).next;
+        }
+        else
+        {
+            const auto tag = skipTag (text, size, i + 1);
+
+            if (! tag.selfClosing)
+                result.deepestNesting = juce::jmax (result.deepestNesting, ++depth);
+
+            i = tag.next;
+        }
+    }
+
+    return result;
+}
+
+//==============================================================================
+juce::Result GuardedXmlReader::checkRegularFile (const juce::File& file)
+{
+    struct stat info {};
+
+    if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return juce::Result::fail ("The file " + describe (file) + " does not exist.");
+
+    if (S_ISDIR (info.st_mode))
+        return juce::Result::fail (describe (file) + " is a folder, not a file.");
+
+    if (! S_ISREG (info.st_mode))
+        return juce::Result::fail (describe (file) + " is not a regular file.");
+
+    return juce::Result::ok();
+}
+
+juce::Result GuardedXmlReader::checkNothingButARegularFile (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return juce::Result::ok();
+
+    return checkRegularFile (file);
+}
+
+juce::Result GuardedXmlReader::readRegularFile (const juce::File& file, juce::MemoryBlock& contents, juce::int64 maxBytes)
+{
+    if (auto check = checkRegularFile (file); check.failed())
+        return check;
+
+    // Non-blocking even so: the file could be swapped for a pipe between the check and here.
+    const ScopedDescriptor fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat info {};
+
+    if (fd.descriptor < 0 || ::fstat (fd.descriptor, &info) != 0)
+        return juce::Result::fail ("The file " + describe (file) + " could not be read: " + juce::String (std::strerror (errno)));
+
+    if (! S_ISREG (info.st_mode))
+        return juce::Result::fail (describe (file) + " is not a regular file.");
+
+    if ((juce::int64) info.st_size > maxBytes)
+        return juce::Result::fail ("The file " + describe (file) + " is too large.");
+
+    // Room for one byte more than allowed tells a file that grew past the bound since fstat().
+    const auto limit = (size_t) maxBytes + 1;
+    contents.setSize (juce::jmin ((size_t) info.st_size + 1, limit), false);
+    size_t filled = 0;
+
+    for (;;)
+    {
+        if (filled == contents.getSize())
+        {
+            if (filled >= limit)
+                return juce::Result::fail ("The file " + describe (file) + " is too large.");
+
+            contents.setSize (juce::jmin (limit, filled + 65536), false);
+        }
+
+        const auto got = ::read (fd.descriptor, static_cast<char*> (contents.getData()) + filled, contents.getSize() - filled);
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got < 0)
+            return juce::Result::fail ("The file " + describe (file) + " could not be read: " + juce::String (std::strerror (errno)));
+
+        if (got == 0)
+            break;
+
+        filled += (size_t) got;
+    }
+
+    contents.setSize (filled, false);
+    return juce::Result::ok();
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> GuardedXmlReader::parseFile (const juce::File& file, juce::String* problem)
+{
+    juce::MemoryBlock contents;
+
+    if (auto read = readRegularFile (file, contents); read.failed())
+    {
+        if (problem != nullptr)
+            *problem = read.getErrorMessage();
+
+        return nullptr;
+    }
+
+    // Reads byte-order marks and UTF-16 as the class library's own file reading does.
+    return parseText (juce::String::createStringFromData (contents.getData(), (int) contents.getSize()), problem);
+}
+
+juce::Result GuardedXmlReader::checkText (const juce::String& text)
+{
+    const auto* utf8 = text.toRawUTF8();
+    const auto shape = outline (utf8, std::strlen (utf8), maxNestingDepth);
+
+    if (shape.deepestNesting > maxNestingDepth)
+        return juce::Result::fail ("The XML is nested more than " + juce::String (maxNestingDepth) + " levels deep.");
+
+    if (shape.declaresEntities)
+        return juce::Result::fail ("The XML declares entities, which are not accepted.");
+
+    return juce::Result::ok();
+}
+
+juce::Result GuardedXmlReader::checkFile (const juce::File& file)
+{
+    juce::MemoryBlock contents;
+
+    if (auto read = readRegularFile (file, contents); read.failed())
+        return read;
+
+    return checkText (juce::String::createStringFromData (contents.getData(), (int) contents.getSize()));
+}
+
+std::unique_ptr<juce::XmlElement> GuardedXmlReader::parseText (const juce::String& text, juce::String* problem)
+{
+    const auto fail = [problem] (const juce::String& reason) -> std::unique_ptr<juce::XmlElement>
+    {
+        if (problem != nullptr)
+            *problem = reason;
+
+        return nullptr;
+    };
+
+    if (auto check = checkText (text); check.failed())
+        return fail (check.getErrorMessage());
+
+    // No input source: nothing the text names is ever fetched.
+    juce::XmlDocument document (text);
+    auto element = document.getDocumentElement();
+
+    if (element == nullptr)
+        return fail (document.getLastParseError().isNotEmpty() ? "The XML is not well-formed: " + document.getLastParseError()
+                                                               : juce::String ("The XML is empty."));
+
+    return element;
+}
+
+} // namespace vux

@@ -1,0 +1,145 @@
+// The one reader of XML from outside: nesting measured before parsing, entity declarations
+// refused, and only regular files opened, never blocking.
+#include "app/GuardedXmlReader.h"
+#include "support/HostileFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace vux
+{
+namespace
+{
+struct GuardedXml : ::testing::Test
+{
+    GuardedXml() { folder.createDirectory(); }
+    ~GuardedXml() override { folder.deleteRecursively(); }
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+    static GuardedXmlReader::Outline outline (const std::string& text)
+    {
+        return GuardedXmlReader::outline (text.data(), text.size(), GuardedXmlReader::maxNestingDepth);
+    }
+
+    juce::File folder { juce::File::createTempFile ("guarded-xml") };
+};
+
+TEST_F (GuardedXml, NestingIsCountedAsTheParserWouldSeeIt)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "<a><b/><c></c><d x='1'/></a>", 2 },
+        { "<?xml version=\"1.0\"?>\n<a><b><c/></b></a>", 2 },
+        { "<a><!-- <b><c><d> --></a>", 1 },
+        { "<a><![CDATA[<b><c><d>]]></a>", 1 },
+        { "<a x=\"/>\" y='<b>'><b z=\">\"/></a>", 1 },
+        { "<a/ ><b/>", 0 },
+        { "</a></a></a><b><c/></b>", 1 },
+        { "<a><b><c>", 3 },
+        { "< a><b x=\"unterminated>", 2 },
+        { "<!DOCTYPE a [ <!ELEMENT a ANY> ]><a><b/></a>", 1 },
+        { "", 0 },
+        { "just text", 0 },
+    };
+
+    for (const auto& [text, depth] : cases)
+        EXPECT_EQ (outline (text).deepestNesting, depth) << text;
+}
+
+TEST_F (GuardedXml, NestingUpToTheBoundIsReadAndDeeperIsRefusedBeforeParsing)
+{
+    const auto bound = GuardedXmlReader::maxNestingDepth;
+    juce::String problem;
+
+    // The root element is one level of its own.
+    EXPECT_NE (GuardedXmlReader::parseText (test::deeplyNested ("ROOT", bound - 1), &problem), nullptr) << problem;
+
+    for (const auto depth : { bound, 30000, 200000 })
+    {
+        const auto target = file ("deep.xml");
+        ASSERT_TRUE (target.replaceWithText (test::deeplyNested ("ROOT", depth)));
+        EXPECT_EQ (GuardedXmlReader::parseFile (target, &problem), nullptr);
+        EXPECT_EQ (problem, "The XML is nested more than 1000 levels deep.");
+        EXPECT_TRUE (GuardedXmlReader::checkFile (target).failed());
+    }
+}
+
+TEST_F (GuardedXml, EntityDeclarationsAreRefused)
+{
+    // The first names itself: the class library's parser would expand it until the stack
+    // runs out. The second would make it read another file.
+    const char* refused[] = {
+        "<!DOCTYPE a [ <!ENTITY e \"<b>&e;</b>\"> ]><a>&e;</a>",
+        "<!DOCTYPE a [ <!entity e SYSTEM \"/etc/passwd\"> ]><a>&e;</a>",
+    };
+
+    for (const auto* text : refused)
+    {
+        juce::String problem;
+        EXPECT_TRUE (outline (text).declaresEntities) << text;
+        EXPECT_EQ (GuardedXmlReader::parseText (text, &problem), nullptr) << text;
+        EXPECT_EQ (problem, "The XML declares entities, which are not accepted.");
+    }
+
+    // The built-in ones stay.
+    const auto plain = GuardedXmlReader::parseText ("<a v=\"&lt;&amp;&#65;\"/>");
+    ASSERT_NE (plain, nullptr);
+    EXPECT_EQ (plain->getStringAttribute ("v"), "<&A");
+}
+
+TEST_F (GuardedXml, OnlyRegularFilesAreOpenedAndNothingBlocks)
+{
+    const auto regular = file ("show.xml");
+    ASSERT_TRUE (regular.replaceWithText ("<VUXRACK/>"));
+    const auto link = file ("link.xml");
+    ASSERT_TRUE (regular.createSymbolicLink (link, true));
+    const auto pipe = file ("pipe.xml");
+    ASSERT_TRUE (test::makeNamedPipe (pipe));
+
+    const std::pair<juce::File, juce::String> cases[] = {
+        { regular, {} },
+        { link, {} },
+        { folder, "\"" + folder.getFullPathName() + "\" is a folder, not a file." },
+        { pipe, "\"" + pipe.getFullPathName() + "\" is not a regular file." },
+        { file ("missing.xml"), "The file \"" + file ("missing.xml").getFullPathName() + "\" does not exist." },
+        { juce::File ("/dev/null"), "\"/dev/null\" is not a regular file." },
+    };
+
+    for (const auto& [target, expected] : cases)
+    {
+        juce::String problem;
+        const auto xml = test::returnsWithoutBlocking<std::unique_ptr<juce::XmlElement>> (
+            [&target = target, &problem] { return GuardedXmlReader::parseFile (target, &problem); }, pipe);
+
+        EXPECT_EQ (xml != nullptr, expected.isEmpty()) << target.getFullPathName();
+        EXPECT_EQ (problem, expected);
+    }
+}
+
+TEST_F (GuardedXml, FilesLargerThanTheBoundAreRefusedAndEncodingsReadAsTheClassLibraryReadsThem)
+{
+    const auto target = file ("big.xml");
+    ASSERT_TRUE (target.replaceWithText ("<a>" + juce::String::repeatedString ("x", 100) + "</a>"));
+
+    juce::MemoryBlock contents;
+    EXPECT_TRUE (GuardedXmlReader::readRegularFile (target, contents, 107).wasOk());
+    EXPECT_EQ (contents.getSize(), (size_t) 107);
+    EXPECT_EQ (GuardedXmlReader::readRegularFile (target, contents, 106).getErrorMessage(),
+               "The file \"" + target.getFullPathName() + "\" is too large.");
+
+    // A byte-order mark, and UTF-16 with one, as other programs write them.
+    const auto text = juce::String::fromUTF8 ("<a name=\"Caf\xc3\xa9\"/>");
+    ASSERT_TRUE (target.replaceWithText (text, true, true));
+    juce::MemoryBlock withMark ("\xef\xbb\xbf", 3);
+    withMark.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    ASSERT_TRUE (file ("utf8.xml").replaceWithData (withMark.getData(), withMark.getSize()));
+
+    for (const auto& encoded : { target, file ("utf8.xml") })
+    {
+        const auto xml = GuardedXmlReader::parseFile (encoded);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("name"), juce::String::fromUTF8 ("Caf\xc3\xa9"));
+    }
+}
+
+} // namespace
+} // namespace vux
