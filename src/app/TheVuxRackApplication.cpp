@@ -83,7 +83,7 @@ bool TheVuxRackApplication::handOverToRunningInstance (const juce::String& comma
     // The running instance has another working folder: name the document absolutely.
     const auto document = options.getFileToOpen();
 
-    const auto handedOver = document.existsAsFile() ? document.getFullPathName().quoted() : commandLine;
+    const auto handedOver = document.exists() ? document.getFullPathName().quoted() : commandLine;
 
     if (SingleInstanceChannel::handOver (instanceChannel->getRendezvousFile(), handedOver))
         return true;
@@ -124,8 +124,8 @@ void TheVuxRackApplication::anotherInstanceStarted (const juce::String& commandL
 
     if (! mainWindow->isStartupFinished())
         mainWindow->setCommandLineFile (document);
-    else if (auto* manager = RackSpaceManager::getInstance())
-        manager->loadFrom (document, true);
+    else
+        MainWindow::openShowFile (document);
 }
 
 void TheVuxRackApplication::systemRequestedQuit()
@@ -153,6 +153,11 @@ void TheVuxRackApplication::systemRequestedQuit()
         mainWindow->saveWindowState();
         mainWindow->setVisible (false);
     }
+
+    // The audio server is told that the program leaves (a client that just vanishes leaves a
+    // broken pipe in its log); closing is time-limited, so a server that does not answer
+    // cannot keep the program from ending.
+    Globals::getInstance().getAudioDeviceManager().closeAudioDevice();
 
     // Plug-ins and long-lived services are never torn down: ending here avoids every
     // crash a plug-in could cause on its way out. The settings are already on disk.
