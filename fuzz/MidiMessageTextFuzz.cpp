@@ -1,0 +1,26 @@
+// The MIDI message text reader: SysEx written as hex digits (controller set-ups, scripts),
+// and the descriptions of whatever message it gives or the input's first bytes make.
+#include "FuzzSupport.h"
+
+#include "app/MidiMessageText.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    vux::fuzz::initialiseProcess();
+
+    if (const auto sysex = vux::createSysexFromHex (juce::String::createStringFromData (data, (int) size)))
+    {
+        vux::midiMessageToText (*sysex);
+        vux::describeMidiMessage ("In", *sysex);
+    }
+
+    if (size >= 3)
+    {
+        // A status byte first, as a device sends it; running status is resolved before here.
+        const juce::MidiMessage message (data[0] | 0x80, data[1] & 0x7f, data[2] & 0x7f);
+        vux::getMidiMessageDescription (message);
+        vux::describeMidiMessage ("In", message);
+    }
+
+    return 0;
+}
