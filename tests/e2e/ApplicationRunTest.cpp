@@ -145,6 +145,11 @@ TEST_F (ApplicationRun, AShowThatIsAPipeOrAFolderIsReportedAndNeverHoldsUpThePro
     const auto folder = home.getChildFile ("folder.vux");
     ASSERT_TRUE (folder.createDirectory());
 
+    // The show is opened once the start-up scan of the plug-ins is over: no scan, no wait.
+    juce::StringPairArray noScan;
+    noScan.set ("scanPluginsOnStart", "0");
+    writeSettings ("settings", noScan);
+
     const std::pair<juce::File, juce::String> cases[] = {
         { pipe, "is not a regular file." },
         { folder, "is a folder, not a file." },
