@@ -159,7 +159,7 @@ TEST_F (ApplicationRun, AShowThatIsAPipeOrAFolderIsReportedAndNeverHoldsUpThePro
     {
         SCOPED_TRACE (show.getFileName());
         AppProcess app ({ show.getFullPathName(), "-nosave" }, home);
-        EXPECT_TRUE (waitFor ([&] { return app.getOutput().contains (message); })) << app.getOutput();
+        EXPECT_TRUE (waitFor ([&app, &message = message] { return app.getOutput().contains (message); })) << app.getOutput();
         quitAndExpectSuccess (app);
     }
 }
