@@ -10,27 +10,31 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 namespace vux::fuzz
 {
 
-/** The process's own folder: settings, and the files inputs are written to. */
-inline const juce::File& processFolder()
+/** The process's own folder: settings, and the files inputs are written to. Kept as plain
+    characters, so the clean-up at exit never meets a string that is already destroyed.
+*/
+inline juce::File processFolder()
 {
-    static const juce::File folder = []
+    static char path[256] = {};
+
+    if (path[0] == 0)
     {
         // In memory where possible: every input is written to a file.
-        const auto base = juce::File ("/dev/shm").isDirectory() ? std::string ("/dev/shm") : std::string ("/tmp");
-        auto pattern = base + "/vux-fuzz-XXXXXX";
-        const char* made = ::mkdtemp (pattern.data());
-        const juce::File result (made != nullptr ? juce::String (made) : juce::String (base));
-        std::atexit ([] { processFolder().deleteRecursively(); });
-        return result;
-    }();
+        std::snprintf (path, sizeof (path), "%s/vux-fuzz-XXXXXX", juce::File ("/dev/shm").isDirectory() ? "/dev/shm" : "/tmp");
 
-    return folder;
+        if (::mkdtemp (path) == nullptr)
+            std::snprintf (path, sizeof (path), "/tmp");
+        else
+            std::atexit ([] { juce::File (path).deleteRecursively(); });
+    }
+
+    return juce::File (path);
 }
 
 /** Once per process, before anything else: private settings and the message thread. */

@@ -66,38 +66,71 @@ size_t skipDeclaration (const char* text, size_t size, size_t from, bool& declar
 struct TagEnd
 {
     size_t next;
-    bool selfClosing;
+    bool opens;
 };
 
-/** From just after a tag's '<' to just after its '>', skipping quoted values. */
-TagEnd skipTag (const char* text, size_t size, size_t from)
+bool isIdentifierChar (char c)
 {
-    char quote = 0;
-    char previous = 0;
+    return juce::CharacterFunctions::isLetterOrDigit ((juce::juce_wchar) (unsigned char) c)
+        || c == '_' || c == '-' || c == ':' || c == '.' || (unsigned char) c >= 0x80;
+}
 
-    for (auto i = from; i < size; ++i)
+size_t skipWhitespace (const char* text, size_t size, size_t i)
+{
+    while (i < size && juce::CharacterFunctions::isWhitespace (text[i]))
+        ++i;
+
+    return i;
+}
+
+/** From just after a start tag's '<', read as the parser reads it: name, then attributes
+    whose values are quoted only right after '='. Where the parser would stop reading the
+    tag early (anything it does not expect), the element is taken as opened there and the
+    rest is read as content: never fewer levels than the parser makes.
+*/
+TagEnd readStartTag (const char* text, size_t size, size_t i)
+{
+    i = skipWhitespace (text, size, i);
+
+    while (i < size && isIdentifierChar (text[i]))
+        ++i;
+
+    for (;;)
     {
-        const auto c = text[i];
+        i = skipWhitespace (text, size, i);
 
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '>')
-        {
-            return { i + 1, previous == '/' };
-        }
+        if (i >= size)
+            return { size, true };
 
-        if (! juce::CharacterFunctions::isWhitespace (c))
-            previous = c;
+        if (text[i] == '/' && i + 1 < size && text[i + 1] == '>')
+            return { i + 2, false };
+
+        if (text[i] == '>')
+            return { i + 1, true };
+
+        if (! isIdentifierChar (text[i]))
+            return { i, true };
+
+        while (i < size && isIdentifierChar (text[i]))
+            ++i;
+
+        i = skipWhitespace (text, size, i);
+
+        if (i >= size || text[i] != '=')
+            return { i, true };
+
+        i = skipWhitespace (text, size, i + 1);
+
+        if (i >= size || (text[i] != '"' && text[i] != '\''))
+            return { i, true };
+
+        const auto* close = static_cast<const char*> (std::memchr (text + i + 1, text[i], size - i - 1));
+
+        if (close == nullptr)
+            return { size, true };
+
+        i = (size_t) (close - text) + 1;
     }
-
-    return { size, false };
 }
 
 juce::String describe (const juce::File& file)
@@ -135,21 +168,26 @@ GuardedXmlReader::Outline GuardedXmlReader::outline (const char* text, size_t si
         else if (startsWithAt (text, size, i, "<![CDATA["))
             i = skipPast (text, size, i + 9, "]]>");
         else if (startsWithAt (text, size, i, "<?"))
+        {
+            result.instructionInElement = result.instructionInElement || result.elementStarted;
             i = skipPast (text, size, i + 2, "?>");
+        }
         else if (startsWithAt (text, size, i, "<!"))
             i = skipDeclaration (text, size, i + 2, result.declaresEntities);
         else if (startsWithAt (text, size, i, "</"))
         {
+            // The parser ends a closing tag at the first '>', quotes or not.
             depth = juce::jmax (0, depth - 1);
-            i = skipTag (text, size, i + 2).next;
+            i = skipPast (text, size, i + 2, ">");
         }
         else
         {
-            const auto tag = skipTag (text, size, i + 1);
+            const auto tag = readStartTag (text, size, i + 1);
 
-            if (! tag.selfClosing)
+            if (tag.opens)
                 result.deepestNesting = juce::jmax (result.deepestNesting, ++depth);
 
+            result.elementStarted = true;
             i = tag.next;
         }
     }
@@ -262,6 +300,9 @@ juce::Result GuardedXmlReader::checkText (const juce::String& text)
 
     if (shape.declaresEntities)
         return juce::Result::fail ("The XML declares entities, which are not accepted.");
+
+    if (shape.instructionInElement)
+        return juce::Result::fail ("The XML has a processing instruction inside an element, which is not accepted.");
 
     return juce::Result::ok();
 }

@@ -16,7 +16,8 @@ namespace vux
     larger than maxFileBytes, and text nested deeper than maxNestingDepth is refused. No
     real file comes near either bound. A document type that declares entities is refused
     too: the parser expands them recursively (one entity naming itself never ends) and can
-    fetch files they name. The program never writes either.
+    fetch files they name. So is a processing instruction inside an element: followed by
+    text, it sends the parser round in a loop for ever. The program never writes either.
 */
 class GuardedXmlReader
 {
@@ -67,6 +68,8 @@ public:
     {
         int deepestNesting = 0;         ///< counted no further than the limit given, plus one
         bool declaresEntities = false;  ///< a document type declaration with an ENTITY in it
+        bool instructionInElement = false; ///< a processing instruction after the root began
+        bool elementStarted = false;
     };
 
     /** Measures XML text without parsing it. Comments, CDATA sections, processing

@@ -32,7 +32,14 @@ TEST_F (GuardedXml, NestingIsCountedAsTheParserWouldSeeIt)
         { "<a><!-- <b><c><d> --></a>", 1 },
         { "<a><![CDATA[<b><c><d>]]></a>", 1 },
         { "<a x=\"/>\" y='<b>'><b z=\">\"/></a>", 1 },
-        { "<a/ ><b/>", 0 },
+        { "<a x = 'v'  y=\"w\" />", 0 },
+        // Where the parser stops reading a tag it does not expect, the element counts as
+        // opened: never fewer levels than the parser makes.
+        { "<a/ ><b/>", 1 },
+        // A quote starts a value only after '=', and a closing tag ends at its first '>':
+        // otherwise the quotes here would hide the elements after them.
+        { "<a x'><b><b>", 3 },
+        { "</a x='><b><b>", 2 },
         { "</a></a></a><b><c/></b>", 1 },
         { "<a><b><c>", 3 },
         { "< a><b x=\"unterminated>", 2 },
@@ -63,22 +70,30 @@ TEST_F (GuardedXml, NestingUpToTheBoundIsReadAndDeeperIsRefusedBeforeParsing)
     }
 }
 
-TEST_F (GuardedXml, EntityDeclarationsAreRefused)
+TEST_F (GuardedXml, WhatTheParserMishandlesIsRefused)
 {
-    // The first names itself: the class library's parser would expand it until the stack
-    // runs out. The second would make it read another file.
-    const char* refused[] = {
-        "<!DOCTYPE a [ <!ENTITY e \"<b>&e;</b>\"> ]><a>&e;</a>",
-        "<!DOCTYPE a [ <!entity e SYSTEM \"/etc/passwd\"> ]><a>&e;</a>",
+    const juce::String entities = "The XML declares entities, which are not accepted.";
+    const juce::String instruction = "The XML has a processing instruction inside an element, which is not accepted.";
+
+    const std::pair<const char*, juce::String> refused[] = {
+        // Names itself: the class library's parser expands it until the stack runs out.
+        { "<!DOCTYPE a [ <!ENTITY e \"<b>&e;</b>\"> ]><a>&e;</a>", entities },
+        // Would make it read another file.
+        { "<!DOCTYPE a [ <!entity e SYSTEM \"/etc/passwd\"> ]><a>&e;</a>", entities },
+        // Followed by text, an instruction inside an element loops the parser for ever.
+        { "<a><?p?>t</a>", instruction },
+        { "<?xml version=\"1.0\"?><a><b> <?p x?>text</b></a>", instruction },
     };
 
-    for (const auto* text : refused)
+    for (const auto& [text, message] : refused)
     {
         juce::String problem;
-        EXPECT_TRUE (outline (text).declaresEntities) << text;
         EXPECT_EQ (GuardedXmlReader::parseText (text, &problem), nullptr) << text;
-        EXPECT_EQ (problem, "The XML declares entities, which are not accepted.");
+        EXPECT_EQ (problem, message) << text;
     }
+
+    // The declaration ahead of the root is no instruction inside an element.
+    EXPECT_NE (GuardedXmlReader::parseText ("<?xml version=\"1.0\"?><?style x?><a>t</a>"), nullptr);
 
     // The built-in ones stay.
     const auto plain = GuardedXmlReader::parseText ("<a v=\"&lt;&amp;&#65;\"/>");

@@ -68,6 +68,8 @@ TEST (KnownPluginListTest, StoredListIsReadOnlyWhenTheGuardedReaderTakesIt)
         { test::deeplyNested ("KNOWNPLUGINS", 30000), false },
         { "<!DOCTYPE K [ <!ENTITY e \"<PLUGIN name='X'/>\"> ]><KNOWNPLUGINS>&e;</KNOWNPLUGINS>", false },
         { "<PLUGINS/>", false },
+        // Sent the class library's parser into an endless loop (found by fuzzing).
+        { juce::File (VUX_TEST_SOURCE_DIR "/fixtures/fuzz/known-list-instruction-in-element.xml").loadFileAsString(), false },
         { "", false },
     };
 
