@@ -13,8 +13,6 @@ option(VUX_BUILD_FUZZ "Build the libFuzzer targets in fuzz/ (needs clang)" OFF)
 if(VUX_SANITIZE)
     add_compile_options(-fsanitize=${VUX_SANITIZE} -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${VUX_SANITIZE})
-    # Code that would replace the allocator (the tests' allocation counter) stands aside.
-    add_compile_definitions(VUX_SANITIZED=1)
 
     if(VUX_SANITIZE MATCHES "undefined")
         add_compile_options(-fno-sanitize-recover=undefined)
