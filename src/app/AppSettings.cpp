@@ -124,7 +124,13 @@ void AppSettings::setAsideUnsafeSettingsFile (const juce::File& file)
     if (! file.exists() && ! file.isSymbolicLink())
         return;
 
-    const auto check = GuardedXmlReader::checkFile (file);
+    auto check = GuardedXmlReader::checkFile (file);
+
+    // The class library turns XML kept under a value into one-line text as it reads the file,
+    // and its writer crashes on an element that follows text inside an element there.
+    if (check.wasOk())
+        if (const auto xml = GuardedXmlReader::parseFile (file); xml != nullptr && hasTextBeforeAnElement (*xml))
+            check = juce::Result::fail ("an element follows text inside an element");
 
     if (check.wasOk())
         return;
@@ -135,6 +141,21 @@ void AppSettings::setAsideUnsafeSettingsFile (const juce::File& file)
     std::cerr << "Vuxstage: the settings file " << file.getFullPathName() << " could not be read ("
               << check.getErrorMessage() << "); using defaults. It was moved to "
               << aside.getFullPathName() << std::endl;
+}
+
+bool AppSettings::hasTextBeforeAnElement (const juce::XmlElement& element)
+{
+    bool textSeen = false;
+
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+            textSeen = true;
+        else if (textSeen || hasTextBeforeAnElement (*child))
+            return true;
+    }
+
+    return false;
 }
 
 juce::File AppSettings::getDefaultBrandingFile()

@@ -49,6 +49,11 @@ public:
     */
     static void setAsideUnsafeSettingsFile (const juce::File& file);
 
+    /** True when somewhere below the element, an element follows text inside its parent (the
+        guarded reader has bounded the depth).
+    */
+    static bool hasTextBeforeAnElement (const juce::XmlElement& element);
+
     /** "Resources/options.vxsbo" beside the executable. */
     static juce::File getDefaultBrandingFile();
 

@@ -149,7 +149,7 @@ TEST (AppSettings, DamagedFileGivesDefaultsAndIsKeptUntilADeliberateSave)
 
 TEST (AppSettings, SettingsFilesTheGuardedReaderRefusesAreMovedAsideUnread)
 {
-    for (const juce::String instance : { "deep", "pipe" })
+    for (const juce::String instance : { "deep", "pipe", "mixed" })
     {
         SCOPED_TRACE (instance);
         const auto file = AppSettings::createSettingsOptions (instance).getDefaultFile();
@@ -158,6 +158,8 @@ TEST (AppSettings, SettingsFilesTheGuardedReaderRefusesAreMovedAsideUnread)
 
         if (instance == "deep")
             ASSERT_TRUE (file.replaceWithText (test::deeplyNested ("PROPERTIES", 30000)));
+        else if (instance == "mixed") // crashed the class library's reader (found by fuzzing)
+            ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"x\"><a>t<b><c/></b></a></VALUE></PROPERTIES>"));
         else
             ASSERT_TRUE (test::makeNamedPipe (file));
 
