@@ -66,3 +66,11 @@ endforeach()
 # JUCE's own sources are not ours to warn about, and not ours to debug: leaving out their
 # debug information keeps a clean build short.
 target_compile_options(vux_juce PRIVATE -w -g0)
+
+# Two checks of the undefined-behaviour sanitizer report JUCE's own sources and the LV2
+# libraries bundled with them, not ours: serd calls its sinks through function pointers of
+# another type (-fsanitize=function), and MemoryBlock copies from a null pointer with a
+# size of zero (nonnull-attribute). Both checks stay on for the project's code.
+if(VUX_SANITIZE MATCHES "undefined")
+    target_compile_options(vux_juce PRIVATE -fno-sanitize=function,nonnull-attribute)
+endif()
