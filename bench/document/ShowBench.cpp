@@ -7,6 +7,8 @@
 #include "engine/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 
+#include "SingleDeviceType.h"
+
 #include <benchmark/benchmark.h>
 
 #include <thread>
@@ -117,18 +119,6 @@ private:
     std::thread thread;
 };
 
-class PacedDeviceType final : public juce::AudioIODeviceType
-{
-public:
-    PacedDeviceType() : juce::AudioIODeviceType ("Paced") {}
-    void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "Paced" }; }
-    int getDefaultDeviceIndex (bool) const override         { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override { return d != nullptr ? 0 : -1; }
-    bool hasSeparateInputsAndOutputs() const override       { return false; }
-    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new PacedDevice(); }
-};
-
 RackSpaceManager& quietManager()
 {
     auto& manager = RackSpaceManager::createInstance();
@@ -147,7 +137,7 @@ void openPacedDevice()
         return;
 
     auto& devices = Globals::getInstance().getAudioDeviceManager();
-    devices.addAudioDeviceType (std::make_unique<PacedDeviceType>());
+    devices.addAudioDeviceType (std::make_unique<bench::SingleDeviceType<PacedDevice>> ("Paced"));
     devices.setCurrentAudioDeviceType ("Paced", true);
     juce::AudioDeviceManager::AudioDeviceSetup setup;
     setup.outputDeviceName = setup.inputDeviceName = "Paced";

@@ -380,7 +380,7 @@ void AppSettings::loadGlobalMIDIMapping (int mappingNumber)
         rigControlId = parseUnsigned64 (userSettings->getValue (key + "Alias", "0"));
     }
 
-    listener->setMIDIAssignment (messageKey, deviceName, messageCode, rigControlId, false, momentary);
+    listener->setMIDIAssignment (messageKey, deviceName, messageCode, rigControlId, false, nullptr, nullptr, momentary);
 }
 
 } // namespace vux

@@ -14,6 +14,7 @@
 #include "plugins/VuxRackPluginScanner.h"
 #include "ui/MainWindow.h"
 #include "widgets/VuxRackKnob.h"
+#include "widgets/VuxRackLookAndFeel.h"
 
 namespace vux
 {
@@ -69,7 +70,10 @@ void Globals::InitializeInternally()
     createMasterVolumeKnob();
     deviceManager.addMidiInputCallback ({}, &midiControlListener);
 
-    RackSpaceManager::createInstance().recreateBackgroundRackspace();
+    auto& show = RackSpaceManager::createInstance();
+    show.recreateBackgroundRackspace();
+    show.setMetronomeActive (AppSettings::getInstance().userSettings->getBoolValue ("metronomeActive", false));
+    show.installMidiClockCallbacks (deviceManager);
     SetlistManager::createInstance();
 
     for (auto number : AppSettings::getGlobalMIDIMappingOrder())
@@ -151,11 +155,12 @@ void Globals::openSystemMidiOutputs()
 
 void Globals::createMasterVolumeKnob()
 {
-    masterVolumeKnob = std::make_unique<VuxRackKnob>();
-    masterVolumeKnob->setHelpText ("Trim global output levels.\nDouble click to reset to 0dB");
-    masterVolumeKnob->setValue (MasterVolumeCurve::unityPosition(), juce::dontSendNotification);
-    masterVolumeKnob->setDoubleClickReturnValue (MasterVolumeCurve::unityPosition());
-    masterVolumeKnob->onValueChange = [this] (double value) { setMasterVolume ((float) value); };
+    // A knob of no rackspace, bound to nothing: its value hook is the master volume.
+    masterVolumeKnob = std::make_unique<VuxRackKnob> (nullptr, 0);
+    masterVolumeKnob->setTooltip ("Trim global output levels.\nDouble click to reset to 0dB");
+    masterVolumeKnob->setValue (true, MasterVolumeCurve::unityPosition());
+    masterVolumeKnob->getSlider().setDoubleClickReturnValue (true, 100.0 * MasterVolumeCurve::unityPosition());
+    masterVolumeKnob->onValueChange = [this] (float value) { setMasterVolume (value); };
 }
 
 void Globals::readProgramChangeSettings()
@@ -306,13 +311,18 @@ void Globals::performAudioDeviceReset()
     actionBroadcaster.sendActionMessage (MSG_RACK_SPACE_CHANGED);
 }
 
+VuxRackLookAndFeel* Globals::getLookAndFeel()
+{
+    return dynamic_cast<VuxRackLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());
+}
+
 //==============================================================================
 void Globals::setMasterVolume (float level)
 {
     const auto gain = MasterVolumeCurve::gainForPosition (level);
 
     if (masterVolumeKnob != nullptr)
-        masterVolumeKnob->setValue (level, juce::dontSendNotification);
+        masterVolumeKnob->setValue (true, level);
 
     {
         const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());

@@ -18,6 +18,7 @@ namespace vux
 class AudioDeviceWatcher;
 class PluginServices;
 class VuxRackKnob;
+class VuxRackLookAndFeel;
 class WindowActivationHook;
 
 /** The application-wide object that owns the long-lived services: the audio device
@@ -48,6 +49,10 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     juce::ActionBroadcaster& getActionBroadcaster() noexcept { return actionBroadcaster; }
+
+    /** The desktop's default look-and-feel when it is the application's own, else null.
+        Message thread. */
+    static VuxRackLookAndFeel* getLookAndFeel();
     MIDIControlListener& getMidiControlListener() noexcept   { return midiControlListener; }
     VuxAudioDeviceManager& getAudioDeviceManager() noexcept  { return deviceManager; }
 

@@ -52,10 +52,10 @@ public:
     int getNumSongPartListeners() const noexcept { return songPartListeners.size(); }
 
     //==============================================================================
-    /** A rackspace's learned widget controls per MIDI device, and the message keys they
-        take, handed over while the rackspace is active. */
-    using DeviceCallbackMap = std::map<juce::String, juce::Array<MIDIControlListenerCallback*>>;
-    using DeviceKeyMap = std::map<juce::String, std::set<int>>;
+    /** A rackspace's learned widget controls by message text, and the message codes they
+        take per device, handed over while the rackspace is active. */
+    using DeviceCallbackMap = MIDIAssignmentTable;
+    using DeviceKeyMap = MIDICodeSets;
 
     /** Makes a rackspace's maps the active ones (null for none). Call with the audio device
         manager's MIDI callback lock held, under which MIDI input reads them. */

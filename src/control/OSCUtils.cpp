@@ -4,5 +4,6 @@ namespace vux
 {
 
 void OSCUtils::sendSelectSongPart (int) {}
+void OSCUtils::sendCurrentBPM (double) {}
 
 } // namespace vux

@@ -12,6 +12,9 @@ struct OSCUtils
 {
     /** Tells the remote client which song part became current. */
     static void sendSelectSongPart (int partIndex);
+
+    /** Tells the remote client the tempo ("/CurrentBPM"). Any thread but the audio thread. */
+    static void sendCurrentBPM (double bpm);
 };
 
 } // namespace vux

@@ -5,7 +5,7 @@
 #include "document/RackSpaceManager.h"
 #include "internal/audio/InternalPlugin.h"
 #include "plugins/PluginServices.h"
-#include "widgets/VuxRackWidget.h"
+#include "engine/RackSpacePanel.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
@@ -123,7 +123,7 @@ std::unique_ptr<juce::XmlElement> RackSpaceElement::create (RackSpace& rackSpace
         connection->setAttribute ("dstChannel", c->destChannelIndex);
     }
 
-    element->addChildElement (VuxRackWidget::createPanelXml (rackSpace).release());
+    element->addChildElement (rackSpace.getPanel().createXml().release());
 
     auto& variations = rackSpace.getVariations();
 
@@ -228,7 +228,7 @@ void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& el
 {
     auto* manager = RackSpaceManager::getInstance();
 
-    rackSpace.removeAllPanelWidgets();
+    rackSpace.getPanel().removeAll();
     rackSpace.deactivate (true, false);
     rackSpace.removeAllNodes();
 
@@ -255,8 +255,8 @@ void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& el
 
     readConnections (rackSpace, element, requiredInputs, requiredOutputs);
 
-    for (auto* rackView : element.getChildWithTagNameIterator ("RACKVIEW"))
-        VuxRackWidget::restorePanelFromXml (rackSpace, *rackView);
+    if (auto* rackView = element.getChildByName ("RACKVIEW"))
+        rackSpace.getPanel().restoreFromXml (*rackView);
 
     if (element.hasAttribute ("activePreset"))
         readVariations (rackSpace, element, ! keepOwnUid && ! ignoreProgramChanges);

@@ -1,6 +1,8 @@
 #include "document/RackSpaceManager.h"
 
 #include "app/AppSettings.h"
+#include "document/RackSpacePlayHead.h"
+#include "document/TransportNotificationQueue.h"
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
 #include "app/NotificationNames.h"
@@ -41,7 +43,6 @@ int intSetting (const char* key, int fallback)
     return settings != nullptr ? settings->getIntValue (key, fallback) : fallback;
 }
 
-bool isPowerOfTwo (int n) noexcept { return n > 0 && (n & (n - 1)) == 0; }
 } // namespace
 
 /** Sets the loading flag for a scope and clears it on every way out. */
@@ -60,13 +61,29 @@ private:
 RackSpaceManager::RackSpaceManager()
     : juce::FileBasedDocument (".vux", "*.vux", "Load a Vux", "Save a Vux")
 {
+    playHead = std::make_unique<RackSpacePlayHead> (*this, Globals::getInstance().getAudioDeviceManager(),
+                                                    boolSetting ("syncStartStopLink", false));
+    transportNotifications = std::make_unique<TransportNotificationQueue> ([this] (const auto& event)
+    {
+        handleTransportEvent ((int) event.kind, event.beat, event.rackSpace);
+    });
+
     setChangedFlag (false);
 }
 
 RackSpaceManager::~RackSpaceManager()
 {
     dynamicLoadingTimer.stop();
+    transportNotifications.reset();
     removeAllRackSpaces (true);
+
+    if (auto* background = backgroundRackspace.exchange (nullptr))
+    {
+        background->deactivate (true, false);
+        delete background;
+    }
+
+    playHead.reset();
 }
 
 RackSpaceManager* RackSpaceManager::getInstance() noexcept
@@ -371,6 +388,9 @@ void RackSpaceManager::newDocument()
 
 void RackSpaceManager::rackSpaceDeleted (RackSpace* rackSpace, bool renumber)
 {
+    if (audioThreadRackSpace.load() == rackSpace)
+        setAudioThreadRackSpace (nullptr);
+
     const auto index = indexOfRackSpace (rackSpace);
 
     if (index < 0)
@@ -464,7 +484,9 @@ bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurr
             incoming->loadDelayedPlugins (true);
 
         activeIndex = index;
+        setAudioThreadRackSpace (incoming);
         incoming->selectVariation (variation, captureCurrent, true, snapshot);
+        applyRackSpaceTimeInfo (index);
         incoming->activate();
         TapTempoDetector::reset();
 
@@ -630,30 +652,6 @@ bool RackSpaceManager::isProgramChangeUsed (int program) const
 }
 
 //==============================================================================
-void RackSpaceManager::setTempo (float bpm)
-{
-    tempo = (double) bpm;
-    broadcast (MSG_TIME_PROPERTIES_CHANGED);
-}
-
-void RackSpaceManager::setTimeSignature (int numerator, int denominator)
-{
-    // Taking and releasing the audio callback lock lets a block that is running finish first.
-    {
-        const juce::ScopedLock barrier (Globals::getInstance().getAudioDeviceManager().getAudioCallbackLock());
-    }
-
-    timeSigNumerator = numerator;
-    timeSigDenominator = denominator;
-}
-
-void RackSpaceManager::recreateBackgroundRackspace()
-{
-    backgroundRackspace.reset();
-    backgroundRackspace = std::make_unique<BackgroundRackspace> (Globals::getInstance().getAudioDeviceManager());
-    backgroundRackspace->activate();
-}
-
 void RackSpaceManager::setMidiOutputDeviceEnabled (const juce::String& deviceName, bool isEnabled)
 {
     if (isEnabled)
@@ -739,9 +737,11 @@ std::unique_ptr<juce::XmlElement> RackSpaceManager::createXml (bool legacy)
 {
     auto root = std::make_unique<juce::XmlElement> ("VUXRACK");
     root->setAttribute ("activeRackSpace", activeIndex.load());
-    root->setAttribute ("gbpm", tempo.load());
-    root->setAttribute ("gtimeNum", timeSigNumerator.load());
-    root->setAttribute ("gtimeDen", timeSigDenominator.load());
+    // The show's own time, whichever rackspace (with a tempo of its own or not) is active.
+    const auto showTime = playHead->getSavedPosition();
+    root->setAttribute ("gbpm", showTime.bpm);
+    root->setAttribute ("gtimeNum", showTime.timeSigNumerator);
+    root->setAttribute ("gtimeDen", showTime.timeSigDenominator);
     root->setAttribute ("version", (double) currentFileVersion);
 
     for (int i = 0; i < getNumRackSpaces(); ++i)
@@ -873,27 +873,7 @@ void RackSpaceManager::applyShow (const juce::XmlElement& root, bool applyingCha
     juce::ignoreUnused (applyingChanges);
     VuxRackWidget::resetIdCounter();
 
-    auto bpm = root.getIntAttribute ("gbpm", 120);
-
-    if (bpm < 20 || bpm > 999)
-    {
-        juce::Logger::writeToLog ("The show's tempo " + juce::String (bpm) + " is out of range; 120 is used.");
-        bpm = 120;
-    }
-
-    setTempo ((float) bpm);
-
-    auto numerator = root.getIntAttribute ("gtimeNum", 4);
-    auto denominator = root.getIntAttribute ("gtimeDen", 4);
-
-    if (numerator < 1 || numerator > 64 || ! isPowerOfTwo (denominator) || denominator > 64)
-    {
-        juce::Logger::writeToLog ("The show's time signature " + juce::String (numerator) + "/" + juce::String (denominator)
-                                  + " is not valid; 4/4 is used.");
-        numerator = denominator = 4;
-    }
-
-    setTimeSignature (numerator, denominator);
+    applyShowTime (root);
 
     // Counted from the parsed connections: the audio input block is node 1, the output node 2.
     int highestInput = -1, highestOutput = -1;
@@ -939,6 +919,33 @@ void RackSpaceManager::applyShow (const juce::XmlElement& root, bool applyingCha
     switchToRackSpace (target, -1, true);
 
     SetlistManager::createInstance().restoreFromXml (root);
+}
+
+void RackSpaceManager::applyShowTime (const juce::XmlElement& root)
+{
+    auto bpm = root.getIntAttribute ("gbpm", 120);
+
+    if (bpm < 20 || bpm > 999)
+    {
+        juce::Logger::writeToLog ("The show's tempo " + juce::String (bpm) + " is out of range; 120 is used.");
+        bpm = 120;
+    }
+
+    setTempo ((double) bpm);
+
+    auto numerator = root.getIntAttribute ("gtimeNum", 4);
+    auto denominator = root.getIntAttribute ("gtimeDen", 4);
+
+    if (! isValidTimeSignature (numerator, denominator))
+    {
+        juce::Logger::writeToLog ("The show's time signature " + juce::String (numerator) + "/" + juce::String (denominator)
+                                  + " is not valid; 4/4 is used.");
+        numerator = denominator = 4;
+    }
+
+    setTimeSignatureNumerator (numerator);
+    setTimeSignatureDenominator (denominator);
+    applyPlayheadState (false);
 }
 
 void RackSpaceManager::askForVirtualChannels (int requiredInputs, int requiredOutputs)

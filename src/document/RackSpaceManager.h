@@ -17,6 +17,8 @@ namespace vux
 class BackgroundRackspace;
 class Preset;
 class RackSpace;
+class TransportNotificationQueue;
+class VuxAudioDeviceManager;
 
 /** The show: the ordered list of rackspaces, which of them is active, the program-change
     maps, the background rackspace, and the Vux file that holds it all (root `VUXRACK`).
@@ -34,6 +36,8 @@ class RackSpaceManager : public juce::FileBasedDocument,
                          public juce::ChangeListener
 {
 public:
+    class RackSpacePlayHead;
+
     RackSpaceManager();
     ~RackSpaceManager() override;
 
@@ -123,16 +127,73 @@ public:
     const ProgramChangeMap& getProgramChanges() const noexcept { return programChanges; }
 
     //==============================================================================
-    // Tempo and time signature of the show.
-    void setTempo (float bpm);
-    double getTempo() const noexcept                          { return tempo.load(); }
-    int getTimeSigNumerator() const noexcept                  { return timeSigNumerator.load(); }
-    int getTimeSigDenominator() const noexcept                { return timeSigDenominator.load(); }
-    void setTimeSignature (int numerator, int denominator);
+    // Tempo, time signature, transport and metronome (RackSpaceManagerTime.cpp).
+
+    /** The play head every rackspace graph gives its plug-ins; it also holds the Ableton
+        Link session (on and off, start/stop sync, peers). */
+    RackSpacePlayHead& getPlayHead() const noexcept           { return *playHead; }
+
+    /** Sets the show's tempo, which is also the tempo in force; tells the scripts, the OSC
+        client and Link (held to 20..999 there). A tempo that is not a finite number above 0
+        is refused with a log line (false). Any thread but the audio thread. */
+    bool setTempo (double bpm);
+
+    /** The show's time signature, also in force. A numerator outside 1..64 or a denominator
+        that is not a power of two up to 64 is refused with a log line (false). */
+    bool setTimeSignatureNumerator (int numerator);
+    bool setTimeSignatureDenominator (int denominator);
+
+    /** The tempo and signature in force (a rackspace's own while it is active). */
+    double getTempo() const;
+    int getTimeSigNumerator() const;
+    int getTimeSigDenominator() const;
+
+    /** The show's own tempo, which a rackspace with its own tempo leaves alone. */
+    double getShowTempo() const;
+
+    static bool isValidTempo (double bpm) noexcept;
+    static bool isValidTimeSignature (int numerator, int denominator) noexcept;
+
+    /** Puts the rackspace's own tempo and signature in force when it has them
+        (resetTimeInfo), else the show's. Every switch calls it. Message thread. */
+    void applyRackSpaceTimeInfo (int index);
+
+    /** A start (true) or stop request from the user, a MIDI Start/Stop, OSC or Link: the
+        active rackspace's script takes it when it wants to (unless bypassScript), else the
+        transport starts or stops. Any thread but the audio thread. */
+    void enablePlayhead (bool play, bool bypassScript);
+
+    /** Starts or stops the transport at once, consulting no script. Any thread but the audio
+        thread. A start while playing changes nothing; a stop resets the position and silences
+        the metronome. */
+    void applyPlayheadState (bool play);
+
+    /** True while the transport plays or a start waits for the Link bar. */
+    bool isPlayheadEnabled() const;
+
+    /** Hands the tempo in force to Link (held to 20..999), whether or not Link is on. */
+    void pushTempoToLink();
+
+    /** The transport step, run by the background rackspace's graph before it renders each
+        block: advances the position and reports a new beat to the metronome and the scripts.
+        Audio thread; allocates, locks and logs nothing. */
+    void beatCallback (int numSamples, double sampleRate) noexcept;
+
+    /** Installs the handlers of the external MIDI clock (tempo, start and stop, ticks) into
+        the device manager. */
+    void installMidiClockCallbacks (VuxAudioDeviceManager& devices);
+
+    /** One tick of the followed external MIDI clock (MIDI input thread). */
+    void midiClockTick();
+
+    void setMetronomeActive (bool on);
+    bool isMetronomeActive() const noexcept                   { return metronomeOn.load(); }
 
     //==============================================================================
+    /** Replaces the background rackspace: the old one leaves the audio device before it is
+        deleted, the new one reads the metronome settings and is activated. */
     void recreateBackgroundRackspace();
-    BackgroundRackspace* getBackgroundRackspace() const noexcept { return backgroundRackspace.get(); }
+    BackgroundRackspace* getBackgroundRackspace() const noexcept { return backgroundRackspace.load(); }
 
     void setMidiOutputDeviceEnabled (const juce::String& deviceName, bool isEnabled);
     bool isMidiOutputDeviceEnabled (const juce::String& deviceName) const;
@@ -144,8 +205,10 @@ public:
     float getLoadedVersion() const noexcept                   { return loadedVersion; }
     void setLoadedVersion (float version) noexcept            { loadedVersion = version; }
 
-    void setClockFollowing (bool shouldFollow) noexcept       { clockFollowing = shouldFollow; }
-    bool isClockFollowing() const noexcept                    { return clockFollowing.load(); }
+    /** The active rackspace's syncClock: the external MIDI clock is followed while Link is
+        off. Call with the audio callback lock held. */
+    void setClockFollowing (bool syncClock);
+    bool isClockFollowing() const;
 
     /** Makes a hosted plug-in: null when the user switched it off or it cannot be made.
         Reuses a pooled instance; creates new ones at the audio device's rate and block size
@@ -232,6 +295,15 @@ private:
     void assignNextFreeProgramChange (int index);
 
     void applyShow (const juce::XmlElement& root, bool applyingChanges);
+    void applyShowTime (const juce::XmlElement& root);
+    void handleTransportEvent (int kind, int beat, RackSpace* rackSpace);
+    void reportBeat (int beat, int barBeat) noexcept;
+
+    /** A tempo from Link is not handed back to it: by the time it would arrive, a peer may
+        have moved on, and the old tempo would undo its change. */
+    bool applyTempo (double bpm, bool tellLink);
+    void linkStartStopChanged (bool isPlaying);
+    void setAudioThreadRackSpace (RackSpace* rackSpace);
     void askForVirtualChannels (int requiredInputs, int requiredOutputs);
     void dynamicLoadingTimerFired (double now);
     bool isDynamicLoadingOn() const;
@@ -249,11 +321,9 @@ private:
     std::atomic<int> lastProgramChange { -1 };
     std::atomic<int> globalTranspose { 0 };
 
-    std::atomic<double> tempo { 120.0 };
-    std::atomic<int> timeSigNumerator { 4 }, timeSigDenominator { 4 };
 
     std::atomic<bool> loading { false };
-    float loadedVersion = 0.0f;
+    float loadedVersion = currentFileVersion;
     bool saveLegacy = false;
     double loadProgress = 0.0;
     bool showWasReplaced = false;
@@ -261,10 +331,17 @@ private:
     BasicTimer<RackSpaceManager> dynamicLoadingTimer;
     double dynamicLoadingProgress = 1.0;
 
-    std::unique_ptr<BackgroundRackspace> backgroundRackspace;
     juce::StringArray enabledMidiOutputs;
-    std::atomic<bool> clockFollowing { false };
     PluginInstanceFactory instanceFactory;
+
+    // The time of the show. The background rackspace is owned here (the pointer is atomic
+    // because the audio thread and the Link thread reach it); the current rackspace as the
+    // audio thread sees it changes only under the audio callback lock.
+    std::unique_ptr<RackSpacePlayHead> playHead;
+    std::unique_ptr<TransportNotificationQueue> transportNotifications;
+    std::atomic<BackgroundRackspace*> backgroundRackspace { nullptr };
+    std::atomic<RackSpace*> audioThreadRackSpace { nullptr };
+    std::atomic<bool> metronomeOn { false };
 
     // The process-wide manager outlives everything, so it carries no leak detector.
     JUCE_DECLARE_NON_COPYABLE (RackSpaceManager)

@@ -20,16 +20,16 @@ void Preset::captureWidgetValues()
     if (owner == nullptr)
         return;
 
-    std::map<int, float> loadValues;
+    std::map<juce::uint32, float> loadValues;
 
     for (const auto& entry : values)
-        loadValues[entry.widget->getId()] = entry.onLoadValue;
+        loadValues[entry.widget->getRuntimeId()] = entry.onLoadValue;
 
     values.clearQuick();
 
     for (auto* widget : owner->getPanelWidgets())
     {
-        const auto known = loadValues.find (widget->getId());
+        const auto known = loadValues.find (widget->getRuntimeId());
         const auto value = widget->getValue();
         values.add ({ widget, value, known != loadValues.end() ? known->second : value });
     }
@@ -48,7 +48,6 @@ bool Preset::applyEntry (const PresetParam& entry, bool useLoadValues, bool igno
     else if (widget.ignoresVariations)
         return false;
 
-    widget.recalledValue = true;
     widget.setWidgetValue ({}, juce::jlimit (0.0f, 1.0f, chosen));
     return true;
 }
@@ -88,7 +87,7 @@ std::unique_ptr<juce::XmlElement> Preset::createXml() const
     for (const auto& entry : values)
     {
         auto* param = element->createNewChildElement ("PARAM");
-        param->setAttribute ("widgetId", entry.widget->getId());
+        param->setAttribute ("widgetId", (int) entry.widget->getRuntimeId());
         param->setAttribute ("value", (double) entry.value);
         param->setAttribute ("onLoadValue", (double) entry.onLoadValue);
     }
@@ -98,11 +97,11 @@ std::unique_ptr<juce::XmlElement> Preset::createXml() const
 
 VuxRackWidget* Preset::findWidget (int widgetId, const RackSpace& owner)
 {
-    if (auto* widget = VuxRackWidget::getWidgetWithId (widgetId); widget != nullptr && &widget->getOwner() == &owner)
+    if (auto* widget = VuxRackWidget::getWidgetWithId ((juce::uint32) widgetId); widget != nullptr && widget->getRackSpace() == &owner)
         return widget;
 
-    for (auto* widget : VuxRackWidget::getAllWidgets())
-        if (&widget->getOwner() == &owner && widget->getSavedId() == widgetId)
+    for (auto* widget : owner.getPanelWidgets())
+        if (widget->getSavedId() == (juce::uint32) widgetId)
             return widget;
 
     return nullptr;

@@ -2,10 +2,13 @@
 
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
+#include "control/PluginParamListenerManager.h"
 #include "control/RackSpaceOSCManager.h"
 #include "document/RackSpaceElement.h"
 #include "document/RackSpaceManager.h"
+#include "document/RackSpacePlayHead.h"
 #include "engine/RackSpaceGraph.h"
+#include "engine/RackSpacePanel.h"
 #include "engine/RackSpaceProcessorPlayer.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/IOAudioProcessor.h"
@@ -14,6 +17,7 @@
 #include "setlist/SetlistManager.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
+#include "script/runtime/RuntimeEngine.h"
 #include "widgets/VuxRackWidget.h"
 
 namespace vux
@@ -32,18 +36,24 @@ bool isHandleCharacter (juce::juce_wchar c) noexcept
 } // namespace
 
 //==============================================================================
-RackSpace::RackSpace (const juce::String& rackSpaceName)
+RackSpace::RackSpace (const juce::String& rackSpaceName) : RackSpace (rackSpaceName, true) {}
+
+RackSpace::RackSpace (const juce::String& rackSpaceName, bool isPartOfShow)
     : juce::FileBasedDocument (".rackspace", "*.rackspace", "Load a Rackspace", "Save a Rackspace"),
       name (rackSpaceName),
       uid (juce::Uuid().toString()),
-      deviceManager (Globals::getInstance().getAudioDeviceManager())
+      deviceManager (Globals::getInstance().getAudioDeviceManager()),
+      partOfShow (isPartOfShow)
 {
     oscManager = std::make_unique<RackSpaceOSCManager> (*this);
+    scriptEngine = std::make_unique<RuntimeEngine>();
     graph = std::make_unique<RackSpaceGraph> (*this);
     player = std::make_unique<RackSpaceProcessorPlayer> (*graph);
+    paramListeners = std::make_unique<PluginParamListenerManager> (*this);
 
     configureGraph();
     addStandardBlocks();
+    panel = RackSpacePanel::create (*this);
 
     variations.add (new Preset (this, "Default"));
     currentVariation = 0;
@@ -55,7 +65,12 @@ RackSpace::RackSpace (const juce::String& rackSpaceName)
 RackSpace::~RackSpace()
 {
     stopTimer();
-    removeAllPanelWidgets();
+
+    // The widgets go first: they take themselves out of the variations, the groups and the
+    // parameter listeners, which all still exist.
+    panel->removeAll();
+    panel.reset();
+    paramListeners.reset();
 
     if (auto* m = manager())
         m->rackSpaceDeleted (this, true);
@@ -79,6 +94,7 @@ RackSpace::~RackSpace()
     removeNode (audioOutputNodeId);
 
     graph.reset();
+    scriptEngine.reset();
     oscManager.reset();
 }
 
@@ -96,6 +112,10 @@ void RackSpace::configureGraph()
 
     graph->setPlayConfigDetails (inputs, outputs, sampleRate, blockSize);
     graph->prepareToPlay (sampleRate, blockSize);
+
+    if (auto* m = manager())
+        graph->setPlayHead (&m->getPlayHead());
+
     player->setProcessor (graph.get());
 }
 
@@ -128,7 +148,7 @@ void RackSpace::changed()
 {
     juce::FileBasedDocument::changed();
 
-    if (auto* m = manager())
+    if (auto* m = manager(); m != nullptr && partOfShow)
         m->markChanged();
 }
 
@@ -175,13 +195,26 @@ void RackSpace::activate()
     audioInput->cancelFadeOut();
     addPlayer();
 
-    if (auto* m = manager())
+    // The background rackspace is always active beside the one that decides.
+    if (auto* m = manager(); m != nullptr && partOfShow)
     {
         const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
-        m->setClockFollowing (syncClock); // Ableton Link is never enabled yet
+        m->setClockFollowing (syncClock);
     }
 
-    forEachInternalPlugin ([] (InternalPlugin& plugin) { plugin.rackspaceActivated(); });
+    juce::Array<juce::uint32> resendingBlocks;
+
+    for (int i = 0; i < graph->getNumNodes(); ++i)
+        if (auto* plugin = dynamic_cast<InternalPlugin*> (graph->getNode (i)->getProcessor()))
+        {
+            plugin->rackspaceActivated();
+
+            if (plugin->resendWidgetsOnActivation)
+                resendingBlocks.add (graph->getNode (i)->nodeId);
+        }
+
+    if (! resendingBlocks.isEmpty())
+        panel->resendWidgetsOfNodes (resendingBlocks);
 
     if (! isBackgroundRackspace())
     {
@@ -191,9 +224,10 @@ void RackSpace::activate()
 
     const juce::MessageManagerLock messageManagerLock;
 
-    if (auto* m = manager())
+    if (auto* m = manager(); m != nullptr && partOfShow)
         addChangeListener (m);
 
+    panel->activateWidgets();
     active = true;
 }
 
@@ -212,6 +246,7 @@ void RackSpace::deactivate (bool immediately, bool)
 
     const juce::MessageManagerLock messageManagerLock;
     removeAllChangeListeners();
+    panel->deactivateWidgets();
     prepareForDeactivation();
 
     if (deactivationMode == 0 || immediately)
@@ -255,6 +290,9 @@ void RackSpace::prepareForDeactivation()
         if (plugin.rackspaceDeactivating (usePatchPersist))
             patchPersistHolding = true;
     });
+
+    if (panel != nullptr)
+        panel->resetMIDIPickup();
 }
 
 //==============================================================================
@@ -278,6 +316,12 @@ RackSpace::Node* RackSpace::addNode (std::unique_ptr<juce::AudioProcessor> proce
 
     if (auto* plugin = dynamic_cast<InternalPlugin*> (node->getProcessor()))
         plugin->setRackSpace (this);
+
+    if (paramListeners != nullptr)
+        paramListeners->nodeAdded (node->nodeId);
+
+    if (panel != nullptr)
+        panel->blockChanged (node->nodeId, false);
 
     changed();
     return node;
@@ -317,6 +361,13 @@ bool RackSpace::removeNode (juce::uint32 nodeId)
 void RackSpace::removeNodeAttachments (juce::uint32 nodeId)
 {
     disableOSC (getNodeHandleName (nodeId));
+
+    // Nothing may reach the block's processor once it goes.
+    if (panel != nullptr)
+        panel->blockChanged (nodeId, true);
+
+    if (paramListeners != nullptr)
+        paramListeners->nodeRemoved (nodeId);
 }
 
 void RackSpace::removeAllNodes()
@@ -416,7 +467,19 @@ juce::String RackSpace::makeUniqueHandleName (const juce::String& proposed) cons
     if (base.isEmpty())
         return base;
 
-    for (int n = 1; getNodeIdForHandleName (result) != 0; ++n)
+    const auto isTaken = [this] (const juce::String& handle)
+    {
+        if (getNodeIdForHandleName (handle) != 0)
+            return true;
+
+        for (auto* widget : getPanelWidgets())
+            if (widget->getWidgetHandle().equalsIgnoreCase (handle))
+                return true;
+
+        return false;
+    };
+
+    for (int n = 1; isTaken (result); ++n)
         result = base + "_" + juce::String (n);
 
     return result;
@@ -629,15 +692,54 @@ void RackSpace::swapBlock (juce::uint32 nodeId, bool asPlaceholder)
 }
 
 //==============================================================================
-VuxRackWidget& RackSpace::addPanelWidget()
+juce::Array<VuxRackWidget*> RackSpace::getPanelWidgets() const
 {
-    return *panelWidgets.add (new VuxRackWidget (*this));
+    return panel != nullptr ? panel->getWidgets() : juce::Array<VuxRackWidget*>();
 }
 
-void RackSpace::removeAllPanelWidgets()
+VuxRackWidget* RackSpace::getWidgetByHandle (const juce::String& handle) const
 {
-    while (! panelWidgets.isEmpty())
-        panelWidgets.removeLast();
+    for (auto* widget : getPanelWidgets())
+        if (widget->getWidgetHandle() == handle)
+            return widget;
+
+    return nullptr;
+}
+
+void RackSpace::addWidgetToGroup (const juce::String& group, VuxRackWidget* widget)
+{
+    if (group.isEmpty())
+        return;
+
+    const juce::ScopedLock sl (widgetGroupLock);
+    widgetGroups[group].addIfNotAlreadyThere (widget);
+}
+
+void RackSpace::removeWidgetFromGroup (const juce::String& group, VuxRackWidget* widget)
+{
+    if (group.isEmpty())
+        return;
+
+    const juce::ScopedLock sl (widgetGroupLock);
+    widgetGroups[group].removeFirstMatchingValue (widget);
+}
+
+juce::Array<VuxRackWidget*> RackSpace::getWidgetGroup (const juce::String& group)
+{
+    const juce::ScopedLock sl (widgetGroupLock);
+    return widgetGroups[group];
+}
+
+bool RackSpace::tryCopyWidgetGroup (const juce::String& group, juce::Array<VuxRackWidget*>& members) const
+{
+    const juce::ScopedTryLock sl (widgetGroupLock);
+
+    if (! sl.isLocked())
+        return false;
+
+    const auto found = widgetGroups.find (group);
+    members = found != widgetGroups.end() ? found->second : juce::Array<VuxRackWidget*>();
+    return true;
 }
 
 //==============================================================================

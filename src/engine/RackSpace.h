@@ -7,6 +7,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <map>
 #include <memory>
 
 namespace vux
@@ -16,7 +17,10 @@ class InternalPlugin;
 class PluginDescription;
 class IOAudioProcessor;
 class MIDIMessageReceiver;
+class PluginParamListenerManager;
 class RackSpaceOSCManager;
+class RackSpacePanel;
+class RuntimeEngine;
 class VuxRackWidget;
 
 /** One rackspace: a graph of plug-ins wired between the audio interface and MIDI, and the
@@ -127,6 +131,9 @@ public:
         empty handle takes the node's handle away. */
     juce::Result setNodeHandleName (juce::uint32 nodeId, const juce::String& handle);
     juce::String getNodeHandleName (juce::uint32 nodeId) const;
+
+    /** The handle trimmed, with "_1", "_2" ... appended until neither a block nor a widget
+        uses it (letter case ignored). */
     juce::String makeUniqueHandleName (const juce::String& proposed) const;
     juce::uint32 getNodeIdForHandleName (const juce::String& handle) const;
 
@@ -273,11 +280,38 @@ public:
         already pending is not doubled), else done now on the message thread. */
     void loadDelayedPlugins (bool async);
 
-    /** The widgets on the rackspace's front panel, in panel order. Stand-in for the panel
-        until the front-panel editor exists: the rackspace owns them. */
-    const juce::OwnedArray<VuxRackWidget>& getPanelWidgets() const noexcept { return panelWidgets; }
-    VuxRackWidget& addPanelWidget();
-    void removeAllPanelWidgets();
+    //==============================================================================
+    // The front panel and its widgets.
+
+    /** The front panel, which owns the widgets. */
+    RackSpacePanel& getPanel() const noexcept             { return *panel; }
+
+    /** The widgets on the front panel, in panel order. */
+    juce::Array<VuxRackWidget*> getPanelWidgets() const;
+
+    /** The first widget in panel order with this handle (letter case counts), or null. */
+    VuxRackWidget* getWidgetByHandle (const juce::String& handle) const;
+
+    /** Widget groups: nothing for an empty name or a widget already in the group. Message
+        thread. */
+    void addWidgetToGroup (const juce::String& group, VuxRackWidget* widget);
+
+    /** Removes the widget from the group; the group stays, empty if need be. */
+    void removeWidgetFromGroup (const juce::String& group, VuxRackWidget* widget);
+
+    /** The members of a group (an unknown group is created empty). Message thread. */
+    juce::Array<VuxRackWidget*> getWidgetGroup (const juce::String& group);
+
+    /** The members of a group, for any thread; false when the groups are being edited at
+        this moment (the caller tries again on the message thread). */
+    bool tryCopyWidgetGroup (const juce::String& group, juce::Array<VuxRackWidget*>& members) const;
+
+    /** The listeners that bring parameter changes of the blocks to the widgets. */
+    PluginParamListenerManager& getParamListenerManager() const noexcept { return *paramListeners; }
+
+    /** The script engine of the rackspace, which widget callbacks are queued on. Stand-in
+        until the rackspace hosts its script: an engine of its own, loaded by nobody yet. */
+    RuntimeEngine& getScriptEngine() const noexcept       { return *scriptEngine; }
 
     MIDIControlListener::DeviceCallbackMap& getMidiControlCallbacks() noexcept { return midiControlCallbacks; }
     MIDIControlListener::DeviceKeyMap& getMidiAssignedKeys() noexcept          { return midiAssignedKeys; }
@@ -302,6 +336,11 @@ public:
 
     /** Shows the warning of a newer file; tests replace it. */
     std::function<void (const juce::String& warning)> showNewerVersionWarning;
+
+protected:
+    /** A rackspace that is not part of the show (the background rackspace) never marks the
+        show changed and never decides the clock following. */
+    RackSpace (const juce::String& name, bool isPartOfShow);
 
 private:
     void restoreConnections (const juce::Array<AudioProcessorGraph::Connection>& connections);
@@ -329,15 +368,19 @@ private:
     void handleAsyncUpdate() override;
     void swapBlock (juce::uint32 nodeId, bool asPlaceholder);
 
-    juce::OwnedArray<VuxRackWidget> panelWidgets;
+    std::map<juce::String, juce::Array<VuxRackWidget*>> widgetGroups;
+    mutable juce::CriticalSection widgetGroupLock;
     mutable juce::CriticalSection loadingStateLock;
     int loadingState = loaded;
     juce::OwnedArray<Preset> variations;
     int currentVariation = 0;
 
     std::unique_ptr<RackSpaceOSCManager> oscManager;
+    std::unique_ptr<RuntimeEngine> scriptEngine;
     std::unique_ptr<RackSpaceGraph> graph;
     std::unique_ptr<RackSpaceProcessorPlayer> player;
+    std::unique_ptr<PluginParamListenerManager> paramListeners;
+    std::unique_ptr<RackSpacePanel> panel;
 
     MIDIControlListener::DeviceCallbackMap midiControlCallbacks;
     MIDIControlListener::DeviceKeyMap midiAssignedKeys;
@@ -345,6 +388,9 @@ private:
     juce::uint32 midiInNodeId = 0, audioInputNodeId = 0, audioOutputNodeId = 0;
     IOAudioProcessor* audioInput = nullptr;
     IOAudioProcessor* audioOutput = nullptr;
+
+    // False for the background rackspace: its edits never concern the show.
+    const bool partOfShow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpace)
 };

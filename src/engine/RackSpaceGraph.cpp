@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "document/RackSpaceManager.h"
+#include "engine/BackgroundRackspace.h"
 #include "internal/audio/IOAudioProcessor.h"
 
 namespace vux
@@ -12,7 +13,12 @@ RackSpace::RackSpaceGraph::~RackSpaceGraph() = default;
 
 void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // The transport step of the background rackspace runs here once that rackspace exists.
+    // Only the show's background rackspace drives the transport, before its blocks render, so
+    // that a click started for a beat sounds in this very block.
+    if (rackSpace.drivesTransport)
+        if (auto* background = dynamic_cast<BackgroundRackspace*> (&rackSpace))
+            background->runTransportStep (buffer.getNumSamples());
+
     AudioProcessorGraph::processBlock (buffer, midi);
 }
 

@@ -456,7 +456,7 @@ void RackSpace::setSyncClock (bool on)
 
     if (auto* m = RackSpaceManager::getInstance())
     {
-        // No Ableton Link yet: following the clock only needs the rackspace's wish.
+        // The clock is followed only while Ableton Link is off; the play head knows.
         const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
         m->setClockFollowing (on);
     }

@@ -305,7 +305,7 @@ void SetlistManager::variationMoved (int rackspaceIndex, int from, int to)
 void SetlistManager::widgetRemoved (const VuxRackWidget& widget)
 {
     auto* manager = show();
-    const auto index = manager != nullptr ? manager->indexOfRackSpace (&widget.getOwner()) : -1;
+    const auto index = manager != nullptr && widget.getRackSpace() != nullptr ? manager->indexOfRackSpace (widget.getRackSpace()) : -1;
 
     if (index < 0)
         return;

@@ -83,7 +83,6 @@ void SongPart::pushSnapshotToRackspace()
         if (entry.widget->ignoresVariations)
             continue;
 
-        entry.widget->recalledValue = true;
         entry.widget->setWidgetValue ({}, juce::jlimit (0.0f, 1.0f, entry.value));
     }
 
@@ -195,7 +194,8 @@ void SongPart::applyTime() const
     const auto time = overrideTime ? getTime().orElse (songTime) : songTime;
 
     manager->setTempo (time.bpm);
-    manager->setTimeSignature (time.sigNum, time.sigDen);
+    manager->setTimeSignatureNumerator (time.sigNum);
+    manager->setTimeSignatureDenominator (time.sigDen);
 }
 
 void SongPart::sendMidiMessages() const

@@ -1,43 +1,37 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <functional>
+#include "widgets/ContinuousWidget.h"
 
 namespace vux
 {
 
-/** A rotary knob whose value runs from 0 to 1.
+/** The knob widget (type 0): a rotary control whose look the style chooses, from a plain
+    knob with a value ring to the organ drawbars (styles 10 to 12).
 
-    Stand-in: only the bare knob that the master volume uses (value, double-click value,
-    help text and change callback) exists so far; front-panel widgets with captions,
-    bindings and styles replace it.
 */
-class VuxRackKnob : public juce::Component
+class VuxRackKnob : public ContinuousWidget
 {
 public:
-    VuxRackKnob();
+    VuxRackKnob (RackSpace* rackSpace, int style);
     ~VuxRackKnob() override;
 
-    /** Sets the position 0..1; with dontSendNotification the change callback is not told. */
-    void setValue (double newValue, juce::NotificationType notification);
-    double getValue() const;
+    static constexpr int numStyles = 14;
 
-    /** The position a double click returns the knob to. */
-    void setDoubleClickReturnValue (double value);
-    double getDoubleClickReturnValue() const;
+    /** The drawbar looks, which run upside down. */
+    static bool isDrawbarStyle (int style) noexcept  { return style >= 10 && style <= 12; }
 
-    void setHelpText (const juce::String& text);
-    juce::String getHelpText() const;
-
-    /** Told every change of the value made by the user or with notification. */
-    std::function<void (double)> onValueChange;
-
-    void resized() override;
+    // The look, set from the style; the look-and-feel draws the ring from these.
+    float arcRadius = 0.68f;
+    juce::Colour arcColour = juce::Colours::white;
+    juce::Colour arcColourBelowCentre = juce::Colours::transparentBlack;
+    float arcThickness = 6.0f;
+    float arcTrackAlpha = 0.4f;
+    float arcStartAngle = 1.2f * juce::MathConstants<float>::pi;
+    float arcEndAngle = 2.8f * juce::MathConstants<float>::pi;
+    float arcCentre = 0.0f;
 
 private:
-    // The slider runs from 0 to 100; the knob's value is its position divided by 100.
-    juce::Slider slider { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox };
+    void applyStyle (int knobStyle);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuxRackKnob)
 };

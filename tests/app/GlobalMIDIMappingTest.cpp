@@ -44,7 +44,7 @@ TEST (GlobalMIDIMapping, ResetOrderCoversEveryMappingOnce)
 TEST (GlobalMIDIMapping, SavingWritesTheKeysToDiskAtOnce)
 {
     ScopedTestSettings settings;
-    listenerOf (6).setMIDIAssignment ("Keys:B0 07", "Keys", 7, 0, true, true);
+    listenerOf (6).setMIDIAssignment ("Keys:B0 07", "Keys", 7, 0, true, nullptr, nullptr, true);
 
     settings.get().saveGlobalMIDIMapping (6);
 
@@ -59,7 +59,7 @@ TEST (GlobalMIDIMapping, SavingWritesTheKeysToDiskAtOnce)
 TEST (GlobalMIDIMapping, ResetWritesEmptyValuesButKeepsTheListener)
 {
     ScopedTestSettings settings;
-    listenerOf (0).setMIDIAssignment ("Pads:90 24", "Pads", 36, 42, true, true);
+    listenerOf (0).setMIDIAssignment ("Pads:90 24", "Pads", 36, 42, true, nullptr, nullptr, true);
     settings.get().saveGlobalMIDIMapping (0);
 
     settings.get().resetGlobalMIDIMapping (0);
@@ -77,9 +77,9 @@ TEST (GlobalMIDIMapping, LoadingRestoresOrClearsTheAssignment)
 {
     ScopedTestSettings settings;
     auto& tap = listenerOf (3);
-    tap.setMIDIAssignment ("Pads:99 24", "Pads", 36, 18446744073709551615ull, true, true);
+    tap.setMIDIAssignment ("Pads:99 24", "Pads", 36, 18446744073709551615ull, true, nullptr, nullptr, true);
     settings.get().saveGlobalMIDIMapping (3);
-    tap.setMIDIAssignment ({}, {}, 0, 0, true, false);
+    tap.setMIDIAssignment ({}, {}, 0, 0, true, nullptr, nullptr, false);
 
     settings.get().loadGlobalMIDIMapping (3);
     EXPECT_EQ (tap.getMessageKey(), "Pads:99 24");
@@ -93,7 +93,7 @@ TEST (GlobalMIDIMapping, LoadingRestoresOrClearsTheAssignment)
     EXPECT_EQ (tap.getRigControlId(), 0u);
 
     auto& songPart = listenerOf (20);
-    songPart.setMIDIAssignment ("(not assigned yet)", "Old", 5, 7, true, true);
+    songPart.setMIDIAssignment ("(not assigned yet)", "Old", 5, 7, true, nullptr, nullptr, true);
     EXPECT_EQ (songPart.getMessageKey(), "");
     settings.get().loadGlobalMIDIMapping (20);
     EXPECT_EQ (songPart.getDeviceName(), "");

@@ -297,14 +297,14 @@ TEST_F (GlobalsStartup, MasterVolumeKnobStartsAtUnityAndDrivesTheMasterGain)
     ASSERT_NE (knob, nullptr);
 
     EXPECT_NEAR (knob->getValue(), 0.7075, 5.0e-4);
-    EXPECT_NEAR (knob->getDoubleClickReturnValue(), 0.7075, 5.0e-4);
+    EXPECT_NEAR (knob->getSlider().getDoubleClickReturnValue() / 100.0, 0.7075, 5.0e-4);
     EXPECT_FLOAT_EQ (globals().getMasterGain(), 1.0f);
 
     // A start-up volume of 1.0 puts the knob at unity too.
     globals().setMasterVolume (MasterVolumeCurve::positionForGain (1.0));
     EXPECT_NEAR (knob->getValue(), 0.7075, 5.0e-4);
 
-    knob->setValue (1.0, juce::sendNotificationSync);
+    knob->getSlider().setValue (100.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (globals().getMasterGain(), 1.9952623f) << "turning the knob sets the gain";
 }
 

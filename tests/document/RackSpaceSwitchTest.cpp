@@ -44,7 +44,7 @@ TEST_F (Switching, TwoRequestsAtOnceFromTheMidiAndMessageThreadsCarryOutExactlyO
 
     // The MIDI thread's request arrives while the message thread's switch is applying the
     // incoming variation, or the message thread's request while the MIDI one is posted.
-    auto& knob = manager.getRackSpace (2)->addPanelWidget();
+    auto& knob = test::addWidget (*manager.getRackSpace (2));
     manager.getRackSpace (2)->getVariations()[0]->captureWidgetValues();
     bool midiAccepted = false;
 

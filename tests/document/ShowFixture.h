@@ -8,6 +8,7 @@
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/NullAudioDevice.h"
+#include "support/WidgetTestSupport.h"
 #include "widgets/VuxRackWidget.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +58,8 @@ struct ShowFixture : ::testing::Test
         r.setNodeHandleName (gainId, "level" + juce::String (index));
         r.setNodeOSCEnabled (gainId, true);
 
-        auto& knob = r.addPanelWidget();
-        auto& fader = r.addPanelWidget();
+        auto& knob = test::addWidget (r);
+        auto& fader = test::addWidget (r);
         knob.setWidgetValue ({}, 0.25f);
         fader.setWidgetValue ({}, 0.5f);
         r.getVariations()[0]->captureWidgetValues();

@@ -211,8 +211,10 @@ TEST_F (VuxDocument, TempoAndTimeSignatureAreReadCheckedAndMadeSafe)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.attributes);
-        ASSERT_TRUE (loadText ("<VUXRACK " + juce::String (c.attributes) + "><RACKSPACE/></VUXRACK>").wasOk());
+        // The rackspace has no time of its own, so the show's is in force.
+        ASSERT_TRUE (loadText ("<VUXRACK " + juce::String (c.attributes) + "><RACKSPACE resetTimeInfo=\"0\"/></VUXRACK>").wasOk());
         EXPECT_EQ (manager.getTempo(), c.bpm);
+        EXPECT_EQ (manager.getShowTempo(), c.bpm);
         EXPECT_EQ (manager.getTimeSigNumerator(), c.num);
         EXPECT_EQ (manager.getTimeSigDenominator(), c.den);
     }

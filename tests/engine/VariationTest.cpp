@@ -18,8 +18,8 @@ struct Variations : ShowFixture
     }
 
     RackSpace& rackSpace = *manager.getRackSpace (0);
-    VuxRackWidget& knob = rackSpace.addPanelWidget();
-    VuxRackWidget& fader = rackSpace.addPanelWidget();
+    VuxRackWidget& knob = test::addWidget (rackSpace);
+    VuxRackWidget& fader = test::addWidget (rackSpace);
 };
 
 TEST_F (Variations, NamesAreTrimmedDefaultedAndMadeUnique)
@@ -110,7 +110,7 @@ TEST_F (Variations, DeletionKeepsAtLeastOneAndMovesToANeighbour)
 TEST_F (Variations, ADeletedWidgetLeavesEveryVariation)
 {
     rackSpace.addVariation ("B");
-    rackSpace.removeAllPanelWidgets();
+    rackSpace.getPanel().removeAll();
 
     for (auto* variation : rackSpace.getVariations())
         EXPECT_TRUE (variation->values.isEmpty());
@@ -131,10 +131,10 @@ TEST_F (Variations, PresetElementCarriesNameNumberAndValues)
     EXPECT_FALSE (snapshot.createXml()->hasAttribute ("pcNumber")) << "a record outside the list";
 
     const auto element = juce::parseXML ("<PRESET name=\"Read\" pcNumber=\"12\">"
-                                         "<PARAM widgetId=\"" + juce::String (fader.getId()) + "\" value=\"0.2\" onLoadValue=\"0.7\"/>"
-                                         "<PARAM widgetId=\"" + juce::String (knob.getId()) + "\"/>"
+                                         "<PARAM widgetId=\"" + juce::String (fader.getRuntimeId()) + "\" value=\"0.2\" onLoadValue=\"0.7\"/>"
+                                         "<PARAM widgetId=\"" + juce::String (knob.getRuntimeId()) + "\"/>"
                                          "<PARAM widgetId=\"0\" value=\"0.5\"/><PARAM value=\"0.5\"/><PARAM widgetId=\"999\" value=\"0.5\"/>"
-                                         "<PARAM widgetId=\"" + juce::String (fader.getId()) + "\" value=\"0.3\"/></PRESET>");
+                                         "<PARAM widgetId=\"" + juce::String (fader.getRuntimeId()) + "\" value=\"0.3\"/></PRESET>");
     fader.updateOnLoadVux = true;
     int programChange = 0;
     const auto read = Preset::createFromXml (*element, rackSpace, programChange);
@@ -154,12 +154,13 @@ TEST_F (Variations, PresetElementCarriesNameNumberAndValues)
 TEST_F (Variations, SavedIdsFindTheWidgetsOfTheirOwnRackspace)
 {
     auto& other = *manager.getRackSpace (manager.createNewRackSpace (true));
-    auto& otherWidget = other.addPanelWidget();
-    auto& late = other.addPanelWidget();
-    late.takeIdFromFile (knob.getId());  // taken by this fixture's knob: kept as saved id
+    auto& otherWidget = test::addWidget (other);
+    // Read with the id this fixture's knob holds: it takes a fresh id and keeps that one as saved id.
+    auto& late = test::addWidgetFromXml (other, "<WIDGET type=\"0\" id=\"" + juce::String (knob.getRuntimeId()) + "\"/>");
+    ASSERT_EQ (late.getSavedId(), knob.getRuntimeId());
 
-    const auto element = juce::parseXML ("<PRESET><PARAM widgetId=\"" + juce::String (knob.getId()) + "\" value=\"0.5\"/>"
-                                         "<PARAM widgetId=\"" + juce::String (otherWidget.getId()) + "\" value=\"0.5\"/></PRESET>");
+    const auto element = juce::parseXML ("<PRESET><PARAM widgetId=\"" + juce::String (knob.getRuntimeId()) + "\" value=\"0.5\"/>"
+                                         "<PARAM widgetId=\"" + juce::String (otherWidget.getRuntimeId()) + "\" value=\"0.5\"/></PRESET>");
     int programChange = 0;
     const auto read = Preset::createFromXml (*element, other, programChange);
 

@@ -490,7 +490,16 @@ TEST_F (RuntimeEngineTest, FaultyCodeEndsTheRunWithAnError)
         { "store into the code", [] (ScriptAssembler& a) { a.emit (op::PushInt, { 0 }).emit (op::PushInt, { 7 }).emit (op::StoreIntValue).emit (op::Stop); }, "Memory address outside the data area: 0" },
         { "return to a bad address", [] (ScriptAssembler& a) { a.emit (op::PushInt, { 4002 }).emit (op::Return, { 0 }); }, "Jump target outside the code: 4002" },
         { "missing constant", [] (ScriptAssembler& a) { a.emit (op::PushStringConstant, { 3 }).emit (op::Stop); }, "No string constant with index 3" },
-        { "host binding", [] (ScriptAssembler& a) { a.emit (op::AssociateWidgetAddress, { 0, 17, 2, 0 }).emit (op::Stop); }, "not available" },
+        { "widget outside a rackspace", [] (ScriptAssembler& a) { a.addStringConstant ("K"); a.emit (op::AssociateWidgetAddress, { 0, 17, 2, 0 }).emit (op::Stop); },
+          "Cannot refer to a widget from outside a rackspace" },
+        { "block outside a rackspace", [] (ScriptAssembler& a) { a.addStringConstant ("B"); a.emit (op::AssociatePluginAddress, { 0, 15, 2, 0 }).emit (op::Stop); },
+          "Cannot refer to plugin from outside a rackspace" },
+        { "generator outside a rackspace", [] (ScriptAssembler& a) { a.addStringConstant ("G"); a.emit (op::CreateAndAssociateGeneratorAddress, { 0, 18, 2, 0 }).emit (op::Stop); },
+          "Cannot create generator outside a rackspace" },
+        { "binding without its name", [] (ScriptAssembler& a) { a.emit (op::AssociateWidgetAddress, { 4, 17, 2, 0 }).emit (op::Stop); },
+          "No string constant with index 4" },
+        { "parameter names past the code", [] (ScriptAssembler& a) { a.emit (op::CreatePluginParameter, { 1, 0, 0, 2, 0, 2, 1000000 }).emit (op::Stop); },
+          "Jump target outside the code: 1000000" },
     };
 
     engine.setInstructionBudget (10000);

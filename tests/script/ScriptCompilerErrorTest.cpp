@@ -7,15 +7,7 @@ namespace vux::script::test
 namespace
 {
 
-struct ErrorCase
-{
-    const char* script;
-    int line;
-    int column; // 0-based
-    const char* message;
-};
-
-const ErrorCase errorCases[] = {
+const CompileErrorCase errorCases[] = {
     { "var NoteTracker : Integer", 1, 4, "Identifier 'NoteTracker' already defined" },
     { "var s : String\nFunction main() s = 5 + \"x\" End", 2, 22, "Types are not compatible" },
     { "var a : Integer[129]", 1, 16, "Array too big (current limit is 128" },
@@ -57,8 +49,6 @@ const ErrorCase errorCases[] = {
     { "var r : Integer\nFunction main() r = Twice End", 2, 20, "Wrong kind of identifier: Twice" },
     { "Function main() zz() End", 1, 16, "Unknown identifer: zz" },
     { "var r : Integer\nFunction main() r() End", 2, 16, "Identifier is not a function: r" },
-    { "On Activate End", 1, 0, "Callback blocks cannot be compiled yet" },
-    { "Initialization End", 1, 0, "Callback blocks cannot be compiled yet" },
     { "Function main() Var w : Widget\n End", 1, 24, "Local declarations of this type are not allowed" },
     { "var l : LFO", 1, 8, "LFOs are not yet implemented" },
     { "Function main() While 1 Do End End", 1, 22, "Test expression must be boolean" },
@@ -89,21 +79,11 @@ const ErrorCase errorCases[] = {
     { "var b : Boolean\nFunction main() b = 1 In [1 .. 2.0] End", 2, 31, "Range expression types must match" },
 };
 
-void PrintTo (const ErrorCase& c, std::ostream* os) { *os << c.script; }
-
-class ScriptErrors : public ::testing::TestWithParam<ErrorCase> {};
+class ScriptErrors : public ::testing::TestWithParam<CompileErrorCase> {};
 
 TEST_P (ScriptErrors, NameTheFaultAndItsPositionInTheUsersText)
 {
-    const auto& c = GetParam();
-    const auto outcome = ScriptCompiler::compile (testPrelude(), c.script);
-
-    ASSERT_FALSE (outcome.compiled) << c.script;
-    EXPECT_EQ (outcome.message, "Semantic error: Line " + juce::String (c.line) + ", Col " + juce::String (c.column + 1)
-                                    + ": " + juce::String::fromUTF8 (c.message)) << c.script;
-    EXPECT_TRUE (outcome.hasPosition);
-    EXPECT_EQ (outcome.line, c.line);
-    EXPECT_EQ (outcome.column, c.column);
+    expectCompileError (GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, ScriptErrors, ::testing::ValuesIn (errorCases));

@@ -32,6 +32,9 @@ public:
         for (int i = pick (1, 4); --i >= 0;)
             text << function ("f" + juce::String (i)) << "\n";
 
+        if (chance (50))
+            text << callbackBlocks();
+
         return text;
     }
 
@@ -100,6 +103,21 @@ private:
 
         functions.push_back ({ name, returnType, withParameters });
         return text + "End";
+    }
+
+    /** Some of the blocks a host starts, reading their parameters. */
+    juce::String callbackBlocks()
+    {
+        static const char* const openings[] = { "Initialization Var k : Integer\n", "On Activate Var k : Integer\n",
+                                                "On TimerTick(t : Double) Var k : Integer\n  gd = t\n",
+                                                "On Variation(a : Integer, b : Integer) Var k : Integer\n  gi = a + b\n  k = b\n" };
+        juce::String text;
+
+        for (auto* opening : openings)
+            if (chance (50))
+                text << opening << statements (1) << "End\n";
+
+        return text;
     }
 
     juce::String statements (int depth)
@@ -287,8 +305,35 @@ bool compileAndRun (const juce::String& text)
 
     for (auto* symbol : outcome.generator->getGlobalScope()->orderedSymbols)
         if (started && symbol->kind == SK_Function && ! symbol->isExternal && symbol->type == ST_Void
-            && ArgTypeList (*symbol->parameterScope).arguments.isEmpty())
+            && ! symbol->name.startsWith ("$") && ArgTypeList (*symbol->parameterScope).arguments.isEmpty())
             run (symbol->functionAddress, true);
+
+    // Callbacks as the host starts them: their values, then -1 where a return address would be.
+    const std::pair<const char*, int> callbacks[] = { { "$initialization", 0 }, { "$activate", 0 }, { "$timertick", 8 }, { "$variation", 8 } };
+
+    for (const auto& [name, valueBytes] : callbacks)
+    {
+        if (! started || ! engine.GetFunctionAddress (name, address))
+            continue;
+
+        try
+        {
+            engine.setSP (engine.getStackBase());
+
+            if (valueBytes > 0)
+            {
+                engine.pushDouble (2.5);
+                engine.pushInt (-1);
+            }
+
+            const int before = engine.getSP();
+            engine.Execute (address);
+            EXPECT_EQ (engine.getSP(), before) << name << " left the stack unbalanced:\n" << text;
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
 
     engine.GetFunctionAddress ("$sysclean", address);
     run (address, false);

@@ -32,6 +32,30 @@ inline void size (RuntimeEngine& engine)
 
 inline void note (RuntimeEngine& engine) { engine.popString(); }
 
+/** A script the compiler refuses, with the position and text the user is shown. */
+struct CompileErrorCase
+{
+    const char* script;
+    int line;
+    int column; // 0-based
+    const char* message;
+};
+
+inline void PrintTo (const CompileErrorCase& c, std::ostream* os) { *os << c.script; }
+
+/** Compiles the case's script with the test prelude and checks the error it gives. */
+inline void expectCompileError (const CompileErrorCase& c)
+{
+    const auto outcome = ScriptCompiler::compile (testPrelude(), c.script);
+
+    ASSERT_FALSE (outcome.compiled) << c.script;
+    EXPECT_EQ (outcome.message, "Semantic error: Line " + juce::String (c.line) + ", Col " + juce::String (c.column + 1)
+                                    + ": " + juce::String::fromUTF8 (c.message)) << c.script;
+    EXPECT_TRUE (outcome.hasPosition);
+    EXPECT_EQ (outcome.line, c.line);
+    EXPECT_EQ (outcome.column, c.column);
+}
+
 /** A script compiled with the test prelude and, when it compiled, loaded into an engine with
     its global variables set up. Functions without parameters can then be called by name. */
 class CompiledScript

@@ -10,6 +10,15 @@
 #include <mutex>
 #include <vector>
 
+namespace juce
+{
+/** Test failures show string lists as their texts. */
+inline void PrintTo (const StringArray& strings, std::ostream* os)
+{
+    *os << "[" << strings.joinIntoString ("|") << "]";
+}
+} // namespace juce
+
 namespace vux::test
 {
 

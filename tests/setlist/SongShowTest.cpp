@@ -3,6 +3,7 @@
 // variations move or go away.
 #include "SetlistTestSupport.h"
 
+#include "support/WidgetTestSupport.h"
 #include "widgets/VuxRackWidget.h"
 
 namespace vux
@@ -42,8 +43,8 @@ struct SongShow : test::SetlistFixture
         for (int i = 0; i < count; ++i)
         {
             auto& rackSpace = *show().getRackSpace (i);
-            rackSpace.addPanelWidget().setWidgetValue ({}, 0.25f);
-            rackSpace.addPanelWidget().setWidgetValue ({}, 0.5f);
+            test::addWidget (rackSpace).setWidgetValue ({}, 0.25f);
+            test::addWidget (rackSpace).setWidgetValue ({}, 0.5f);
         }
     }
 
@@ -140,7 +141,7 @@ TEST_F (SongShow, RemovedWidgetsLeaveTheSnapshotsOfTheirRackspaceOnly)
     for (auto* part : song.parts)
         ASSERT_TRUE (part->takeSnapshot());
 
-    show().getRackSpace (1)->removeAllPanelWidgets();
+    show().getRackSpace (1)->getPanel().removeAll();
     EXPECT_TRUE (song.parts[1]->snapshot->values.isEmpty());
     EXPECT_EQ (song.parts[0]->snapshot->values.size(), 2);
 }

@@ -1,6 +1,7 @@
 #include "script/compiler/KSCodeGenerator.h"
 
 #include "app/RegularExpressionManager.h"
+#include "script/compiler/CompiledScriptImage.h"
 #include "script/compiler/TypesNotCompatibleException.h"
 #include "script/compiler/VXSemanticError.h"
 #include "script/runtime/Opcode.h"
@@ -43,6 +44,7 @@ void KSCodeGenerator::Reset()
     scopes.clear();
     SymbolInfo::resetGeneratedNames();
     arrayLiteralCount = 0;
+    midiRanges.clear();
 }
 
 void KSCodeGenerator::Compile (Parser::ProgramContext& program)
@@ -66,6 +68,17 @@ void KSCodeGenerator::Compile (Parser::ProgramContext& program)
 ScriptProgram KSCodeGenerator::makeProgram() const
 {
     return code.toProgram (getExternalFunctionNames());
+}
+
+int KSCodeGenerator::GenerateImage (Parser::ProgramContext& program, std::unique_ptr<juce::XmlElement>& image)
+{
+    image.reset();
+    Compile (program);
+
+    if (errorCount == 0)
+        image = CompiledScriptImage::write (makeProgram());
+
+    return errorCount;
 }
 
 juce::StringArray KSCodeGenerator::getExternalFunctionNames() const

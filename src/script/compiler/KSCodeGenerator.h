@@ -8,9 +8,12 @@
 #include <KelvrinScriptBaseVisitor.h>
 #include <KelvrinScriptParser.h>
 
+#include <array>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace vux::script
 {
@@ -51,6 +54,10 @@ public:
 
     /** The compiled program as the runtime loads it (valid after Compile returned). */
     ScriptProgram makeProgram() const;
+
+    /** Compiles the program and, when no error was counted, sets image to its compiled image;
+        returns the number of errors. Throws at the first error, as Compile does. */
+    int GenerateImage (Parser::ProgramContext& program, std::unique_ptr<juce::XmlElement>& image);
 
     /** Back to the state of a new generator. */
     void Reset();
@@ -102,8 +109,22 @@ public:
     antlrcpp::Any visitDeclaration (Parser::DeclarationContext*) override;
     antlrcpp::Any visitPluginParameterDeclaration (Parser::PluginParameterDeclarationContext*) override;
     antlrcpp::Any visitIdentifierList (Parser::IdentifierListContext*) override;
-    antlrcpp::Any visitCallbackBlock (Parser::CallbackBlockContext*) override;
     antlrcpp::Any visitInitializationCallback (Parser::InitializationCallbackContext*) override;
+    antlrcpp::Any visitVariationCallback (Parser::VariationCallbackContext*) override;
+    antlrcpp::Any visitWidgetChangeCallback (Parser::WidgetChangeCallbackContext*) override;
+    antlrcpp::Any visitPluginParameterChangeCallback (Parser::PluginParameterChangeCallbackContext*) override;
+    antlrcpp::Any visitScriptorParameterChangeCallback (Parser::ScriptorParameterChangeCallbackContext*) override;
+    antlrcpp::Any visitMidiEventCallback (Parser::MidiEventCallbackContext*) override;
+    antlrcpp::Any visitRackspaceActivateCallback (Parser::RackspaceActivateCallbackContext*) override;
+    antlrcpp::Any visitRackspaceDeactivateCallback (Parser::RackspaceDeactivateCallbackContext*) override;
+    antlrcpp::Any visitTimePassingCallback (Parser::TimePassingCallbackContext*) override;
+    antlrcpp::Any visitTimerTickCallback (Parser::TimerTickCallbackContext*) override;
+    antlrcpp::Any visitOscEventCallback (Parser::OscEventCallbackContext*) override;
+    antlrcpp::Any visitTempoChangedCallback (Parser::TempoChangedCallbackContext*) override;
+    antlrcpp::Any visitSystemEventCallback (Parser::SystemEventCallbackContext*) override;
+    antlrcpp::Any visitBeatChangedCallback (Parser::BeatChangedCallbackContext*) override;
+    antlrcpp::Any visitCallbackBody (Parser::CallbackBodyContext*) override;
+    antlrcpp::Any visitMidiNoteNameOrInteger (Parser::MidiNoteNameOrIntegerContext*) override;
     antlrcpp::Any visitInternalFunctionDeclaration (Parser::InternalFunctionDeclarationContext*) override;
     antlrcpp::Any visitExternalFunctionDeclaration (Parser::ExternalFunctionDeclarationContext*) override;
     antlrcpp::Any visitFormalParameter (Parser::FormalParameterContext*) override;
@@ -126,6 +147,10 @@ public:
     antlrcpp::Any visitActualParameter (Parser::ActualParameterContext*) override;
 
 private:
+    /** Per MIDI IN block: for each kind that can be constrained, which of the 128 note or
+        controller numbers a block of this script has claimed already. */
+    using ClaimTable = std::array<std::array<bool, 128>, 5>;
+
     SymbolTable& currentScope() const;
     SymbolInfo* lookup (const juce::String& name) const;
     SymbolInfo* newTemporary (int type, int kind = SK_Variable);
@@ -149,6 +174,48 @@ private:
     void rejectValueLeftOnStack (const SymbolInfo& function, const antlr4::Token* position);
     SymbolInfo* compileRangeTest (Parser::ExpressionContext* ctx);
     static int binaryOperatorCode (Parser::ExpressionContext* ctx);
+
+    /** Enter, the locals' set-up, the statements, the locals' clean-up and Leave of a function
+        or callback body; returns the frame size. */
+    int emitFrame (const std::vector<Parser::DeclarationsContext*>& declarations, Parser::StatementsContext* statements);
+
+    void requireRackspaceOwner (const antlr4::Token* position);
+    SymbolInfo& findGlobalObject (antlr4::ParserRuleContext* objectName, const juce::String& what);
+    SymbolInfo& declareCallbackParameter (Parser::FormalParameterContext* parameter);
+
+    /** Callback parameters with the type each must have. */
+    using TypedParameters = std::initializer_list<std::pair<Parser::FormalParameterContext*, int>>;
+    void expectCallbackParameters (TypedParameters parameters);
+
+    /** Enters the block's symbol and entry name, declares its parameters in a scope of their own
+        and emits its body. */
+    void compileCallback (const juce::String& symbolName, const juce::String& entryName,
+                          const juce::String& duplicateMessage, const antlr4::Token* duplicatePosition,
+                          const std::function<void()>& declareParameters, Parser::CallbackBodyContext* body);
+
+    /** A block with a fixed name, found by the keyword's position when it is defined twice. */
+    void compileFixedCallback (const juce::String& name, const juce::String& duplicateMessage,
+                               antlr4::tree::TerminalNode* keyword, TypedParameters parameters, Parser::CallbackBodyContext* body);
+
+    /** A block that listens to an object of the script: the widget, plug-in parameter and
+        time-passing blocks. */
+    struct ObjectCallback
+    {
+        const char* objectWord;       ///< in "<word> 'name' not declared"
+        const char* typeWord;         ///< in "name'is not a <word> type"
+        int lowestType, highestType;  ///< the object types the block accepts
+        int nameKind;                 ///< the kind of its entry name
+        const char* duplicateMessage;
+    };
+
+    void compileObjectCallback (antlr4::ParserRuleContext* block, antlr4::ParserRuleContext* objectName,
+                                const ObjectCallback& kind, TypedParameters parameters, Parser::CallbackBodyContext* body);
+
+    ClaimTable& claimsOf (const juce::String& objectName);
+    bool isClaimed (ClaimTable& claims, int section, int lo, int hi) const noexcept;
+    static void claim (ClaimTable& claims, int section, int lo, int hi) noexcept;
+    juce::String claimConstrainedNumbers (Parser::ConstrainToRangeOrSequenceContext* constraint, ClaimTable& claims, int section);
+    void claimRemainingNumbers (ClaimTable& claims, int section, const antlr4::Token* position);
     static juce::String textOf (antlr4::tree::ParseTree* node);
     static juce::String textOf (const antlr4::Token* token);
 
@@ -163,6 +230,7 @@ private:
     int lineOffset = 0;
     int arrayLiteralCount = 0;
     std::deque<std::unique_ptr<ArgTypeList>> argumentChecks;
+    std::map<juce::String, ClaimTable> midiRanges;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KSCodeGenerator)
 };

@@ -197,16 +197,4 @@ antlrcpp::Any KSCodeGenerator::visitPluginParameterDeclaration (Parser::PluginPa
     return {};
 }
 
-antlrcpp::Any KSCodeGenerator::visitCallbackBlock (Parser::CallbackBlockContext* ctx)
-{
-    // Callback blocks need the entry and frame conventions of the script host, which this
-    // compiler does not emit yet: refuse them rather than emit code no entry leads to.
-    SemanticError ("Callback blocks cannot be compiled yet", ctx->getStart());
-}
-
-antlrcpp::Any KSCodeGenerator::visitInitializationCallback (Parser::InitializationCallbackContext* ctx)
-{
-    SemanticError ("Callback blocks cannot be compiled yet", ctx->getStart());
-}
-
 } // namespace vux::script

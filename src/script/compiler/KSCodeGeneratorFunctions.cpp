@@ -93,22 +93,14 @@ antlrcpp::Any KSCodeGenerator::visitInternalFunctionDeclaration (Parser::Interna
 
     function->parameterScope = parameterScope;
 
-    auto* body = scopes.PushScope();
+    std::vector<Parser::DeclarationsContext*> declarations;
 
-    if (auto* declarations = ctx->declarations())
-        visit (declarations);
+    if (auto* d = ctx->declarations())
+        declarations.push_back (d);
 
-    const int enterOperand = code.emitForwardJump (op::Enter);
-    code.EmitVariableInitialization (*body);
-    visit (ctx->statements());
-    code.EmitVariableCleanup (*body);
-
-    const int frameSize = body->total;
-    code.patch (enterOperand, frameSize);
-    code.emit (op::Leave, { frameSize });
+    emitFrame (declarations, ctx->statements());
     code.emit (op::Return, { parameterBytes });
 
-    scopes.PopScope();
     function->ownedParameterScope = scopes.PopScope();
     return {};
 }

@@ -46,9 +46,8 @@ ScriptCompiler::Outcome ScriptCompiler::compile (const juce::String& prelude, co
         ParserErrorListener listener (lineOffset);
         parse.addErrorListener (listener);
         auto* root = parse.parseProgram();
-        outcome.generator->Compile (*root);
+        outcome.compiled = outcome.generator->GenerateImage (*root, outcome.image) == 0;
         outcome.program = outcome.generator->makeProgram();
-        outcome.compiled = true;
     }
     catch (const VXScriptLanguageException& e)
     {

@@ -28,6 +28,7 @@ public:
         int line = 0;           ///< 1 = the first line after the prelude
         int column = 0;         ///< 0-based
         ScriptProgram program;  ///< the program when compiled
+        std::unique_ptr<juce::XmlElement> image; ///< its compiled image
         std::unique_ptr<KSCodeGenerator> generator; ///< kept for its symbols and code buffer
     };
 

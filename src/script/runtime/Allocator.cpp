@@ -6,13 +6,37 @@
 namespace vux
 {
 
+namespace
+{
+    struct PoolRegistry
+    {
+        juce::CriticalSection lock;
+        juce::Array<const Allocator*> pools;
+    };
+
+    PoolRegistry& getPoolRegistry()
+    {
+        static PoolRegistry registry;
+        return registry;
+    }
+} // namespace
+
 Allocator::Allocator (size_t size, const char* poolName)
     : elementSize (std::max (size, sizeof (FreeBlock))), name (poolName)
 {
+    auto& registry = getPoolRegistry();
+    const juce::ScopedLock sl (registry.lock);
+    registry.pools.add (this);
 }
 
 Allocator::~Allocator()
 {
+    {
+        auto& registry = getPoolRegistry();
+        const juce::ScopedLock sl (registry.lock);
+        registry.pools.removeFirstMatchingValue (this);
+    }
+
     while (freeList != nullptr)
     {
         auto* block = freeList;
@@ -52,7 +76,18 @@ void* Allocator::takeFreeBlockIfAny() noexcept
 
 void* Allocator::allocateNewBlock() const
 {
-    return ::operator new (elementSize);
+    auto* block = ::operator new (elementSize);
+    ++numCreated;
+    return block;
+}
+
+void Allocator::forEachPool (const std::function<void (const Allocator&)>& function)
+{
+    auto& registry = getPoolRegistry();
+    const juce::ScopedLock sl (registry.lock);
+
+    for (auto* pool : registry.pools)
+        function (*pool);
 }
 
 void Allocator::putFreeBlock (void* block) noexcept

@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 
 namespace vux
 {
@@ -27,7 +29,13 @@ public:
     const char* getName() const noexcept { return name; }
 
     /** Blocks waiting on the free list. */
-    int getNumFreeBlocks() const noexcept { return numFree; }
+    int getNumFreeBlocks() const noexcept { return numFree.load(); }
+
+    /** Blocks handed out and not given back. */
+    int getNumBlocksInUse() const noexcept { return numCreated.load() - numFree.load(); }
+
+    /** Calls the function for every pool that exists, in the order they were made. */
+    static void forEachPool (const std::function<void (const Allocator&)>& function);
 
 protected:
     void* takeFreeBlock();
@@ -43,7 +51,8 @@ private:
 
     const size_t elementSize;
     FreeBlock* freeList = nullptr;
-    int numFree = 0;
+    std::atomic<int> numFree { 0 };
+    mutable std::atomic<int> numCreated { 0 };
     const char* const name;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Allocator)

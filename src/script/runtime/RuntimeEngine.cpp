@@ -1,9 +1,18 @@
 #include "script/runtime/RuntimeEngine.h"
 
+#include "script/runtime/AutoSustainer.h"
+#include "script/runtime/ChordRecognizer.h"
+#include "script/runtime/ExternalApplicationManager.h"
+#include "script/runtime/ExternalWidget.h"
+#include "script/runtime/FunctionGeneratorManager.h"
+#include "script/runtime/MidiSequence.h"
+#include "script/runtime/NoteTracker.h"
+#include "script/runtime/OSCMessageContainer.h"
 #include "script/runtime/Opcode.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "script/runtime/ScriptLogSink.h"
 #include "script/runtime/ScriptMidiValue.h"
+#include "script/runtime/SysexManager.h"
 #include "script/runtime/VXRuntimeException.h"
 #include "script/runtime/VXSDynamicArray.h"
 
@@ -77,6 +86,10 @@ void RuntimeEngine::Reset()
     dispatch.clear();
     threadedDispatch.clear();
     externalFunctionTable.clear();
+
+    // The global variables' strings and arrays belong to the program: a recompile must not
+    // leave the old program's objects behind.
+    globalObjects.clear();
 }
 
 void RuntimeEngine::loadProgram (const ScriptProgram& program)
@@ -143,19 +156,9 @@ void RuntimeEngine::Execute (int startAddress)
     {
         runLoop (startAddress);
     }
-    catch (const VXScriptSystemFunctionRuntimeException& e)
-    {
-        reportRunTimeError ("VXScript System Function Exception: " + juce::String::fromUTF8 (e.what()), true);
-        throw;
-    }
-    catch (const VXScriptRuntimeException& e)
-    {
-        reportRunTimeError ("VXScript Runtime Exception: " + juce::String::fromUTF8 (e.what()), true);
-        throw;
-    }
     catch (const std::exception& e)
     {
-        reportRunTimeError (juce::String::fromUTF8 (e.what()), true);
+        reportRunTimeError (getRunTimeErrorText (e), true);
         throw;
     }
     catch (...)
@@ -165,6 +168,19 @@ void RuntimeEngine::Execute (int startAddress)
     }
 
     releaseTemporaries();
+}
+
+juce::String RuntimeEngine::getRunTimeErrorText (const std::exception& error)
+{
+    const auto text = juce::String::fromUTF8 (error.what());
+
+    if (dynamic_cast<const VXScriptSystemFunctionRuntimeException*> (&error) != nullptr)
+        return "VXScript System Function Exception: " + text;
+
+    if (dynamic_cast<const VXScriptRuntimeException*> (&error) != nullptr)
+        return "VXScript Runtime Exception: " + text;
+
+    return text;
 }
 
 void RuntimeEngine::reportRunTimeError (const juce::String& message, bool toStandardOutput)
@@ -254,6 +270,89 @@ void RuntimeEngine::PushString (const juce::String& text)
     auto* raw = object.get();
     temporaryObjects.push_back (std::move (object));
     std::memcpy (slot, &raw, 8);
+}
+
+//==============================================================================
+namespace
+{
+    template <typename ObjectType>
+    VXSRTBaseObject* makeObject()
+    {
+        return ObjectType::create();
+    }
+} // namespace
+
+void RuntimeEngine::RegisterDynamicObjects()
+{
+    dynamicObjectFactories.clear();
+    dynamicObjectFactories.set ("SysexManager", makeObject<SysexManager>);
+    dynamicObjectFactories.set ("MidiSequence", makeObject<MidiSequence>);
+    dynamicObjectFactories.set ("AutoSustainer", makeObject<AutoSustainer>);
+    dynamicObjectFactories.set ("NoteTracker", makeObject<NoteTracker>);
+    dynamicObjectFactories.set ("ChordRecognizer", makeObject<ChordRecognizer>);
+    dynamicObjectFactories.set ("ExternalApplication", makeObject<ExternalApplicationManager>);
+    dynamicObjectFactories.set ("ExternalWidget", makeObject<ExternalWidget>);
+    dynamicObjectFactories.set ("OSCMessage", makeObject<OSCMessageContainer>);
+}
+
+ScriptEngineOwner& RuntimeEngine::getRackspaceHost (const char* refusal) const
+{
+    auto* host = owner.get();
+
+    if (host == nullptr || ! host->isRackspaceHost())
+        throw VXScriptRuntimeException (refusal);
+
+    return *host;
+}
+
+void* RuntimeEngine::createGeneratorForScript (const juce::String& name, int typeCode)
+{
+    std::cout << "Creating generator '" << name << "'" << std::endl;
+
+    auto* generators = getRackspaceHost ("Cannot create generator outside a rackspace").getFunctionGeneratorManager();
+
+    if (generators == nullptr)
+        throw VXScriptRuntimeException ("Cannot create generator outside a rackspace");
+
+    return generators->createGenerator (typeCode, name);
+}
+
+void* RuntimeEngine::bindBlockForScript (const juce::String& handle, int typeCode)
+{
+    auto& host = getRackspaceHost ("Cannot refer to plugin from outside a rackspace");
+    ScriptEngineOwner::BlockForScript block;
+
+    if (! host.findBlockForScript (handle, block))
+    {
+        const auto message = "Plugin '" + handle + "' not found in rackspace '" + host.getName() + "'";
+        DisplayInLogWindow (message, true);
+        throw VXPluginBlockRuntimeException (message.toRawUTF8());
+    }
+
+    if (! block.scriptEnabled)
+        throw VXPluginBlockRuntimeException (("Plugin '" + handle + "' in rackspace '" + host.getName()
+                                              + "' is not VXScript enabled").toRawUTF8());
+
+    if (typeCode == 13 && ! block.isMidiInBlock)
+    {
+        DisplayInLogWindow (block.processorName + " is not a MidiIn Block", true);
+        return nullptr;
+    }
+
+    return block.node;
+}
+
+void* RuntimeEngine::bindWidgetForScript (const juce::String& handle)
+{
+    auto& host = getRackspaceHost ("Cannot refer to a widget from outside a rackspace");
+    auto* widget = host.findWidgetForScript (handle);
+
+    if (widget == nullptr)
+        DisplayInLogWindow ("The widget '" + handle + "' is declared in a script but does not exist in the rackspace called '"
+                                + host.getName() + "'",
+                            true);
+
+    return widget;
 }
 
 //==============================================================================

@@ -16,10 +16,12 @@
 namespace vux
 {
 
+class FunctionGeneratorManager;
 class ScriptCallbackScheduler;
 class VXSDynamicArray;
 
-/** Whoever owns an engine and wants to hear that a script's initialisation has run. */
+/** The script host that owns an engine: what the engine's binding instructions ask of it, and
+    the notice that a script's initialisation has run. */
 class ScriptEngineOwner
 {
 public:
@@ -27,6 +29,42 @@ public:
 
     /** Called on the message thread after an Initialization callback ended normally. */
     virtual void initializationCompleted() {}
+
+    //==============================================================================
+    // What the binding instructions of a script's system initialisation ask of the host. Only a
+    // rackspace's script may refer to blocks, widgets and generators; any other host keeps
+    // these defaults, and such variables then fail with a run-time error.
+
+    /** A block of the host's graph, as a script variable sees it. */
+    struct BlockForScript
+    {
+        void* node = nullptr;           ///< the reference the variable holds
+        bool scriptEnabled = false;     ///< the block lets scripts refer to it
+        bool isMidiInBlock = false;
+        juce::String processorName;
+    };
+
+    virtual bool isRackspaceHost() const { return false; }
+
+    /** The host's name, used in the script's messages. */
+    virtual juce::String getName() const { return {}; }
+
+    /** Finds the block whose handle is the name; false when none has it. */
+    virtual bool findBlockForScript (const juce::String& handle, BlockForScript& block)
+    {
+        juce::ignoreUnused (handle, block);
+        return false;
+    }
+
+    /** The widget whose handle is the name, as a script variable refers to it, or null. */
+    virtual void* findWidgetForScript (const juce::String& handle)
+    {
+        juce::ignoreUnused (handle);
+        return nullptr;
+    }
+
+    /** The host's function generators. */
+    virtual FunctionGeneratorManager* getFunctionGeneratorManager() { return nullptr; }
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptEngineOwner)
@@ -53,8 +91,9 @@ public:
     ~RuntimeEngine() override;
 
     //==============================================================================
-    /** Unloads the program: frees the buffer and the constants, clears the entry names and sets
-        IP, SP, FP and the stack base to 0. Waits for a running callback of this engine. */
+    /** Unloads the program: frees the buffer, the constants and the global variables' strings
+        and arrays, clears the entry names and sets IP, SP, FP and the stack base to 0. Waits for a
+        running callback of this engine. */
     void Reset();
 
     /** Loads a program: unloads the old one, lays out CodeSize + DataSize + 10000 bytes, copies the
@@ -70,6 +109,13 @@ public:
 
     /** SP = the stack base, then Execute: how a script's system initialisation is started. */
     void executeFromStackBase (int startAddress);
+
+    /** Fills the factory map with the eight built-in object types (replacing what it held). */
+    void RegisterDynamicObjects();
+
+    /** The text a run-time error is reported with: "VXScript System Function Exception: ",
+        "VXScript Runtime Exception: " or nothing, followed by the error's own text. */
+    static juce::String getRunTimeErrorText (const std::exception& error);
 
     //==============================================================================
     /** Callback entry points. Each only queues the callback with copies of its values on the
@@ -125,6 +171,9 @@ public:
     void registerObjectFactory (const juce::String& typeName, ObjectFactory factory) { dynamicObjectFactories.set (typeName, factory); }
 
     void setOwner (ScriptEngineOwner* newOwner) noexcept { owner = newOwner; }
+    ScriptEngineOwner* getOwner() const noexcept { return owner.get(); }
+
+    int getNumObjectFactories() const noexcept { return dynamicObjectFactories.size(); }
 
     /** Units a run may spend (one per jump taken and per call); a run that spends them all ends
         with a run-time error. */
@@ -158,6 +207,10 @@ private:
     ScriptCallbackRecord makeRecord (int entry) const noexcept;
     void runRecord (const ScriptCallbackRecord& record);
     void postInitializationCompleted();
+    void* createGeneratorForScript (const juce::String& name, int typeCode);
+    void* bindBlockForScript (const juce::String& handle, int typeCode);
+    void* bindWidgetForScript (const juce::String& handle);
+    ScriptEngineOwner& getRackspaceHost (const char* refusal) const;
 
     [[noreturn]] void throwError (const char* text);
     [[noreturn]] void throwErrorAt (const char* what, int32_t value, int address);

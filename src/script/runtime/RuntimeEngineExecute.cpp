@@ -313,8 +313,8 @@ void RuntimeEngine::runLoop (int startAddress)
         &&op_CallExternalFunction, &&op_CallInternalFunction, &&op_IntToString, &&op_DoubleToString,
         &&op_BooleanToString, &&op_MidiMessageToString, &&op_DynamicObjectToString, &&op_IntInRange,
         &&op_DoubleInRange, &&op_UnaryMinusInt, &&op_UnaryMinusDouble, &&op_UnaryNotBoolean,
-        &&op_JumpFalse, &&op_Jump, &&op_unavailable, &&op_unavailable,
-        &&op_unavailable, &&op_unavailable, &&op_unavailable, &&op_CreateAndAssociateDynamicObjectAddress,
+        &&op_JumpFalse, &&op_Jump, &&op_AssociatePluginAddress, &&op_AssociateScriptorAddress,
+        &&op_AssociateWidgetAddress, &&op_CreateAndAssociateGeneratorAddress, &&op_CreatePluginParameter, &&op_CreateAndAssociateDynamicObjectAddress,
         &&op_DestroyDynamicObject, &&op_NoOperation, &&op_NoOperation, &&op_PushByteFromMidi,
         &&op_endOfCode, &&op_unknown, &&fused_PushLocalInt, &&fused_PushGlobalInt,
         &&fused_PushLocalDouble, &&fused_PushGlobalDouble, &&fused_PushLocalObject, &&fused_PushGlobalObject,
@@ -1099,6 +1099,80 @@ op_AssignArray:
 }
 
     //==============================================================================
+    // Host bindings: they write the global variable whatever their area operand says.
+op_AssociateScriptorAddress:
+{
+    // Only a scriptor block is a scriptor host, and no script here runs in one.
+    const int32_t address = wrapAdd (globalBase, VX_OPERAND (8));
+    VX_CHECK_DATA (address, 8);
+    stP (mem + address, nullptr);
+    pc += 12;
+    VX_NEXT();
+}
+
+    // Name index, type code, area, address: the variable's name names the block, widget or
+    // generator of the host.
+#define VX_BIND_BY_NAME(label, bind) \
+label: \
+{ \
+    const int32_t nameIndex = VX_OPERAND (4); \
+    const int32_t typeCode = VX_OPERAND (8); \
+    const int32_t address = wrapAdd (globalBase, VX_OPERAND (16)); \
+    VX_CHECK_DATA (address, 8); \
+    if (VX_UNLIKELY (! juce::isPositiveAndBelow (nameIndex, getNumStringConstants()))) \
+    { \
+        badValue = nameIndex; \
+        goto fail_constant; \
+    } \
+    VX_SYNC(); \
+    juce::ignoreUnused (typeCode); \
+    stP (mem + address, bind); \
+    pc += 20; \
+    VX_NEXT(); \
+}
+
+    VX_BIND_BY_NAME (op_AssociatePluginAddress, bindBlockForScript (stringConstants[(size_t) nameIndex]->text, typeCode))
+    VX_BIND_BY_NAME (op_AssociateWidgetAddress, bindWidgetForScript (stringConstants[(size_t) nameIndex]->text))
+    VX_BIND_BY_NAME (op_CreateAndAssociateGeneratorAddress, createGeneratorForScript (stringConstants[(size_t) nameIndex]->text, typeCode))
+#undef VX_BIND_BY_NAME
+
+op_CreatePluginParameter:
+{
+    // Only a scriptor block has a parameter table; anywhere else the variable just takes the
+    // parameter's number. The value names or bounds that follow must lie inside the code.
+    const int32_t number = VX_OPERAND (4);
+    const int32_t address = wrapAdd (globalBase, VX_OPERAND (20));
+    const int32_t style = VX_OPERAND (24);
+    VX_CHECK_DATA (address, 4);
+    int32_t extraWords = style == 1 ? 2 : 0;
+
+    if (style == 2)
+    {
+        const int32_t count = VX_OPERAND (28);
+
+        if (VX_UNLIKELY (count < 0 || count > (codeSize >> 2)))
+        {
+            badValue = count;
+            goto fail_target;
+        }
+
+        extraWords = 1 + count;
+    }
+
+    const int32_t next = pc + 28 + 4 * extraWords;
+
+    if (VX_UNLIKELY (static_cast<uint32_t> (next) > codeLimit))
+    {
+        badValue = next;
+        goto fail_target;
+    }
+
+    st32 (mem + address, number);
+    pc = next;
+    VX_NEXT();
+}
+
+    //==============================================================================
     // Dynamic objects
 op_CreateAndAssociateDynamicObjectAddress:
 {
@@ -1389,10 +1463,6 @@ op_unknown: __attribute__ ((cold));
 op_endOfCode: __attribute__ ((cold));
     VX_SYNC();
     throwErrorAt ("Execution ran past the end of the code:", pc, pc);
-
-op_unavailable: __attribute__ ((cold));
-    VX_SYNC();
-    throwErrorAt ("Instruction not available in this engine:", ld32 (code + pc), pc);
 
 fail_overflow: __attribute__ ((cold));
     VX_SYNC();

@@ -1,0 +1,75 @@
+// Front-panel elements from show files, panel templates and the clipboard: a RACKVIEW read into
+// a rackspace's front panel, or a single WIDGET read and written back. Whatever the text, the
+// readers keep only what is valid and leave no widget behind when the panel is emptied.
+
+#include "engine/RackSpace.h"
+#include "engine/RackSpacePanel.h"
+#include "widgets/VuxRackWidget.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+vux::RackSpace& fuzzRackSpace()
+{
+    static vux::RackSpace* const rackSpace = []
+    {
+        // Private settings, and this thread as the message thread, for the whole process.
+        auto pattern = std::string ("/tmp/vux-fuzz-widget-XXXXXX");
+        if (const char* home = ::mkdtemp (pattern.data()))
+        {
+            ::setenv ("HOME", home, 1);
+            ::setenv ("XDG_CONFIG_HOME", (std::string (home) + "/.config").c_str(), 1);
+        }
+
+        // Both live until the process ends: tearing the class library down under a live
+        // rackspace at exit would only test the exit.
+        new juce::ScopedJuceInitialiser_GUI();
+        return new vux::RackSpace ("Fuzz");
+    }();
+
+    return *rackSpace;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    auto& rackSpace = fuzzRackSpace();
+    const auto* text = reinterpret_cast<const char*> (data);
+
+    // Text that is not UTF-8 never reaches a reader: the document reader refuses it first.
+    if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size)))
+        return 0;
+
+    const auto element = juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (size)));
+
+    if (element == nullptr)
+        return 0;
+
+    if (element->hasTagName ("RACKVIEW"))
+    {
+        rackSpace.getPanel().restoreFromXml (*element);
+        rackSpace.getPanel().createXml();
+    }
+    else if (auto widget = vux::VuxRackWidget::restoreFromXml (&rackSpace, *element, &rackSpace.getMidiControlCallbacks(),
+                                                                 &rackSpace.getMidiAssignedKeys()))
+    {
+        widget->createXml (false);
+        widget->createXml (true);
+        rackSpace.getPanel().addWidget (std::move (widget));
+    }
+
+    rackSpace.getPanel().removeAll();
+
+    // What the widgets posted (display updates, notifications) is delivered now and then.
+    static int runs = 0;
+
+    if (++runs % 64 == 0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+    return 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace vux
+{
+
+class RackSpace;
+class VuxRackWidget;
+
+/** What a rackspace asks of its front panel: its widgets in panel order, their activation,
+    the panel's element in the document, and the news that a block's processor came or goes.
+
+    The panel editor implements it (its rack view); the rackspace never sees the view itself.
+    Message thread.
+*/
+class RackSpacePanel
+{
+public:
+    virtual ~RackSpacePanel() = default;
+
+    /** Made by the panel editor for every rackspace. */
+    static std::unique_ptr<RackSpacePanel> create (RackSpace& owner);
+
+    /** Every widget, panels in order and widgets in child order. */
+    virtual juce::Array<VuxRackWidget*> getWidgets() const = 0;
+
+    /** Takes a widget into the last panel (making one when there is none); returns it. */
+    virtual VuxRackWidget& addWidget (std::unique_ptr<VuxRackWidget> widget) = 0;
+
+    /** Deletes one widget, or every widget and panel. */
+    virtual void deleteWidget (VuxRackWidget* widget) = 0;
+    virtual void removeAll() = 0;
+
+    /** On activation the widgets listen to the program's notifications again, their MIDI
+        feedback starts afresh and the widgets that ignore variations send their values. */
+    virtual void activateWidgets() = 0;
+    virtual void deactivateWidgets() = 0;
+
+    /** Every widget's MIDI pick-up waits again. */
+    virtual void resetMIDIPickup() = 0;
+
+    /** The widgets bound to these blocks apply their current values again. */
+    virtual void resendWidgetsOfNodes (const juce::Array<juce::uint32>& nodeIds) = 0;
+
+    /** A block came (with its processor), or is about to go. */
+    virtual void blockChanged (juce::uint32 nodeId, bool removed) = 0;
+
+    /** The `RACKVIEW` element with the panels and their widgets. */
+    virtual std::unique_ptr<juce::XmlElement> createXml() const = 0;
+
+    /** Replaces the panels by those of a `RACKVIEW` element. */
+    virtual void restoreFromXml (const juce::XmlElement& rackView) = 0;
+};
+
+} // namespace vux

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+
+namespace vux
+{
+
+class RuntimeEngine;
+struct MidiBlockSwitches;
+
+/**
+    Answers, for every MIDI message that reaches one MIDI IN block, whether it stops there:
+    because a Block switch rejects its kind, or because a script callback of the rackspace claims
+    it, in which case the callback is queued with the message.
+
+    The tables hold, per event kind and note or controller number, the code address of the
+    claiming callback; they are filled from the script's entry names whenever the rackspace binds
+    its script. Dispatch runs on the MIDI input thread, the audio thread and whoever injects
+    messages: it reads each entry once, whole, and queues with the address it read, so a
+    message for a callback is never passed on while another thread hands one to it. It takes no
+    lock and allocates nothing (but for a message of more than 8 bytes).
+*/
+class MidiEventScriptCallbackSystem
+{
+public:
+    MidiEventScriptCallbackSystem();
+    virtual ~MidiEventScriptCallbackSystem();
+
+    /** The engine of the rackspace's script: callbacks are queued into it, names read from it. */
+    void setEngine (RuntimeEngine* engine) noexcept { scriptEngine = engine; }
+    RuntimeEngine* getEngine() const noexcept { return scriptEngine.load(); }
+
+    /** The block's switches (null: none is set). */
+    void setBlockSwitches (const MidiBlockSwitches* newSwitches) noexcept { switches = newSwitches; }
+
+    /** Forgets every callback. */
+    void clearCallbacks() noexcept;
+
+    /** Binds the script's callbacks of the block: clears the tables, then reads the kinds 3 to 10
+        and, last, the any-message kind 11. */
+    void registerScriptCallbacks (const juce::String& blockName);
+
+    /** Reads the engine's entries of the block and kind (3 to 11) into the kind's table: a
+        constrained entry ("%s_" with a list of numbers, or "%r_" with a range) takes its numbers,
+        the unconstrained one every number still free. */
+    void RegisterCallbacks (const juce::String& blockName, int kind);
+
+    /** True when the message stops at the block (blocked, or handed to a callback). */
+    bool ProcessMidiMessage (const juce::MidiMessage& message);
+
+    /** The address registered for a kind (3 to 11) and number, -1 when none. */
+    int getCallbackAddress (int kind, int number) const noexcept;
+
+private:
+    using Table = std::array<std::atomic<int>, 128>;
+
+    Table* tableFor (int kind) noexcept;
+    std::atomic<int>* singleEntryFor (int kind) noexcept;
+    bool handTo (const std::atomic<int>& entry, const juce::MidiMessage& message);
+
+    std::atomic<RuntimeEngine*> scriptEngine { nullptr };
+    std::atomic<const MidiBlockSwitches*> switches { nullptr };
+
+    Table noteOnCallbacks, noteOffCallbacks, noteCallbacks, controllerCallbacks, polyPressureCallbacks;
+    std::atomic<int> pitchBendCallback { -1 };
+    std::atomic<int> channelPressureCallback { -1 };
+    std::atomic<int> programChangeCallback { -1 };
+    std::atomic<int> messageCallback { -1 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiEventScriptCallbackSystem)
+};
+
+} // namespace vux

@@ -1,0 +1,20 @@
+#include "script/runtime/MidiSequence.h"
+
+#include "internal/midi/MidiFileManager.h"
+
+namespace vux
+{
+
+MidiSequence::MidiSequence() : player (std::make_unique<MidiFileManager> (0))
+{
+}
+
+MidiSequence::~MidiSequence() = default;
+
+AllocatorThreadSafe& MidiSequence::getPool()
+{
+    static AllocatorThreadSafe pool (sizeof (MidiSequence), "MidiSequence");
+    return pool;
+}
+
+} // namespace vux

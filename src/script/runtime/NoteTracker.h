@@ -1,0 +1,62 @@
+#pragma once
+
+#include "script/runtime/AllocatorThreadSafe.h"
+#include "script/runtime/VXSRTBaseObject.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstdint>
+
+namespace vux
+{
+
+class ScriptMidiTarget;
+
+/** A script's count of the notes that are held: one counter per note number, and the range in
+    which held notes can lie. The range only grows with note-ons and is reset when no note is
+    held any more, so it may be wider than the notes actually held. */
+class NoteTracker : public PooledObject<NoteTracker>
+{
+public:
+    NoteTracker() noexcept;
+
+    static AllocatorThreadSafe& getPool();
+
+    juce::String ToString() const override;
+
+    /** Counts a note-on of the note (numbers outside 0..127 are ignored). */
+    void noteOn (int note) noexcept;
+
+    /** Takes one note-on of the note back (never below 0); the range stays as it is. */
+    void noteOff (int note) noexcept;
+
+    /** A note-on with a velocity above 0 counts as a note-on; any other message is a note-off of
+        its first data byte, after which the range is reset when no note is held. */
+    void track (const juce::MidiMessage& message) noexcept;
+
+    /** Notes held, each note number counted once. */
+    int getHeldCount() const noexcept;
+
+    /** Note-ons of the note still outstanding. */
+    int getCount (int note) const noexcept;
+
+    /** Forgets every note. */
+    void clear() noexcept;
+
+    /** Releases every held note through the block (a velocity-0 note-on per outstanding
+        note-on, on the channel given, 1..16) and forgets them. */
+    void StopAll (ScriptMidiTarget& receiver, bool respectParameters, int channel);
+
+    int getLowest() const noexcept { return lowest; }
+    int getHighest() const noexcept { return highest; }
+
+private:
+    void resetRange() noexcept;
+
+    std::array<int16_t, 128> count {};
+    int lowest = 128;
+    int highest = 0;
+};
+
+} // namespace vux

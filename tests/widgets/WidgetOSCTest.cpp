@@ -1,0 +1,192 @@
+// OSC control of widgets: handles and their addresses, what a value change sends to the
+// remote client and to a directed target, seen by the real oscdump on 127.0.0.1.
+#include "WidgetTestFixture.h"
+
+#include "control/OSCServer.h"
+#include "control/RackSpaceOSCManager.h"
+#include "support/OscDump.h"
+#include "widgets/VuxRackLabel.h"
+
+namespace vux
+{
+namespace
+{
+struct WidgetOSC : test::WidgetTest
+{
+    /** OSC on, the remote client being a dump on 127.0.0.1. */
+    void sendTo (const test::OscDump& dump, bool enabled = true)
+    {
+        settings().setValue ("OSCEnabled", enabled);
+        settings().setValue ("OSCRemoteClientIPAddress", "127.0.0.1");
+        settings().setValue ("OSCRemoteClientListeningPort", dump.getPort());
+        OSCServer::getInstance().applySettings();
+    }
+
+    ~WidgetOSC() override
+    {
+        settings().setValue ("OSCEnabled", false);
+        OSCServer::getInstance().applySettings();
+    }
+};
+
+TEST_F (WidgetOSC, AValueGoesOutAsOneBundleOfValueAndCaption)
+{
+    test::OscDump dump;
+    ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
+    sendTo (dump);
+
+    auto& knob = test::addWidget (rackSpace);
+    knob.setCaption ("Cutoff [rackspace]");
+    ASSERT_TRUE (knob.setWidgetHandle ("Knob1"));
+    ASSERT_TRUE (knob.setEnableOSC (true));
+    EXPECT_EQ (knob.getOSCAddress(), "/Knob1/SetValue");
+
+    knob.setWidgetValue ({}, 0.25f);
+    ASSERT_TRUE (dump.sync());
+    const auto messages = dump.getMessages();
+    ASSERT_EQ (messages.size(), 2);
+    EXPECT_EQ (messages[0], "/Knob1/SetValue f 0.250000");
+    EXPECT_EQ (messages[1], "/Knob1Name s \"Cutoff [rackspace]\"") << "the caption as written";
+    EXPECT_EQ (dump.getTimeTags()[0], dump.getTimeTags()[1]) << "one bundle";
+
+    // Off in the settings: nothing at all, neither to the client nor to a directed target.
+    ASSERT_TRUE (knob.setDirectedOSCAddressPattern ("/my/addr"));
+    ASSERT_TRUE (knob.setDirectedOSCIPAddressAndPort ("127.0.0.1:" + juce::String (dump.getPort())));
+    knob.setEnableDirectedOSC (true);
+    sendTo (dump, false);
+    knob.setWidgetValue ({}, 0.5f);
+    ASSERT_TRUE (dump.sync());
+    EXPECT_EQ (dump.getMessages().size(), 2);
+
+    // The label sends its text beside its value.
+    sendTo (dump);
+    knob.setEnableDirectedOSC (false);
+    auto& label = test::addWidget (rackSpace, VuxRackWidget::labelType);
+    label.setWidgetHandle ("Title");
+    label.setEnableOSC (true);
+    label.setCaption ("Verse");
+    label.sendOSCState();
+    ASSERT_TRUE (dump.sync());
+    EXPECT_TRUE (dump.getMessages().contains ("/Title s \"Verse\""));
+    EXPECT_TRUE (dump.getMessages().contains ("/Title/SetValue f 1.000000"));
+}
+
+TEST_F (WidgetOSC, TheDirectedTargetGetsItsOwnAddressWhenItHasAPort)
+{
+    test::OscDump client, target;
+    ASSERT_TRUE (client.isReady() && target.isReady()) << "oscdump (liblo-tools) is needed";
+    sendTo (client);
+
+    auto& knob = test::addWidget (rackSpace);
+    ASSERT_TRUE (knob.setDirectedOSCAddressPattern ("/my/addr"));
+    ASSERT_TRUE (knob.setDirectedOSCIPAddressAndPort ("127.0.0.1:" + juce::String (target.getPort())));
+    knob.setEnableDirectedOSC (true);
+
+    knob.setWidgetValue ({}, 0.25f);
+    ASSERT_TRUE (target.sync());
+    EXPECT_EQ (target.getMessages(), juce::StringArray ("/my/addr f 0.250000"));
+    ASSERT_TRUE (client.sync());
+    EXPECT_TRUE (client.getMessages().isEmpty()) << "a widget without a handle sends nothing to the client";
+
+    // Muted (a show loading or saving): nothing goes to the target either.
+    OSCServer::getInstance().setMuted (true);
+    knob.setWidgetValue ({}, 0.5f);
+    OSCServer::getInstance().setMuted (false);
+
+    // A target without a port is taken but gets nothing.
+    ASSERT_TRUE (knob.setDirectedOSCIPAddressAndPort ("127.0.0.1"));
+    EXPECT_EQ (knob.getDirectedOSCIPAddressAndPort(), "127.0.0.1:0");
+    knob.setWidgetValue ({}, 0.75f);
+    ASSERT_TRUE (target.sync());
+    EXPECT_EQ (target.getMessages().size(), 1);
+}
+
+TEST_F (WidgetOSC, TargetTextsAreCheckedAndABadOneSwitchesDirectedSendingOff)
+{
+    auto& knob = test::addWidget (rackSpace);
+    ASSERT_TRUE (knob.setDirectedOSCIPAddressAndPort ("10.0.0.5:9001"));
+    knob.setEnableDirectedOSC (true);
+
+    struct Case { const char* text; bool accepted; };
+    const Case cases[] { { "localhost:9000", false }, { "256.0.0.1:9000", false }, { "127.0.0.1:65536", false },
+                         { "127.0.0.1:", false }, { "1.2.3:80", false }, { " 127.0.0.1:9000", false },
+                         { "127.0.0.1:99999999999", false }, { "10.0.0.5", true }, { "192.168.1.20:65535", true } };
+
+    for (const auto& c : cases)
+    {
+        knob.setEnableDirectedOSC (true);
+        EXPECT_EQ (knob.setDirectedOSCIPAddressAndPort (c.text), c.accepted) << c.text;
+        EXPECT_EQ (knob.isDirectedOSCEnabled(), c.accepted) << c.text;
+    }
+
+    EXPECT_EQ (knob.getDirectedOSCIPAddressAndPort(), "192.168.1.20:65535");
+    knob.setDirectedOSCIPAddressAndPort ("localhost:9000");
+    EXPECT_EQ (knob.getDirectedOSCIPAddressAndPort(), "192.168.1.20:65535") << "a refused text keeps the previous target";
+
+    for (const auto* address : { "my/addr", "/my//addr", "/my addr", "/", "/my/addr/" })
+        EXPECT_FALSE (knob.setDirectedOSCAddressPattern (address)) << address;
+}
+
+TEST_F (WidgetOSC, HandlesAreUniqueAndTheirAddressesFollowThem)
+{
+    auto& osc = rackSpace.getOSCManager();
+    auto& first = test::addWidget (rackSpace);
+    auto& second = test::addWidget (rackSpace);
+
+    ASSERT_TRUE (first.setWidgetHandle ("Knob1"));
+    ASSERT_TRUE (first.setEnableOSC (true));
+    ASSERT_TRUE (second.setWidgetHandle ("Knob1"));
+    EXPECT_EQ (second.getWidgetHandle(), "Knob1_1") << "a taken handle gets _1";
+    EXPECT_EQ (rackSpace.getWidgetByHandle ("Knob1_1"), &second);
+
+    const auto gainId = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    ASSERT_TRUE (rackSpace.setNodeHandleName (gainId, "knob1").wasOk());
+    EXPECT_EQ (rackSpace.getNodeHandleName (gainId), "knob1_2") << "blocks count widget handles too";
+
+    EXPECT_EQ (osc.getWidgetForAddress ("/Knob1/SetValue"), &first);
+    EXPECT_EQ (osc.getWidgetForAddress ("/Knob1/GetCaption"), &first);
+
+    first.setWidgetHandle ("Lead");
+    EXPECT_EQ (osc.getWidgetForAddress ("/Knob1/SetValue"), nullptr) << "a rename drops the old addresses";
+    EXPECT_EQ (osc.getWidgetForAddress ("/Lead/SetValue"), &first);
+
+    // Addresses under the handle already registered (as a script's OSC callbacks would be):
+    // switching on is refused and OSC stays off.
+    osc.enableOSCControlOfPlugins (nullptr, "Pad");
+    ASSERT_TRUE (second.setWidgetHandle ("Pad"));
+    EXPECT_FALSE (second.setEnableOSC (true));
+    EXPECT_FALSE (second.isOSCEnabled());
+    EXPECT_EQ (osc.getWidgetForAddress ("/Pad/SetValue"), nullptr);
+
+    auto& withoutHandle = test::addWidget (rackSpace);
+    EXPECT_TRUE (withoutHandle.setEnableOSC (true)) << "without a handle switching on reports success";
+    EXPECT_FALSE (withoutHandle.isOSCEnabled()) << "and changes nothing";
+
+    rackSpace.getPanel().deleteWidget (&first);
+    EXPECT_EQ (osc.getWidgetForAddress ("/Lead/SetValue"), nullptr) << "a deleted widget leaves no address";
+}
+
+TEST_F (WidgetOSC, AHandleFromAFileThatNoAddressAllowsIsKeptButSendsNothing)
+{
+    test::OscDump dump;
+    ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
+    sendTo (dump);
+
+    auto& knob = test::addWidgetFromXml (rackSpace, "<WIDGET type=\"0\" widgetHandle=\"my knob/*\" enableOSC=\"1\"/>");
+    EXPECT_EQ (knob.getWidgetHandle(), "my knob/*");
+    EXPECT_TRUE (knob.isOSCEnabled());
+    EXPECT_TRUE (knob.getOSCAddress().isEmpty());
+    EXPECT_TRUE (rackSpace.getOSCManager().getRegisteredAddresses().isEmpty());
+
+    knob.setWidgetValue ({}, 0.5f);
+    knob.sendOSCState();
+    ASSERT_TRUE (dump.sync());
+    EXPECT_TRUE (dump.getMessages().isEmpty());
+
+    const auto saved = knob.createXml (false);
+    EXPECT_EQ (saved->getStringAttribute ("widgetHandle"), "my knob/*") << "kept for the file";
+    EXPECT_EQ (saved->getIntAttribute ("enableOSC"), 1);
+}
+
+} // namespace
+} // namespace vux

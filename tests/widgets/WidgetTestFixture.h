@@ -1,0 +1,101 @@
+#pragma once
+
+#include "../document/ShowFixture.h"
+#include "plugins/HostedPluginSupport.h"
+#include "plugins/PluginServices.h"
+#include "support/AppProcess.h"
+#include "support/WidgetTestSupport.h"
+#include "widgets/ContinuousWidget.h"
+#include "widgets/DefaultLookAndFeel.h"
+
+#include <atomic>
+
+namespace vux::test
+{
+
+/** The one show of the test process, with the application's look-and-feel installed, an
+    injected millisecond clock for echo suppression, and helpers that put real blocks into
+    its first rackspace. */
+struct WidgetTest : ShowFixture
+{
+    WidgetTest()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel());
+        clockNow = 100000;
+        VuxRackWidget::setClock ([] { return clockNow.load(); });
+    }
+
+    ~WidgetTest() override
+    {
+        VuxRackWidget::setClock (nullptr);
+    }
+
+    static DefaultLookAndFeel& lookAndFeel()
+    {
+        static DefaultLookAndFeel instance;
+        return instance;
+    }
+
+    static inline std::atomic<juce::uint32> clockNow { 0 };
+
+    /** Moves the injected clock on. */
+    static void advanceClock (juce::uint32 milliseconds) { clockNow += milliseconds; }
+
+    /** The MDA ePiano (LV2) as a block of the rackspace; 0 when it is not installed. */
+    juce::uint32 addEPiano()
+    {
+        juce::LV2PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, mdaEPiano);
+
+        if (found.isEmpty())
+            return 0;
+
+        const PluginDescription description (*found[0]);
+        const auto id = rackSpace.addPluginFromDescription (&description, 0);
+        return id != RackSpace::invalidNodeId ? id : 0;
+    }
+
+    juce::AudioProcessor* processorOf (juce::uint32 nodeId) const
+    {
+        auto* node = rackSpace.getGraph().getNodeForId (nodeId);
+        return node != nullptr ? node->getProcessor() : nullptr;
+    }
+
+    juce::AudioProcessorParameter& parameterOf (juce::uint32 nodeId, int index) const
+    {
+        return *processorOf (nodeId)->getParameters()[index];
+    }
+
+    /** A knob bound to a parameter of a block. */
+    VuxRackWidget& addBoundWidget (juce::uint32 nodeId, int parameterIndex, int type = VuxRackWidget::knobType)
+    {
+        auto& widget = addWidget (rackSpace, type);
+        widget.setNodeId ((int) nodeId);
+        widget.setParamIndex (parameterIndex);
+        return widget;
+    }
+
+    RackSpace& rackSpace = *manager.getRackSpace (0);
+};
+
+/** Counts the changes a processor reports, per parameter. */
+struct ParameterChangeCounter : juce::AudioProcessorListener
+{
+    explicit ParameterChangeCounter (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~ParameterChangeCounter() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++counts[index]; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    int count (int index) const
+    {
+        const auto found = counts.find (index);
+        return found != counts.end() ? found->second : 0;
+    }
+
+    juce::AudioProcessor& processor;
+    std::map<int, int> counts;
+};
+
+} // namespace vux::test
