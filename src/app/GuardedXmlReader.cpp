@@ -133,6 +133,25 @@ TagEnd readStartTag (const char* text, size_t size, size_t i)
     }
 }
 
+bool containsInstruction (const char* text, size_t size)
+{
+    for (const auto* at = text; size >= 2;)
+    {
+        const auto* open = static_cast<const char*> (std::memchr (at, '<', size - 1));
+
+        if (open == nullptr)
+            return false;
+
+        if (open[1] == '?')
+            return true;
+
+        size -= (size_t) (open + 1 - at);
+        at = open + 1;
+    }
+
+    return false;
+}
+
 juce::String describe (const juce::File& file)
 {
     return "\"" + file.getFullPathName() + "\"";
@@ -168,10 +187,7 @@ GuardedXmlReader::Outline GuardedXmlReader::outline (const char* text, size_t si
         else if (startsWithAt (text, size, i, "<![CDATA["))
             i = skipPast (text, size, i + 9, "]]>");
         else if (startsWithAt (text, size, i, "<?"))
-        {
-            result.instructionInElement = result.instructionInElement || result.elementStarted;
             i = skipPast (text, size, i + 2, "?>");
-        }
         else if (startsWithAt (text, size, i, "<!"))
             i = skipDeclaration (text, size, i + 2, result.declaresEntities);
         else if (startsWithAt (text, size, i, "</"))
@@ -182,6 +198,12 @@ GuardedXmlReader::Outline GuardedXmlReader::outline (const char* text, size_t si
         }
         else
         {
+            // Once the root begins the parser reads a '<' wherever it may stand (inside what
+            // looks like a declaration, after a value it read past its quote), so an
+            // instruction anywhere after this point is refused without trying to follow it.
+            if (! result.elementStarted)
+                result.instructionInElement = containsInstruction (text + i, size - i);
+
             const auto tag = readStartTag (text, size, i + 1);
 
             if (tag.opens)

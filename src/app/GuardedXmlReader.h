@@ -16,8 +16,10 @@ namespace vux
     larger than maxFileBytes, and text nested deeper than maxNestingDepth is refused. No
     real file comes near either bound. A document type that declares entities is refused
     too: the parser expands them recursively (one entity naming itself never ends) and can
-    fetch files they name. So is a processing instruction inside an element: followed by
-    text, it sends the parser round in a loop for ever. The program never writes either.
+    fetch files they name. So is a processing instruction ("<?") anywhere after the root
+    element begins, even where it seems to stand inside a comment, a declaration or a value:
+    reached by the parser and followed by text, it sends the parser round in a loop for
+    ever. The program never writes either.
 */
 class GuardedXmlReader
 {
@@ -68,7 +70,7 @@ public:
     {
         int deepestNesting = 0;         ///< counted no further than the limit given, plus one
         bool declaresEntities = false;  ///< a document type declaration with an ENTITY in it
-        bool instructionInElement = false; ///< a processing instruction after the root began
+        bool instructionInElement = false; ///< "<?" anywhere after the root began
         bool elementStarted = false;
     };
 

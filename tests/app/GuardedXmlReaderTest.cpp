@@ -83,6 +83,12 @@ TEST_F (GuardedXml, WhatTheParserMishandlesIsRefused)
         // Followed by text, an instruction inside an element loops the parser for ever.
         { "<a><?p?>t</a>", instruction },
         { "<?xml version=\"1.0\"?><a><b> <?p x?>text</b></a>", instruction },
+        // Inside an element the parser takes "<!" for a nameless tag, not a declaration, and
+        // goes on just after the '<': it reaches the instruction (found by fuzzing).
+        { "<a><b><!x<?p\n<c/>t<d?>text</b></a>", instruction },
+        // After a broken character reference it reads a value on past its closing quote, and
+        // what looked like the next value is read as markup.
+        { "<a><b v=\"&#x\" w=\"x\" z=\"<?p?>t\"/></a>", instruction },
     };
 
     for (const auto& [text, message] : refused)

@@ -70,6 +70,7 @@ TEST (KnownPluginListTest, StoredListIsReadOnlyWhenTheGuardedReaderTakesIt)
         { "<PLUGINS/>", false },
         // Sent the class library's parser into an endless loop (found by fuzzing).
         { juce::File (VUX_TEST_SOURCE_DIR "/fixtures/fuzz/known-list-instruction-in-element.xml").loadFileAsString(), false },
+        { juce::File (VUX_TEST_SOURCE_DIR "/fixtures/fuzz/known-list-instruction-in-declaration.xml").loadFileAsString(), false },
         { "", false },
     };
 
