@@ -53,15 +53,19 @@ target_include_directories(vux_juce INTERFACE
 target_compile_definitions(vux_juce INTERFACE
     $<TARGET_PROPERTY:vux_juce,COMPILE_DEFINITIONS>)
 
-# The program's JACK client (and so its ports) carries the product name. Set on the one
-# module that reads it, so no other part of JUCE rebuilds for it.
-get_target_property(VUX_JUCE_SOURCES juce::juce_audio_devices INTERFACE_SOURCES)
-foreach(source IN LISTS VUX_JUCE_SOURCES)
-    if(source MATCHES "juce_audio_devices/juce_audio_devices\\.cpp$")
-        set_source_files_properties("${source}" TARGET_DIRECTORY vux_juce
-            PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Vuxstage\"")
-    endif()
-endforeach()
+# Sets a property on the one source file of a JUCE module in vux_juce, so that no other
+# part of JUCE rebuilds when it changes.
+function(vux_set_juce_module_property module property value)
+    get_target_property(sources juce::${module} INTERFACE_SOURCES)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "${module}/${module}\\.cpp$")
+            set_source_files_properties("${source}" TARGET_DIRECTORY vux_juce PROPERTIES ${property} "${value}")
+        endif()
+    endforeach()
+endfunction()
+
+# The program's JACK client (and so its ports) carries the product name.
+vux_set_juce_module_property(juce_audio_devices COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Vuxstage\"")
 
 # JUCE's own sources are not ours to warn about, and not ours to debug: leaving out their
 # debug information keeps a clean build short.
@@ -73,4 +77,10 @@ target_compile_options(vux_juce PRIVATE -w -g0)
 # size of zero (nonnull-attribute). Both checks stay on for the project's code.
 if(VUX_SANITIZE MATCHES "undefined")
     target_compile_options(vux_juce PRIVATE -fno-sanitize=function,nonnull-attribute)
+endif()
+
+# JUCE's FLAC reader scales decoded samples up to 32 bits by shifting them left, negative
+# ones included (-fsanitize=shift-base).
+if(VUX_SANITIZE MATCHES "undefined")
+    vux_set_juce_module_property(juce_audio_formats COMPILE_OPTIONS "-fno-sanitize=shift-base")
 endif()

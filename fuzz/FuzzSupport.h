@@ -45,9 +45,10 @@ inline void initialiseProcess()
         const auto home = processFolder().getFullPathName();
         ::setenv ("HOME", home.toRawUTF8(), 1);
         ::setenv ("XDG_CONFIG_HOME", (home + "/.config").toRawUTF8(), 1);
-        // The fuzz thread is the message thread; the class library lives until the process ends.
-        static const juce::ScopedJuceInitialiser_GUI classLibrary;
-        return true;
+        // The fuzz thread is the message thread. The class library is never shut down: at
+        // exit its list of objects deleted at shutdown is already gone.
+        static const auto* const classLibrary = new juce::ScopedJuceInitialiser_GUI();
+        return classLibrary != nullptr;
     }();
 
     juce::ignoreUnused (initialised);

@@ -2,6 +2,7 @@
 // a rackspace's front panel, or a single WIDGET read and written back. Whatever the text, the
 // readers keep only what is valid and leave no widget behind when the panel is emptied.
 
+#include "app/GuardedXmlReader.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePanel.h"
 #include "widgets/VuxRackWidget.h"
@@ -28,7 +29,8 @@ vux::RackSpace& fuzzRackSpace()
 
         // Both live until the process ends: tearing the class library down under a live
         // rackspace at exit would only test the exit.
-        new juce::ScopedJuceInitialiser_GUI();
+        static const auto* const classLibrary = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (classLibrary);
         return new vux::RackSpace ("Fuzz");
     }();
 
@@ -41,11 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& rackSpace = fuzzRackSpace();
     const auto* text = reinterpret_cast<const char*> (data);
 
-    // Text that is not UTF-8 never reaches a reader: the document reader refuses it first.
-    if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size)))
-        return 0;
-
-    const auto element = juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (size)));
+    // As a show file's panel reaches them: through the guarded reader.
+    const auto element = vux::GuardedXmlReader::parseText (juce::String::fromUTF8 (text, static_cast<int> (size)));
 
     if (element == nullptr)
         return 0;

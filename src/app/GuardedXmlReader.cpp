@@ -152,6 +152,66 @@ bool containsInstruction (const char* text, size_t size)
     return false;
 }
 
+/** Length of the well-formed UTF-8 sequence at `text`, or 0 when there is none. */
+size_t utf8SequenceLength (const unsigned char* text, size_t size)
+{
+    const auto lead = text[0];
+    const size_t length = lead < 0x80 ? 1 : lead < 0xc2 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf5 ? 4 : 0;
+
+    if (length == 0 || length > size)
+        return 0;
+
+    for (size_t i = 1; i < length; ++i)
+        if ((text[i] & 0xc0) != 0x80)
+            return 0;
+
+    return length;
+}
+
+bool isWellFormedUtf8 (const char* text, size_t size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+
+    for (size_t i = 0; i < size;)
+    {
+        const auto length = utf8SequenceLength (bytes + i, size - i);
+
+        if (length == 0)
+            return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
+/** The class library's strings assume well-formed UTF-8: stepping over a sequence cut short
+    at the end runs past the terminator. Bytes that are not UTF-8 are read as Latin-1, as
+    editors that write such files mean them.
+*/
+juce::String asWellFormedUtf8 (const char* text, size_t size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+    juce::MemoryOutputStream out (size + size / 8 + 1);
+
+    for (size_t i = 0; i < size;)
+    {
+        if (const auto length = utf8SequenceLength (bytes + i, size - i); length > 0)
+        {
+            out.write (bytes + i, length);
+            i += length;
+        }
+        else
+        {
+            out.writeByte ((char) (0xc0 | (bytes[i] >> 6)));
+            out.writeByte ((char) (0x80 | (bytes[i] & 0x3f)));
+            ++i;
+        }
+    }
+
+    return out.toUTF8();
+}
+
 juce::String describe (const juce::File& file)
 {
     return "\"" + file.getFullPathName() + "\"";
@@ -315,7 +375,13 @@ std::unique_ptr<juce::XmlElement> GuardedXmlReader::parseFile (const juce::File&
 juce::Result GuardedXmlReader::checkText (const juce::String& text)
 {
     const auto* utf8 = text.toRawUTF8();
-    const auto shape = outline (utf8, std::strlen (utf8), maxNestingDepth);
+    const auto numBytes = std::strlen (utf8);
+
+    // Text handed to the class library as it stands must be UTF-8; parseText() makes it so.
+    if (! isWellFormedUtf8 (utf8, numBytes))
+        return juce::Result::fail ("The XML is not UTF-8 text.");
+
+    const auto shape = outline (utf8, numBytes, maxNestingDepth);
 
     if (shape.deepestNesting > maxNestingDepth)
         return juce::Result::fail ("The XML is nested more than " + juce::String (maxNestingDepth) + " levels deep.");
@@ -336,7 +402,16 @@ juce::Result GuardedXmlReader::checkFile (const juce::File& file)
     if (auto read = readRegularFile (file, contents); read.failed())
         return read;
 
-    return checkText (juce::String::createStringFromData (contents.getData(), (int) contents.getSize()));
+    // The class library parses a file's bytes as they stand unless they begin as UTF-16.
+    const auto* bytes = static_cast<const char*> (contents.getData());
+    const auto size = contents.getSize();
+    const auto utf16 = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                                     || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes));
+
+    if (! utf16 && ! isWellFormedUtf8 (bytes, size))
+        return juce::Result::fail ("The XML is not UTF-8 text.");
+
+    return checkText (juce::String::createStringFromData (bytes, (int) size));
 }
 
 std::unique_ptr<juce::XmlElement> GuardedXmlReader::parseText (const juce::String& text, juce::String* problem)
@@ -349,11 +424,15 @@ std::unique_ptr<juce::XmlElement> GuardedXmlReader::parseText (const juce::Strin
         return nullptr;
     };
 
-    if (auto check = checkText (text); check.failed())
+    const auto* utf8 = text.toRawUTF8();
+    const auto numBytes = std::strlen (utf8);
+    const auto wellFormed = isWellFormedUtf8 (utf8, numBytes) ? text : asWellFormedUtf8 (utf8, numBytes);
+
+    if (auto check = checkText (wellFormed); check.failed())
         return fail (check.getErrorMessage());
 
     // No input source: nothing the text names is ever fetched.
-    juce::XmlDocument document (text);
+    juce::XmlDocument document (wellFormed);
     auto element = document.getDocumentElement();
 
     if (element == nullptr)

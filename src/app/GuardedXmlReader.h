@@ -38,11 +38,13 @@ public:
 
     /** Parses text that came from outside (a value of the settings file, a line from the
         scanner program). Returns nullptr, and the reason in `problem`, as parseFile() does.
+        Bytes that are not UTF-8 are read as Latin-1 characters.
     */
     static std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, juce::String* problem = nullptr);
 
     /** Runs the checks parseFile() makes before parsing (regular file, size, nesting,
-        entities) without parsing: for files that the class library reads itself.
+        entities) without parsing: for files that the class library reads itself, which
+        must also be UTF-8 throughout.
     */
     static juce::Result checkFile (const juce::File& file);
 

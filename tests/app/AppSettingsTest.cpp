@@ -149,7 +149,7 @@ TEST (AppSettings, DamagedFileGivesDefaultsAndIsKeptUntilADeliberateSave)
 
 TEST (AppSettings, SettingsFilesTheGuardedReaderRefusesAreMovedAsideUnread)
 {
-    for (const juce::String instance : { "deep", "pipe", "mixed" })
+    for (const juce::String instance : { "deep", "pipe", "mixed", "latin1" })
     {
         SCOPED_TRACE (instance);
         const auto file = AppSettings::createSettingsOptions (instance).getDefaultFile();
@@ -160,6 +160,8 @@ TEST (AppSettings, SettingsFilesTheGuardedReaderRefusesAreMovedAsideUnread)
             ASSERT_TRUE (file.replaceWithText (test::deeplyNested ("PROPERTIES", 30000)));
         else if (instance == "mixed") // crashed the class library's reader (found by fuzzing)
             ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"x\"><a>t<b><c/></b></a></VALUE></PROPERTIES>"));
+        else if (instance == "latin1") // read past its end by the class library (found by fuzzing)
+            ASSERT_TRUE (juce::File (VUX_TEST_SOURCE_DIR "/fixtures/fuzz/settings-not-utf8.xml").copyFileTo (file));
         else
             ASSERT_TRUE (test::makeNamedPipe (file));
 

@@ -154,11 +154,43 @@ TEST_F (GuardedXml, FilesLargerThanTheBoundAreRefusedAndEncodingsReadAsTheClassL
     withMark.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
     ASSERT_TRUE (file ("utf8.xml").replaceWithData (withMark.getData(), withMark.getSize()));
 
-    for (const auto& encoded : { target, file ("utf8.xml") })
+    // Bytes that are not UTF-8 are read as Latin-1, as an editor writing them meant them.
+    ASSERT_TRUE (file ("latin1.xml").replaceWithData ("<a name=\"Caf\xe9\"/>", 18));
+
+    for (const auto& encoded : { target, file ("utf8.xml"), file ("latin1.xml") })
     {
         const auto xml = GuardedXmlReader::parseFile (encoded);
-        ASSERT_NE (xml, nullptr);
+        ASSERT_NE (xml, nullptr) << encoded.getFileName();
         EXPECT_EQ (xml->getStringAttribute ("name"), juce::String::fromUTF8 ("Caf\xc3\xa9"));
+    }
+
+    // Where the class library reads a file itself, text that is not UTF-8 is refused.
+    EXPECT_EQ (GuardedXmlReader::checkFile (file ("latin1.xml")).getErrorMessage(), "The XML is not UTF-8 text.");
+}
+
+TEST_F (GuardedXml, SequencesCutShortAreReadWithoutRunningPastTheText)
+{
+    // A sequence cut short at the end of the text took the parser past its terminator (found
+    // by fuzzing; the sanitized build sees it).
+    juce::MemoryBlock found;
+    ASSERT_TRUE (juce::File (VUX_TEST_SOURCE_DIR "/fixtures/fuzz/script-image-not-utf8.xml").loadFileAsData (found));
+    juce::String problem;
+    GuardedXmlReader::parseText (juce::String::fromUTF8 (static_cast<const char*> (found.getData()), (int) found.getSize()), &problem);
+    EXPECT_EQ (problem, "The XML is not well-formed: unmatched tags");
+
+    // Bytes given, and the UTF-8 of the root's text read from them.
+    const std::pair<std::string, std::string> cases[] = {
+        { "<a>\xf0</a>", "\xc3\xb0" },
+        { "<a>\xe2\x82</a>", "\xc3\xa2\xc2\x82" },
+        { "<a>t\xc3\xa9\xd9</a>", "t\xc3\xa9\xc3\x99" },
+        { "<a>t</a>\xf0", "t" },
+    };
+
+    for (const auto& [bytes, text] : cases)
+    {
+        const auto xml = GuardedXmlReader::parseText (juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
+        ASSERT_NE (xml, nullptr) << bytes;
+        EXPECT_EQ (xml->getAllSubText(), juce::String::fromUTF8 (text.c_str())) << bytes;
     }
 }
 
