@@ -79,8 +79,12 @@ if(VUX_SANITIZE MATCHES "undefined")
     target_compile_options(vux_juce PRIVATE -fno-sanitize=function,nonnull-attribute)
 endif()
 
-# JUCE's FLAC reader scales decoded samples up to 32 bits by shifting them left, negative
-# ones included (-fsanitize=shift-base).
+# JUCE's audio file readers meet undefined behaviour of their own on damaged files: the FLAC
+# reader shifts negative samples left, the WAV reader turns any channel mask bit into a
+# channel type. Its two audio modules keep AddressSanitizer but not the undefined-behaviour
+# checks, which stay on for the project's code that reads audio files.
 if(VUX_SANITIZE MATCHES "undefined")
-    vux_set_juce_module_property(juce_audio_formats COMPILE_OPTIONS "-fno-sanitize=shift-base")
+    foreach(module IN ITEMS juce_audio_basics juce_audio_formats)
+        vux_set_juce_module_property(${module} COMPILE_OPTIONS "-fno-sanitize=undefined")
+    endforeach()
 endif()

@@ -155,7 +155,8 @@ TEST_F (GuardedXml, FilesLargerThanTheBoundAreRefusedAndEncodingsReadAsTheClassL
     ASSERT_TRUE (file ("utf8.xml").replaceWithData (withMark.getData(), withMark.getSize()));
 
     // Bytes that are not UTF-8 are read as Latin-1, as an editor writing them meant them.
-    ASSERT_TRUE (file ("latin1.xml").replaceWithData ("<a name=\"Caf\xe9\"/>", 18));
+    const std::string latin1 = "<a name=\"Caf\xe9\"/>";
+    ASSERT_TRUE (file ("latin1.xml").replaceWithData (latin1.data(), latin1.size()));
 
     for (const auto& encoded : { target, file ("utf8.xml"), file ("latin1.xml") })
     {
