@@ -1,8 +1,9 @@
-// Script texts as a user or a damaged show file gives them: compiled, written as a compiled image,
-// read back, linked and started by a script host, then unloaded. Whatever the text, this must end
-// with a result, never a crash, a hang or memory left behind.
+// Script texts as a user or a damaged show file gives them: compiled with the built-in functions'
+// prelude, written as a compiled image, read back, linked and started by a script host, then
+// unloaded. Whatever the text, this must end with a result, never a crash, a hang or memory
+// left behind.
 
-#include "script/compiler/ScriptCompiler.h"
+#include "script/library/SystemFunctionRegistry.h"
 #include "script/runtime/FunctionGeneratorManager.h"
 #include "script/runtime/VXScriptManager.h"
 
@@ -18,7 +19,7 @@ public:
     ~FuzzHost() override { UnloadScript(); }
 
     juce::String getName() const override { return "Fuzz"; }
-    juce::String registerSystemFunctions() override { return vux::script::ScriptCompiler::getBuiltinTypePrelude(); }
+    juce::String registerSystemFunctions() override { return vux::SystemFunctionRegistry::registerSystemFunctions (getEngine()); }
     void registerScriptListeners() override {}
     void bindFunctionGeneratorCallbacks() override {}
     void removeScriptListeners() override { generators.DeleteAllGenerators(); }

@@ -2,6 +2,8 @@
 // a rackspace's front panel, or a single WIDGET read and written back. Whatever the text, the
 // readers keep only what is valid and leave no widget behind when the panel is emptied.
 
+#include "FuzzSupport.h"
+
 #include "app/GuardedXmlReader.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePanel.h"
@@ -19,18 +21,9 @@ vux::RackSpace& fuzzRackSpace()
 {
     static vux::RackSpace* const rackSpace = []
     {
-        // Private settings, and this thread as the message thread, for the whole process.
-        auto pattern = std::string ("/tmp/vux-fuzz-widget-XXXXXX");
-        if (const char* home = ::mkdtemp (pattern.data()))
-        {
-            ::setenv ("HOME", home, 1);
-            ::setenv ("XDG_CONFIG_HOME", (std::string (home) + "/.config").c_str(), 1);
-        }
-
-        // Both live until the process ends: tearing the class library down under a live
-        // rackspace at exit would only test the exit.
-        static const auto* const classLibrary = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused (classLibrary);
+        // Lives until the process ends, as the class library does: tearing it down under
+        // a live rackspace at exit would only test the exit.
+        vux::fuzz::initialiseProcess();
         return new vux::RackSpace ("Fuzz");
     }();
 
@@ -54,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         rackSpace.getPanel().restoreFromXml (*element);
         rackSpace.getPanel().createXml();
     }
-    else if (auto widget = vux::VuxRackWidget::restoreFromXml (&rackSpace, *element, &rackSpace.getMidiControlCallbacks(),
-                                                                 &rackSpace.getMidiAssignedKeys()))
+    else if (auto widget = vux::VuxRackWidget::restoreFromXml (&rackSpace, *element, &rackSpace.getMidiAssignments(),
+                                                                 &rackSpace.getMidiCodeSets()))
     {
         widget->createXml (false);
         widget->createXml (true);

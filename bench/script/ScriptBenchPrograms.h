@@ -28,21 +28,20 @@ struct ScriptBenchPrograms
          .label ("note.end").emit (op::Leave, { 12 }).emit (op::Stop);
     }
 
-    /** Callback: sum = 0; For i = 0; i < 50; i = i + 1 Do sum = sum + i End; total = sum. */
+    /** Callback: sum = 0; For i = 0; i < 50; i = i + 1 Do sum = sum + i End; total = sum. The loop's
+        test runs once ahead of the body; the body ends with the counted loop's step. */
     static void loop50 (ScriptAssembler& a)
     {
         a.entry ("loop50").emit (op::Enter, { 8 })
          .emit (op::PushLocalVariableAddress, { 4 }).emit (op::PushInt, { 0 }).emit (op::StoreIntValue)
          .emit (op::PushLocalVariableAddress, { 0 }).emit (op::PushInt, { 0 }).emit (op::StoreIntValue)
-         .label ("loop50.cond").emit (op::PushLocalVariableAddress, { 0 }).emit (op::DerefIntSizeValue).emit (op::PushInt, { 50 })
-         .emit (op::CompareLT_Integer).branch (op::JumpFalse, "loop50.end").branch (op::Jump, "loop50.body")
-         .label ("loop50.step").emit (op::PushLocalVariableAddress, { 0 }).emit (op::PushLocalVariableAddress, { 0 })
-         .emit (op::DerefIntSizeValue).emit (op::PushInt, { 1 }).emit (op::IntPlus).emit (op::StoreIntValue)
-         .branch (op::Jump, "loop50.cond")
+         .emit (op::PushLocalVariableAddress, { 0 }).emit (op::DerefIntSizeValue).emit (op::PushInt, { 50 })
+         .emit (op::CompareLT_Integer).branch (op::JumpFalse, "loop50.end")
          .label ("loop50.body").emit (op::PushLocalVariableAddress, { 4 })
          .emit (op::PushLocalVariableAddress, { 4 }).emit (op::DerefIntSizeValue)
          .emit (op::PushLocalVariableAddress, { 0 }).emit (op::DerefIntSizeValue)
-         .emit (op::IntPlus).emit (op::StoreIntValue).branch (op::Jump, "loop50.step")
+         .emit (op::IntPlus).emit (op::StoreIntValue)
+         .emit (op::ForLoopStep, { 1, 0, 1, op::CompareLT_Integer, 0, 50, a.addressOf ("loop50.body") })
          .label ("loop50.end")
          .emit (op::PushGlobalVariableAddress, { 0 }).emit (op::PushLocalVariableAddress, { 4 }).emit (op::DerefIntSizeValue)
          .emit (op::StoreIntValue)
@@ -81,16 +80,14 @@ struct ScriptBenchPrograms
     {
         a.entry ("sort").emit (op::Enter, { 12 }).emit (op::AllocateDynamicArray, { 29, 128, 1, 4 })
          .emit (op::PushLocalVariableAddress, { 0 }).emit (op::PushInt, { 0 }).emit (op::StoreIntValue)
-         .label ("sort.cond").emit (op::PushLocalVariableAddress, { 0 }).emit (op::DerefIntSizeValue).emit (op::PushInt, { 128 })
-         .emit (op::CompareLT_Integer).branch (op::JumpFalse, "sort.end").branch (op::Jump, "sort.body")
-         .label ("sort.step").emit (op::PushLocalVariableAddress, { 0 }).emit (op::PushLocalVariableAddress, { 0 })
-         .emit (op::DerefIntSizeValue).emit (op::PushInt, { 1 }).emit (op::IntPlus).emit (op::StoreIntValue)
-         .branch (op::Jump, "sort.cond")
+         .emit (op::PushLocalVariableAddress, { 0 }).emit (op::DerefIntSizeValue).emit (op::PushInt, { 128 })
+         .emit (op::CompareLT_Integer).branch (op::JumpFalse, "sort.end")
          .label ("sort.body").emit (op::PushLocalVariableAddress, { 4 })
          .emit (op::PushLocalVariableAddress, { 0 }).emit (op::DerefIntSizeValue)
          .emit (op::PushLocalVariableAddress, { 0 }).emit (op::DerefIntSizeValue).emit (op::PushInt, { 7919 }).emit (op::IntMultiply)
          .emit (op::PushInt, { 13 }).emit (op::IntPlus).emit (op::PushInt, { 1000 }).emit (op::IntModulo)
-         .emit (op::StoreIntArrayValue).branch (op::Jump, "sort.step")
+         .emit (op::StoreIntArrayValue)
+         .emit (op::ForLoopStep, { 1, 0, 1, op::CompareLT_Integer, 0, 128, a.addressOf ("sort.body") })
          .label ("sort.end")
          .emit (op::PushLocalVariableAddress, { 4 }).emit (op::RecallObject).emit (op::PushInt, { 1 })
          .emit (op::CallExternalFunction, { a.external ("Sort") })

@@ -69,27 +69,72 @@ vux_has_sound_card() {
   [ -d /dev/snd ] && [ -r /proc/asound/cards ] && ! grep -q "no soundcards" /proc/asound/cards
 }
 
+# The JACK server is shared by every run of scripts/test and scripts/run on the machine:
+# each run holds a shared lock on the users file while it needs the server, and whichever
+# run leaves last stops it, so a run that ends never cuts off another that still plays.
+# Joining and leaving take turns under the gate lock. JACK_DEFAULT_SERVER names another server.
+VUX_JACK_LOCKS="${TMPDIR:-/tmp}/vux-jackd-$(id -u)-${JACK_DEFAULT_SERVER:-default}"
+VUX_JACK_USERS_FD=""
+
 # Starts the JACK dummy backend: 48 kHz, 256 frames, no real-time scheduling. Clients get
 # 10 s to answer instead of 0.5 s, so a busy machine running tests in parallel never has
 # them thrown out.
 vux_start_jack_dummy() {
-  if vux_jack_running; then
-    return 0
-  fi
   export JACK_NO_AUDIO_RESERVATION=1
-  # With no JACK server running at all, whatever JACK left in shared memory belongs to
-  # servers that were killed: their places in JACK's table of servers are never freed.
-  if ! pgrep -x jackd >/dev/null 2>&1; then
-    rm -rf /dev/shm/jack-* /dev/shm/jack_* 2>/dev/null || true
+  local gate
+  exec {gate}>>"$VUX_JACK_LOCKS.gate"
+  flock -x "$gate"
+  exec {VUX_JACK_USERS_FD}>>"$VUX_JACK_LOCKS.users"
+  flock -s "$VUX_JACK_USERS_FD"
+
+  if ! vux_jack_running; then
+    # With no JACK server running at all, whatever JACK left in shared memory belongs to
+    # servers that were killed: their places in JACK's table of servers are never freed.
+    if ! pgrep -x jackd >/dev/null 2>&1; then
+      rm -rf /dev/shm/jack-* /dev/shm/jack_* 2>/dev/null || true
+    fi
+    # The server must not hold the locks itself, or it would count as a user forever.
+    jackd -n "${JACK_DEFAULT_SERVER:-default}" --no-realtime -t 10000 -d dummy -r 48000 -p 256 -C 2 -P 2 \
+      >"${TMPDIR:-/tmp}/vux-jackd.log" 2>&1 {gate}>&- {VUX_JACK_USERS_FD}>&- &
+    echo "$!" >"$VUX_JACK_LOCKS.pid"
+    local started=""
+    for _ in $(seq 1 50); do
+      if vux_jack_running; then
+        started=1
+        break
+      fi
+      sleep 0.2
+    done
+    if [ -z "$started" ]; then
+      exec {gate}>&-
+      echo "jackd did not start; see ${TMPDIR:-/tmp}/vux-jackd.log" >&2
+      return 1
+    fi
   fi
-  jackd --no-realtime -t 10000 -d dummy -r 48000 -p 256 -C 2 -P 2 >"${TMPDIR:-/tmp}/vux-jackd.log" 2>&1 &
-  VUX_STARTED_PIDS+=("$!")
-  for _ in $(seq 1 50); do
-    vux_jack_running && return 0
-    sleep 0.2
-  done
-  echo "jackd did not start; see ${TMPDIR:-/tmp}/vux-jackd.log" >&2
-  return 1
+  exec {gate}>&-
+}
+
+# Leaves the shared JACK server, stopping it when no other run uses it any more.
+vux_leave_jack() {
+  [ -n "$VUX_JACK_USERS_FD" ] || return 0
+  local gate users pid
+  exec {gate}>>"$VUX_JACK_LOCKS.gate"
+  flock -x "$gate"
+  exec {VUX_JACK_USERS_FD}>&-
+  VUX_JACK_USERS_FD=""
+  exec {users}>>"$VUX_JACK_LOCKS.users"
+  if flock -n -x "$users"; then
+    pid="$(cat "$VUX_JACK_LOCKS.pid" 2>/dev/null || true)"
+    if [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = jackd ]; then
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 1 50); do
+        [ -e "/proc/$pid" ] || break
+        sleep 0.1
+      done
+    fi
+    rm -f "$VUX_JACK_LOCKS.pid"
+  fi
+  exec {users}>&- {gate}>&-
 }
 
 # Starts Xvfb on a free display unless a display is already there.
@@ -118,4 +163,5 @@ vux_stop_services() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   VUX_STARTED_PIDS=()
+  vux_leave_jack
 }

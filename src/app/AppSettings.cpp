@@ -335,11 +335,11 @@ void AppSettings::saveGlobalMIDIMapping (int mappingNumber)
     if (listener == nullptr || key.isEmpty())
         return;
 
-    userSettings->setValue (key, listener->getMessageKey());
+    userSettings->setValue (key, listener->getMessageText());
     userSettings->setValue (key + "Device", listener->getDeviceName());
     userSettings->setValue (key + "Data", listener->getMessageCode());
     userSettings->setValue (key + "Momentary", listener->isMomentary());
-    userSettings->setValue (key + "Alias", juce::String (listener->getRigControlId()));
+    userSettings->setValue (key + "Alias", juce::String (listener->getRigControlUid()));
     saveIfNeeded();
 }
 

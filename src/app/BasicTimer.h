@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+
 namespace vux
 {
 
@@ -23,12 +25,18 @@ public:
         timer.owner = owner;
         timer.callback = callback;
         timer.startTimer (intervalMilliseconds);
+        running = intervalMilliseconds > 0;
     }
 
     /** Stops the calls; owner and callback stay stored. */
-    void stop() { timer.stopTimer(); }
+    void stop()
+    {
+        running = false;
+        timer.stopTimer();
+    }
 
-    bool isRunning() const { return timer.isTimerRunning(); }
+    /** Whether the calls run; safe to ask from any thread. */
+    bool isRunning() const { return running.load(); }
 
     class SimpleTimer : public juce::Timer
     {
@@ -50,6 +58,7 @@ public:
 
 private:
     SimpleTimer timer;
+    std::atomic<bool> running { false };
 
     JUCE_DECLARE_NON_COPYABLE (BasicTimer)
 };

@@ -5,6 +5,7 @@
 #include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"
 #include "app/WindowActivationHook.h"
+#include "control/RigManager.h"
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
 #include "engine/BackgroundRackspace.h"
@@ -45,9 +46,10 @@ Globals& Globals::getInstance()
 }
 
 Globals::Globals()
+    : rigManager (std::make_unique<RigManager>())
 {
     for (int number = 0; number < AppSettings::numGlobalMIDIMappings; ++number)
-        midiControlListener.addGlobalListener (std::make_unique<MIDIControlListener::GlobalMIDIListener> (number));
+        midiControlListener.addGlobalListener (std::make_unique<MIDIControlListener::GlobalMIDIListener> (midiControlListener, number));
 }
 
 Globals::~Globals()
@@ -66,9 +68,11 @@ void Globals::InitializeInternally()
     readExcludedMidiPorts();
     openMidiInputs();
     openSystemMidiOutputs();
+    readRigSetup();
     getPluginServices();
     createMasterVolumeKnob();
     deviceManager.addMidiInputCallback ({}, &midiControlListener);
+    actionBroadcaster.addActionListener (&midiControlListener);
 
     auto& show = RackSpaceManager::createInstance();
     show.recreateBackgroundRackspace();
@@ -171,7 +175,57 @@ void Globals::readProgramChangeSettings()
         for (auto* device : xml->getChildWithTagNameIterator ("DEVICE"))
             deviceManager.addAllowedProgramChangeDevice (device->getStringAttribute ("name"));
 
-    deviceManager.setAcceptAnyProgramChange (AppSettings::getInstance().userSettings->getBoolValue ("acceptAnyPCMessages", true));
+    auto& user = *AppSettings::getInstance().userSettings;
+    deviceManager.setAcceptAnyProgramChange (user.getBoolValue ("acceptAnyPCMessages", true));
+
+    auto& pc = midiControlListener.getProgramChangeSettings();
+    pc.programBank = user.getIntValue ("ProgramBankNumber", 0);
+    pc.ignoreBankSwitch = user.getBoolValue ("IgnoreBankSwitchMessages", false);
+    pc.useSpecificChannel = user.getBoolValue ("UseSpecficMIDIChannelForPCMessages", false);
+    pc.specificChannel = user.getIntValue ("SpecificPCMIDIChannelNumber", 0);
+    pc.setlistAlwaysMidi = user.getBoolValue ("setlistAlwaysMidi", false);
+}
+
+void Globals::readRigSetup()
+{
+    // Without a stored setup, or with one that does not parse, the setup stays as made:
+    // one rig, "Default".
+    if (const auto xml = parseSetting ("rig_setup"))
+        rigManager->restoreFromXml (*xml);
+}
+
+void Globals::applyRigSetup (const RigManager& edited)
+{
+    rigManager->copyFrom (edited);
+
+    // The built-in plug-in descriptions are made afresh whenever they are asked for, so the
+    // MIDI In blocks' new names show from now on.
+    if (auto* manager = RackSpaceManager::getInstance())
+        manager->refreshAllNodeNames();
+
+    for (int index = 0; index < MIDIControlListener::numGlobalCommands; ++index)
+        if (auto* command = midiControlListener.getGlobalListener (index))
+            command->updateFromRig (nullptr, nullptr);
+
+    auto& settings = AppSettings::getInstance();
+    settings.userSettings->setValue ("rig_setup", oneLineXml (*rigManager->createXml()));
+    settings.saveIfNeeded();
+}
+
+void Globals::switchToSetlistViewAsynchronously (int program)
+{
+    if (! MainWindow::exists())
+        return;
+
+    setlistMode = true;
+
+    juce::MessageManager::callAsync ([program]
+    {
+        // The main panel, once it exists, shows its front view and the setlist view here.
+        if (program >= 0)
+            if (auto* setlists = SetlistManager::getInstance())
+                setlists->selectByProgramChange (program);
+    });
 }
 
 void Globals::installWindowActivationHook()
@@ -319,6 +373,7 @@ VuxRackLookAndFeel* Globals::getLookAndFeel()
 //==============================================================================
 void Globals::setMasterVolume (float level)
 {
+    masterVolume = level;
     const auto gain = MasterVolumeCurve::gainForPosition (level);
 
     if (masterVolumeKnob != nullptr)
@@ -526,6 +581,17 @@ juce::StringArray Globals::getMidiOutputNames() const
 {
     const juce::ScopedLock sl (midiOutputLock);
     return midiOutputNames;
+}
+
+bool Globals::isOpenMidiOutput (const MidiOutputSink* output) const
+{
+    const juce::ScopedLock sl (midiOutputLock);
+
+    for (const auto& entry : openMidiOutputs)
+        if (output != nullptr && entry.second.get() == output)
+            return true;
+
+    return false;
 }
 
 bool Globals::takeMidiDevicesChanged() noexcept

@@ -17,6 +17,7 @@ namespace vux
 
 class AudioDeviceWatcher;
 class PluginServices;
+class RigManager;
 class VuxRackKnob;
 class VuxRackLookAndFeel;
 class WindowActivationHook;
@@ -88,6 +89,21 @@ public:
     void setSetlistMode (bool isSetlistMode) noexcept        { setlistMode = isSetlistMode; }
     bool isSetlistMode() const noexcept                      { return setlistMode; }
 
+    /** Any thread. Without a main window nothing happens; otherwise setlist mode is on at
+        once, and the message thread brings the setlist view up and then, for a program of
+        0 or more, selects the song part that the program change names. */
+    void switchToSetlistViewAsynchronously (int program);
+
+    //==============================================================================
+    /** The applied rig setup, which MIDI In blocks, widget assignments and the global MIDI
+        commands follow. Message thread. */
+    RigManager& getRigManager() noexcept                     { return *rigManager; }
+
+    /** Takes an edited setup over: the MIDI In blocks of every rackspace, the widgets' and
+        the global commands' assignments follow its current rig, and it is stored under
+        "rig_setup". Message thread. */
+    void applyRigSetup (const RigManager& edited);
+
     float getPanelScaleFactor() const noexcept               { return panelScaleFactor; }
 
     //==============================================================================
@@ -144,12 +160,23 @@ public:
     /** Reads and clears the flag set when a port was excluded or included. */
     bool takeMidiDevicesChanged() noexcept;
 
+    /** True while the output is one that Globals keeps open. Takes the MIDI output lock. */
+    bool isOpenMidiOutput (const MidiOutputSink* output) const;
+
+    /** Lights the MIDI output activity light for a moment. Any thread, the audio thread
+        included: it only counts, and the light (with the main views) follows the count. */
+    void flashMidiOutActivity() noexcept                     { midiOutActivity.fetch_add (1, std::memory_order_relaxed); }
+    juce::uint32 getMidiOutActivityCount() const noexcept    { return midiOutActivity.load (std::memory_order_relaxed); }
+
     //==============================================================================
     /** Sets the master gain from a knob position 0..1 (unity gain at about 0.7075) and
         shows it on the knob and, in decibels, on the main window.
     */
     void setMasterVolume (float level);
     float getMasterGain() const noexcept                     { return masterGain.load(); }
+
+    /** The knob position last given to setMasterVolume. Any thread. */
+    float getMasterVolume() const noexcept                   { return masterVolume.load(); }
 
     /** The master volume knob; null before start-up built it. */
     VuxRackKnob* getMasterVolumeKnob() const noexcept        { return masterVolumeKnob.get(); }
@@ -183,6 +210,7 @@ private:
     void openSystemMidiOutputs();
     void createMasterVolumeKnob();
     void readProgramChangeSettings();
+    void readRigSetup();
     void installWindowActivationHook();
 
     void handleAudioDeviceChange();
@@ -204,15 +232,18 @@ private:
     juce::AudioDeviceManager::LevelMeter::Ptr inputLevelMeter, outputLevelMeter;
     juce::ActionBroadcaster actionBroadcaster;
     std::unique_ptr<PluginServices> pluginServices;
+    std::unique_ptr<RigManager> rigManager;
 
     juce::StringArray midiInputNames;
     mutable juce::CriticalSection midiInputLock;
     std::map<juce::String, std::unique_ptr<MidiOutputSink>> openMidiOutputs;
     juce::StringArray midiOutputNames;
     mutable juce::CriticalSection midiOutputLock;
+    std::atomic<juce::uint32> midiOutActivity { 0 };
 
     float panelScaleFactor = 1.0f;
     std::atomic<float> masterGain { 1.0f };
+    std::atomic<float> masterVolume { 1.0f };
     int virtualInputChannels = 0, virtualOutputChannels = 0;
     bool routeVirtualOutputs = false;
     std::unique_ptr<VuxRackKnob> masterVolumeKnob;

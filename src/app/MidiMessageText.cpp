@@ -50,6 +50,76 @@ juce::String hexDump (const juce::MidiMessage& message)
     return juce::String::toHexString (message.getRawData(), message.getRawDataSize(), 1);
 }
 
+/** A short ASCII text in a fixed buffer: the body of a message text. */
+struct ShortText
+{
+    ShortText& append (const char* part) noexcept
+    {
+        while (*part != 0 && length < capacity)
+            text[length++] = *part++;
+
+        text[length] = 0;
+        return *this;
+    }
+
+    ShortText& appendNumber (int number) noexcept
+    {
+        char digits[12] {};
+        auto* start = digits + sizeof (digits) - 1;
+        auto magnitude = number < 0 ? -(long long) number : (long long) number;
+
+        do
+        {
+            *--start = (char) ('0' + magnitude % 10);
+            magnitude /= 10;
+        }
+        while (magnitude > 0);
+
+        if (number < 0)
+            *--start = '-';
+
+        return append (start);
+    }
+
+    /** Notes "C" to "B" with sharps, octave note / 12 - 2; nothing outside 0..127. */
+    ShortText& appendNote (int note) noexcept
+    {
+        if (! juce::isPositiveAndBelow (note, 128))
+            return *this;
+
+        return append (noteNames[note % 12]).appendNumber (note / 12 - 2);
+    }
+
+    /** The bytes as lower-case hexadecimal pairs separated by blanks. */
+    ShortText& appendHex (const MessageBytes& bytes) noexcept
+    {
+        constexpr const char* digits = "0123456789abcdef";
+
+        for (int i = 0; i < bytes.size; ++i)
+        {
+            const char pair[] { digits[(bytes[i] >> 4) & 0xf], digits[bytes[i] & 0xf], 0 };
+            append (i > 0 ? " " : "").append (pair);
+        }
+
+        return *this;
+    }
+
+    static constexpr int capacity = 63;
+    char text[capacity + 1] {};
+    int length = 0;
+};
+
+/** System exclusive and other long messages: their bytes in full. */
+juce::String describeLongMessage (const juce::String& prefix, const juce::MidiMessage& message, int channel)
+{
+    auto body = hexDump (message);
+
+    if (prefix.isNotEmpty())
+        body = prefix + " : " + body;
+
+    return body + ", Channel " + juce::String (channel);
+}
+
 /** A meta event's data bytes: after the type byte and its variable-length size. */
 struct MetaData
 {
@@ -188,26 +258,48 @@ juce::String midiMessageToText (const juce::MidiMessage& message)
 
 juce::String describeMidiMessage (const juce::String& prefix, const juce::MidiMessage& message)
 {
+    // Built for every message a controller sends, on the MIDI input thread: the short forms
+    // go into a buffer on the stack and into the text with one allocation.
     const MessageBytes bytes (message);
-    juce::String body;
+    ShortText body;
 
     if (bytes.kind() == 0xe0)
-        body = "Pitch Wheel";
+        body.append ("Pitch Wheel");
     else if (bytes.kind() == 0xb0)
-        body = "Controller " + juce::String (bytes.d1());
+        body.append ("Controller ").appendNumber (bytes.d1());
     else if (bytes.isNoteOn())
-        body = "Note ON " + describedNote (bytes.d1());
+        body.append ("Note ON ").appendNote (bytes.d1());
     else if (bytes.isNoteOff())
-        body = "Note OFF " + describedNote (bytes.d1());
+        body.append ("Note OFF ").appendNote (bytes.d1());
     else if (bytes.kind() == 0xd0)
-        body = "Aftertouch";
+        body.append ("Aftertouch");
+    else if (bytes.size <= 3)
+        body.appendHex (bytes);
     else
-        body = hexDump (message);
+        return describeLongMessage (prefix, message, bytes.channel());
 
-    if (prefix.isNotEmpty())
-        body = prefix + " : " + body;
+    body.append (", Channel ").appendNumber (bytes.channel());
 
-    return body + ", Channel " + juce::String (bytes.channel());
+    if (prefix.isEmpty())
+        return juce::String (body.text);
+
+    juce::String text;
+    text.preallocateBytes (prefix.getNumBytesAsUTF8() + 3 + body.length);
+    // Appended as characters: appending a String to an empty one would share its text and
+    // drop the room made above.
+    text << prefix.toRawUTF8() << " : " << body.text;
+    return text;
+}
+
+int getMidiMessageCode (const juce::MidiMessage& message) noexcept
+{
+    const MessageBytes bytes (message);
+
+    if (bytes.size < 2)
+        return bytes.status();
+
+    const auto status = (bytes.kind() == 0x80 || bytes.kind() == 0x90) ? (0x80 | (bytes.status() & 0x0f)) : bytes.status();
+    return status | (bytes.d1() << 8);
 }
 
 juce::String getMidiNoteName (int noteNumber)
@@ -225,8 +317,9 @@ std::optional<juce::MidiMessage> createSysexFromHex (const juce::String& hexText
     juce::HeapBlock<juce::uint8> bytes ((size_t) numBytes);
     const auto digitValue = [] (juce::juce_wchar c) { return juce::jmax (0, juce::CharacterFunctions::getHexDigitValue (c)); };
 
+    // Data bytes keep to 7 bits: one with its top bit set would be read as a status byte.
     for (int i = 0; i < numBytes; ++i)
-        bytes[i] = (juce::uint8) (16 * digitValue (hexText[2 * i]) + digitValue (hexText[2 * i + 1]));
+        bytes[i] = (juce::uint8) ((16 * digitValue (hexText[2 * i]) + digitValue (hexText[2 * i + 1])) & 0x7f);
 
     bytes[0] = 0xf0;
     bytes[numBytes - 1] = 0xf7;

@@ -18,11 +18,18 @@ juce::String midiMessageToText (const juce::MidiMessage& message);
 /** The short description used to name a learned control: "prefix : body, Channel n". */
 juce::String describeMidiMessage (const juce::String& prefix, const juce::MidiMessage& message);
 
+/** The message code that identifies a learned control: status and first data byte packed
+    as status | (data << 8). A note-on and a note-off of one key share the note-off status;
+    a one-byte message is its status alone. Only the bytes present are read.
+*/
+int getMidiMessageCode (const juce::MidiMessage& message) noexcept;
+
 /** A note's name with middle C (60) as C4; empty outside 0..127. */
 juce::String getMidiNoteName (int noteNumber);
 
 /** A SysEx message from hex digit pairs without separators; the first and last bytes are
-    always F0 and F7. Nothing for text of fewer than two pairs.
+    always F0 and F7, the data bytes in between keep their low 7 bits. Nothing for text of
+    fewer than two pairs.
 */
 std::optional<juce::MidiMessage> createSysexFromHex (const juce::String& hexText);
 

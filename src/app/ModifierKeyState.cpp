@@ -22,6 +22,14 @@ juce::ModifierKeys currentModifiers()
 }
 } // namespace
 
+juce::ModifierKeys getRecordedModifierKeys()
+{
+    if (const auto& source = modifierKeySource())
+        return source();
+
+    return juce::ModifierKeys::currentModifiers;
+}
+
 bool isShiftKeyDown() { return currentModifiers().isShiftDown(); }
 bool isAltKeyDown()   { return currentModifiers().isAltDown(); }
 

@@ -4,10 +4,13 @@
 #include "app/Globals.h"
 #include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"
+#include "control/OSCServer.h"
+#include "control/OSCUtils.h"
 #include "document/RackSpaceManager.h"
 #include "platform/SingleInstanceChannel.h"
 #include "platform/TerminationSignalWatcher.h"
 #include "ui/MainWindow.h"
+#include "widgets/DefaultLookAndFeel.h"
 
 #include <cmath>
 #include <cstdio>
@@ -55,9 +58,19 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
 
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
 
+    // The theme is in place before anything is shown, the start-up questions included. It is
+    // made here rather than with the application object, so that a start that only hands its
+    // document to the running instance never decodes the pictures.
+    lookAndFeel = std::make_unique<DefaultLookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+
     auto& globals = Globals::getInstance();
     globals.InitializeInternally();
     options.applyInstanceSwitches (globals, AppSettings::getInstance());
+
+    // The OSC endpoint, then the notifications it sends to the remote client.
+    OSCServer::getInstance().applySettings();
+    OSCUtils::getInstance();
 
     createMainWindow();
     mainWindow->setCommandLineFile (options.getFileToOpen());
@@ -113,6 +126,8 @@ void TheVuxRackApplication::shutdown()
     terminationWatcher.reset();
     mainWindow.reset();
     instanceChannel.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    lookAndFeel.reset();
 }
 
 void TheVuxRackApplication::anotherInstanceStarted (const juce::String& commandLine)

@@ -7,6 +7,7 @@
 namespace vux
 {
 
+class DefaultLookAndFeel;
 class MainWindow;
 class SingleInstanceChannel;
 class TerminationSignalWatcher;
@@ -33,6 +34,7 @@ private:
     void applyStartupVolume();
 
     std::unique_ptr<juce::ApplicationProperties> settingsHolder;
+    std::unique_ptr<DefaultLookAndFeel> lookAndFeel;
     juce::ApplicationCommandManager commandManager;
     std::unique_ptr<MainWindow> mainWindow;
     CommandLineOptions options;

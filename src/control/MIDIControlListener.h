@@ -1,81 +1,276 @@
 #pragma once
 
+#include "app/RealtimeSnapshot.h"
+#include "control/MIDIAssignmentTable.h"
+#include "control/MIDICodeSets.h"
 #include "control/MIDIControlListenerCallback.h"
 #include "platform/MidiInputCallback.h"
 
+#include <juce_events/juce_events.h>
+
 #include <array>
-#include <map>
+#include <functional>
 #include <memory>
-#include <set>
 
 namespace vux
 {
 
-/** Receives every MIDI input and owns the global MIDI commands' listeners.
+class MIDINoteTrackerCallback;
 
-    For now it keeps the 39 global listeners (0..14 the fixed commands, then the song-part
-    commands in order) and hands program changes on to the show; learned assignments and
-    the other steps of MIDI control come with that subsystem.
+/** The one object that sees every incoming MIDI message before the rackspaces do.
+
+    For each message, on the MIDI input thread, it serves in this order: the observers (the
+    activity light, the MIDI monitor, the rig manager window, the MIDI recorder), bank
+    select, MIDI learn, program changes, the learned assignments of the active rackspace or,
+    when none takes the message, the global MIDI commands, and last the held notes waiting
+    for their release. The MIDI IN blocks ask it, from the MIDI input and the audio thread,
+    whether a message is claimed by an assignment (isAssigned), and keep such messages out
+    of their graphs.
+
+    It owns the table of the 39 global MIDI commands, the commands themselves and the learn
+    state; each rackspace owns the table of its widgets and hands it over while it is active.
+
+    Threads: the MIDI input thread never waits for the message thread here. Tables, the
+    active rackspace's pair of tables and the observers are published snapshots; learning
+    keeps its state under a short lock of its own, which the message thread never holds
+    while it waits for anything; whatever switches or selects is posted to the message
+    thread, and dropped while an earlier such command is still waiting there.
 */
-class MIDIControlListener : public MidiInputCallback
+class MIDIControlListener : public MidiInputCallback,
+                            public juce::ActionListener,
+                            private juce::AsyncUpdater
 {
 public:
-    /** A learned global command; its kind is its global MIDI mapping number. */
-    class GlobalMIDIListener : public MIDIControlListenerCallback
-    {
-    public:
-        explicit GlobalMIDIListener (int commandKind) : kind (commandKind) {}
-        int getCommandKind() const noexcept { return kind; }
+    class GlobalMIDIListener;
 
-    private:
-        const int kind;
+    MIDIControlListener();
+    ~MIDIControlListener() override;
 
-        JUCE_DECLARE_NON_COPYABLE (GlobalMIDIListener)
-    };
-
-    static constexpr int numFixedGlobalListeners = 15;
-
-    MIDIControlListener() = default;
-    ~MIDIControlListener() override = default;
-
-    /** Called on the MIDI input thread inside the MIDI callback lock. A program change is
-        posted to the message thread, where the show switches; nothing switches here.
-    */
+    /** The dispatch; the device name is the input's ("Unknown" when empty). MIDI input thread. */
     void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message) override;
 
-    /** Takes over a global listener: fixed kinds into their place, song parts appended. */
-    void addGlobalListener (std::unique_ptr<GlobalMIDIListener> listener);
-
-    /** The listener of a mapping number, or null when there is none. */
-    GlobalMIDIListener* getGlobalListener (int mappingNumber) const;
-
-    int getNumSongPartListeners() const noexcept { return songPartListeners.size(); }
+    /** Notifications are not this listener's business. */
+    void actionListenerCallback (const juce::String&) override {}
 
     //==============================================================================
-    /** A rackspace's learned widget controls by message text, and the message codes they
-        take per device, handed over while the rackspace is active. */
-    using DeviceCallbackMap = MIDIAssignmentTable;
-    using DeviceKeyMap = MIDICodeSets;
+    // Tables.
 
-    /** Makes a rackspace's maps the active ones (null for none). Call with the audio device
-        manager's MIDI callback lock held, under which MIDI input reads them. */
-    void setActiveRackSpaceMaps (DeviceCallbackMap* callbacks, DeviceKeyMap* keys) noexcept
+    MIDIAssignmentTable& getGlobalCommandAssignments() noexcept { return globalCommandAssignments; }
+    MIDICodeSets& getGlobalCommandCodes() noexcept              { return globalCommandCodes; }
+
+    /** Makes a rackspace's table and code sets the active ones (null, null: none). Returns
+        once no MIDI input still reads the pair it replaced. Message thread. */
+    void setActiveRackSpaceAssignments (MIDIAssignmentTable* table, MIDICodeSets* codeSets);
+
+    MIDIAssignmentTable* getActiveRackSpaceAssignments() const noexcept { return activePair.read().table; }
+    MIDICodeSets* getActiveRackSpaceCodes() const noexcept              { return activePair.read().codeSets; }
+
+    /** True when a learned assignment claims the message from that device: every note while
+        learning, else a code of the global commands or of the active rackspace. Any thread,
+        the audio thread included: no lock, no allocation. */
+    bool isAssigned (const juce::String& deviceName, const juce::MidiMessage& message) const noexcept;
+
+    /** One row of the MIDI assignment viewer. */
+    struct AssignmentRow
     {
-        activeCallbacks = callbacks;
-        activeKeys = keys;
-    }
+        juce::String kind, controlName, assignmentText;
+    };
 
-    DeviceCallbackMap* getActiveCallbackMap() const noexcept { return activeCallbacks; }
-    DeviceKeyMap* getActiveKeyMap() const noexcept           { return activeKeys; }
+    /** Appends a row for every callback of the table, in text order. Message thread. */
+    static void collectAssignments (const juce::String& kind, const MIDIAssignmentTable& table,
+                                    juce::Array<AssignmentRow>& rows);
+
+    //==============================================================================
+    // The global MIDI commands.
+
+    static constexpr int numGlobalCommands = 39;
+    static constexpr int numFixedGlobalListeners = 15;
+
+    /** Takes over a global command: fixed ones into their place, song parts appended. */
+    void addGlobalListener (std::unique_ptr<GlobalMIDIListener> listener);
+
+    /** The command of that index, or null. */
+    GlobalMIDIListener* getGlobalListener (int index) const;
+
+    int getNumSongPartListeners() const noexcept             { return songPartListeners.size(); }
+
+    /** Posts a command that switches or selects to the message thread, unless an earlier one
+        is still waiting there: then it is dropped (false). Any thread. */
+    bool postSwitchCommand (std::function<void()> command);
+
+    //==============================================================================
+    // MIDI learn. Message thread, unless said otherwise.
+
+    /** Makes the callback the learn target, completing the assignment of the one before. */
+    void startLearning (MIDIControlListenerCallback* target);
+
+    /** startLearning for a global command; nothing for an index without one. */
+    void startLearningGlobalMapping (int index);
+
+    /** Ends learning and files what was learned; false when a global command learned a
+        control another global command already uses (its assignment is then cleared). */
+    bool finishLearning();
+
+    /** Any thread. */
+    bool isLearning() const noexcept                         { return learning.load(); }
+    MIDIControlListenerCallback* getLearnTarget() const;
+
+    /** A callback is going; it stops being the learn target. */
+    void callbackDeleted (MIDIControlListenerCallback* callback);
+
+    //==============================================================================
+    // Program changes and bank select: the process-wide settings, read by every message.
+    struct ProgramChangeSettings
+    {
+        std::atomic<bool> useSpecificChannel { false };   ///< "UseSpecficMIDIChannelForPCMessages"
+        std::atomic<int> specificChannel { 0 };           ///< "SpecificPCMIDIChannelNumber", 0 counting as 1
+        std::atomic<bool> ignoreBankSwitch { false };     ///< "IgnoreBankSwitchMessages"
+        std::atomic<int> programBank { 0 };               ///< "ProgramBankNumber"
+        std::atomic<bool> setlistAlwaysMidi { false };    ///< "setlistAlwaysMidi"
+
+        /** The channel program changes are taken from, 1..16. */
+        int getChannel() const noexcept                      { return juce::jlimit (1, 16, specificChannel.load()); }
+    };
+
+    ProgramChangeSettings& getProgramChangeSettings() noexcept { return programChangeSettings; }
+
+    //==============================================================================
+    /** Sees every incoming message first, before anything is filtered: the activity light,
+        the MIDI monitor, the rig manager window and the MIDI recorder. MIDI input thread;
+        each hands the message on to its own thread itself. */
+    class InputObserver
+    {
+    public:
+        virtual ~InputObserver() = default;
+        virtual void midiMessageArrived (const juce::String& deviceName, const juce::MidiMessage& message) = 0;
+    };
+
+    enum ObserverSlot { activityLight = 0, midiMonitor, rigManagerWindow, recorder, numObserverSlots };
+
+    /** Puts an observer in its place (null: none). Returns once no message is still being
+        handed to the one it replaced, which may then be deleted. Message thread. */
+    void setObserver (ObserverSlot slot, InputObserver* observer);
+
+    //==============================================================================
+    /** Files a held note's callback under the text of its device and release message,
+        unless it is filed there already. Takes the MIDI callback lock. */
+    void addNoteTrackerCallback (MIDINoteTrackerCallback* callback);
+
+    /** Takes the callback out of the table wherever it is filed; a key left without
+        callbacks goes. Takes the MIDI callback lock. */
+    void removeNoteTrackerCallback (MIDINoteTrackerCallback* callback);
+
+    /** How many callbacks are filed, under every key. */
+    int getNumNoteTrackerCallbacks() const;
 
 private:
+    struct ActivePair
+    {
+        MIDIAssignmentTable* table = nullptr;
+        MIDICodeSets* codeSets = nullptr;
+    };
+
+    struct LearnState
+    {
+        MIDIControlListenerCallback* target = nullptr;
+        juce::String lastText, device;
+        int code = 0;
+
+        // A learned message the target has not been told yet (the message thread tells it).
+        MIDIControlListenerCallback* pendingTarget = nullptr;
+    };
+
+    void notifyObservers (const juce::String& deviceName, const juce::MidiMessage& message);
+    bool handleBankSelect (const juce::MidiMessage& message);
+    bool passesKindFilter (const juce::MidiMessage& message) const;
+    void learnFrom (const juce::String& deviceName, const juce::String& text, const juce::MidiMessage& message, float value);
+    bool switchByProgramChange (int program);
+    void driveAssignments (const juce::String& text, float value);
+    void releaseTrackedNotes (const juce::String& deviceName, const juce::String& text, const juce::MidiMessage& message);
+    void handleAsyncUpdate() override;
+    bool isDuplicateGlobalAssignment (const MIDIControlListenerCallback& target, const juce::String& text) const;
+
+    static float valueOf (const juce::MidiMessage& message) noexcept;
+
+    ProgramChangeSettings programChangeSettings;
+
+    MIDIAssignmentTable globalCommandAssignments;
+    MIDICodeSets globalCommandCodes;
+    RealtimeSnapshot<ActivePair> activePair;
+    std::array<std::atomic<InputObserver*>, numObserverSlots> observers {};
+
+    mutable juce::SpinLock learnLock;
+    LearnState learnState;
+    std::atomic<bool> learning { false };
+
+    std::atomic<bool> switchCommandWaiting { false };
+
+    // The commands are filed in the tables above, so they go first.
     std::array<std::unique_ptr<GlobalMIDIListener>, numFixedGlobalListeners> fixedListeners;
     juce::OwnedArray<GlobalMIDIListener> songPartListeners;
-    DeviceCallbackMap* activeCallbacks = nullptr;
-    DeviceKeyMap* activeKeys = nullptr;
 
-    // Lives inside Globals until the process ends, so it carries no leak detector.
+    // Guarded by the MIDI callback lock, under which MIDI input is dispatched.
+    std::map<juce::String, juce::Array<MIDINoteTrackerCallback*>> noteTrackers;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MIDIControlListener)
     JUCE_DECLARE_NON_COPYABLE (MIDIControlListener)
+};
+
+//==============================================================================
+/** One of the 39 global MIDI commands: stepping variations, rackspaces, songs and parts, the
+    tuner, tap tempo, play/stop, panic, the master fader, direct access to a variation,
+    capturing a song part's snapshot and jumping to song part 1 to 24. Its assignment lives
+    in the listener's own table and in the settings. */
+class MIDIControlListener::GlobalMIDIListener : public MIDIControlListenerCallback
+{
+public:
+    enum Command
+    {
+        variationDown = 0, variationUp, tuner, tapTempo, playStop, panic, masterFader, directAccess,
+        previousRackspace, nextRackspace, nextSong, previousSong, nextSongPart, previousSongPart,
+        captureVariation, firstSongPart, lastSongPart = firstSongPart + 23
+    };
+
+    GlobalMIDIListener (MIDIControlListener& owner, int mappingIndex);
+    ~GlobalMIDIListener() override;
+
+    int getMappingIndex() const noexcept                    { return mappingIndex; }
+
+    /** Performs the command. MIDI input thread. */
+    void midiControllerChanged (float value) override;
+
+    /** "Down", "Up", ... "Song Part 24"; "(Unknown)" for any other index. */
+    juce::String getControlName() const override;
+
+    /** "Direct Access" takes only controllers (or clearing); the others take anything. */
+    void setMIDIAssignment (const juce::String& messageText, const juce::String& deviceName, int messageCode,
+                            juce::uint64 rigControlUid, bool skipRegistration, MIDIAssignmentTable* table,
+                            MIDICodeSets* codeSets, bool momentary) override;
+
+    /** The level the master fader's full travel reaches. */
+    static constexpr float masterFaderMaximum = 0.706f;
+
+    /** Whether the lyrics window shows its song list; until that window exists, it never does. */
+    static void setLyricsSongListQuery (std::function<bool()> query);
+
+protected:
+    MIDIAssignmentTable* getOwnAssignmentTable() const override { return &owner.globalCommandAssignments; }
+    MIDICodeSets* getOwnCodeSets() const override               { return &owner.globalCommandCodes; }
+
+private:
+    void moveMasterFader (float value);
+    void perform();
+    void stepVariationOrPart();
+    void stepRackspaceOrSong();
+    void stepSong();
+    void stepSongPart();
+    void selectSongPart();
+    void captureSongPart();
+
+    MIDIControlListener& owner;
+    const int mappingIndex;
+
+    JUCE_DECLARE_NON_COPYABLE (GlobalMIDIListener)
 };
 
 } // namespace vux

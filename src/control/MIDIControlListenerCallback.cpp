@@ -1,66 +1,166 @@
 #include "control/MIDIControlListenerCallback.h"
 
+#include "app/Globals.h"
+#include "app/NotificationNames.h"
+#include "control/MIDIAssignmentTable.h"
+#include "control/MIDICodeSets.h"
+#include "control/RigManager.h"
+
 namespace vux
 {
 
-void MIDIControlListenerCallback::setMIDIAssignment (const juce::String& newMessageKey,
-                                                     const juce::String& newDeviceName,
-                                                     int newMessageCode, juce::uint64 newRigControlId,
-                                                     bool doNotRegister, MIDIAssignmentTable* table,
-                                                     MIDICodeSets* codeSets, bool isMomentary)
+namespace
 {
-    if (table != nullptr)
-        unregisterFrom (*table, codeSets);
+constexpr const char* notAssignedText = "(not assigned yet)";
+} // namespace
 
-    messageKey = newMessageKey == "(not assigned yet)" ? juce::String() : newMessageKey;
-    deviceName = newDeviceName;
-    messageCode = newMessageCode;
-    rigControlId = newRigControlId;
+MIDIControlListenerCallback::~MIDIControlListenerCallback()
+{
+    releaseMIDIControl();
+}
+
+void MIDIControlListenerCallback::releaseMIDIControl()
+{
+    unregister();
+    Globals::getInstance().getMidiControlListener().callbackDeleted (this);
+}
+
+MIDIAssignmentTable* MIDIControlListenerCallback::getOwnAssignmentTable() const
+{
+    return Globals::getInstance().getMidiControlListener().getActiveRackSpaceAssignments();
+}
+
+MIDICodeSets* MIDIControlListenerCallback::getOwnCodeSets() const
+{
+    return Globals::getInstance().getMidiControlListener().getActiveRackSpaceCodes();
+}
+
+//==============================================================================
+void MIDIControlListenerCallback::setMIDIAssignment (const juce::String& newText, const juce::String& newDevice,
+                                                     int newCode, juce::uint64 newRigControlUid, bool skipRegistration,
+                                                     MIDIAssignmentTable* table, MIDICodeSets* codeSets, bool isMomentary)
+{
+    unregister();
+
+    messageText = newText == notAssignedText ? juce::String() : newText;
+    deviceName = newDevice;
+    messageCode = newCode;
     momentary = isMomentary;
+    rigControlUid = newRigControlUid;
 
-    if (! doNotRegister && messageKey.isNotEmpty() && table != nullptr)
-        registerWith (*table, codeSets);
+    updateFromRig (table, codeSets);
+
+    if (! skipRegistration && messageText.isNotEmpty())
+    {
+        auto* chosenTable = table != nullptr ? table : getOwnAssignmentTable();
+        auto* chosenCodes = codeSets != nullptr ? codeSets : getOwnCodeSets();
+
+        if (chosenTable != nullptr)
+            registerIn (*chosenTable, chosenCodes);
+    }
+
+    announceChange();
+}
+
+void MIDIControlListenerCallback::updateFromRig (MIDIAssignmentTable* table, MIDICodeSets* codeSets)
+{
+    const auto& setup = Globals::getInstance().getRigManager();
+    const auto* rig = setup.getCurrentRig();
+
+    if (rigControlUid != 0)
+    {
+        const auto* control = rig != nullptr ? rig->findControlItem (rigControlUid) : nullptr;
+        const auto boundText = control != nullptr ? control->midiMessage : juce::String();
+
+        if (boundText.isNotEmpty())
+        {
+            if (boundText != messageText)
+                setMIDIAssignment (boundText, control->midiDevice, control->midiData, rigControlUid, false,
+                                   table, codeSets, isMomentary());
+        }
+        else
+        {
+            // The rig leaves the control unbound: no assignment, but the binding to the name
+            // stays while the name exists, so a rig that binds it brings it back.
+            if (! setup.controlAliases.contains (rigControlUid))
+                rigControlUid = 0;
+
+            clearAssignment();
+        }
+    }
+    else if (messageText.isNotEmpty() && rig != nullptr && rig->getControlAliasForMidiMessage (messageText).isNotEmpty())
+    {
+        for (const auto* control : rig->controls)
+        {
+            if (control->midiMessage == messageText)
+            {
+                rigControlUid = control->nameUid;
+                break;
+            }
+        }
+    }
 
     assignmentChanged();
 }
 
-void MIDIControlListenerCallback::unregisterFrom (MIDIAssignmentTable& table, MIDICodeSets* codeSets)
+juce::String MIDIControlListenerCallback::getAssignmentText() const
 {
-    // Every entry is searched, so no pointer to this callback stays behind even when the
-    // message text changed meanwhile.
-    for (auto entry = table.begin(); entry != table.end();)
-    {
-        entry->second.removeAllInstancesOf (this);
-        entry = entry->second.isEmpty() ? table.erase (entry) : std::next (entry);
-    }
+    if (rigControlUid != 0)
+        return RigManager::nameOf (Globals::getInstance().getRigManager().controlAliases, rigControlUid);
 
-    if (codeSets == nullptr)
-        return;
-
-    const auto stillClaimed = [&table] (const juce::String& device, int code)
-    {
-        for (const auto& entry : table)
-            for (auto* other : entry.second)
-                if (other->messageCode == code && (device == "OMNI" || other->deviceName == device))
-                    return true;
-
-        return false;
-    };
-
-    for (const auto& device : { deviceName, juce::String ("OMNI") })
-        if (auto found = codeSets->find (device); found != codeSets->end() && ! stillClaimed (device, messageCode))
-            found->second.erase (messageCode);
+    return messageText;
 }
 
-void MIDIControlListenerCallback::registerWith (MIDIAssignmentTable& table, MIDICodeSets* codeSets)
+void MIDIControlListenerCallback::clearAssignment()
 {
-    table[messageKey].addIfNotAlreadyThere (this);
+    unregister();
+    messageText.clear();
+    deviceName.clear();
+    messageCode = 0;
+}
+
+//==============================================================================
+void MIDIControlListenerCallback::registerIn (MIDIAssignmentTable& table, MIDICodeSets* codeSets)
+{
+    const auto& r = registration;
+
+    if (r.table == &table && r.codeSets == codeSets && r.text == messageText && r.device == deviceName
+        && r.code == getMessageCode())
+        return;
+
+    unregister();
+
+    if (! table.add (messageText, this))
+        return;
+
+    registration = { &table, codeSets, messageText, deviceName, getMessageCode() };
 
     if (codeSets != nullptr)
-    {
-        (*codeSets)[deviceName].insert (messageCode);
-        (*codeSets)["OMNI"].insert (messageCode);
-    }
+        codeSets->add (deviceName, getMessageCode());
+}
+
+void MIDIControlListenerCallback::unregister()
+{
+    const auto r = std::exchange (registration, {});
+
+    if (r.table == nullptr)
+        return;
+
+    // Once the table no longer lists the callback, no MIDI input can reach it any more.
+    r.table->remove (r.text, this);
+
+    if (r.codeSets != nullptr)
+        r.codeSets->remove (r.device, r.code);
+}
+
+void MIDIControlListenerCallback::announceChange() const
+{
+    auto& broadcaster = Globals::getInstance().getActionBroadcaster();
+
+    if (globalCommand)
+        broadcaster.sendActionMessage (MSG_GLOBAL_MIDI_CALLBACK_CHANGED);
+    else if (shouldAnnounceAssignmentChanges())
+        broadcaster.sendActionMessage (MSG_WIDGET_PROPERTIES_CHANGED);
 }
 
 } // namespace vux

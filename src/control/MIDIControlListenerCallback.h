@@ -2,62 +2,109 @@
 
 #include <juce_core/juce_core.h>
 
-#include <map>
-#include <set>
+#include <atomic>
 
 namespace vux
 {
 
-class MIDIControlListenerCallback;
+class MIDIAssignmentTable;
+class MIDICodeSets;
 
-/** A table of learned assignments: the callbacks filed under each message text. */
-using MIDIAssignmentTable = std::map<juce::String, juce::Array<MIDIControlListenerCallback*>>;
+/** Anything a learned MIDI control moves: every front-panel widget and each of the global
+    MIDI commands.
 
-/** The message codes claimed per input device name (and under "OMNI" for any device). */
-using MIDICodeSets = std::map<juce::String, std::set<int>>;
+    The callback carries its own assignment (which message of which device moves it,
+    optionally following a named control of the rig setup) and files itself under that
+    message in an assignment table and its code sets, where the MIDI control listener finds
+    it. It remembers where it is filed, so it always leaves exactly the table it joined,
+    also when it goes.
 
-/** A learned MIDI assignment that triggers a control (a widget or a global command).
-
-    Filing the assignment in a table is a stand-in until MIDI control is built: it keeps the
-    given tables up to date, and nothing reads them yet but the tests.
+    Assignments change on the message thread; midiControllerChanged runs on the MIDI input
+    thread.
 */
 class MIDIControlListenerCallback
 {
 public:
     MIDIControlListenerCallback() = default;
-    virtual ~MIDIControlListenerCallback() = default;
 
-    /** The learned control moved to a value 0..1; called on the MIDI input thread. */
-    virtual void midiControllerChanged (float) {}
+    /** Leaves its table (waiting until no MIDI input is still delivering to it) and stops
+        being the learn target. */
+    virtual ~MIDIControlListenerCallback();
 
-    /** The name under which the control shows in MIDI-learn texts. */
-    virtual juce::String getControlName() const { return {}; }
+    /** The assigned control moved; value 0..1. MIDI input thread. */
+    virtual void midiControllerChanged (float value) = 0;
 
-    /** Stores a new assignment ("(not assigned yet)" is stored as an empty message key).
-        The old one leaves the given tables first; unless doNotRegister is set, a non-empty
-        new one is filed in them. Null tables file nothing. */
-    virtual void setMIDIAssignment (const juce::String& newMessageKey, const juce::String& newDeviceName,
-                                    int newMessageCode, juce::uint64 newRigControlId, bool doNotRegister,
-                                    MIDIAssignmentTable* table, MIDICodeSets* codeSets, bool isMomentary);
+    /** What learn and listing texts call this target. */
+    virtual juce::String getControlName() const = 0;
 
-    /** Told after the assignment changed. */
+    /** Takes a new assignment: the old one leaves its table, the text "(not assigned yet)"
+        counts as none, the rig binding is brought up to date and, unless skipRegistration
+        is set, a non-empty assignment is filed in the given table and code sets (or, for
+        none given, in the callback's own). Message thread. */
+    virtual void setMIDIAssignment (const juce::String& messageText, const juce::String& deviceName, int messageCode,
+                                    juce::uint64 rigControlUid, bool skipRegistration, MIDIAssignmentTable* table,
+                                    MIDICodeSets* codeSets, bool momentary);
+
+    /** Told after every change of the assignment. */
     virtual void assignmentChanged() {}
 
-    const juce::String& getMessageKey() const noexcept    { return messageKey; }
-    const juce::String& getDeviceName() const noexcept    { return deviceName; }
-    int getMessageCode() const noexcept                   { return messageCode; }
-    bool isMomentary() const noexcept                     { return momentary; }
-    juce::uint64 getRigControlId() const noexcept         { return rigControlId; }
-    void setRigControlId (juce::uint64 id) noexcept       { rigControlId = id; }
+    /** Re-binds a rig-bound assignment to the applied setup's current rig (a rig that does
+        not bind the control clears the assignment and keeps the uid while the name
+        exists), or binds a plain one to the rig control that carries the same message. */
+    void updateFromRig (MIDIAssignmentTable* table, MIDICodeSets* codeSets);
+
+    /** The rig control's name for a rig-bound assignment, else the message text. */
+    juce::String getAssignmentText() const;
+
+    /** Takes the callback out of the table and code sets it is filed in, if any. */
+    void unregister();
+
+    /** Before the owner starts taking itself apart: no MIDI input reaches the callback any
+        more (assignments, learning) once this returns. Message thread. */
+    void releaseMIDIControl();
+
+    //==============================================================================
+    const juce::String& getMessageText() const noexcept  { return messageText; }
+    const juce::String& getDeviceName() const noexcept   { return deviceName; }
+    juce::uint64 getRigControlUid() const noexcept       { return rigControlUid; }
+
+    /** Any thread. */
+    int getMessageCode() const noexcept                  { return messageCode.load(); }
+    bool isMomentary() const noexcept                    { return momentary.load(); }
+    bool isGlobalCommand() const noexcept                { return globalCommand; }
+
+    /** The table the assignment is filed in, or null. */
+    MIDIAssignmentTable* getRegisteredTable() const noexcept { return registration.table; }
+
+protected:
+    /** Where an assignment given no table is filed: the active rackspace's by default. */
+    virtual MIDIAssignmentTable* getOwnAssignmentTable() const;
+    virtual MIDICodeSets* getOwnCodeSets() const;
+
+    /** Whether a change of this (non-global) assignment is announced to the views. */
+    virtual bool shouldAnnounceAssignmentChanges() const { return false; }
+
+    bool globalCommand = false;
 
 private:
-    void unregisterFrom (MIDIAssignmentTable& table, MIDICodeSets* codeSets);
-    void registerWith (MIDIAssignmentTable& table, MIDICodeSets* codeSets);
+    void registerIn (MIDIAssignmentTable& table, MIDICodeSets* codeSets);
+    void clearAssignment();
+    void announceChange() const;
 
-    juce::String messageKey, deviceName;
-    int messageCode = 0;
-    bool momentary = false;
-    juce::uint64 rigControlId = 0;
+    juce::String messageText, deviceName;
+    juce::uint64 rigControlUid = 0;
+    std::atomic<int> messageCode { 0 };
+    std::atomic<bool> momentary { false };
+
+    struct Registration
+    {
+        MIDIAssignmentTable* table = nullptr;
+        MIDICodeSets* codeSets = nullptr;
+        juce::String text, device;
+        int code = 0;
+    };
+
+    Registration registration;
 
     JUCE_DECLARE_NON_COPYABLE (MIDIControlListenerCallback)
 };

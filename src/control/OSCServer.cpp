@@ -1,75 +1,326 @@
 #include "control/OSCServer.h"
 
 #include "app/AppSettings.h"
+#include "control/OSCArguments.h"
+#include "control/OSCSendQueue.h"
+#include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
 
 namespace vux
 {
 
+namespace
+{
+/** The sending socket of one thread, kept while the destination stays the same: sends from
+    different threads share nothing, and a thread does not make a socket per message. */
+struct ThreadSender
+{
+    juce::OSCSender sender;
+    juce::String host;
+    int port = -1;
+    bool connected = false;
+
+    juce::OSCSender* to (const juce::String& newHost, int newPort)
+    {
+        if (! connected || newHost != host || newPort != port)
+        {
+            host = newHost;
+            port = newPort;
+            connected = sender.connect (host, port);
+        }
+
+        return connected ? &sender : nullptr;
+    }
+};
+
+bool isUsablePort (int port) noexcept { return port > 0 && port <= 65535; }
+
+/** A handler's own failure ends that handler only, never the receive thread. */
+template <typename Function>
+void runGuarded (Function&& function)
+{
+    try
+    {
+        function();
+    }
+    catch (...)
+    {
+        reportOSCParseError();
+    }
+}
+} // namespace
+
+//==============================================================================
+class OSCServer::RealtimeMessages : public juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
+{
+public:
+    explicit RealtimeMessages (OSCServer& s) : server (s) {}
+
+    void oscMessageReceived (const juce::OSCMessage& message) override { server.dispatchOnReceiveThread (message); }
+    void oscBundleReceived (const juce::OSCBundle& bundle) override    { server.dispatchOnReceiveThread (bundle); }
+
+private:
+    OSCServer& server;
+};
+
+//==============================================================================
 OSCServer& OSCServer::getInstance()
 {
     static OSCServer server;
     return server;
 }
 
-OSCServer::OSCServer()
+OSCServer::OSCServer() : realtimeListener (std::make_unique<RealtimeMessages> (*this))
 {
+    // Made here, on the message thread, before any audio thread can queue a message.
+    OSCSendQueue::getInstance();
+    receiver.addListener (realtimeListener.get());
     applySettings();
+}
+
+bool OSCServer::isLoopbackHost (const juce::String& host)
+{
+    const auto h = host.trim();
+    return h.equalsIgnoreCase ("localhost") || h.startsWith ("127.") || h == "::1";
 }
 
 void OSCServer::applySettings()
 {
     auto* settings = AppSettings::getInstance().userSettings;
 
-    enabled = settings->getBoolValue ("OSCEnabled", false);
-    listeningPort = settings->getIntValue ("OSCRackspaceListeningPort", 54344);
+    const auto newEnabled = settings->getBoolValue ("OSCEnabled", false);
+    const auto newPort = settings->getIntValue ("OSCRackspaceListeningPort", 54344);
+    const auto newClientIP = settings->getValue ("OSCRemoteClientIPAddress", "127.0.0.1");
+    const auto newClientPort = settings->getIntValue ("OSCRemoteClientListeningPort", 54341);
 
-    const juce::SpinLock::ScopedLockType sl (remoteClientLock);
-    remoteClientIP = settings->getValue ("OSCRemoteClientIPAddress", "127.0.0.1");
-    remoteClientPort = settings->getIntValue ("OSCRemoteClientListeningPort", 54341);
+    {
+        const juce::SpinLock::ScopedLockType sl (settingsLock);
+
+        if (newEnabled == enabled.load() && newPort == listeningPort.load()
+            && newClientIP == remoteClientIP && newClientPort == remoteClientPort)
+            return;
+
+        remoteClientIP = newClientIP;
+        remoteClientPort = newClientPort;
+
+        // Nobody elsewhere is meant to reach the receiver while the client is on this machine.
+        boundAddress = isLoopbackHost (newClientIP) ? "127.0.0.1" : juce::String();
+    }
+
+    enabled = newEnabled;
+    listeningPort = newPort;
+
+    if (connected.load())
+        disconnectReceiver();
+
+    if (enabled.load() && ! connected.load())
+        connected = connectReceiver();
+}
+
+bool OSCServer::connectReceiver()
+{
+    const auto port = listeningPort.load();
+    const auto address = getBoundAddress();
+    const auto where = (address.isEmpty() ? juce::String ("every interface") : address) + ", port " + juce::String (port);
+
+    if (! isUsablePort (port))
+    {
+        juce::Logger::writeToLog ("OSC: the listening port " + juce::String (port) + " is not a valid UDP port; "
+                                  "no OSC is received until the OSC settings change.");
+        return false;
+    }
+
+    auto newSocket = std::make_unique<juce::DatagramSocket> (false);
+
+    // The class library shares ports by default: another program could then take the OSC
+    // meant for this one. A port in use is an error here.
+    newSocket->setEnablePortReuse (false);
+
+    if (! newSocket->bindToPort (port, address))
+    {
+        juce::Logger::writeToLog ("OSC: cannot listen on " + where + " (the port is in use or not allowed); "
+                                  "no OSC is received until the OSC settings change.");
+        return false;
+    }
+
+    socket = std::move (newSocket);
+    receiver.connectToSocket (*socket);
+    ++receiverStarts;
+    return true;
+}
+
+void OSCServer::disconnectReceiver()
+{
+    // Closing the socket wakes the receive thread, which never waits for this thread.
+    if (socket != nullptr)
+        socket->shutdown();
+
+    receiver.disconnect();
+    socket.reset();
+    connected = false;
+}
+
+juce::String OSCServer::getBoundAddress() const
+{
+    const juce::SpinLock::ScopedLockType sl (settingsLock);
+    return boundAddress;
 }
 
 juce::String OSCServer::getRemoteClientIP() const
 {
-    const juce::SpinLock::ScopedLockType sl (remoteClientLock);
+    const juce::SpinLock::ScopedLockType sl (settingsLock);
     return remoteClientIP;
 }
 
 int OSCServer::getRemoteClientPort() const
 {
-    const juce::SpinLock::ScopedLockType sl (remoteClientLock);
+    const juce::SpinLock::ScopedLockType sl (settingsLock);
     return remoteClientPort;
 }
 
+//==============================================================================
 template <typename Packet>
-void OSCServer::sendToRemoteClient (const Packet& packet)
+void OSCServer::send (const Packet& packet, const juce::String& host, int port)
 {
-    if (muted.load() || ! enabled.load())
+    if (muted.load() || ! enabled.load() || ! isUsablePort (port) || host.isEmpty())
         return;
 
-    juce::String host;
-    int port = 0;
+    thread_local ThreadSender threadSender;
 
-    {
-        const juce::SpinLock::ScopedLockType sl (remoteClientLock);
-        host = remoteClientIP;
-        port = remoteClientPort;
-    }
-
-    // A failed send is not reported: the next send makes a new sender.
-    juce::OSCSender sender;
-
-    if (sender.connect (host, port))
-        sender.send (packet);
+    // A failed send is not reported; the next one connects again.
+    if (auto* sender = threadSender.to (host, port); sender == nullptr || ! sender->send (packet))
+        threadSender.connected = false;
 }
 
 void OSCServer::sendMessage (const juce::OSCMessage& message)
 {
-    sendToRemoteClient (message);
+    send (message, getRemoteClientIP(), getRemoteClientPort());
 }
 
 void OSCServer::sendBundle (const juce::OSCBundle& bundle)
 {
-    sendToRemoteClient (bundle);
+    send (bundle, getRemoteClientIP(), getRemoteClientPort());
+}
+
+void OSCServer::sendMessageTo (const juce::OSCMessage& message, const juce::String& host, int port)
+{
+    send (message, host, port);
+}
+
+//==============================================================================
+void OSCServer::dispatchOnReceiveThread (const juce::OSCMessage& message)
+{
+    const ScopedDispatch dispatch;
+    const auto address = message.getAddressPattern().toString();
+
+    auto* manager = RackSpaceManager::getInstance();
+    const OSCAddressHandler* current = manager != nullptr ? manager->getCurrentRackSpace (false) : nullptr;
+    const OSCAddressHandler* global = manager != nullptr ? manager->getGlobalRackSpace() : nullptr;
+
+    bool handled = false, forMessageThread = false;
+
+    for (const auto* handler : { current, global })
+    {
+        if (! isOpen (handler) || (handler == global && global == current))
+            continue;
+
+        runGuarded ([&] { handled = handler->callRealtimeHandler (address, message) || handled; });
+        forMessageThread = forMessageThread || handler->hasHandler (address);
+    }
+
+    if (! handled)
+        runGuarded ([&] { callRealtimeHandler (address, message); });
+
+    if (forMessageThread || hasHandler (address))
+        handToMessageThread (message);
+}
+
+void OSCServer::dispatchOnReceiveThread (const juce::OSCBundle& bundle)
+{
+    // Walked without recursion: a packet may nest bundles thousands deep.
+    struct Level
+    {
+        const juce::OSCBundle* bundle;
+        int next;
+    };
+
+    std::vector<Level> levels { { &bundle, 0 } };
+
+    while (! levels.empty())
+    {
+        auto& level = levels.back();
+
+        if (level.next >= level.bundle->size())
+        {
+            levels.pop_back();
+            continue;
+        }
+
+        const auto& element = (*level.bundle)[level.next++];
+
+        if (element.isMessage())
+            dispatchOnReceiveThread (element.getMessage());
+        else if (element.isBundle())
+            levels.push_back ({ &element.getBundle(), 0 });
+    }
+}
+
+void OSCServer::handToMessageThread (const juce::OSCMessage& message)
+{
+    {
+        const std::lock_guard<std::mutex> lock (waitingLock);
+
+        if (waiting.size() >= maxWaitingMessages)
+        {
+            ++droppedMessages;
+            return;
+        }
+
+        waiting.push_back (message);
+    }
+
+    triggerAsyncUpdate();
+}
+
+void OSCServer::handleAsyncUpdate()
+{
+    std::deque<juce::OSCMessage> messages;
+
+    {
+        const std::lock_guard<std::mutex> lock (waitingLock);
+        messages.swap (waiting);
+    }
+
+    for (const auto& message : messages)
+        dispatchOnMessageThread (message);
+}
+
+void OSCServer::dispatchOnMessageThread (const juce::OSCMessage& message)
+{
+    const auto address = message.getAddressPattern().toString();
+    Handler handlers[2];
+
+    {
+        const ScopedDispatch dispatch;
+
+        auto* manager = RackSpaceManager::getInstance();
+        const OSCAddressHandler* current = manager != nullptr ? manager->getCurrentRackSpace (false) : nullptr;
+        const OSCAddressHandler* global = manager != nullptr ? manager->getGlobalRackSpace() : nullptr;
+
+        if (isOpen (current))
+            handlers[0] = current->findHandler (address);
+
+        if (isOpen (global) && global != current)
+            handlers[1] = global->findHandler (address);
+
+        if (handlers[0] == nullptr && handlers[1] == nullptr)
+            handlers[0] = findHandler (address);
+    }
+
+    // Run outside the section: a handler may change tables or switch rackspaces.
+    for (auto& handler : handlers)
+        if (handler != nullptr)
+            runGuarded ([&] { handler (message); });
 }
 
 } // namespace vux

@@ -1,54 +1,119 @@
 #pragma once
 
+#include "control/OSCAddressHandler.h"
+
 #include <juce_osc/juce_osc.h>
 
 #include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
 
 namespace vux
 {
 
-/** The program's one OSC endpoint: everything the program sends over OSC goes from here to
-    the one remote client of the settings.
+/** The program's one OSC endpoint: it receives OSC over UDP on one port and hands each
+    message to the handlers registered for its address, and it sends everything the program
+    sends over OSC to the one remote client of the settings.
 
-    So far only the sending half exists: the four OSC settings, the enabled and mute flags
-    and the sends. Every send uses a sender of its own, so sends from several threads share
-    no socket state.
+    Dispatch: the receive thread looks the address up in the current rackspace's
+    receive-thread table, then in the global rackspace's (both run when both have it), and
+    only when neither has it in the server's own table. Messages for which a message-thread
+    handler exists are handed to the message thread, through a bounded queue, and looked up
+    there the same way. Bundles are taken apart in order, whatever their time tags.
+
+    The receiver listens on 127.0.0.1 while the remote client is on this machine, and on
+    every interface only when the user has set a remote client elsewhere. A port that cannot
+    be bound is logged; the next change of the settings tries again.
+
+    Every send goes to the remote client from the sending thread, through that thread's own
+    socket; nothing is sent while OSC is disabled or the server is muted (a show being
+    loaded or saved).
 */
-class OSCServer
+class OSCServer : public OSCAddressHandler,
+                  private juce::AsyncUpdater
 {
 public:
-    /** Created on first use (reading the settings) and never destroyed. */
+    /** Created on first use (applying the settings) and never destroyed. */
     static OSCServer& getInstance();
 
     /** Reads "OSCEnabled", "OSCRackspaceListeningPort", "OSCRemoteClientIPAddress" and
-        "OSCRemoteClientListeningPort". Message thread. */
+        "OSCRemoteClientListeningPort", and starts, restarts or stops the receiver when any
+        of them changed. Message thread. */
     void applySettings();
 
-    /** To the remote client; nothing while OSC is disabled or the server is muted. Any thread. */
+    /** To the remote client; nothing while OSC is disabled or the server is muted. Any
+        thread but the audio thread (which uses OSCSendQueue). */
     void sendMessage (const juce::OSCMessage& message);
     void sendBundle (const juce::OSCBundle& bundle);
+
+    /** Sends to another host and port (MIDI forwarded as OSC, widgets' directed targets),
+        under the same enabled and muted rules. */
+    void sendMessageTo (const juce::OSCMessage& message, const juce::String& host, int port);
 
     void setMuted (bool shouldBeMuted) noexcept  { muted = shouldBeMuted; }
     bool isMuted() const noexcept                { return muted.load(); }
     bool isEnabled() const noexcept              { return enabled.load(); }
 
+    /** True while the receiver is bound and running. */
+    bool isConnected() const noexcept            { return connected.load(); }
+
     int getListeningPort() const noexcept        { return listeningPort.load(); }
+
+    /** How many times the receiver has been started (bound) since the server was made. */
+    int getNumReceiverStarts() const noexcept    { return receiverStarts.load(); }
+
+    /** The local address the receiver is bound to: "127.0.0.1", or empty for every interface. */
+    juce::String getBoundAddress() const;
     juce::String getRemoteClientIP() const;
     int getRemoteClientPort() const;
+
+    /** True for "localhost" and the IPv4 and IPv6 loopback addresses. */
+    static bool isLoopbackHost (const juce::String& host);
+
+    //==============================================================================
+    /** What the receive thread does with one received packet's content (tests and the
+        fuzzer call them as the receiver would). */
+    void dispatchOnReceiveThread (const juce::OSCMessage& message);
+    void dispatchOnReceiveThread (const juce::OSCBundle& bundle);
+
+    /** What the message thread does with one handed-over message. */
+    void dispatchOnMessageThread (const juce::OSCMessage& message);
+
+    /** Messages waiting for the message thread; above this many, new ones are dropped. */
+    static constexpr size_t maxWaitingMessages = 1024;
+
+    /** Messages dropped because the message thread fell behind. */
+    juce::uint64 getNumDroppedMessages() const noexcept { return droppedMessages.load(); }
 
 private:
     OSCServer();
 
-    template <typename Packet>
-    void sendToRemoteClient (const Packet& packet);
+    class RealtimeMessages;
 
-    std::atomic<bool> muted { false }, enabled { false };
-    std::atomic<int> listeningPort { -1 };
+    template <typename Packet>
+    void send (const Packet& packet, const juce::String& host, int port);
+
+    bool connectReceiver();
+    void disconnectReceiver();
+    void handToMessageThread (const juce::OSCMessage& message);
+    void handleAsyncUpdate() override;
+
+    std::atomic<bool> muted { false }, enabled { false }, connected { false };
+    std::atomic<int> listeningPort { -1 }, receiverStarts { 0 };
 
     // Read by every sending thread while the message thread may apply new settings.
-    mutable juce::SpinLock remoteClientLock;
-    juce::String remoteClientIP;
+    mutable juce::SpinLock settingsLock;
+    juce::String remoteClientIP, boundAddress;
     int remoteClientPort = -1;
+
+    std::unique_ptr<RealtimeMessages> realtimeListener;
+    std::unique_ptr<juce::DatagramSocket> socket;
+    juce::OSCReceiver receiver { "OSC receiver" };
+
+    std::mutex waitingLock;
+    std::deque<juce::OSCMessage> waiting;
+    std::atomic<juce::uint64> droppedMessages { 0 };
 
     // Lives until the process ends, so it carries no leak detector.
     JUCE_DECLARE_NON_COPYABLE (OSCServer)

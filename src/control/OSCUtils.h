@@ -1,20 +1,64 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+#include <juce_osc/juce_osc.h>
+
 namespace vux
 {
 
-/** Outgoing OSC notifications, as far as songs need them so far.
+/** The notifications that keep a remote control surface up to date: the current song and
+    its parts, the neighbouring songs, the view on screen, the global transpose and the
+    tempo. One instance listens to the program-wide notifications; the song model, the
+    rackspace manager, the front panel and the song commands call the rest directly.
 
-    Stand-in until the OSC server is built: there is no remote client to tell yet, so the
-    notifications go nowhere.
+    Everything goes to the remote client through the OSC server, so nothing is sent while
+    OSC is disabled or the server is muted; only MIDI forwarded as OSC names a destination
+    of its own. Song, part and setlist names go out narrowed (narrow()).
 */
-struct OSCUtils
+class OSCUtils : private juce::ActionListener
 {
-    /** Tells the remote client which song part became current. */
+public:
+    /** Made on first use and added to the program-wide notifications. Message thread. */
+    static OSCUtils& getInstance();
+
+    ~OSCUtils() override;
+
+    /** "/SelectSongPart" with the index, when OSC is on and a setlist is active. */
     static void sendSelectSongPart (int partIndex);
 
-    /** Tells the remote client the tempo ("/CurrentBPM"). Any thread but the audio thread. */
+    /** The parts of the current song as one bundle, "/SongPartsStart" to "/SongPartsEnd". */
+    static void sendSongPartList();
+
+    /** "/CurrentGlobalTranspose" (int32) from the rackspace manager. */
+    static void sendCurrentGlobalTranspose();
+
+    /** "/CurrentBPM" (float32) with the tempo. Any thread but the audio thread. */
     static void sendCurrentBPM (double bpm);
+
+    /** One int32 per byte of the message to host:port. Any thread, the audio thread
+        included: it leaves from the send queue's thread. */
+    static void sendMidiMessageAsOSC (const juce::MidiMessage& message, const juce::String& address,
+                                      const juce::String& host, int port);
+
+    /** "/NextSongName" and "/PrevSongName" as one bundle. */
+    static void sendNextAndPreviousSongNames();
+
+    static void addSongPartsToBundle (juce::OSCBundle& bundle);
+    static juce::OSCMessage makeSelectSongPartMessage (int partIndex);
+
+    /** A name as OSC carries it here: at most its first 255 characters, each beyond Latin-1
+        replaced by "?". */
+    static juce::String narrow (const juce::String& name);
+
+private:
+    OSCUtils();
+
+    void actionListenerCallback (const juce::String& message) override;
+    static void sendSongBundles();
+    static void sendPartOverridesRackspace();
+
+    JUCE_DECLARE_NON_COPYABLE (OSCUtils)
 };
 
 } // namespace vux

@@ -1,60 +1,138 @@
 #include "control/RackSpaceOSCManager.h"
 
+#include "control/OSCArguments.h"
+#include "control/OSCPluginParameterListener.h"
+#include "control/OSCServer.h"
+#include "engine/RackSpace.h"
+#include "widgets/VuxRackWidget.h"
+
+#include <cmath>
+
 namespace vux
 {
 
-RackSpaceOSCManager::RackSpaceOSCManager (RackSpace& owner) : rackSpace (owner) {}
-RackSpaceOSCManager::~RackSpaceOSCManager() = default;
+using namespace OSCArguments;
 
-void RackSpaceOSCManager::enableOSCControlOfPlugins (juce::AudioPluginInstance* plugin, const juce::String& handle)
+namespace
 {
-    for (auto* command : { "SetParam", "SetPreset", "GetParamCount", "GetParam" })
-        addresses["/" + handle + "/" + command] = { plugin, nullptr };
+void reply (const juce::String& address, const juce::OSCArgument& value)
+{
+    OSCServer::getInstance().sendMessage (juce::OSCMessage (juce::OSCAddressPattern (address), value));
 }
 
+juce::AudioProcessorParameter* parameterAt (juce::AudioProcessor& processor, int index)
+{
+    const auto& parameters = processor.getParameters();
+    return juce::isPositiveAndBelow (index, parameters.size()) ? parameters[index] : nullptr;
+}
+} // namespace
+
+RackSpaceOSCManager::RackSpaceOSCManager (RackSpace& owner) : rackSpace (owner) {}
+
+RackSpaceOSCManager::~RackSpaceOSCManager()
+{
+    jassert (pluginListeners.empty());
+}
+
+//==============================================================================
 void RackSpaceOSCManager::enableOSCControlOfWidgets (VuxRackWidget* widget, const juce::String& handle)
 {
-    for (auto* command : { "SetValue", "SetCaption", "GetValue", "GetCaption" })
-        addresses["/" + handle + "/" + command] = { nullptr, widget };
+    jassert (widget != nullptr);
+    const auto prefix = "/" + handle + "/";
+
+    // Receive thread: a control surface moves the widget without waiting for the message thread.
+    rackSpace.addRealtimeHandler (prefix + "SetValue", guarded ([widget] (const juce::OSCMessage& m)
+    {
+        if (m.size() != 1)
+            return;
+
+        const auto value = readFloat (m[0]);
+
+        if (value >= 0.0f && value <= 1.0f)
+            widget->setWidgetValue ({}, value);
+    }), -1);
+
+    rackSpace.addHandler (prefix + "SetCaption", guarded ([widget] (const juce::OSCMessage& m)
+    {
+        if (m.size() == 1)
+            widget->setCaption (readString (m[0]));
+    }));
+
+    rackSpace.addHandler (prefix + "GetValue", guarded ([widget, address = prefix + "GetValue"] (const juce::OSCMessage&)
+    {
+        reply (address, widget->getValue());
+    }));
+
+    rackSpace.addHandler (prefix + "GetCaption", guarded ([widget, address = prefix + "GetCaption"] (const juce::OSCMessage&)
+    {
+        reply (address, widget->getCaption());
+    }));
+}
+
+void RackSpaceOSCManager::enableOSCControlOfPlugins (juce::AudioProcessor* processor, const juce::String& handle)
+{
+    jassert (processor != nullptr);
+    const auto prefix = "/" + handle + "/";
+
+    // Indexes and values come from the network: the plug-in sees only its own parameters
+    // and programs, and normalised values.
+    rackSpace.addRealtimeHandler (prefix + "SetParam", guarded ([processor] (const juce::OSCMessage& m)
+    {
+        if (m.size() != 2)
+            return;
+
+        const auto index = readInt (m[0]);
+        const auto value = readFloat (m[1]);
+
+        if (auto* parameter = parameterAt (*processor, index); parameter != nullptr && std::isfinite (value))
+            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
+    }), -1);
+
+    rackSpace.addHandler (prefix + "SetPreset", guarded ([processor] (const juce::OSCMessage& m)
+    {
+        if (m.size() != 1)
+            return;
+
+        const auto program = readInt (m[0]);
+
+        if (juce::isPositiveAndBelow (program, processor->getNumPrograms()))
+            processor->setCurrentProgram (program);
+    }));
+
+    rackSpace.addHandler (prefix + "GetParamCount", guarded ([processor, address = prefix + "GetParamCount"] (const juce::OSCMessage&)
+    {
+        reply (address, (juce::int32) processor->getParameters().size());
+    }));
+
+    rackSpace.addHandler (prefix + "GetParam", guarded ([processor, address = prefix + "GetParam"] (const juce::OSCMessage& m)
+    {
+        if (m.size() != 1)
+            return;
+
+        const auto index = readInt (m[0]);
+        auto* parameter = parameterAt (*processor, index);
+        const auto value = parameter != nullptr ? parameter->getValue() : 0.0f;
+
+        juce::OSCMessage answer { juce::OSCAddressPattern (address) };
+        answer.addInt32 (index);
+        answer.addFloat32 (std::isfinite (value) ? value : 0.0f);
+        OSCServer::getInstance().sendMessage (answer);
+    }));
+
+    // A handle never has two listeners: the old one goes first.
+    pluginListeners.erase (handle);
+    pluginListeners[handle] = std::make_unique<OSCPluginParameterListener> (*processor, prefix + "SetParam");
 }
 
 void RackSpaceOSCManager::disableOSCControl (const juce::String& handle)
 {
-    const auto prefix = "/" + handle + "/";
-
-    for (auto entry = addresses.begin(); entry != addresses.end();)
-        entry = entry->first.startsWith (prefix) ? addresses.erase (entry) : std::next (entry);
+    rackSpace.removeHandlersStartingWith ("/" + handle + "/");
+    pluginListeners.erase (handle);
 }
 
 bool RackSpaceOSCManager::hasAddressStartingWith (const juce::String& prefix) const
 {
-    for (const auto& entry : addresses)
-        if (entry.first.startsWith (prefix))
-            return true;
-
-    return false;
-}
-
-juce::StringArray RackSpaceOSCManager::getRegisteredAddresses() const
-{
-    juce::StringArray result;
-
-    for (const auto& entry : addresses)
-        result.add (entry.first);
-
-    return result;
-}
-
-juce::AudioPluginInstance* RackSpaceOSCManager::getPluginForAddress (const juce::String& address) const
-{
-    const auto found = addresses.find (address);
-    return found != addresses.end() ? found->second.plugin : nullptr;
-}
-
-VuxRackWidget* RackSpaceOSCManager::getWidgetForAddress (const juce::String& address) const
-{
-    const auto found = addresses.find (address);
-    return found != addresses.end() ? found->second.widget : nullptr;
+    return rackSpace.hasAddressStartingWith (prefix);
 }
 
 } // namespace vux

@@ -2,54 +2,53 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
+#include <memory>
+
 namespace vux
 {
 
+class OSCPluginParameterListener;
 class RackSpace;
 class VuxRackWidget;
 
-/** The OSC addresses of a rackspace's widgets and plug-ins.
+/** The OSC addresses of a rackspace's widgets and plug-in blocks, one per rackspace.
 
-    Stand-in until OSC control is built: it keeps the addresses registered under each handle,
-    so the rackspace's and the widgets' bookkeeping of handles can be followed, but no OSC
-    message reaches them yet.
+    A handle h becomes four addresses "/" + h + "/" + command in the rackspace's tables:
+    a widget answers "SetValue" (receive thread), "SetCaption", "GetValue" and "GetCaption"
+    (message thread); a plug-in "SetParam" (receive thread), "SetPreset", "GetParamCount"
+    and "GetParam" (message thread), and reports its parameter changes to the remote client
+    under "/" + h + "/SetParam". Replies go to the remote client of the settings.
+
+    The addresses act only while their rackspace is current. Registration and removal run
+    on the message thread.
 */
 class RackSpaceOSCManager
 {
 public:
     explicit RackSpaceOSCManager (RackSpace& owner);
-    ~RackSpaceOSCManager();
+    virtual ~RackSpaceOSCManager();
 
-    /** Registers "/" + handle + "/SetParam", "/SetPreset", "/GetParamCount" and
-        "/GetParam" for the plug-in's parameters. */
-    void enableOSCControlOfPlugins (juce::AudioPluginInstance* plugin, const juce::String& handle);
-
-    /** Registers "/" + handle + "/SetValue", "/SetCaption", "/GetValue" and "/GetCaption"
-        for the widget. */
+    /** Registers the four widget addresses of the handle. */
     void enableOSCControlOfWidgets (VuxRackWidget* widget, const juce::String& handle);
 
-    /** Removes every address that begins with "/" + handle + "/". */
+    /** Registers the four plug-in addresses of the handle and its parameter listener
+        (replacing the handle's earlier one). */
+    void enableOSCControlOfPlugins (juce::AudioProcessor* processor, const juce::String& handle);
+
+    /** Removes every address under "/" + handle + "/" (script entries excepted) and the
+        handle's parameter listener. */
     void disableOSCControl (const juce::String& handle);
 
-    /** True when a registered address begins with the prefix. */
+    /** True when an address of the rackspace, of any owner, begins with the prefix. */
     bool hasAddressStartingWith (const juce::String& prefix) const;
 
-    /** The registered addresses, sorted. */
-    juce::StringArray getRegisteredAddresses() const;
-
-    /** The plug-in or widget an address was registered for, or null. */
-    juce::AudioPluginInstance* getPluginForAddress (const juce::String& address) const;
-    VuxRackWidget* getWidgetForAddress (const juce::String& address) const;
+    /** True while the handle has a parameter listener. */
+    bool hasParameterListener (const juce::String& handle) const { return pluginListeners.count (handle) > 0; }
 
 private:
-    struct Target
-    {
-        juce::AudioPluginInstance* plugin = nullptr;
-        VuxRackWidget* widget = nullptr;
-    };
-
     RackSpace& rackSpace;
-    std::map<juce::String, Target> addresses;
+    std::map<juce::String, std::unique_ptr<OSCPluginParameterListener>> pluginListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpaceOSCManager)
 };

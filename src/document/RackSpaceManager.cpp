@@ -2,11 +2,14 @@
 
 #include "app/AppSettings.h"
 #include "document/RackSpacePlayHead.h"
+#include "document/ScriptShowBridge.h"
 #include "document/TransportNotificationQueue.h"
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
 #include "app/NotificationNames.h"
 #include "app/TapTempoDetector.h"
+#include "control/OSCServer.h"
+#include "control/OSCUtils.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/RackSpace.h"
 #include "plugins/PluginServices.h"
@@ -94,7 +97,13 @@ RackSpaceManager* RackSpaceManager::getInstance() noexcept
 RackSpaceManager& RackSpaceManager::createInstance()
 {
     if (processWideManager.load() == nullptr)
-        processWideManager = std::make_unique<RackSpaceManager>().release(); // lives until the process ends
+    {
+        auto* manager = std::make_unique<RackSpaceManager>().release(); // lives until the process ends
+        processWideManager = manager;
+
+        // What the scripts reach of the show; lives as long.
+        ScriptShowServices::setCurrent (std::make_unique<ScriptShowBridge> (*manager).release());
+    }
 
     return *processWideManager.load();
 }
@@ -433,6 +442,11 @@ bool RackSpaceManager::requestSwitch (int index, int variation)
     if (Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
         return false;
 
+    return requestSwitchWork ([this, index, variation] { performSwitch (index, variation, true); });
+}
+
+bool RackSpaceManager::requestSwitchWork (std::function<void()> work)
+{
     if (! claimSwitch())
         return false;
 
@@ -446,13 +460,17 @@ bool RackSpaceManager::requestSwitch (int index, int variation)
         }
     }
 
-    juce::MessageManager::callAsync ([this, index, variation]
+    const auto posted = juce::MessageManager::callAsync ([this, work = std::move (work)]
     {
-        performSwitch (index, variation, true);
         releaseSwitch();
+        work();
     });
 
-    return true;
+    // Without a message loop nothing would ever give the claim back.
+    if (! posted)
+        releaseSwitch();
+
+    return posted;
 }
 
 bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurrent, const Preset* snapshot)
@@ -554,15 +572,54 @@ void RackSpaceManager::moveUp()
         switchToRackSpace (index - 1, previous->getVariations().size() - 1, true);
 }
 
+void RackSpaceManager::refreshAllNodeNames()
+{
+    for (int index = 0; index < getNumRackSpaces(); ++index)
+        if (auto* rackSpace = getRackSpace (index))
+            rackSpace->followRigSetup();
+}
+
 void RackSpaceManager::setGlobalTranspose (int semitones, bool notify)
 {
     if (semitones < -127 || semitones > 127)
         return;
 
     globalTranspose = semitones;
+    resetAllMidiNodes();
 
     if (notify)
         broadcast (MSG_GLOBAL_TRANSPOSE_CHANGED);
+
+    OSCUtils::sendCurrentGlobalTranspose();
+}
+
+void RackSpaceManager::panic()
+{
+    panic (juce::Time::getMillisecondCounterHiRes());
+}
+
+void RackSpaceManager::panic (double now)
+{
+    if (now - lastPanicTime <= panicDoublePressMilliseconds)
+    {
+        if (resetAudioDevice != nullptr)
+            resetAudioDevice();
+        else
+            Globals::getInstance().resetAudioDevice();
+    }
+    else
+        resetAllMidiNodes();
+
+    lastPanicTime = now;
+}
+
+void RackSpaceManager::resetAllMidiNodes()
+{
+    // Read one by one under the list lock, each rackspace called outside it, so that a
+    // rackspace added meanwhile is reached too.
+    for (int index = 0; index < getNumRackSpaces(); ++index)
+        if (auto* rackSpace = getRackSpace (index))
+            rackSpace->resetMidiNodes();
 }
 
 //==============================================================================
@@ -658,6 +715,11 @@ void RackSpaceManager::setMidiOutputDeviceEnabled (const juce::String& deviceNam
         enabledMidiOutputs.addIfNotAlreadyThere (deviceName, false);
     else
         enabledMidiOutputs.removeString (deviceName, false);
+
+    // An output that goes away is taken from every MIDI OUT block before it is closed.
+    for (int index = 0; index < getNumRackSpaces(); ++index)
+        if (auto* rackSpace = getRackSpace (index))
+            rackSpace->setMidiOutNodesAvailable (deviceName, isEnabled);
 }
 
 bool RackSpaceManager::isMidiOutputDeviceEnabled (const juce::String& deviceName) const
@@ -753,8 +815,20 @@ std::unique_ptr<juce::XmlElement> RackSpaceManager::createXml (bool legacy)
     return root;
 }
 
+/** Nothing leaves over OSC while a show is read or written. */
+class RackSpaceManager::OSCMuteScope
+{
+public:
+    OSCMuteScope()  { OSCServer::getInstance().setMuted (true); }
+    ~OSCMuteScope() { OSCServer::getInstance().setMuted (false); }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (OSCMuteScope)
+};
+
 juce::Result RackSpaceManager::saveDocument (const juce::File& file)
 {
+    const OSCMuteScope mute;
     auto result = juce::Result::fail ("Couldn't write to the file");
 
     try
@@ -782,6 +856,8 @@ juce::Result RackSpaceManager::saveDocument (const juce::File& file)
 
 juce::Result RackSpaceManager::loadDocument (const juce::File& file)
 {
+    const OSCMuteScope mute;
+
     if (loading.load())
         return juce::Result::fail ("Another show is still being loaded.");
 

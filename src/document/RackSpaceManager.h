@@ -59,6 +59,11 @@ public:
     /** The active rackspace; with createIfNone and an empty list, a first one made now. */
     RackSpace* getCurrentRackSpace (bool createIfNone) const;
 
+    /** The global rackspace, whose OSC addresses are served beside the current one's; null
+        when there is none. The show itself keeps none in this version. */
+    RackSpace* getGlobalRackSpace() const noexcept            { return globalRackSpace.load(); }
+    void setGlobalRackSpace (RackSpace* rackSpace) noexcept   { globalRackSpace = rackSpace; }
+
     int findRackSpaceIndexByName (const juce::String& name) const;
     RackSpace* getRackSpaceByName (const juce::String& name) const;
     RackSpace* getRackSpaceByUid (const juce::String& uid) const;
@@ -90,9 +95,38 @@ public:
         running or pending, in which case it is dropped (false). */
     bool requestSwitch (int index, int variation);
 
+    /** Any thread: posts work that switches (a rackspace, variation, song or part) to the
+        message thread, unless a switch is running or pending, in which case it is dropped
+        (false). The work runs with the switch free again, so it may switch itself. */
+    bool requestSwitchWork (std::function<void()> work);
+
+    /** True while a requested switch waits for the message thread. Any thread. */
+    bool isSwitchPending() const noexcept                     { return switchClaimed.load(); }
+
     void moveDown();
     void moveUp();
+
+    /** Every rackspace follows the applied rig setup: its MIDI In blocks take their devices
+        (and default names) from it, its widgets' assignments are filed anew. */
+    void refreshAllNodeNames();
+
+    /** Values outside -127..127 are ignored; the MIDI blocks of every rackspace are reset, so
+        no note sounds on under the old transpose. */
     void setGlobalTranspose (int semitones, bool notify);
+
+    /** All notes off on every rackspace's MIDI blocks; pressed again within 500 ms, the audio
+        device is reset instead. */
+    void panic();
+    void panic (double nowMilliseconds);
+
+    /** What a double panic calls; by default Globals::resetAudioDevice. */
+    std::function<void()> resetAudioDevice;
+
+    /** Resets the MIDI blocks of every rackspace (RackSpace::resetMidiNodes). */
+    void resetAllMidiNodes();
+
+    /** The interval within which a second panic resets the audio device. */
+    static constexpr double panicDoublePressMilliseconds = 500.0;
     int getGlobalTranspose() const noexcept                   { return globalTranspose.load(); }
 
     /** Serialises switches; a switch only ever tries it, removals wait for it a while. */
@@ -120,8 +154,9 @@ public:
     bool switchToProgramNumber (int program);
     bool isProgramChangeUsed (int program) const;
 
-    /** A program change received from MIDI, as the control listener hands it over. */
-    void switchByProgramChange (int program)                  { lastProgramChange = program; switchToProgramNumber (program); }
+    /** A program change received from MIDI, as the control listener hands it over (MIDI
+        input thread): remembered, and switched to through switchToProgramNumber. */
+    bool switchByProgramChange (int program)                  { lastProgramChange = program; return switchToProgramNumber (program); }
     int getLastProgramChange() const noexcept                 { return lastProgramChange.load(); }
 
     const ProgramChangeMap& getProgramChanges() const noexcept { return programChanges; }
@@ -283,6 +318,7 @@ public:
 
 private:
     class LoadingScope;
+    class OSCMuteScope;
 
     /** A song part's snapshot, when given, supplies the widget values in place of the
         variation's. */
@@ -312,6 +348,7 @@ private:
     mutable juce::CriticalSection listLock;
     juce::Array<RackSpace*> rackSpaces;
     std::atomic<int> activeIndex { -1 };
+    std::atomic<RackSpace*> globalRackSpace { nullptr };
 
     juce::CriticalSection switchLock;
     std::atomic<bool> switchClaimed { false };
@@ -320,6 +357,7 @@ private:
     std::atomic<int> bank { 0 };
     std::atomic<int> lastProgramChange { -1 };
     std::atomic<int> globalTranspose { 0 };
+    double lastPanicTime = 0.0;
 
 
     std::atomic<bool> loading { false };

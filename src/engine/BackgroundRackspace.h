@@ -51,6 +51,13 @@ public:
     void connectMetronomeOutputs();
 
     //==============================================================================
+    /** Recording of the audio inputs. Stand-in until the recorder exists: it keeps only
+        whether a recording was asked for. Any thread. */
+    void startRecording() noexcept                  { recording = true; }
+    void stopRecording() noexcept                   { recording = false; }
+    bool isRecording() const noexcept               { return recording.load(); }
+
+    //==============================================================================
     /** Audio thread, before the graph renders the block: stops both clicks and starts the
         accent or the beat click, so it sounds in this very block. */
     void playMetronomeClick (bool accent) noexcept;
@@ -74,6 +81,8 @@ private:
     AudioFilePlayerAudioProcessor* addPlayer (juce::uint32& nodeId);
     void loadClick (AudioFilePlayerAudioProcessor& player, const juce::String& path, const juce::MemoryBlock& builtIn);
     void disconnectNode (juce::uint32 nodeId);
+
+    std::atomic<bool> recording { false };
 
     // Owned by their graph nodes.
     AudioFilePlayerAudioProcessor* accentPlayer = nullptr;

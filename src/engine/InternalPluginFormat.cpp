@@ -1,9 +1,13 @@
 #include "engine/InternalPluginFormat.h"
 
 #include "app/Globals.h"
+#include "control/RigManager.h"
 #include "engine/AudioProcessorGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
+#include "internal/midi/MIDIMessageSender.h"
+#include "internal/midi/MIDIMonitorProcessor.h"
+#include "internal/midi/MidiFilterProcessor.h"
 #include "platform/MidiDevices.h"
 
 namespace vux
@@ -77,16 +81,14 @@ InternalPluginFormat::InternalPluginFormat()
     gainStereoDesc = describe (GainControlAudioProcessor (GainControlAudioProcessor::stereo));
     gainMonoToStereoDesc = describe (GainControlAudioProcessor (GainControlAudioProcessor::monoToStereo));
 
-    midiFilterDesc = describeBlock ("MIDI Filter", "Midi Filter", "MIDI Utility", 424251, "424261", 0, 1);
+    midiFilterDesc = describe (MidiFilterProcessor());
     pitchDetectorDesc = describeBlock ("Pitch Detector", "PitchDetector", "Pitch", 4242, "4242", 1, 1);
-    midiMonitorDesc = describeBlock ("MIDI Monitor", "Midi Monitor", "MIDI Utility", 424252, "424262", 0, 1);
+    midiMonitorDesc = describe (MIDIMonitorProcessor());
     audioFilePlayerDesc = describeBlock ("Audio File Player", "Audio File Player", "Media Player", 424270, "424270", 0, 8, true);
     mixer4Desc = describeBlock ("Audio Mixer (4ch)", "Audio Mixer", "Audio Mixer", 4242, "424210", 0, 0);
     mixer8Desc = describeBlock ("Audio Mixer (8ch)", "Audio Mixer", "Audio Mixer", 4242, "424210", 0, 0);
     mixer16Desc = describeBlock ("Audio Mixer (16ch)", "Audio Mixer", "Audio Mixer", 4242, "424210", 0, 0);
-
-    if (! MidiDevices::getInstance().getOutputNames().isEmpty())
-        midiOutDesc = describeBlock ("MIDI Out", {}, "MIDI OUT Processor", 434343, "434343", 0, 0);
+    midiOutDesc = describe (MIDIMessageSender ({}));
 }
 
 InternalPluginFormat::~InternalPluginFormat() = default;
@@ -104,9 +106,14 @@ void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription
     auto& globals = Globals::getInstance();
     auto& devices = MidiDevices::getInstance();
 
-    // No rig gives a device another name yet, so every input shows its own.
+    // An input shows the name the current rig gives its device, when it gives one.
+    const auto* rig = globals.getRigManager().getCurrentRig();
+
     for (const auto& input : usableNames (devices.getInputNames(), globals.getExcludedMidiInputs()))
-        results.add (new juce::PluginDescription (withDevice (midiInDesc, input, input)));
+    {
+        const auto alias = rig != nullptr ? rig->getDeviceAliasForMidiDevice (input) : juce::String();
+        results.add (new juce::PluginDescription (withDevice (midiInDesc, input, alias.isNotEmpty() ? alias : input)));
+    }
 
     for (const auto& output : usableNames (devices.getOutputNames(), globals.getExcludedMidiOutputs()))
         results.add (new juce::PluginDescription (withDevice (midiOutDesc, output, output)));
@@ -128,6 +135,12 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlock (co
         block = std::make_unique<IO> (IO::audioInputNode);
     else if (name.startsWith (midiInDesc.name))
         block = std::make_unique<MIDIMessageReceiver> (description.descriptiveName);
+    else if (name.startsWith (midiOutDesc.name))
+        block = std::make_unique<MIDIMessageSender> (description.descriptiveName);
+    else if (name == midiFilterDesc.name)
+        block = std::make_unique<MidiFilterProcessor>();
+    else if (name == midiMonitorDesc.name)
+        block = std::make_unique<MIDIMonitorProcessor>();
     else if (name == gainMonoDesc.name)
         block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::mono);
     else if (name == gainStereoDesc.name)
@@ -135,8 +148,8 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlock (co
     else if (name == gainMonoToStereoDesc.name)
         block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::monoToStereo);
 
-    // The pitch detector, the MIDI filter, monitor and Out blocks, the file player and the
-    // mixers are listed but come with their own subsystems; until then they cannot be made.
+    // The pitch detector, the file player and the mixers are listed but come with their own
+    // subsystems; until then they cannot be made.
     if (block == nullptr)
     {
         error = "Error creating internal plugin.";

@@ -2,7 +2,10 @@
 
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
+#include "control/OSCArguments.h"
+#include "control/OSCServer.h"
 #include "control/PluginParamListenerManager.h"
+#include "control/RackSpaceOSCCommands.h"
 #include "control/RackSpaceOSCManager.h"
 #include "document/RackSpaceElement.h"
 #include "document/RackSpaceManager.h"
@@ -17,6 +20,7 @@
 #include "setlist/SetlistManager.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
+#include "script/runtime/OSCMessageContainer.h"
 #include "script/runtime/RuntimeEngine.h"
 #include "widgets/VuxRackWidget.h"
 
@@ -46,6 +50,7 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, bool isPartOfShow)
       partOfShow (isPartOfShow)
 {
     oscManager = std::make_unique<RackSpaceOSCManager> (*this);
+    OSCServer::getInstance().applySettings();
     scriptEngine = std::make_unique<RuntimeEngine>();
     graph = std::make_unique<RackSpaceGraph> (*this);
     player = std::make_unique<RackSpaceProcessorPlayer> (*graph);
@@ -58,12 +63,17 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, bool isPartOfShow)
     variations.add (new Preset (this, "Default"));
     currentVariation = 0;
 
+    setupOSCSupport();
+    InitializeOSCScriptCallbackListeners();
+
     // A new rackspace starts unchanged, though making it has changed the show.
     setChangedFlag (false);
 }
 
 RackSpace::~RackSpace()
 {
+    // First of all: no OSC handler may reach into what goes below.
+    closeOSCHandlers();
     stopTimer();
 
     // The widgets go first: they take themselves out of the variations, the groups and the
@@ -71,6 +81,7 @@ RackSpace::~RackSpace()
     panel->removeAll();
     panel.reset();
     paramListeners.reset();
+    releaseMidiAssignments();
 
     if (auto* m = manager())
         m->rackSpaceDeleted (this, true);
@@ -217,10 +228,7 @@ void RackSpace::activate()
         panel->resendWidgetsOfNodes (resendingBlocks);
 
     if (! isBackgroundRackspace())
-    {
-        const juce::ScopedLock sl (deviceManager.getMidiCallbackLock());
-        Globals::getInstance().getMidiControlListener().setActiveRackSpaceMaps (&midiControlCallbacks, &midiAssignedKeys);
-    }
+        Globals::getInstance().getMidiControlListener().setActiveRackSpaceAssignments (&midiAssignments, &midiCodeSets);
 
     const juce::MessageManagerLock messageManagerLock;
 
@@ -236,13 +244,7 @@ void RackSpace::deactivate (bool immediately, bool)
     active = false;
 
     if (! isBackgroundRackspace())
-    {
-        const juce::ScopedLock sl (deviceManager.getMidiCallbackLock());
-        auto& listener = Globals::getInstance().getMidiControlListener();
-
-        if (listener.getActiveCallbackMap() == &midiControlCallbacks)
-            listener.setActiveRackSpaceMaps (nullptr, nullptr);
-    }
+        releaseMidiAssignments();
 
     const juce::MessageManagerLock messageManagerLock;
     removeAllChangeListeners();
@@ -578,6 +580,20 @@ void RackSpace::setNodeScriptEnabled (juce::uint32 nodeId, bool enable)
     }
 }
 
+void RackSpace::releaseMidiAssignments()
+{
+    auto& listener = Globals::getInstance().getMidiControlListener();
+
+    if (listener.getActiveRackSpaceAssignments() == &midiAssignments)
+        listener.setActiveRackSpaceAssignments (nullptr, nullptr);
+}
+
+void RackSpace::followRigSetup()
+{
+    updateMidiInNodeNames();
+    panel->registerWidgetMIDIControls();
+}
+
 void RackSpace::updateMidiInNodeNames()
 {
     for (int i = 0; i < graph->getNumNodes(); ++i)
@@ -586,9 +602,14 @@ void RackSpace::updateMidiInNodeNames()
 
         if (auto* receiver = dynamic_cast<MIDIMessageReceiver*> (node->getProcessor()))
         {
+            // A name the user gave the node stays; a default one follows the block.
+            const auto shown = getNodeDisplayName (node->nodeId);
+            const auto wasDefault = shown == receiver->getName()
+                                    || shown == "MIDI In (" + receiver->getDeviceName() + ")";
+
             receiver->updateDeviceFromRig();
 
-            if (getNodeDisplayName (node->nodeId) == "MIDI In (" + receiver->getDeviceName() + ")")
+            if (wasDefault || shown == "MIDI In (" + receiver->getDeviceName() + ")")
                 setNodeName (node->nodeId, receiver->getName());
         }
     }
@@ -851,6 +872,67 @@ juce::String RackSpace::makeUniqueVariationName (const juce::String& proposed) c
         result = base + " " + juce::String (n);
 
     return result;
+}
+
+//==============================================================================
+void RackSpace::setupOSCSupport()
+{
+    setupOSCSupportForSongs();
+    RackSpaceOSCCommands::registerRackspaceCommands (*this);
+}
+
+void RackSpace::setupOSCSupportForSongs()
+{
+    RackSpaceOSCCommands::registerSongCommands (*this);
+}
+
+void RackSpace::InitializeOSCScriptCallbackListeners()
+{
+    removeScriptOSCCallbacks();
+
+    auto& engine = getScriptEngine();
+    const juce::String prefix ("OscMessageReceived$");
+    const auto names = engine.GetFunctionNamesStartingWith (prefix);
+
+    if (names.isEmpty())
+        return;
+
+    // Every group gets an id of its own, counting from 0 and never -1 (which means none).
+    static int nextOwnerId = 0;
+    scriptOSCOwnerId = nextOwnerId;
+    nextOwnerId = nextOwnerId == std::numeric_limits<int>::max() ? 0 : nextOwnerId + 1;
+
+    for (const auto& name : names)
+    {
+        int entry = -1;
+
+        if (! engine.GetFunctionAddress (name, entry) || entry < 0)
+            continue;
+
+        // On the receive thread only a copy and a queue append: the script runs elsewhere.
+        addRealtimeHandler (name.replace (prefix, {}), [engine = &engine, entry] (const juce::OSCMessage& message)
+        {
+            try
+            {
+                engine->RunOnOSCMessageReceived (entry, OSCMessageContainer::create (message));
+            }
+            catch (...)
+            {
+                reportOSCParseError();
+            }
+        }, scriptOSCOwnerId);
+    }
+}
+
+void RackSpace::removeScriptOSCCallbacks()
+{
+    if (scriptOSCOwnerId >= 0)
+    {
+        while (removeOneHandlerOwnedBy (realtimeHandlers, scriptOSCOwnerId)) {}
+        while (removeOneHandlerOwnedBy (messageThreadHandlers, scriptOSCOwnerId)) {}
+    }
+
+    scriptOSCOwnerId = -1;
 }
 
 //==============================================================================

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "control/MIDIControlListener.h"
+#include "control/MIDIAssignmentTable.h"
+#include "control/MIDICodeSets.h"
+#include "control/OSCAddressHandler.h"
 #include "engine/AudioProcessorGraph.h"
 #include "engine/Preset.h"
 
@@ -32,12 +34,15 @@ class VuxRackWidget;
     device, and deactivating either removes it at once or fades the rackspace out and removes
     the player once the output has stayed silent for a while.
 
-    A rackspace is also a document of its own, the ".rackspace" file.
+    A rackspace is also a document of its own, the ".rackspace" file, and an owner of OSC
+    addresses: the command table, its widgets' and blocks' addresses and its script's OSC
+    callbacks, which the OSC server serves while the rackspace is current.
 
     Everything here runs on the message thread unless said otherwise.
 */
 class RackSpace : public juce::FileBasedDocument,
                   public juce::Timer,
+                  public OSCAddressHandler,
                   private juce::AsyncUpdater
 {
 public:
@@ -148,6 +153,10 @@ public:
     /** Renames MIDI In nodes that still carry their device's default name. */
     void updateMidiInNodeNames();
 
+    /** Follows the applied rig setup: the MIDI In blocks take their devices and names from
+        it, and the widgets file their MIDI assignments anew. */
+    void followRigSetup();
+
     //==============================================================================
     // Plug-in nodes (RackSpacePluginNodes.cpp).
 
@@ -209,8 +218,8 @@ public:
     //==============================================================================
     // MIDI block devices and clock following.
 
-    /** Points a MIDI In block at another device; a block still named after its old device
-        takes the new device's name. */
+    /** Points a MIDI In or MIDI Out block at another device; a block still named after its
+        old device takes the new device's name. */
     void setMidiNodeDevice (juce::uint32 nodeId, const juce::String& device);
 
     /** Every MIDI In block on `oldDevice` (letter case ignored) moves to `newDevice`. */
@@ -219,8 +228,13 @@ public:
     /** Every MIDI In block whose name begins with the prefix (letter case ignored). */
     void setMidiInDeviceForNodesNamed (const juce::String& namePrefix, const juce::String& device);
 
-    /** Resets the MIDI In blocks unless the graph is suspended (the panic command). */
+    /** Resets the MIDI In blocks (unless the graph is suspended) and the MIDI Out blocks:
+        the panic command and a change of the global transpose. */
     void resetMidiNodes();
+
+    /** Tells the MIDI Out blocks on that output whether it is there; Globals calls it (through
+        the manager) before it closes an output and after it opened one. */
+    void setMidiOutNodesAvailable (const juce::String& deviceName, bool available);
 
     /** Follow an external MIDI clock while active (and Ableton Link is off). */
     void setSyncClock (bool on);
@@ -313,8 +327,31 @@ public:
         until the rackspace hosts its script: an engine of its own, loaded by nobody yet. */
     RuntimeEngine& getScriptEngine() const noexcept       { return *scriptEngine; }
 
-    MIDIControlListener::DeviceCallbackMap& getMidiControlCallbacks() noexcept { return midiControlCallbacks; }
-    MIDIControlListener::DeviceKeyMap& getMidiAssignedKeys() noexcept          { return midiAssignedKeys; }
+    //==============================================================================
+    // OSC.
+
+    /** Registers the command table: the song commands, then the rackspace commands. Run
+        once, by the constructor. */
+    void setupOSCSupport();
+    void setupOSCSupportForSongs();
+
+    /** Registers a receive-thread entry for every "OscMessageReceived$" callback of the
+        program loaded in the script engine, under a new owner id, replacing the group of
+        the previous program. Run after every successful compile (and by the constructor,
+        where it only clears the group). */
+    void InitializeOSCScriptCallbackListeners();
+
+    /** Removes the script's OSC entries (the script is unloaded); what they shadowed
+        answers again. */
+    void removeScriptOSCCallbacks();
+
+    /** The owner id of the script's OSC entries, -1 when there are none. */
+    int getScriptOSCOwnerId() const noexcept              { return scriptOSCOwnerId; }
+
+    /** The learned MIDI assignments of the widgets, handed to the MIDI control listener while
+        the rackspace is active. */
+    MIDIAssignmentTable& getMidiAssignments() noexcept    { return midiAssignments; }
+    MIDICodeSets& getMidiCodeSets() noexcept              { return midiCodeSets; }
 
     //==============================================================================
     /** The rackspace's element: attributes, blocks, connections and variations. */
@@ -355,6 +392,9 @@ private:
     void removePlayer();
     void stopPlaying();
 
+    /** The listener stops serving this rackspace's assignments (when it served them). */
+    void releaseMidiAssignments();
+
     template <typename Callback>
     void forEachInternalPlugin (Callback&& callback) const;
 
@@ -375,15 +415,17 @@ private:
     juce::OwnedArray<Preset> variations;
     int currentVariation = 0;
 
+    // The widgets' assignments: they outlive the panel, whose widgets leave them as they go.
+    MIDIAssignmentTable midiAssignments;
+    MIDICodeSets midiCodeSets;
+
     std::unique_ptr<RackSpaceOSCManager> oscManager;
+    int scriptOSCOwnerId = -1;
     std::unique_ptr<RuntimeEngine> scriptEngine;
     std::unique_ptr<RackSpaceGraph> graph;
     std::unique_ptr<RackSpaceProcessorPlayer> player;
     std::unique_ptr<PluginParamListenerManager> paramListeners;
     std::unique_ptr<RackSpacePanel> panel;
-
-    MIDIControlListener::DeviceCallbackMap midiControlCallbacks;
-    MIDIControlListener::DeviceKeyMap midiAssignedKeys;
 
     juce::uint32 midiInNodeId = 0, audioInputNodeId = 0, audioOutputNodeId = 0;
     IOAudioProcessor* audioInput = nullptr;

@@ -42,11 +42,20 @@ public:
     /** Every widget's MIDI pick-up waits again. */
     virtual void resetMIDIPickup() = 0;
 
+    /** Every widget brings its MIDI assignment up to date with the applied rig setup and
+        files it in the rackspace's table. */
+    virtual void registerWidgetMIDIControls() = 0;
+
     /** The widgets bound to these blocks apply their current values again. */
     virtual void resendWidgetsOfNodes (const juce::Array<juce::uint32>& nodeIds) = 0;
 
     /** A block came (with its processor), or is about to go. */
     virtual void blockChanged (juce::uint32 nodeId, bool removed) = 0;
+
+    /** Tells the OSC remote client about the active rackspace: its name alone, or the whole
+        panel ("/ClearAll", the name, the global transpose, the tempo and every widget's
+        state). Nothing unless OSC is on and the rackspace is the current one. */
+    virtual void sendOSCSnapshot (bool nameOnly) = 0;
 
     /** The `RACKVIEW` element with the panels and their widgets. */
     virtual std::unique_ptr<juce::XmlElement> createXml() const = 0;

@@ -12,6 +12,7 @@
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
 #include "internal/midi/MIDIMessageReceiver.h"
+#include "internal/midi/MIDIMessageSender.h"
 #include "plugins/KnownPluginList.h"
 #include "plugins/PluginServices.h"
 
@@ -308,6 +309,15 @@ void RackSpace::setNodeBypassed (juce::uint32 nodeId, bool bypassed)
     if (dynamic_cast<InternalPlugin*> (processor) != nullptr || ! bypassed)
         processor->reset();
 
+    // A MIDI In block that is playing sends what its reset queued (notes off) in one more
+    // block and then suspends itself, announcing it from the message thread.
+    if (auto* receiver = dynamic_cast<MIDIMessageReceiver*> (processor); receiver != nullptr && bypassed && playerRegistered)
+    {
+        receiver->suspendAfterNextBlock();
+        changed();
+        return;
+    }
+
     setSuspended (*processor, bypassed);
     broadcast (MSG_PLUGIN_BYPASS_CHANGED);
     changed();
@@ -416,6 +426,14 @@ void RackSpace::setMidiNodeDevice (juce::uint32 nodeId, const juce::String& devi
         if (getNodeDisplayName (nodeId) == "MIDI In (" + old + ")")
             setNodeName (nodeId, receiver->getName());
     }
+    else if (auto* sender = dynamic_cast<MIDIMessageSender*> (node->getProcessor()))
+    {
+        const auto old = sender->getDeviceName();
+        sender->setDeviceName (device);
+
+        if (getNodeDisplayName (nodeId) == "MIDI Out (" + old + ")")
+            setNodeName (nodeId, sender->getName());
+    }
 
     changed();
 }
@@ -442,12 +460,25 @@ void RackSpace::setMidiInDeviceForNodesNamed (const juce::String& namePrefix, co
 
 void RackSpace::resetMidiNodes()
 {
-    if (graph->isSuspended())
-        return;
+    const auto suspended = graph->isSuspended();
 
     for (int i = 0; i < graph->getNumNodes(); ++i)
-        if (auto* receiver = dynamic_cast<MIDIMessageReceiver*> (graph->getNode (i)->getProcessor()))
+    {
+        auto* processor = graph->getNode (i)->getProcessor();
+
+        if (auto* receiver = dynamic_cast<MIDIMessageReceiver*> (processor); receiver != nullptr && ! suspended)
             receiver->reset();
+        else if (auto* sender = dynamic_cast<MIDIMessageSender*> (processor))
+            sender->reset();
+    }
+}
+
+void RackSpace::setMidiOutNodesAvailable (const juce::String& deviceName, bool available)
+{
+    for (int i = 0; i < graph->getNumNodes(); ++i)
+        if (auto* sender = dynamic_cast<MIDIMessageSender*> (graph->getNode (i)->getProcessor()))
+            if (sender->getDeviceName() == deviceName)
+                sender->setDeviceConnected (available);
 }
 
 void RackSpace::setSyncClock (bool on)

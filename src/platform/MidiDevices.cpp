@@ -177,6 +177,9 @@ std::unique_ptr<MidiOutputSink> MidiDevices::openOutput (const juce::String& nam
     if (found == virtualOutputs.end() || ! found->second.opens)
         return nullptr;
 
+    if (found->second.makeSink != nullptr)
+        return found->second.makeSink();
+
     ++found->second.numOpen;
     return std::make_unique<VirtualOutputSink> (*this, name);
 }
@@ -198,6 +201,14 @@ void MidiDevices::addVirtualOutput (const juce::String& name, bool opens)
         virtualOutputOrder.add (name);
 
     virtualOutputs[name].opens = opens;
+}
+
+void MidiDevices::addVirtualOutput (const juce::String& name, std::function<std::unique_ptr<MidiOutputSink>()> makeSink)
+{
+    addVirtualOutput (name, true);
+
+    const juce::ScopedLock sl (virtualLock);
+    virtualOutputs[name].makeSink = std::move (makeSink);
 }
 
 void MidiDevices::removeVirtualDevice (const juce::String& name)

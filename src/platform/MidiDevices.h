@@ -5,6 +5,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -66,6 +67,10 @@ public:
     */
     void addVirtualOutput (const juce::String& name, bool opens = true);
 
+    /** Adds a virtual output port whose sink the caller makes, each time it is opened: a
+        sink that handles what is sent in its own way (one that never allocates, say). */
+    void addVirtualOutput (const juce::String& name, std::function<std::unique_ptr<MidiOutputSink>()> makeSink);
+
     /** Removes a virtual port of either direction; open connections to it go quiet. */
     void removeVirtualDevice (const juce::String& name);
 
@@ -98,6 +103,7 @@ private:
         bool opens = true;
         int numOpen = 0;
         juce::Array<juce::MidiMessage> sent;
+        std::function<std::unique_ptr<MidiOutputSink>()> makeSink;
     };
 
     juce::StringArray listNames (const juce::Array<juce::MidiDeviceInfo>& systemDevices, const juce::StringArray& virtualNames) const;

@@ -19,38 +19,58 @@ ScannerProcess::~ScannerProcess()
     if (isRunning())
         kill();
 
-    closePipe();
+    closeOutput();
 
     const juce::ScopedLock sl (waitLock);
 
     if (const auto pid = childPid.load(); pid > 0 && ! finished)
     {
         int status = 0;
-        ::waitpid (pid, &status, 0);
+
+        while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
     }
 }
 
 bool ScannerProcess::start (const juce::StringArray& arguments)
+{
+    return start (arguments, Options());
+}
+
+namespace
+{
+    /** Points one of the child's output streams where the options say. */
+    void routeStream (posix_spawn_file_actions_t& actions, ScannerProcess::Stream stream, int pipeWriteEnd, int target)
+    {
+        if (stream == ScannerProcess::Stream::pipe)
+            posix_spawn_file_actions_adddup2 (&actions, pipeWriteEnd, target);
+        else if (stream == ScannerProcess::Stream::discard)
+            posix_spawn_file_actions_addopen (&actions, target, "/dev/null", O_WRONLY, 0);
+    }
+} // namespace
+
+bool ScannerProcess::start (const juce::StringArray& arguments, const Options& options)
 {
     jassert (childPid == 0);
 
     if (arguments.isEmpty())
         return false;
 
-    int pipeHandles[2];
+    const bool usesPipe = options.output == Stream::pipe || options.error == Stream::pipe;
+    int pipeHandles[2] = { -1, -1 };
 
-    if (::pipe2 (pipeHandles, O_CLOEXEC) != 0)
+    if (usesPipe && ::pipe2 (pipeHandles, O_CLOEXEC) != 0)
         return false;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_adddup2 (&actions, pipeHandles[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2 (&actions, pipeHandles[1], STDERR_FILENO);
+    routeStream (actions, options.output, pipeHandles[1], STDOUT_FILENO);
+    routeStream (actions, options.error, pipeHandles[1], STDERR_FILENO);
     posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
-    // Nothing else of the host reaches the plug-in under examination: not its files and
-    // sockets, and not the output pipe of another scan, which would stay open as long as
-    // this program runs.
+    // Nothing else of the host reaches the child: not its files and sockets, and not the
+    // output pipe of another child, which would stay open as long as this one runs.
     posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1);
 
     posix_spawnattr_t attributes;
@@ -72,15 +92,20 @@ bool ScannerProcess::start (const juce::StringArray& arguments)
     argv.push_back (nullptr);
 
     pid_t pid = 0;
-    const auto result = ::posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const auto result = options.searchPath ? ::posix_spawnp (&pid, argv[0], &actions, &attributes, argv.data(), environ)
+                                           : ::posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), environ);
 
     posix_spawn_file_actions_destroy (&actions);
     posix_spawnattr_destroy (&attributes);
-    ::close (pipeHandles[1]);
+
+    if (usesPipe)
+        ::close (pipeHandles[1]);
 
     if (result != 0)
     {
-        ::close (pipeHandles[0]);
+        if (usesPipe)
+            ::close (pipeHandles[0]);
+
         lastError = juce::String (::strerror (result));
         return false;
     }
@@ -121,6 +146,7 @@ bool ScannerProcess::isRunning()
     if (waited == 0)
         return true;
 
+    exitStatus = waited == pid ? status : -1;
     finished = true;
     return false;
 }
@@ -133,7 +159,42 @@ void ScannerProcess::kill()
         ::kill (-pid, SIGKILL);
 }
 
-void ScannerProcess::closePipe()
+bool ScannerProcess::killIfNotCollected()
+{
+    // Until it is collected, the child's id (and with it its group's) stays its own, even
+    // after it has exited.
+    const juce::ScopedLock sl (waitLock);
+    const auto pid = childPid.load();
+
+    if (pid <= 0 || finished)
+        return false;
+
+    ::kill (-pid, SIGKILL);
+    return true;
+}
+
+int ScannerProcess::waitForExit()
+{
+    const auto pid = childPid.load();
+
+    if (pid <= 0)
+        return -1;
+
+    // Waits without collecting, so that the lock is not held while the child runs and a
+    // kill from another thread still finds its process id reserved.
+    siginfo_t info {};
+
+    while (! finished && ::waitid (P_PID, (id_t) pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR)
+    {
+    }
+
+    isRunning();
+
+    const juce::ScopedLock sl (waitLock);
+    return exitStatus;
+}
+
+void ScannerProcess::closeOutput()
 {
     if (pipeHandle >= 0)
         ::close (pipeHandle);

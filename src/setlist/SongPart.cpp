@@ -124,7 +124,8 @@ void SongPart::clearSnapshot (bool quiet)
 juce::String SongPart::setMidiOut (const juce::String& text)
 {
     midiOut = text;
-    const auto error = parseMidiMessageList (text, midiMessages, ",;");
+    juce::String error;
+    parseMidiMessageList (error, text, midiMessages, ",;");
     return error.isNotEmpty() ? error : checkMidiOutTargets();
 }
 

@@ -38,7 +38,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WelcomeComponent)
 };
 
-MainWindow* currentMainWindow = nullptr;
+std::atomic<MainWindow*> currentMainWindow { nullptr };
 
 juce::String makeTitle()
 {
@@ -71,15 +71,20 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
-    if (currentMainWindow == this)
-        currentMainWindow = nullptr;
+    MainWindow* self = this;
+    currentMainWindow.compare_exchange_strong (self, nullptr);
 
     Globals::getInstance().getActionBroadcaster().removeActionListener (this);
 }
 
 MainWindow* MainWindow::getInstance() noexcept
 {
-    return currentMainWindow;
+    return currentMainWindow.load();
+}
+
+bool MainWindow::exists() noexcept
+{
+    return currentMainWindow.load() != nullptr;
 }
 
 void MainWindow::showMasterVolume (float decibels)

@@ -37,6 +37,9 @@ public:
     /** The main window while it exists, else null. Message thread. */
     static MainWindow* getInstance() noexcept;
 
+    /** Whether the main window exists. Any thread. */
+    static bool exists() noexcept;
+
     /** Shows the master gain, already rounded to 0.1 dB and not below -100. */
     void showMasterVolume (float decibels);
     float getShownMasterVolume() const noexcept { return shownMasterVolume; }

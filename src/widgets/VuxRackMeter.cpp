@@ -1,5 +1,10 @@
 #include "widgets/VuxRackMeter.h"
 
+#include "engine/RackSpacePanel.h"
+#include "widgets/MeterComponent.h"
+
+#include <cmath>
+
 namespace vux
 {
 
@@ -7,6 +12,12 @@ VuxRackMeter::VuxRackMeter (RackSpace* owner, int meterStyle)
     : VuxRackWidget (owner, meterType, juce::isPositiveAndBelow (meterStyle, numStyles) ? meterStyle : 0)
 {
     const auto vertical = style == 0;
+    bar = std::make_unique<MeterComponent> (vertical ? MeterComponent::vertical : MeterComponent::horizontal, 30,
+                                            juce::Colour (0xffff4500), juce::Colour (0xff555555).darker (0.4f),
+                                            MeterComponent::defaultMidPoint);
+    // Behind the caption and the resize frames.
+    addAndMakeVisible (*bar, 0);
+
     const auto size = vertical ? juce::Point<int> (20, 90) : juce::Point<int> (80, 36);
 
     if (vertical)
@@ -25,26 +36,41 @@ VuxRackMeter::~VuxRackMeter()
 
 void VuxRackMeter::setValue (bool, float value)
 {
-    // A meter only shows: nothing is sent, whatever the caller asks.
-    storeValue (juce::jlimit (0.0f, 1.0f, std::isfinite (value) ? value : 0.0f));
-    repaint();
+    if (std::isnan (value))
+        return;
+
+    // The widget reports the value it was given, on the parameter's scale, so the poll
+    // compares like with like; the bar keeps the curved level.
+    storeValue (juce::jlimit (0.0f, 1.0f, value));
+    bar->setLevel (value);
 }
 
-void VuxRackMeter::paint (juce::Graphics& g)
+void VuxRackMeter::setTooltip (const juce::String& text)
 {
-    VuxRackWidget::paint (g);
+    bar->setTooltip (text);
+}
 
-    auto bar = getLocalBounds().reduced (5).withTrimmedBottom (getVisibleCaptionHeight()).toFloat();
-    g.setColour (juce::Colour (0xff3c3c3c));
-    g.fillRect (bar);
+void VuxRackMeter::resized()
+{
+    VuxRackWidget::resized();
+    bar->setBounds (barInset / 2, barInset / 2, getWidth() - barInset, getHeight() - barInset - getVisibleCaptionHeight());
+    bar->createImages();
+}
 
-    const auto level = getValue();
-    g.setColour (juce::Colours::green);
+bool VuxRackMeter::isOnVisibleFrontPanel() const
+{
+    // The widget sits on a panel (rack unit) of the front panel.
+    auto* unit = getParentComponent();
+    auto* frontPanel = unit != nullptr ? unit->getParentComponent() : nullptr;
+    return frontPanel != nullptr && frontPanel->isVisible() && dynamic_cast<RackSpacePanel*> (frontPanel) != nullptr;
+}
 
-    if (style == 0)
-        g.fillRect (bar.removeFromBottom (bar.getHeight() * level));
+void VuxRackMeter::visibilityChanged()
+{
+    if (isShowing() || isOnVisibleFrontPanel())
+        parameterIndexChanged();
     else
-        g.fillRect (bar.removeFromLeft (bar.getWidth() * level));
+        pollTimer.stop();
 }
 
 void VuxRackMeter::parameterIndexChanged()
@@ -55,20 +81,35 @@ void VuxRackMeter::parameterIndexChanged()
         pollTimer.start (this, &VuxRackMeter::pollParameter, pollIntervalMs);
 }
 
-void VuxRackMeter::visibilityChanged()
-{
-    if (isShowing())
-        parameterIndexChanged();
-    else
-        pollTimer.stop();
-}
-
 void VuxRackMeter::pollParameter (double)
 {
     const auto parameterValue = getParameterValue();
 
     if (std::abs (getValue() - parameterValue) > 0.0001f)
         setValue (false, parameterValue);
+}
+
+juce::Image VuxRackMeter::createPreviewImage (int orientation, int size)
+{
+    juce::Image picture (juce::Image::ARGB, size, size, true);
+    MeterComponent meter (orientation != 0 ? MeterComponent::horizontal : MeterComponent::vertical, 0, juce::Colour (0xffff0000),
+                          juce::Colour (0xff555555), MeterComponent::defaultMidPoint);
+    const auto c = size - 3;
+
+    if (orientation != 0)
+        meter.setSize (c, c / 3);
+    else
+        meter.setSize (c / 3, c);
+
+    meter.createImages();
+    juce::Graphics g (picture);
+
+    if (orientation != 0)
+        g.drawImageAt (meter.getBarImage(), 1, size / 2 - c / 6);
+    else
+        g.drawImageAt (meter.getBarImage(), size / 2 - c / 6, 1);
+
+    return picture;
 }
 
 } // namespace vux

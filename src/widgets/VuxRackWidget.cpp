@@ -99,9 +99,8 @@ VuxRackWidget::~VuxRackWidget()
     captionTimer.stop();
     Globals::getInstance().getActionBroadcaster().removeActionListener (this);
 
-    MIDIAssignmentTable* table = rackSpace != nullptr ? &rackSpace->getMidiControlCallbacks() : nullptr;
-    MIDICodeSets* codeSets = rackSpace != nullptr ? &rackSpace->getMidiAssignedKeys() : nullptr;
-    setMIDIAssignment ({}, {}, 0, 0, false, table, codeSets, false);
+    // From here on no MIDI input reaches the widget.
+    releaseMIDIControl();
 
     unregisterFromRackSpace();
 

@@ -237,6 +237,9 @@ public:
     void resetLastFeedbackValue() noexcept              { lastFeedbackValue = -1.0f; }
 
     void setReflectMIDI (const juce::String& outputDevice);
+
+    /** The output the current rig pairs with a MIDI input, else the fallback. */
+    static juce::String getRigOutputFor (const juce::String& inputDevice, const juce::String& fallback);
     juce::String getReflectMIDI() const;
     void setReflectMIDIOn (bool shouldReflect)          { reflectMIDIOn = shouldReflect; }
     bool isReflectMIDIOn() const noexcept               { return reflectMIDIOn.load(); }
@@ -256,6 +259,10 @@ public:
         handle's addresses are taken. */
     bool setEnableOSC (bool shouldEnable);
     bool isOSCEnabled() const noexcept                  { return enableOSC; }
+
+    /** Takes the widget's OSC addresses away ahead of its deletion, so that no OSC handler
+        reaches a widget whose kind is already gone; the switch itself is left as it is. */
+    void releaseOSCAddresses();
 
     /** "/" + handle + "/SetValue" while the widget answers OSC, else empty. */
     juce::String getOSCAddress() const;
@@ -281,6 +288,16 @@ public:
         assignment is filed in the given tables. */
     static std::unique_ptr<VuxRackWidget> restoreFromXml (RackSpace* rackSpace, const juce::XmlElement& element,
                                                           MIDIAssignmentTable* table, MIDICodeSets* codeSets);
+
+    //==============================================================================
+    // What scripts reach (ScriptBoundWidget).
+
+    float getValueForScript() const override                          { return getValue(); }
+    juce::String getHandleForScript() const override                  { return getWidgetHandle(); }
+    void setValueFromScript (float value) override                    { setWidgetValue ({}, value); }
+    void moveFromScript (float value) override                        { setValue (false, value); }
+    void setCaptionFromScript (const juce::String& text) override     { setCaptionAsynchronously (text); }
+    juce::String getCaptionForScript() const override                 { return getCaption(); }
 
     /** The code address of the rackspace script's callback for this widget, -1 none; the
         rackspace sets it when it links its script. */
@@ -355,6 +372,13 @@ public:
 
 protected:
     VuxRackWidget (RackSpace* rackSpace, int type, int style);
+
+    /** An assignment given no table goes to the widget's own rackspace. */
+    MIDIAssignmentTable* getOwnAssignmentTable() const override;
+    MIDICodeSets* getOwnCodeSets() const override;
+
+    /** While the front panel is edited, the views hear of assignment changes. */
+    bool shouldAnnounceAssignmentChanges() const override { return isFrontPanelInEditMode(); }
 
     /** What getValue reports right after setValue (false, value); a kind that rounds its
         values (the button) says how. */

@@ -7,7 +7,7 @@
 #include "app/OSCAddressValidation.h"
 #include "control/OSCServer.h"
 #include "control/RackSpaceOSCManager.h"
-#include "control/Rig.h"
+#include "control/RigManager.h"
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpace.h"
 
@@ -51,13 +51,29 @@ void VuxRackWidget::setMIDIAssignment (const juce::String& messageKey, const juc
                                                     table, codeSets, isMomentary);
 }
 
+MIDIAssignmentTable* VuxRackWidget::getOwnAssignmentTable() const
+{
+    return rackSpace != nullptr ? &rackSpace->getMidiAssignments() : nullptr;
+}
+
+MIDICodeSets* VuxRackWidget::getOwnCodeSets() const
+{
+    return rackSpace != nullptr ? &rackSpace->getMidiCodeSets() : nullptr;
+}
+
+juce::String VuxRackWidget::getRigOutputFor (const juce::String& inputDevice, const juce::String& fallback)
+{
+    auto* rig = Globals::getInstance().getRigManager().getCurrentRig();
+    return rig != nullptr ? rig->getMidiOutputDeviceFor (inputDevice, fallback) : fallback;
+}
+
 void VuxRackWidget::assignmentChanged()
 {
     if (! reflectMIDIOn)
         return;
 
     const auto device = getDeviceName();
-    setReflectMIDI (device.isNotEmpty() ? Rig::getCurrent().getMidiOutputDeviceFor (device, getReflectMIDI()) : juce::String());
+    setReflectMIDI (device.isNotEmpty() ? getRigOutputFor (device, getReflectMIDI()) : juce::String());
     lastFeedbackValue = -1.0f;
 }
 
@@ -291,6 +307,16 @@ bool VuxRackWidget::setEnableOSC (bool shouldEnable)
     updateCaptionOSCAddress();
     enableOSC = true;
     return true;
+}
+
+void VuxRackWidget::releaseOSCAddresses()
+{
+    const auto handle = getWidgetHandle();
+
+    if (rackSpace != nullptr && enableOSC && canSendOSCUnder (handle))
+        rackSpace->getOSCManager().disableOSCControl (handle);
+
+    setHandleInternal (handle, {});
 }
 
 void VuxRackWidget::updateCaptionOSCAddress()

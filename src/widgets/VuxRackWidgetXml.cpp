@@ -4,7 +4,6 @@
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "app/OSCAddressValidation.h"
-#include "control/Rig.h"
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpace.h"
 #include "widgets/WidgetFactory.h"
@@ -68,10 +67,10 @@ std::unique_ptr<juce::XmlElement> VuxRackWidget::createXml (bool asCopy) const
     element->setAttribute ("captionHeight", (double) captionHeight);
     element->setAttribute ("reflectMIDI", getReflectMIDI());
     element->setAttribute ("reflectMIDIOn", flag (reflectMIDIOn));
-    element->setAttribute ("midiSource", getMessageKey());
+    element->setAttribute ("midiSource", getMessageText());
     element->setAttribute ("midiDevice", getDeviceName());
     element->setAttribute ("midiData", getMessageCode());
-    element->setAttribute ("rigId", juce::String (getRigControlId()));
+    element->setAttribute ("rigId", juce::String (getRigControlUid()));
 
     if (! asCopy)
     {
@@ -170,7 +169,7 @@ std::unique_ptr<VuxRackWidget> VuxRackWidget::restoreFromXml (RackSpace* rackSpa
                          false, table, codeSets, w.isMomentary());
 
     if (const auto reflect = element.getStringAttribute ("reflectMIDI"); reflect.isNotEmpty())
-        w.setReflectMIDI (Rig::getCurrent().getMidiOutputDeviceFor (w.getDeviceName(), reflect));
+        w.setReflectMIDI (getRigOutputFor (w.getDeviceName(), reflect));
     else
         w.setReflectMIDI ({});
 

@@ -47,7 +47,7 @@ std::unique_ptr<VuxRackWidget> createWidgetFromStyle (RackSpace* rackSpace, cons
     if (styleInfo == nullptr)
         return nullptr;
 
-    auto widget = createWidget (rackSpace, styleInfo->widgetType, styleInfo->style, editMode);
+    auto widget = createWidget (rackSpace, styleInfo->type, styleInfo->style, editMode);
 
     if (widget != nullptr)
         widget->setEditMode (editMode);

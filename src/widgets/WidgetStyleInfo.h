@@ -5,14 +5,14 @@
 namespace vux
 {
 
-/** One entry of the widget palette: which kind and look a dropped entry makes. */
+/** One entry of the widget palette: a look in which a widget can be created. */
 struct WidgetStyleInfo
 {
-    juce::String category;
-    juce::String displayName;
-    juce::Image previewImage;
-    int style = 0;
-    int widgetType = 0;
+    juce::String category;   // the palette group, for example "Knobs"
+    juce::String name;       // the name shown, for example "Blue knob"
+    juce::Image image;       // the preview picture
+    int style = 0;           // what the widget factory gets
+    int type = 0;            // 0 knob, 1 meter, 2 slider, 3 button, 4 label, 5 panel
 };
 
 } // namespace vux

@@ -1,5 +1,6 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "control/RigManager.h"
 #include "support/ScopedTestSettings.h"
 #include "support/SettingsFileReader.h"
 
@@ -59,7 +60,7 @@ TEST (GlobalMIDIMapping, SavingWritesTheKeysToDiskAtOnce)
 TEST (GlobalMIDIMapping, ResetWritesEmptyValuesButKeepsTheListener)
 {
     ScopedTestSettings settings;
-    listenerOf (0).setMIDIAssignment ("Pads:90 24", "Pads", 36, 42, true, nullptr, nullptr, true);
+    listenerOf (0).setMIDIAssignment ("Pads:90 24", "Pads", 36, 0, true, nullptr, nullptr, true);
     settings.get().saveGlobalMIDIMapping (0);
 
     settings.get().resetGlobalMIDIMapping (0);
@@ -76,30 +77,46 @@ TEST (GlobalMIDIMapping, ResetWritesEmptyValuesButKeepsTheListener)
 TEST (GlobalMIDIMapping, LoadingRestoresOrClearsTheAssignment)
 {
     ScopedTestSettings settings;
+
+    // A control name that the current rig binds to the pad, so a rig-bound mapping keeps it.
+    auto& rigs = Globals::getInstance().getRigManager();
+    const auto uid = rigs.addControlAlias ("Pad 1", false);
+    auto* control = rigs.getCurrentRig()->findControlItem (uid);
+    control->midiDevice = "Pads";
+    control->midiMessage = "Pads:99 24";
+    control->midiData = 36;
+
     auto& tap = listenerOf (3);
-    tap.setMIDIAssignment ("Pads:99 24", "Pads", 36, 18446744073709551615ull, true, nullptr, nullptr, true);
+    tap.setMIDIAssignment ("Pads:99 24", "Pads", 36, uid, true, nullptr, nullptr, true);
     settings.get().saveGlobalMIDIMapping (3);
     tap.setMIDIAssignment ({}, {}, 0, 0, true, nullptr, nullptr, false);
 
     settings.get().loadGlobalMIDIMapping (3);
-    EXPECT_EQ (tap.getMessageKey(), "Pads:99 24");
+    EXPECT_EQ (tap.getMessageText(), "Pads:99 24");
     EXPECT_EQ (tap.getDeviceName(), "Pads");
     EXPECT_EQ (tap.getMessageCode(), 36);
     EXPECT_TRUE (tap.isMomentary());
-    EXPECT_EQ (tap.getRigControlId(), 18446744073709551615ull);
+    EXPECT_EQ (tap.getRigControlUid(), uid);
 
+    rigs.removeControlAlias (uid);
     settings.user().setValue ("tapTempoMidiAlias", "twelve");
     settings.get().loadGlobalMIDIMapping (3);
-    EXPECT_EQ (tap.getRigControlId(), 0u);
+    EXPECT_EQ (tap.getRigControlUid(), 0u);
+    EXPECT_EQ (tap.getMessageText(), "Pads:99 24");
+
+    settings.user().setValue ("tapTempoMidiAlias", "18446744073709551615");
+    settings.get().loadGlobalMIDIMapping (3);
+    EXPECT_EQ (tap.getRigControlUid(), 0u) << "a uid no rig knows binds nothing";
+    EXPECT_EQ (tap.getMessageText(), "") << "and leaves no assignment";
 
     auto& songPart = listenerOf (20);
-    songPart.setMIDIAssignment ("(not assigned yet)", "Old", 5, 7, true, nullptr, nullptr, true);
-    EXPECT_EQ (songPart.getMessageKey(), "");
+    songPart.setMIDIAssignment ("(not assigned yet)", "Old", 5, 0, true, nullptr, nullptr, true);
+    EXPECT_EQ (songPart.getMessageText(), "");
     settings.get().loadGlobalMIDIMapping (20);
     EXPECT_EQ (songPart.getDeviceName(), "");
     EXPECT_EQ (songPart.getMessageCode(), 0);
     EXPECT_FALSE (songPart.isMomentary());
-    EXPECT_EQ (songPart.getRigControlId(), 0u);
+    EXPECT_EQ (songPart.getRigControlUid(), 0u);
 }
 
 TEST (GlobalMIDIMapping, NumbersOutsideTheTableTouchNothing)

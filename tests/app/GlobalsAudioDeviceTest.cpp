@@ -4,6 +4,7 @@
 // Each test runs in its own process, and so with its own Globals.
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "control/RigManager.h"
 #include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
@@ -153,8 +154,13 @@ TEST_F (GlobalsStartup, SavedDeviceStateIsRestored)
 
     auto* device = globals().getAudioDeviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
-    EXPECT_EQ (device->getActiveOutputChannels().toString (2), "10") << "only the second output, as saved";
-    EXPECT_EQ (device->getActiveInputChannels().toString (2), "1");
+
+    // The device counts a channel as active once the server shows its port connected, which
+    // a busy server may do a cycle or more after the connection was asked for.
+    const auto channels = [device] { return device->getActiveOutputChannels().toString (2) + "/" + device->getActiveInputChannels().toString (2); };
+    dispatchUntil ([&] { return channels() == "10/1"; });
+    test::runPendingMessages();
+    EXPECT_EQ (channels(), "10/1") << "only the second output and the first input, as saved";
     EXPECT_EQ (globals().getNumOutputChannels(), 1);
     EXPECT_TRUE (askedAbout.isEmpty());
     EXPECT_TRUE (audioCallbackRuns());
@@ -243,7 +249,7 @@ TEST_F (GlobalsStartup, DisabledMidiPortsStayClosedAtStart)
     EXPECT_EQ (globals().getMidiOutputIndex ("Start Lights"), -1);
 }
 
-TEST_F (GlobalsStartup, ProgramChangesFromTheSavedAllowedDevicesOnlyAreHandedOnAfterTheMidiThreadLeft)
+TEST_F (GlobalsStartup, ProgramChangesComeOnlyFromTheSavedAllowedDevicesAndSwitchNothingOnTheMidiThread)
 {
     auto& devices = MidiDevices::getInstance();
 
@@ -262,13 +268,55 @@ TEST_F (GlobalsStartup, ProgramChangesFromTheSavedAllowedDevicesOnlyAreHandedOnA
         sender.join();
     };
 
+    const auto activeBefore = manager->getActiveIndex();
     sendFromDeviceThread ("PC Pads", 7);
-    sendFromDeviceThread ("PC Keys", 3);
-    EXPECT_EQ (manager->getLastProgramChange(), -1) << "nothing switches on the MIDI thread";
+    EXPECT_EQ (manager->getLastProgramChange(), -1) << "the program change from the device not allowed never arrives";
 
-    EXPECT_TRUE (dispatchUntil ([manager] { return manager->getLastProgramChange() == 3; }));
-    test::runPendingMessages();
-    EXPECT_EQ (manager->getLastProgramChange(), 3) << "the program change from the device not allowed never arrives";
+    sendFromDeviceThread ("PC Keys", 3);
+    EXPECT_EQ (manager->getLastProgramChange(), 3);
+    EXPECT_EQ (manager->getActiveIndex(), activeBefore) << "nothing switches on the MIDI thread";
+}
+
+TEST_F (GlobalsStartup, TheStoredRigSetupMappingsAndProgramChangeSettingsAreTakenAtStart)
+{
+    settings().setValue ("rig_setup", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><RIG_SETUP currentRig=\"1\">"
+                                      "<CONTROL uid=\"7\" data=\"Tap\"/><RIG name=\"Home\"/><RIG name=\"Stage\"><DEVICE/>"
+                                      "<CONTROL><RIG_ITEM type=\"2\" nameUid=\"7\" midiDevice=\"Pads\""
+                                      " midiMessage=\"Pads : Note ON C1, Channel 10\" midiData=\"9353\"/></CONTROL>"
+                                      "<MIDIOUTLIST/></RIG></RIG_SETUP>");
+    settings().setValue ("tapTempoMidiAlias", "7");
+    settings().setValue ("ProgramBankNumber", 300);
+    settings().setValue ("IgnoreBankSwitchMessages", true);
+    settings().setValue ("UseSpecficMIDIChannelForPCMessages", true);
+    settings().setValue ("SpecificPCMIDIChannelNumber", 5);
+    settings().setValue ("setlistAlwaysMidi", true);
+    globals().InitializeInternally();
+
+    auto& rigs = globals().getRigManager();
+    ASSERT_EQ (rigs.rigs.size(), 2);
+    EXPECT_EQ (rigs.getCurrentRig()->name, "Stage");
+
+    // The mapping names only the rig's control: the rig gives it its message.
+    auto& tap = *globals().getMidiControlListener().getGlobalListener (MIDIControlListener::GlobalMIDIListener::tapTempo);
+    EXPECT_EQ (tap.getMessageText(), "Pads : Note ON C1, Channel 10");
+    EXPECT_TRUE (globals().getMidiControlListener().isAssigned ("Pads", juce::MidiMessage::noteOn (10, 36, 1.0f)));
+
+    const auto& pc = globals().getMidiControlListener().getProgramChangeSettings();
+    EXPECT_EQ (pc.programBank.load(), 300);
+    EXPECT_TRUE (pc.ignoreBankSwitch.load());
+    EXPECT_TRUE (pc.useSpecificChannel.load());
+    EXPECT_EQ (pc.getChannel(), 5);
+    EXPECT_TRUE (pc.setlistAlwaysMidi.load());
+}
+
+TEST_F (GlobalsStartup, ADamagedStoredRigSetupLeavesTheDefaultRig)
+{
+    settings().setValue ("rig_setup", "<RIG_SETUP><RIG name=\"Half");
+    globals().InitializeInternally();
+
+    auto& rigs = globals().getRigManager();
+    ASSERT_EQ (rigs.rigs.size(), 1);
+    EXPECT_EQ (rigs.getCurrentRig()->name, "Default");
 }
 
 TEST_F (GlobalsStartup, DeviceResetReopensTheDeviceAndTurnsAwayASecondResetMeanwhile)

@@ -72,9 +72,38 @@ TEST (MidiMessageText, SysExTextIsInCapitalsOthersUnchanged)
     EXPECT_EQ (midiMessageToText (fromHex ("FF 03 02 61 62")), "Meta type 3: Trackname: ab");
 }
 
+TEST (MidiMessageText, LearnedControlsAreNamedByTextAndCode)
+{
+    struct Case { const char* bytes; const char* device; const char* text; int code; };
+    const Case cases[] = {
+        { "B0 07 40", "Keys", "Keys : Controller 7, Channel 1", 0x07b0 },
+        { "99 3C 64", "Keys", "Keys : Note ON C3, Channel 10", 0x3c89 },
+        { "80 00 40", "Keys", "Keys : Note OFF C-2, Channel 1", 0x0080 },
+        { "90 7F 00", "Keys", "Keys : Note OFF G8, Channel 1", 0x7f80 },
+        { "E1 12 40", "", "Pitch Wheel, Channel 2", 0x12e1 },
+        { "C0 05", "Keys", "Keys : c0 05, Channel 1", 0x05c0 },
+        // A key's note-on and note-off share the code; their texts differ.
+        { "90 3C 64", "Keys", "Keys : Note ON C3, Channel 1", 0x3c80 },
+        { "80 3C 00", "Keys", "Keys : Note OFF C3, Channel 1", 0x3c80 },
+        { "D3 50", "Pads", "Pads : Aftertouch, Channel 4", 0x50d3 },
+        { "F8", "Clock", "Clock : f8, Channel 0", 0xf8 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto message = fromHex (c.bytes);
+        EXPECT_EQ (describeMidiMessage (c.device, message), c.text) << c.bytes;
+        EXPECT_EQ (getMidiMessageCode (message), c.code) << c.bytes;
+    }
+}
+
 TEST (MidiMessageText, PrefixJoinsTheShortDescription)
 {
     EXPECT_EQ (describeMidiMessage ("Keyboard", fromHex ("B0 01 40")), "Keyboard : Controller 1, Channel 1");
+
+    // Device names are whatever the system calls a port, accents and all.
+    const auto accented = juce::String::fromUTF8 ("Clavier \xc3\xa0 queue \xe2\x99\xaf");
+    EXPECT_EQ (describeMidiMessage (accented, fromHex ("9F 3C 64")), accented + " : Note ON C3, Channel 16");
 }
 
 TEST (MidiMessageText, NoteNamesCountMiddleCAsC4)
@@ -96,6 +125,7 @@ TEST (MidiMessageText, SysExFromHex)
         { "F0411042F7A", "f0 41 10 42 f7" },
         { "F0zz42F7", "f0 00 42 f7" },
         { "0000", "f0 f7" },
+        { "F0FF80F7", "f0 7f 00 f7" },
     };
 
     for (const auto& [hex, expected] : cases)

@@ -136,9 +136,20 @@ TEST_F (LinkOnJack, TempoTravelsBothWaysBetweenThePeers)
 
     TimedNotifications notifications;
 
-    for (int i = 0; i < 3; ++i)
-        peer.press ("e");
+    // The peer's keys step its tempo towards 100, one at a time, each after the last one
+    // showed: a key can be lost while LinkHut redraws, or show late on a busy machine, so the
+    // step that follows is chosen from the tempo the peer shows, not from the keys sent.
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
 
+    for (auto shown = peer.readStatus().tempo; shown != 100.0 && juce::Time::getMillisecondCounter() < end;)
+    {
+        peer.press (shown < 100.0 ? "e" : "w");
+        peer.waitFor ([shown] (const LinkHutPeer::Status& s) { return s.valid && s.tempo != shown; }, 4000);
+        const auto status = peer.readStatus();
+        shown = status.valid ? status.tempo : shown;
+    }
+
+    ASSERT_TRUE (peer.waitFor ([] (const LinkHutPeer::Status& s) { return s.tempo == 100.0; }, 1000)) << peer.getScreen();
     EXPECT_TRUE (test::dispatchUntil ([this] { return std::abs (manager.getTempo() - 100.0) < 0.01; }, 15000)) << manager.getTempo();
     EXPECT_NEAR (manager.getShowTempo(), 100.0, 0.01);
     test::runPendingMessages();

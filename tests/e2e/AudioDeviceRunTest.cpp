@@ -2,6 +2,7 @@
 // the server sees: the program's ports, connected as the saved device state says.
 #include "support/AppProcess.h"
 #include "support/PrivateJackServer.h"
+#include "support/SettingsFileReader.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,8 @@ protected:
 
     void saveDeviceState (const juce::String& deviceState) const
     {
-        juce::XmlElement root ("PROPERTIES");
-        auto* value = root.createNewChildElement ("VALUE");
-        value->setAttribute ("name", "audioDeviceState");
-        value->setAttribute ("val", deviceState);
-        ASSERT_TRUE (root.writeTo (home.getChildFile (".config/Vuxstage/Vuxstage.settings")));
+        ASSERT_TRUE (test::writeStoredValues (home.getChildFile (".config/Vuxstage/Vuxstage.settings"),
+                                              { { "audioDeviceState", deviceState } }));
     }
 
     /** The program's connections, once it has made them. */

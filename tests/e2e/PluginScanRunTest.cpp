@@ -23,21 +23,10 @@ TEST (PluginScanRun, StartUpScanStoresTheMdaSetAndTheTestVst3InTheKnownList)
     test::getTestVst3Bundle().copyDirectoryTo (vst3.get().getChildFile ("VuxTestTone.vst3"));
 
     // Only the folders the test names, so the scan stays short.
-    juce::XmlElement root ("PROPERTIES");
-    const std::pair<const char*, juce::String> values[] = { { "lastPluginScanPath_LV2", "/usr/lib/lv2" },
-                                                            { "lastPluginScanPath_VST", vst.get().getFullPathName() },
-                                                            { "lastPluginScanPath_VST3", vst3.get().getFullPathName() } };
-
-    for (auto& [key, value] : values)
-    {
-        auto* element = root.createNewChildElement ("VALUE");
-        element->setAttribute ("name", key);
-        element->setAttribute ("val", value);
-    }
-
     const auto settingsFile = home.get().getChildFile (".config/Vuxstage/Vuxstage.settings");
-    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-    ASSERT_TRUE (root.writeTo (settingsFile));
+    ASSERT_TRUE (test::writeStoredValues (settingsFile, { { "lastPluginScanPath_LV2", "/usr/lib/lv2" },
+                                                          { "lastPluginScanPath_VST", vst.get().getFullPathName() },
+                                                          { "lastPluginScanPath_VST3", vst3.get().getFullPathName() } }));
 
     test::AppProcess app ({}, home.get());
     auto knownList = [&] { return test::readStoredValue (settingsFile, "pluginList").value_or (juce::String()); };

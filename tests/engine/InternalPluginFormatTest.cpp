@@ -4,6 +4,9 @@
 #include "engine/InternalPluginFormat.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
+#include "internal/midi/MIDIMessageSender.h"
+#include "internal/midi/MIDIMonitorProcessor.h"
+#include "internal/midi/MidiFilterProcessor.h"
 #include "platform/MidiDevices.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +147,17 @@ TEST (InternalPluginFormat, CreatesTheBlockADescriptionNames)
     auto* receiver = dynamic_cast<MIDIMessageReceiver*> (pads.get());
     ASSERT_NE (receiver, nullptr);
     EXPECT_EQ (receiver->getDeviceName(), "Pads") << "the device comes from the descriptive name";
+
+    auto synth = create ("MIDI Out (Synth)", "Synth");
+    auto* sender = dynamic_cast<MIDIMessageSender*> (synth.get());
+    ASSERT_NE (sender, nullptr);
+    EXPECT_EQ (sender->getDeviceName(), "Synth");
+    EXPECT_EQ (dynamic_cast<MIDIMessageSender*> (create ("MIDI Outboard").get())->getDeviceName(), "")
+        << "every name that begins with \"MIDI Out\" makes an output block";
+
+    EXPECT_NE (dynamic_cast<MidiFilterProcessor*> (create ("MIDI Filter").get()), nullptr);
+    EXPECT_NE (dynamic_cast<MIDIMonitorProcessor*> (create ("MIDI Monitor").get()), nullptr);
+    EXPECT_EQ (create ("MIDI Filters"), nullptr) << "other blocks need their exact name";
 
     EXPECT_NE (create ("Audio Input"), nullptr);
     EXPECT_NE (create ("Audio Output"), nullptr);

@@ -140,14 +140,14 @@ TEST_F (PlayingRackSpace, HooksRunInOrderAndTheMIDIInputFollowsActivation)
     rackSpace->activate();
     EXPECT_EQ (hooks->calls.joinIntoString (","), "activating,activated");
     EXPECT_TRUE (midiIn->isMidiInputConnected());
-    EXPECT_EQ (listener.getActiveCallbackMap(), &rackSpace->getMidiControlCallbacks());
-    EXPECT_EQ (listener.getActiveKeyMap(), &rackSpace->getMidiAssignedKeys());
+    EXPECT_EQ (listener.getActiveRackSpaceAssignments(), &rackSpace->getMidiAssignments());
+    EXPECT_EQ (listener.getActiveRackSpaceCodes(), &rackSpace->getMidiCodeSets());
 
     hooks->calls.clear();
     rackSpace->deactivate (true, false);
     EXPECT_EQ (hooks->calls.joinIntoString (","), "deactivating,deactivated");
     EXPECT_FALSE (midiIn->isMidiInputConnected());
-    EXPECT_EQ (listener.getActiveCallbackMap(), nullptr);
+    EXPECT_EQ (listener.getActiveRackSpaceAssignments(), nullptr);
 }
 
 TEST_F (PlayingRackSpace, SyncClockMakesTheShowFollowTheClock)

@@ -10,14 +10,11 @@
 #include "engine/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/audio/GainLaw.h"
+#include "support/JackTestClient.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateJackServer.h"
 
 #include <gtest/gtest.h>
-#include <jack/jack.h>
-
-#include <atomic>
-#include <cmath>
 
 namespace vux
 {
@@ -27,78 +24,10 @@ using test::dispatchUntil;
 
 constexpr float toneAmplitude = 0.25f;
 
-/** A JACK client that plays a 1 kHz tone on one port and keeps the largest absolute sample
-    that arrived on each of its two input ports since the last reset. */
-class ToneClient
-{
-public:
-    bool open()
-    {
-        const auto clientName = "vuxtest-tone-" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
-        jack_status_t status {};
-        client = jack_client_open (clientName.toRawUTF8(), (jack_options_t) (JackNoStartServer | JackUseExactName), &status);
-
-        if (client == nullptr)
-            return false;
-
-        name = jack_get_client_name (client);
-        for (int ch = 0; ch < 2; ++ch)
-            tones[ch] = jack_port_register (client, ("tone_" + juce::String (ch + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-
-        for (int ch = 0; ch < 2; ++ch)
-            inputs[ch] = jack_port_register (client, ("in_" + juce::String (ch + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-
-        increment = juce::MathConstants<double>::twoPi * 1000.0 / jack_get_sample_rate (client);
-        jack_set_process_callback (client, [] (jack_nframes_t frames, void* self) { return static_cast<ToneClient*> (self)->process (frames); }, this);
-        return jack_activate (client) == 0;
-    }
-
-    ~ToneClient()
-    {
-        if (client != nullptr)
-            jack_client_close (client);
-    }
-
-    const juce::String& getName() const noexcept { return name; }
-
-    void resetPeaks()               { for (auto& p : peaks) p = 0.0f; }
-    float getPeak (int ch) const    { return peaks[ch].load(); }
-
-private:
-    int process (jack_nframes_t frames)
-    {
-        auto* left = static_cast<float*> (jack_port_get_buffer (tones[0], frames));
-        auto* right = static_cast<float*> (jack_port_get_buffer (tones[1], frames));
-
-        for (jack_nframes_t i = 0; i < frames; ++i, phase += increment)
-            left[i] = right[i] = toneAmplitude * (float) std::sin (phase);
-
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const auto* in = static_cast<const float*> (jack_port_get_buffer (inputs[ch], frames));
-            auto peak = peaks[ch].load();
-
-            for (jack_nframes_t i = 0; i < frames; ++i)
-                peak = std::max (peak, std::abs (in[i]));
-
-            peaks[ch] = peak;
-        }
-
-        return 0;
-    }
-
-    jack_client_t* client = nullptr;
-    juce::String name;
-    jack_port_t* tones[2] {};
-    jack_port_t* inputs[2] {};
-    double phase = 0.0, increment = 0.0;
-    std::atomic<float> peaks[2] { { 0.0f }, { 0.0f } };
-};
-
 /** Measures the loudest sample of the next quarter second or so. */
-std::pair<float, float> measure (ToneClient& client)
+std::pair<float, float> measure (test::JackTestClient& client)
 {
-    client.resetPeaks();
+    client.resetMeasurements();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     return { client.getPeak (0), client.getPeak (1) };
 }
@@ -107,30 +36,17 @@ TEST (RackSpaceOnJack, AToneComesBackThroughTheGainBlockAtItsLevel)
 {
     // The test's client comes first: the program takes it as its audio device.
     test::PrivateJackServer ownServer;
-    ToneClient client;
+    test::JackTestClient client;
 
-    if (! client.open())
+    if (! client.open (toneAmplitude))
     {
         ASSERT_TRUE (ownServer.start()) << ownServer.getStartFailure();
-        ASSERT_TRUE (client.open());
+        ASSERT_TRUE (client.open (toneAmplitude));
     }
 
     RackSpaceManager::createInstance();
     auto& deviceManager = Globals::getInstance().getAudioDeviceManager();
-    deviceManager.getAvailableDeviceTypes(); // makes the device types
-    deviceManager.setCurrentAudioDeviceType ("JACK", true);
-    auto* type = deviceManager.getCurrentDeviceTypeObject();
-    ASSERT_NE (type, nullptr);
-    type->scanForDevices();
-
-    auto setup = deviceManager.getAudioDeviceSetup();
-    setup.outputDeviceName = client.getName();
-    setup.inputDeviceName = client.getName();
-    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
-    setup.inputChannels.setRange (0, 2, true);
-    setup.outputChannels.setRange (0, 2, true);
-    ASSERT_EQ (deviceManager.setAudioDeviceSetup (setup, true), juce::String());
-    ASSERT_NE (deviceManager.getCurrentAudioDevice(), nullptr);
+    ASSERT_EQ (client.becomeAudioDeviceOf (deviceManager), juce::String());
 
     auto rackSpace = std::make_unique<RackSpace> ("Through");
     rackSpace->maxDeactivationTime = 0.3f;

@@ -9,6 +9,7 @@
 #include "engine/RackSpaceGraph.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "plugins/HostedPluginSupport.h"
+#include "platform/MidiDevices.h"
 #include "plugins/PluginServices.h"
 #include "support/NullAudioDevice.h"
 
@@ -222,6 +223,13 @@ TEST_F (RackSpacePluginNodes, CategoriesTooltipsAndPlaceholdersAsTheWiringViewSh
 
 TEST_F (RackSpacePluginNodes, MidiInBlocksMoveToAnotherDeviceAndFollowItsNameWhileTheyCarryTheDefault)
 {
+    // A block shows its device in its name while the device is among the inputs.
+    for (const auto* device : { "Keys", "Pads", "Drums" })
+    {
+        MidiDevices::getInstance().addVirtualInput (device);
+        Globals::getInstance().includeMidiDevice (device, true);
+    }
+
     const auto midiIn = rackSpace->getMidiInNodeId();
     rackSpace->setMidiNodeDevice (midiIn, "Keys");
     EXPECT_EQ (rackSpace->getNodeDisplayName (midiIn), "MIDI In (Keys)");

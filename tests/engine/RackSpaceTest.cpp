@@ -29,6 +29,7 @@ struct RackSpaceFixture : ::testing::Test
         Globals::getInstance().setVirtualChannels (2, 2, false);
         manager.setChangedFlag (false);
         rackSpace = std::make_unique<RackSpace> ("Piano");
+        commandTable = allAddresses();
     }
 
     ~RackSpaceFixture() override
@@ -42,7 +43,27 @@ struct RackSpaceFixture : ::testing::Test
         return rackSpace->addNode (std::make_unique<HostedTestPlugin> (name))->nodeId;
     }
 
-    juce::StringArray addresses() const { return rackSpace->getOSCManager().getRegisteredAddresses(); }
+    juce::StringArray allAddresses() const
+    {
+        auto all = rackSpace->getAddresses (OSCAddressHandler::realtimeHandlers);
+        all.addArray (rackSpace->getAddresses (OSCAddressHandler::messageThreadHandlers));
+        all.sort (false);
+        return all;
+    }
+
+    /** The addresses of blocks and widgets: everything but the command table. */
+    juce::StringArray addresses() const
+    {
+        juce::StringArray result;
+
+        for (const auto& address : allAddresses())
+            if (! commandTable.contains (address))
+                result.add (address);
+
+        return result;
+    }
+
+    juce::StringArray commandTable;
 
     RackSpaceManager& manager = RackSpaceManager::createInstance();
     std::unique_ptr<RackSpace> rackSpace;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/AudioProcessorGraph.h"
+#include "engine/RackSpace.h"
+#include "plugins/PluginDescription.h"
 #include "plugins/PluginTestSupport.h"
 #include "plugins/VuxRackPluginScanner.h"
 
@@ -18,6 +20,21 @@ inline juce::File getTestVst3Bundle()
 constexpr const char* mdaEPiano = "http://drobilla.net/plugins/mda/EPiano";
 constexpr const char* mdaDelay = "http://drobilla.net/plugins/mda/Delay";
 const juce::File lspStereoDelay ("/usr/lib/vst/lsp-plugins/comp-delay-stereo.so");
+
+/** An LV2 plug-in of the system as a block of the rackspace; 0 when it is not installed. */
+inline juce::uint32 addLv2Block (RackSpace& rackSpace, const char* uri)
+{
+    juce::LV2PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, uri);
+
+    if (found.isEmpty())
+        return 0;
+
+    const PluginDescription description (*found[0]);
+    const auto id = rackSpace.addPluginFromDescription (&description, 0);
+    return id != RackSpace::invalidNodeId ? id : 0;
+}
 
 /** Scans one file or identifier with the real scanner program; nothing when it finds none. */
 inline std::optional<PluginDescription> scanOne (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier)

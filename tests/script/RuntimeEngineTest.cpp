@@ -384,6 +384,45 @@ TEST_F (RuntimeEngineTest, MidiMessageValuesAreCopiedAndReleased)
     ScriptMidiValue::release (globals + 24);
 }
 
+TEST_F (RuntimeEngineTest, BuiltInsTakeMessagesOffTheStackAndPushNewOnes)
+{
+    ScriptAssembler a;
+    a.emit (op::Stop);
+    load (a);
+    engine.setSP (engine.getStackBase());
+
+    uint8_t sysex[12] = { 0xF0, 0x43, 0x10 };
+    sysex[11] = 0xF7;
+    engine.pushInt (7);
+    engine.pushMidiMessage (sysex, 12, 2.5);
+    engine.pushMidiMessage (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 90).withTimeStamp (4.0));
+    EXPECT_EQ (engine.getSP(), engine.getStackBase() + 4 + 2 * ScriptMidiValue::slotBytes);
+
+    const auto note = engine.popMidiMessage();
+    EXPECT_TRUE (note.isNoteOn());
+    EXPECT_EQ (note.getChannel(), 3);
+    EXPECT_EQ (note.getTimeStamp(), 4.0);
+
+    {
+        const auto taken = engine.takeMidiMessage();
+        uint8_t* const slot = engine.getMemory() + engine.getSP();
+        EXPECT_EQ (taken.getSize(), 12);
+        EXPECT_EQ (std::memcmp (taken.getData(), sysex, 12), 0);
+        EXPECT_EQ (taken[11], 0xF7);
+        EXPECT_EQ (taken[12], 0) << "past the end reads 0";
+        EXPECT_EQ (ScriptMidiValue::getSize (slot), 0) << "the slot gave its bytes up";
+
+        // A push reuses the slot at once; the taken bytes stay the taken message's own.
+        engine.pushMidiMessage (juce::MidiMessage::controllerEvent (1, 7, 100));
+        EXPECT_EQ (std::memcmp (taken.getData(), sysex, 12), 0);
+        ScriptMidiValue::release (slot);
+        engine.setSP (engine.getSP() - ScriptMidiValue::slotBytes);
+    }
+
+    EXPECT_EQ (engine.popInt(), 7);
+    EXPECT_THROW (engine.takeMidiMessage(), VXScriptRuntimeException) << "nothing left to take";
+}
+
 TEST_F (RuntimeEngineTest, BuiltInFailureIsLoggedAndRethrown)
 {
     engine.registerSystemFunction ("Fail", [] (RuntimeEngine&)

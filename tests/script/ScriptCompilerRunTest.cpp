@@ -80,6 +80,14 @@ const RunCase runCases[] = {
       "r", "42" },
     { "method call form", "var r : Integer\nvar d : Integer Array\nFunction main() d = [4, 5] r = d.Size() End", "r", "2" },
     { "local string", "var s : String\nFunction main() Var t : String\n t = \"lo\" s = t + t End", "s", "lolo" },
+    { "text built in a loop", "var s : String\nFunction main() Var i : Integer\n s = \"\" For i = 0; i < 12; i = i + 1 Do s = s + i End End",
+      "s", "01234567891011" },
+    { "text appended to itself", "var s : String\nFunction main() s = \"ab\" s = s + s s = s + s End", "s", "abababab" },
+    { "text put in front", "var s, t : String\nFunction main() t = \"<\" s = \"x\" s = t + s s = s + t End", "s", "<x<" },
+    { "a copy keeps its text when the original grows",
+      "var s, t : String\nFunction main() s = \"a\" s = s + \"b\" t = s s = s + \"c\" s = t + \"|\" + s End", "s", "ab|abc" },
+    { "text appended in a function's local",
+      "var s : String\nFunction main() Var t : String\n t = \"\" t = t + \"\xc3\xa9\" t = t + \"!\" s = t End", "s", "\xc3\xa9!" },
 };
 
 void PrintTo (const RunCase& c, std::ostream* os) { *os << c.what; }
@@ -89,7 +97,7 @@ class ScriptRuns : public ::testing::TestWithParam<RunCase> {};
 TEST_P (ScriptRuns, LeaveTheExpectedGlobalValue)
 {
     const auto& c = GetParam();
-    CompiledScript script (c.script);
+    CompiledScript script (juce::String::fromUTF8 (c.script));
     ASSERT_TRUE (script.outcome.compiled) << script.outcome.message;
 
     script.call ("main");

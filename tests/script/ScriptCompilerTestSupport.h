@@ -3,10 +3,14 @@
 #include "ScriptRuntimeTestSupport.h"
 
 #include "script/compiler/ScriptCompiler.h"
-#include "script/runtime/VXSDynamicArray.h"
+#include "script/runtime/ScriptMidiValue.h"
+#include "script/runtime/VXSDynamicArrayInstance.h"
 #include "script/runtime/VXSRTString.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace vux::script::test
 {
@@ -56,17 +60,43 @@ inline void expectCompileError (const CompileErrorCase& c)
     EXPECT_EQ (outcome.column, c.column);
 }
 
-/** A script compiled with the test prelude and, when it compiled, loaded into an engine with
-    its global variables set up. Functions without parameters can then be called by name. */
-class CompiledScript
+/** What a compiled test script runs with: the prelude ahead of it, the built-in functions its
+    engine offers, and optionally a host for its engine (blocks, generators). */
+struct ScriptSetup
 {
-public:
-    explicit CompiledScript (const juce::String& text)
-        : outcome (ScriptCompiler::compile (testPrelude(), text))
+    juce::String prelude;
+    std::function<void (RuntimeEngine&)> registerFunctions;
+    std::function<std::unique_ptr<ScriptEngineOwner> (RuntimeEngine&)> makeOwner;
+};
+
+/** The test prelude's functions and no host. */
+inline ScriptSetup testSetup()
+{
+    return { testPrelude(), [] (RuntimeEngine& engine)
     {
         engine.registerSystemFunction ("Twice", twice);
         engine.registerSystemFunction ("Size", size);
         engine.registerSystemFunction ("Note", note);
+    }, {} };
+}
+
+/** A script compiled with a prelude (the test prelude unless given) and, when it compiled,
+    loaded into an engine with its global variables set up. Functions without parameters can
+    then be called by name. */
+class CompiledScript
+{
+public:
+    explicit CompiledScript (const juce::String& text, const ScriptSetup& setup = testSetup())
+        : outcome (ScriptCompiler::compile (setup.prelude, text))
+    {
+        setup.registerFunctions (engine);
+        engine.RegisterDynamicObjects();
+
+        if (setup.makeOwner)
+        {
+            owner = setup.makeOwner (engine);
+            engine.setOwner (owner.get());
+        }
 
         if (outcome.compiled)
         {
@@ -122,18 +152,59 @@ public:
 
         const int address = globalAddress (name);
 
+        if (isMidiMessageType (symbol->type))
+            return describeMessage (ScriptMidiValue::toMidiMessage (engine.getMemory() + address));
+
         switch (symbol->type)
         {
             case ST_Integer: case ST_Boolean: return juce::String (vux::test::readInt (engine, address));
             case ST_Double: return juce::String (vux::test::readDouble (engine, address));
             case ST_String: case ST_SysexMessage: return getText (vux::test::readPointer<VXSRTString> (engine, address));
+            case ST_A_Integer: return describeArray<int> (address);
+            case ST_A_Double: return describeArray<double> (address);
+            case ST_A_Boolean: return describeArray<bool> (address);
+            case ST_A_String: return describeArray<VXSRTString*> (address);
+            case ST_A_MidiMessage: case ST_A_Note: return describeArray<juce::MidiMessage> (address);
             default: return "<unreadable>";
         }
+    }
+
+    /** A message as its bytes in hexadecimal, "90 3c 40". */
+    static juce::String describeMessage (const juce::MidiMessage& message)
+    {
+        return juce::String::toHexString (message.getRawData(), message.getRawDataSize(), 1);
+    }
+
+    /** An array's elements in use, joined with commas. */
+    template <typename T>
+    juce::String describeArray (int address) const
+    {
+        auto* array = vux::test::readPointer<VXSDynamicArrayInstance<T>> (engine, address);
+
+        if (array == nullptr)
+            return "<no array>";
+
+        juce::StringArray items;
+
+        for (int i = 0; i < juce::jmin (array->count, VXSDynamicArray::capacity); ++i)
+        {
+            if constexpr (std::is_same_v<T, VXSRTString*>)
+                items.add (getText (array->items[i]));
+            else if constexpr (std::is_same_v<T, juce::MidiMessage>)
+                items.add (describeMessage (array->items[i]));
+            else if constexpr (std::is_same_v<T, bool>)
+                items.add (array->items[i] ? "1" : "0");
+            else
+                items.add (juce::String (array->items[i]));
+        }
+
+        return items.joinIntoString (",");
     }
 
     ScriptCompiler::Outcome outcome;
     vux::test::CapturingLogSink log;
     RuntimeEngine engine;
+    std::unique_ptr<ScriptEngineOwner> owner;
 };
 
 } // namespace vux::script::test

@@ -1,4 +1,5 @@
 #include "ScriptHostTestSupport.h"
+#include "../support/ProcessTable.h"
 
 #include "script/runtime/AutoSustainer.h"
 #include "script/runtime/ChordRecognizer.h"
@@ -11,8 +12,12 @@
 #include "script/runtime/SysexManager.h"
 
 #include "app/AppSettings.h"
+#include "support/MessageLoop.h"
 
 #include <algorithm>
+#include <thread>
+
+#include <unistd.h>
 
 // The objects scripts hold: MIDI note bookkeeping, chord shapes, SysEx, widgets of other
 // rackspaces, external programs and OSC messages, and the factories that make them by name.
@@ -63,25 +68,32 @@ TEST (NoteTrackerTest, CountsNotesAndReleasesEachOutstandingNoteOnOnce)
     EXPECT_EQ (tracker->getCount (60), 2);
     EXPECT_EQ (tracker->ToString(), "NoteTracker: NotesPendingCount = 1");
 
-    tracker->StopAll (target, false, 3);
-    EXPECT_EQ (target.sent.joinIntoString (" | "), juce::StringArray ({ "inject 923c00", "inject 923c00" }).joinIntoString (" | "));
+    tracker->StopAll (target, false);
+    EXPECT_EQ (target.sent.joinIntoString (" | "), juce::StringArray ({ "inject 903c00", "inject 903c00" }).joinIntoString (" | "));
     EXPECT_EQ (tracker->ToString(), "NoteTracker: NotesPendingCount = 0");
     EXPECT_EQ (tracker->getLowest(), 128);
 }
 
-TEST (NoteTrackerTest, StopAllKeepsTheChannelInRange)
+TEST (NoteTrackerTest, ReleasesEachNoteOnTheChannelItWasCountedOn)
 {
-    struct Case { int channel; const char* status; };
-    const Case cases[] = { { 16, "9f" }, { 0, "90" }, { -3, "90" }, { 20, "9f" }, { 1, "90" } };
+    auto tracker = make<NoteTracker>();
+    RecordingTarget target;
 
-    for (const auto& c : cases)
-    {
-        auto tracker = make<NoteTracker>();
-        RecordingTarget target;
-        tracker->noteOn (60);
-        tracker->StopAll (target, true, c.channel);
-        EXPECT_EQ (target.sent.joinIntoString (" | "), juce::StringArray ({ juce::String ("block ") + c.status + "3c00" }).joinIntoString (" | ")) << c.channel;
-    }
+    tracker->track (juce::MidiMessage::noteOn (5, 60, (uint8_t) 100));
+    tracker->track (juce::MidiMessage::noteOn (16, 60, (uint8_t) 100));
+    tracker->track (juce::MidiMessage::noteOn (5, 62, (uint8_t) 100));
+    tracker->noteOn (64);              // a bare note number counts on channel 1
+    tracker->noteOn (64, 0);           // channels outside 1..16 are limited
+    tracker->noteOn (65, 20);
+    tracker->track (juce::MidiMessage::noteOff (5, 62));
+    tracker->noteOff (60, 3);          // channel 3 holds none: one of another channel goes
+
+    EXPECT_EQ (tracker->getCount (60), 1);
+    EXPECT_EQ (tracker->getCount (60, 5) + tracker->getCount (60, 16), 1);
+
+    tracker->StopAll (target, true);
+    EXPECT_EQ (target.sent, juce::StringArray ({ "block 9f3c00", "block 904000", "block 904000", "block 9f4100" }));
+    EXPECT_EQ (tracker->getCount (60), 0);
 }
 
 TEST (AutoSustainerTest, TheFirstKeyOfANewChordReleasesWhatStillSounds)
@@ -100,8 +112,9 @@ TEST (AutoSustainerTest, TheFirstKeyOfANewChordReleasesWhatStillSounds)
     sustainer->Play (juce::MidiMessage::controllerEvent (2, 64, 127)); // neither played nor sent
     sustainer->Play (juce::MidiMessage::noteOn (5, 62, (uint8_t) 80));
 
+    // The chord ends on the channel it sounds on, whatever channel the next key comes on.
     EXPECT_EQ (target.sent.joinIntoString (" | "), juce::StringArray ({ "inject 913c64", "inject 914064", "inject 914364",
-                                                 "inject 943c00", "inject 944000", "inject 944300", "inject 943e50" }).joinIntoString (" | "));
+                                                 "inject 913c00", "inject 914000", "inject 914300", "inject 943e50" }).joinIntoString (" | "));
 }
 
 TEST (AutoSustainerTest, ReleasingTheObjectReleasesItsSoundingNotes)
@@ -180,9 +193,20 @@ TEST (ScriptObjectTexts, EachObjectDescribesItselfAsScriptsPrintIt)
     EXPECT_EQ (sequence->step, 1);
 }
 
+/** A widget as scripts see it, with nothing behind it. */
+struct PlainWidget : ScriptBoundWidget
+{
+    float getValueForScript() const override { return 0.0f; }
+    juce::String getHandleForScript() const override { return {}; }
+    void setValueFromScript (float) override {}
+    void moveFromScript (float) override {}
+    void setCaptionFromScript (const juce::String&) override {}
+    juce::String getCaptionForScript() const override { return {}; }
+};
+
 TEST (ExternalWidgetTest, BindsThroughTheRackspacesAndForgetsAWidgetThatIsDeleted)
 {
-    auto widget = std::make_unique<ScriptBoundWidget>();
+    std::unique_ptr<ScriptBoundWidget> widget = std::make_unique<PlainWidget>();
     ExternalWidget::setWidgetFinder ([&widget] (const juce::String& rackspace, const juce::String& handle, ScriptBoundWidget*& found)
     {
         if (rackspace != "Piano")
@@ -209,52 +233,37 @@ TEST (ExternalWidgetTest, BindsThroughTheRackspacesAndForgetsAWidgetThatIsDelete
     ExternalWidget::setWidgetFinder ({});
 }
 
-/** Whether a process whose arguments are exactly these runs (read from /proc). */
-bool isProcessRunning (const juce::StringArray& arguments)
-{
-    const auto wanted = arguments.joinIntoString ("\n");
-
-    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
-    {
-        if (! entry.getFileName().containsOnly ("0123456789"))
-            continue;
-
-        juce::MemoryBlock cmdline;
-        entry.getChildFile ("cmdline").loadFileAsData (cmdline);
-        std::string text (static_cast<const char*> (cmdline.getData()), cmdline.getSize());
-        std::replace (text.begin(), text.end(), '\0', '\n');
-
-        if (juce::String (text).trimEnd() == wanted)
-            return true;
-    }
-
-    return false;
-}
-
 TEST (ExternalApplicationTest, ProgramsStartOnlyWhenAllowedAndEndWithTheObject)
 {
     CapturingLogSink log;
     auto* settings = AppSettings::getInstance().userSettings;
     ASSERT_NE (settings, nullptr);
-    const juce::StringArray command { "/bin/sleep", "31.4159" };
+    // An argument of this process's own: suites running side by side start the same test.
+    const juce::StringArray command { "/bin/sleep", "31." + juce::String ((int) ::getpid()) };
 
     auto refused = make<ExternalApplicationManager>();
     refused->programName = command[0];
     refused->arguments.add (command[1]);
     settings->setValue ("VXScript_AllowExternalPrograms", false);
     EXPECT_FALSE (refused->start());
-    EXPECT_TRUE (log.contains ("Not started (scripts may not run external programs): /bin/sleep 31.4159"));
-    EXPECT_FALSE (isProcessRunning (command));
+    EXPECT_TRUE (log.contains ("External programs are not allowed for scripts: " + command.joinIntoString (" ")));
+    EXPECT_TRUE (findProcesses (command).isEmpty());
 
     settings->setValue ("VXScript_AllowExternalPrograms", true);
     auto allowed = make<ExternalApplicationManager>();
     allowed->arguments = command; // the first argument is the program
-    ASSERT_TRUE (allowed->start());
-    EXPECT_TRUE (allowed->isRunning());
-    EXPECT_TRUE (isProcessRunning (command));
+    // Never from the message thread, which a running program would hold up.
+    EXPECT_FALSE (allowed->start());
+    bool started = false;
+    std::thread scriptThread ([&] { started = allowed->start(); });
+    scriptThread.join();
+    ASSERT_TRUE (started);
+    EXPECT_EQ (allowed->getNumRunningPrograms(), 1);
+    // The started child shows the program's arguments once it has replaced itself with it.
+    EXPECT_TRUE (dispatchUntil ([&] { return ! findProcesses (command).isEmpty(); }));
 
     allowed.reset();
-    EXPECT_FALSE (isProcessRunning (command));
+    EXPECT_TRUE (findProcesses (command).isEmpty());
     settings->setValue ("VXScript_AllowExternalPrograms", false);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -36,14 +37,32 @@ public:
         opened = opened || open;
     }
 
-    void clear() override {}
-    void open() override {}
-    void close() override {}
+    void clear() override { ++clears; }
+    void open() override  { ++opens; }
+    void close() override { ++closes; }
+
+    /** The lines so far, which are then forgotten. */
+    juce::StringArray takeLines()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        auto taken = lines;
+        lines.clear();
+        return taken;
+    }
+
+    std::atomic<int> clears { 0 }, opens { 0 }, closes { 0 };
 
     juce::StringArray getLines() const
     {
         const std::lock_guard<std::mutex> lock (mutex);
         return lines;
+    }
+
+    /** Forgets the lines captured so far. */
+    void forget()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        lines.clear();
     }
 
     bool contains (const juce::String& text) const

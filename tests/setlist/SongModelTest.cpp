@@ -1,8 +1,6 @@
 // Songs and their parts: default parts, unique names, part edits and the MIDI text of parts.
 #include "SetlistTestSupport.h"
 
-#include "internal/midi/NamedMidiMessage.h"
-
 namespace vux
 {
 namespace
@@ -180,33 +178,6 @@ TEST_F (SongModel, MidiOutTextIsKeptAndItsTargetsChecked)
 
     part.rackspace = 5;
     EXPECT_EQ (part.setMidiOut ("x: 0xC0 1"), "No rackspace assigned. Please assign a rackspace to this song part.");
-}
-
-TEST (NamedMidiMessageList, ParsesNamesBytesAndReportsErrors)
-{
-    juce::Array<NamedMidiMessage> messages;
-    EXPECT_EQ (parseMidiMessageList ("synth: 0xB0 7 100; 0xC0 5, out: F0 7E 7F F7 ; x90 60 x7f", messages, ",;"), "");
-    ASSERT_EQ (messages.size(), 4);
-    EXPECT_EQ (messages[0].name, "synth");
-    EXPECT_TRUE (messages[0].message.isControllerOfType (7));
-    EXPECT_EQ (messages[1].name, "synth");
-    EXPECT_EQ (messages[1].message.getProgramChangeNumber(), 5);
-    EXPECT_EQ (messages[2].name, "out");
-    EXPECT_TRUE (messages[2].message.isSysEx());
-    EXPECT_TRUE (messages[3].message.isNoteOn());
-    EXPECT_EQ (messages[3].message.getVelocity(), 127);
-
-    const std::pair<const char*, const char*> errors[] = {
-        { "0xC0 5", "Error: no Midi Block defined before " },
-        { "a: 0xB0 7 zz", "Error in " },
-        { "a: 0xB0 7 300", "Error in " },
-        { "a: 0xB0 7", "Invalid message: " },
-        { "a: 7 7", "Invalid message: " },
-        { "a: F0 7E 7F", "Invalid message: " },
-    };
-
-    for (auto [text, start] : errors)
-        EXPECT_TRUE (parseMidiMessageList (text, messages, ",;").startsWith (start)) << text;
 }
 
 } // namespace

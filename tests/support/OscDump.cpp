@@ -67,7 +67,7 @@ juce::StringArray OscDump::getReceived (bool timeTags) const
 
     for (const auto& line : getLines())
         if (! line.contains ("/vuxtest/sync"))
-            result.add (timeTags ? line.upToFirstOccurrenceOf (" ", false, false) : line.fromFirstOccurrenceOf (" ", false, false));
+            result.add (timeTags ? line.upToFirstOccurrenceOf (" ", false, false) : line.fromFirstOccurrenceOf (" ", false, false).trimEnd());
 
     return result;
 }

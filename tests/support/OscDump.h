@@ -7,6 +7,12 @@
 namespace vux::test
 {
 
+/** A list of messages or addresses as one text, so that a failure shows them. */
+inline std::string lines (const juce::StringArray& list)
+{
+    return list.joinIntoString (" | ").toStdString();
+}
+
 /** The real `oscdump` of liblo, listening on a free UDP port, its output kept in a file.
     Everything sent to it stays on 127.0.0.1. */
 class OscDump

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vux::test
 {
@@ -29,6 +31,22 @@ inline std::optional<juce::String> readStoredValue (const juce::File& settingsFi
     }
 
     return std::nullopt;
+}
+
+/** Writes a settings file holding the plain values, as the program would store them. */
+inline bool writeStoredValues (const juce::File& settingsFile,
+                               const std::vector<std::pair<juce::String, juce::String>>& values)
+{
+    juce::XmlElement root ("PROPERTIES");
+
+    for (const auto& [key, value] : values)
+    {
+        auto* element = root.createNewChildElement ("VALUE");
+        element->setAttribute ("name", key);
+        element->setAttribute ("val", value);
+    }
+
+    return settingsFile.getParentDirectory().createDirectory() && root.writeTo (settingsFile);
 }
 
 } // namespace vux::test

@@ -19,8 +19,8 @@ inline VuxRackWidget& addWidgetFromXml (RackSpace& rackSpace, const juce::String
 {
     const auto element = juce::parseXML (xml);
     jassert (element != nullptr);
-    return rackSpace.getPanel().addWidget (VuxRackWidget::restoreFromXml (&rackSpace, *element, &rackSpace.getMidiControlCallbacks(),
-                                                                          &rackSpace.getMidiAssignedKeys()));
+    return rackSpace.getPanel().addWidget (VuxRackWidget::restoreFromXml (&rackSpace, *element, &rackSpace.getMidiAssignments(),
+                                                                          &rackSpace.getMidiCodeSets()));
 }
 
 } // namespace vux::test

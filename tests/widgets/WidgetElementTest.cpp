@@ -18,7 +18,7 @@ struct WidgetElement : test::WidgetTest
     std::unique_ptr<VuxRackWidget> read (const juce::String& xml)
     {
         const auto element = juce::parseXML (xml);
-        return VuxRackWidget::restoreFromXml (&rackSpace, *element, &rackSpace.getMidiControlCallbacks(), &rackSpace.getMidiAssignedKeys());
+        return VuxRackWidget::restoreFromXml (&rackSpace, *element, &rackSpace.getMidiAssignments(), &rackSpace.getMidiCodeSets());
     }
 };
 
@@ -101,7 +101,7 @@ TEST_F (WidgetElement, TheReaderTakesDefaultsLimitsAndLegacyNames)
     EXPECT_EQ (damaged->getRelativeGeometry(), juce::Rectangle<float> (0.0f, 0.0f, 1.0f, 0.0f));
     EXPECT_FLOAT_EQ (damaged->getValue(), 0.0f) << "numbers that do not parse read as 0";
     EXPECT_EQ (damaged->getMin(), 0.0f);
-    EXPECT_EQ (damaged->getRigControlId(), 0u);
+    EXPECT_EQ (damaged->getRigControlUid(), 0u);
     EXPECT_EQ (damaged->getParamIndex(), -1);
     EXPECT_FALSE (damaged->isDirectedOSCEnabled());
     EXPECT_TRUE (damaged->getDirectedOSCAddressPattern().isEmpty());

@@ -129,7 +129,7 @@ TEST_F (WidgetMIDI, FeedbackGoesToItsOutputOncePerValue)
 
     auto& knob = test::addWidget (rackSpace);
     knob.setMIDIAssignment ("Keys : Controller 7, Channel 1", "Keys", 0x07b0, 0, false,
-                            &rackSpace.getMidiControlCallbacks(), &rackSpace.getMidiAssignedKeys(), false);
+                            &rackSpace.getMidiAssignments(), &rackSpace.getMidiCodeSets(), false);
     knob.setReflectMIDIOn (true);
     knob.setReflectMIDI ("Feedback Out");
 
@@ -145,7 +145,7 @@ TEST_F (WidgetMIDI, FeedbackGoesToItsOutputOncePerValue)
     EXPECT_EQ (sent[1].getControllerValue(), 127);
 
     knob.setMIDIAssignment ("Keys : Pitch Bend, Channel 1", "Keys", 0x00e0, 0, false,
-                            &rackSpace.getMidiControlCallbacks(), &rackSpace.getMidiAssignedKeys(), false);
+                            &rackSpace.getMidiAssignments(), &rackSpace.getMidiCodeSets(), false);
     EXPECT_TRUE (knob.getReflectMIDI().isEmpty()) << "a new assignment forgets the old output";
     knob.setReflectMIDI ("Feedback Out");
     knob.setWidgetValue ({}, 1.0f);
@@ -159,25 +159,27 @@ TEST_F (WidgetMIDI, FeedbackGoesToItsOutputOncePerValue)
 
 TEST_F (WidgetMIDI, AssignmentsAreFiledInTheRackspaceTablesAndLeaveThemWithTheWidget)
 {
-    auto& callbacks = rackSpace.getMidiControlCallbacks();
-    auto& codes = rackSpace.getMidiAssignedKeys();
+    auto& callbacks = rackSpace.getMidiAssignments();
+    auto& codes = rackSpace.getMidiCodeSets();
     auto* knob = &test::addWidget (rackSpace);
     auto& other = test::addWidget (rackSpace);
 
     for (auto* w : { knob, &other })
         w->setMIDIAssignment ("Keys : Controller 7, Channel 1", "Keys", 0x07b0, 0, false, &callbacks, &codes, false);
 
-    EXPECT_EQ (callbacks["Keys : Controller 7, Channel 1"].size(), 2);
-    EXPECT_EQ (codes["Keys"].count (0x07b0), 1u);
-    EXPECT_EQ (codes["OMNI"].count (0x07b0), 1u);
+    const juce::String text ("Keys : Controller 7, Channel 1");
+    EXPECT_EQ (callbacks.getEntries().at (text).size(), 2);
+    EXPECT_EQ (codes.getCount ("Keys", 0x07b0), 2) << "each assignment counts";
+    EXPECT_EQ (codes.getCount ("OMNI", 0x07b0), 2);
 
     rackSpace.getPanel().deleteWidget (knob);
-    EXPECT_EQ (callbacks["Keys : Controller 7, Channel 1"].size(), 1) << "no pointer to a deleted widget stays";
-    EXPECT_EQ (codes["Keys"].count (0x07b0), 1u) << "the other widget still claims the control";
+    EXPECT_EQ (callbacks.getEntries().at (text).size(), 1) << "no pointer to a deleted widget stays";
+    EXPECT_TRUE (codes.contains ("Keys", 0x07b0)) << "the other widget still claims the control";
 
     other.setMIDIAssignment ({}, {}, 0, 0, false, &callbacks, &codes, false);
-    EXPECT_EQ (callbacks.count ("Keys : Controller 7, Channel 1"), 0u);
-    EXPECT_EQ (codes["Keys"].count (0x07b0), 0u);
+    EXPECT_EQ (callbacks.getEntries().count (text), 0u);
+    EXPECT_FALSE (codes.contains ("Keys", 0x07b0));
+    EXPECT_FALSE (codes.contains ("OMNI", 0x07b0));
 }
 
 } // namespace

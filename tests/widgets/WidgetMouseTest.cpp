@@ -32,11 +32,16 @@ struct OnScreen
 
     void send (juce::Point<int> positionInWidget, juce::ModifierKeys buttons)
     {
+        deliver (positionInWidget, buttons);
+        runPendingMessages();
+    }
+
+    void deliver (juce::Point<int> positionInWidget, juce::ModifierKeys buttons)
+    {
         const auto position = (widget.getPosition() + positionInWidget).toFloat();
         window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
                                             juce::MouseInputSource::defaultPressure,
                                             juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-        runPendingMessages();
     }
 
     void drag (juce::Point<int> from, juce::Point<int> to)
@@ -51,7 +56,16 @@ struct OnScreen
         send (to, {});
     }
 
-    void click (juce::Point<int> at) { drag (at, at); }
+    /** Move, press and release with no message handled between them: the X server's own
+        crossing events (other test processes map windows on the same display) then cannot
+        take the pointer off the button in the middle of the click. */
+    void click (juce::Point<int> at)
+    {
+        deliver (at, {});
+        deliver (at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+        deliver (at, {});
+        runPendingMessages();
+    }
 
     VuxRackWidget& widget;
     juce::Component window;

@@ -3,7 +3,6 @@
 #include "WidgetTestFixture.h"
 
 #include "control/OSCServer.h"
-#include "control/RackSpaceOSCManager.h"
 #include "support/OscDump.h"
 #include "widgets/VuxRackLabel.h"
 
@@ -129,7 +128,18 @@ TEST_F (WidgetOSC, TargetTextsAreCheckedAndABadOneSwitchesDirectedSendingOff)
 
 TEST_F (WidgetOSC, HandlesAreUniqueAndTheirAddressesFollowThem)
 {
-    auto& osc = rackSpace.getOSCManager();
+    // What the receive thread runs for "/<handle>/SetValue"; false when nothing answers.
+    const auto setValue = [this] (const juce::String& address, float value)
+    {
+        const auto handler = rackSpace.findRealtimeHandler (address);
+
+        if (handler == nullptr)
+            return false;
+
+        handler (juce::OSCMessage (juce::OSCAddressPattern (address), value));
+        return true;
+    };
+
     auto& first = test::addWidget (rackSpace);
     auto& second = test::addWidget (rackSpace);
 
@@ -143,27 +153,29 @@ TEST_F (WidgetOSC, HandlesAreUniqueAndTheirAddressesFollowThem)
     ASSERT_TRUE (rackSpace.setNodeHandleName (gainId, "knob1").wasOk());
     EXPECT_EQ (rackSpace.getNodeHandleName (gainId), "knob1_2") << "blocks count widget handles too";
 
-    EXPECT_EQ (osc.getWidgetForAddress ("/Knob1/SetValue"), &first);
-    EXPECT_EQ (osc.getWidgetForAddress ("/Knob1/GetCaption"), &first);
+    EXPECT_TRUE (setValue ("/Knob1/SetValue", 0.25f));
+    EXPECT_FLOAT_EQ (first.getValue(), 0.25f);
+    EXPECT_NE (rackSpace.findHandler ("/Knob1/GetCaption"), nullptr);
 
     first.setWidgetHandle ("Lead");
-    EXPECT_EQ (osc.getWidgetForAddress ("/Knob1/SetValue"), nullptr) << "a rename drops the old addresses";
-    EXPECT_EQ (osc.getWidgetForAddress ("/Lead/SetValue"), &first);
+    EXPECT_FALSE (setValue ("/Knob1/SetValue", 0.5f)) << "a rename drops the old addresses";
+    EXPECT_TRUE (setValue ("/Lead/SetValue", 0.75f));
+    EXPECT_FLOAT_EQ (first.getValue(), 0.75f);
 
-    // Addresses under the handle already registered (as a script's OSC callbacks would be):
+    // An address under the handle already registered (as a script's OSC callback is):
     // switching on is refused and OSC stays off.
-    osc.enableOSCControlOfPlugins (nullptr, "Pad");
+    rackSpace.addRealtimeHandler ("/Pad/SetValue", [] (const juce::OSCMessage&) {}, 7);
     ASSERT_TRUE (second.setWidgetHandle ("Pad"));
     EXPECT_FALSE (second.setEnableOSC (true));
     EXPECT_FALSE (second.isOSCEnabled());
-    EXPECT_EQ (osc.getWidgetForAddress ("/Pad/SetValue"), nullptr);
+    EXPECT_EQ (rackSpace.findHandler ("/Pad/GetValue"), nullptr);
 
     auto& withoutHandle = test::addWidget (rackSpace);
     EXPECT_TRUE (withoutHandle.setEnableOSC (true)) << "without a handle switching on reports success";
     EXPECT_FALSE (withoutHandle.isOSCEnabled()) << "and changes nothing";
 
     rackSpace.getPanel().deleteWidget (&first);
-    EXPECT_EQ (osc.getWidgetForAddress ("/Lead/SetValue"), nullptr) << "a deleted widget leaves no address";
+    EXPECT_FALSE (setValue ("/Lead/SetValue", 0.5f)) << "a deleted widget leaves no address";
 }
 
 TEST_F (WidgetOSC, AHandleFromAFileThatNoAddressAllowsIsKeptButSendsNothing)
@@ -176,7 +188,7 @@ TEST_F (WidgetOSC, AHandleFromAFileThatNoAddressAllowsIsKeptButSendsNothing)
     EXPECT_EQ (knob.getWidgetHandle(), "my knob/*");
     EXPECT_TRUE (knob.isOSCEnabled());
     EXPECT_TRUE (knob.getOSCAddress().isEmpty());
-    EXPECT_TRUE (rackSpace.getOSCManager().getRegisteredAddresses().isEmpty());
+    EXPECT_FALSE (rackSpace.hasAddressStartingWith ("/my knob/*/"));
 
     knob.setWidgetValue ({}, 0.5f);
     knob.sendOSCState();

@@ -42,19 +42,7 @@ struct WidgetTest : ShowFixture
     static void advanceClock (juce::uint32 milliseconds) { clockNow += milliseconds; }
 
     /** The MDA ePiano (LV2) as a block of the rackspace; 0 when it is not installed. */
-    juce::uint32 addEPiano()
-    {
-        juce::LV2PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, mdaEPiano);
-
-        if (found.isEmpty())
-            return 0;
-
-        const PluginDescription description (*found[0]);
-        const auto id = rackSpace.addPluginFromDescription (&description, 0);
-        return id != RackSpace::invalidNodeId ? id : 0;
-    }
+    juce::uint32 addEPiano() { return addLv2Block (rackSpace, mdaEPiano); }
 
     juce::AudioProcessor* processorOf (juce::uint32 nodeId) const
     {

@@ -1,5 +1,8 @@
 #include "internal/midi/NamedMidiMessage.h"
 
+#include "app/RegularExpressionManager.h"
+
+#include <cstring>
 #include <optional>
 
 namespace vux
@@ -7,119 +10,274 @@ namespace vux
 
 namespace
 {
-std::optional<int> parseByte (juce::String token)
+constexpr const char* namePrefix = R"(^(([A-Za-z0-9_ \-\(\)]+):\s*)?)";
+
+// The data bytes of a system exclusive message take any two hex digits here, so that a
+// byte above 0x7F is reported as an error in the item rather than as an unknown form.
+constexpr const char* channelBody = R"((0?x([89A-Ea-e][0-9A-Fa-f])|(\d+))(\s+(0?x([0-7][0-9A-Fa-f])|(\d+)))(\s+(0?x([0-7][0-9A-Fa-f])|(\d+)))?$)";
+constexpr const char* sysexBody = R"(0?x(F|f)0((\s+(0?x([0-9A-Fa-f][0-9A-Fa-f])|(\d+)))*?)\s+0?x(F|f)7$)";
+constexpr const char* systemBody = R"(((0?x(F|f)([1-689A-Fa-f]))((\s+(0?x([0-7][0-9A-Fa-f])|(\d+)))*?))$)";
+
+/** The three forms, compiled once, on first use, and kept for the life of the process. */
+struct Patterns
 {
-    auto isHex = false;
-
-    if (token.startsWithIgnoreCase ("0x"))
+    Patterns()
     {
-        token = token.substring (2);
-        isHex = true;
-    }
-    else if (token.startsWithIgnoreCase ("x"))
-    {
-        token = token.substring (1);
-        isHex = true;
+        channel.setPattern (juce::String (namePrefix) + channelBody);
+        sysex.setPattern (juce::String (namePrefix) + sysexBody);
+        system.setPattern (juce::String (namePrefix) + systemBody);
     }
 
-    if (token.isEmpty() || token.length() > 3)
-        return std::nullopt;
+    RegularExpressionManager channel, sysex, system;
 
-    if (! isHex && token.containsOnly ("0123456789"))
-        return token.getIntValue();
+    static const Patterns& get()
+    {
+        static const Patterns patterns;
+        return patterns;
+    }
+};
 
-    if (! token.containsOnly ("0123456789abcdefABCDEF"))
-        return std::nullopt;
-
-    return token.getHexValue32();
+/** A decimal number as written; anything with more than three digits is out of every
+    byte's range (and never wraps into it). */
+int readDecimal (const juce::String& digits)
+{
+    return digits.length() > 3 ? 1000 : digits.getIntValue();
 }
 
-/** The message the bytes make, when they make exactly one valid message. */
-std::optional<juce::MidiMessage> makeMessage (const juce::Array<juce::uint8>& bytes)
+/** A byte from the hex group or, when that is empty, the decimal group; 0 when both are. */
+int readByte (const juce::String& hexDigits, const juce::String& decimalDigits)
 {
-    if (bytes.isEmpty() || bytes[0] < 0x80)
-        return std::nullopt;
+    if (hexDigits.isNotEmpty())
+        return hexDigits.getHexValue32();
 
-    const auto status = bytes[0];
+    return decimalDigits.isNotEmpty() ? readDecimal (decimalDigits) : 0;
+}
 
-    if (status == 0xf0)
+/** The bytes of a run of numbers apart by white space (every character the patterns' \s
+    takes): pieces with an "x" are hex, the rest decimal. */
+juce::Array<int> readPieces (const juce::String& text)
+{
+    juce::StringArray pieces;
+    pieces.addTokens (text.trim(), " \t\n\v\f\r", {});
+    pieces.removeEmptyStrings();
+
+    juce::Array<int> values;
+
+    for (const auto& piece : pieces)
+        values.add (piece.containsChar ('x') ? piece.removeCharacters ("x").getHexValue32() : readDecimal (piece));
+
+    return values;
+}
+
+bool areDataBytes (const juce::Array<int>& values, int from)
+{
+    for (int i = from; i < values.size(); ++i)
+        if (! juce::isPositiveAndBelow (values[i], 0x80))
+            return false;
+
+    return true;
+}
+
+juce::MidiMessage makeMessage (const juce::Array<int>& values)
+{
+    juce::HeapBlock<juce::uint8> bytes ((size_t) values.size());
+
+    for (int i = 0; i < values.size(); ++i)
+        bytes[i] = (juce::uint8) values[i];
+
+    return juce::MidiMessage (bytes.get(), values.size(), 0.0);
+}
+
+/** Which form an item has, its groups and the name it gives (empty when none). */
+struct MatchedItem
+{
+    enum Form { none, channelMessage, sysexMessage, systemMessage };
+
+    explicit MatchedItem (const juce::String& item)
     {
-        if (bytes.size() < 2 || bytes.getLast() != 0xf7)
-            return std::nullopt;
+        const auto& patterns = Patterns::get();
 
-        for (int i = 1; i < bytes.size() - 1; ++i)
-            if (bytes[i] >= 0x80)
-                return std::nullopt;
+        if (groups = patterns.channel.getMatches (item); ! groups.isEmpty())
+            form = channelMessage;
+        else if (groups = patterns.sysex.getMatches (item); ! groups.isEmpty())
+            form = sysexMessage;
+        else if (groups = patterns.system.getMatches (item); ! groups.isEmpty())
+            form = systemMessage;
 
-        return juce::MidiMessage (bytes.getRawDataPointer(), bytes.size());
+        name = groups[2];
     }
 
-    for (int i = 1; i < bytes.size(); ++i)
-        if (bytes[i] >= 0x80)
+    /** The message the bytes make; nothing when a byte is out of range or a system
+        message is longer than its status allows. */
+    std::optional<juce::MidiMessage> readMessage() const
+    {
+        switch (form)
+        {
+            case channelMessage: return readChannelMessage();
+            case sysexMessage:   return readSysex();
+            case systemMessage:  return readSystemMessage();
+            case none:           break;
+        }
+
+        return std::nullopt;
+    }
+
+    Form form = none;
+    juce::StringArray groups;
+    juce::String name;
+
+private:
+    std::optional<juce::MidiMessage> readChannelMessage() const
+    {
+        const auto status = readByte (groups[4], groups[5]);
+        const auto data1 = readByte (groups[8], groups[9]);
+        const auto data2 = readByte (groups[12], groups[13]);
+
+        if (status < 0x80 || status > 0xef || ! juce::isPositiveAndBelow (data1, 0x80) || ! juce::isPositiveAndBelow (data2, 0x80))
             return std::nullopt;
 
-    const auto expected = juce::MidiMessage::getMessageLengthFromFirstByte (status);
+        // The length follows the status: program change and channel pressure drop the
+        // second data byte.
+        const juce::uint8 bytes[] = { (juce::uint8) status, (juce::uint8) data1, (juce::uint8) data2 };
+        return juce::MidiMessage (bytes, juce::MidiMessage::getMessageLengthFromFirstByte (bytes[0]), 0.0);
+    }
 
-    if (status == 0xf7 || bytes.size() != expected)
-        return std::nullopt;
+    std::optional<juce::MidiMessage> readSysex() const
+    {
+        auto values = readPieces (groups[4]);
 
-    return juce::MidiMessage (bytes.getRawDataPointer(), bytes.size());
+        if (! areDataBytes (values, 0))
+            return std::nullopt;
+
+        values.insert (0, 0xf0);
+        values.add (0xf7);
+        return makeMessage (values);
+    }
+
+    std::optional<juce::MidiMessage> readSystemMessage() const
+    {
+        const auto values = readPieces (groups[3]);
+
+        // No more bytes than the status takes: a clock (F8) is one byte, a song position
+        // (F2) three.
+        if (values.isEmpty() || values[0] < 0xf1 || values[0] > 0xff
+            || values.size() > juce::MidiMessage::getMessageLengthFromFirstByte ((juce::uint8) values[0])
+            || ! areDataBytes (values, 1))
+            return std::nullopt;
+
+        return makeMessage (values);
+    }
+};
+/** The length of the well-formed UTF-8 character at the bytes (no overlong forms, no
+    surrogates, nothing beyond U+10FFFF), or 0. */
+int validCharacterLength (const juce::uint8* bytes, int available) noexcept
+{
+    const auto lead = bytes[0];
+
+    if (lead < 0x80)
+        return 1;
+
+    const auto length = lead >= 0xf8 ? 0 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+
+    if (length == 0 || length > available)
+        return 0;
+
+    auto value = (juce::uint32) (lead & (0x7f >> length));
+
+    for (int i = 1; i < length; ++i)
+    {
+        if ((bytes[i] & 0xc0) != 0x80)
+            return 0;
+
+        value = (value << 6) | (juce::uint32) (bytes[i] & 0x3f);
+    }
+
+    constexpr juce::uint32 smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+
+    if (value < smallest[length] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+        return 0;
+
+    return length;
+}
+
+/** The text with every byte that is not part of a well-formed UTF-8 character replaced by
+    '?': a damaged file can hold such bytes, and the class library's text functions are
+    not safe with them. */
+juce::String withValidCharactersOnly (const juce::String& text)
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+    const auto total = (int) std::strlen (text.toRawUTF8());
+    juce::String clean;
+    auto damaged = false;
+
+    for (int i = 0; i < total;)
+    {
+        if (const auto length = validCharacterLength (bytes + i, total - i); length > 0)
+        {
+            clean += juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + i), length);
+            i += length;
+        }
+        else
+        {
+            clean += '?';
+            damaged = true;
+            ++i;
+        }
+    }
+
+    return damaged ? clean : text;
 }
 } // namespace
 
-juce::String parseMidiMessageList (const juce::String& text, juce::Array<NamedMidiMessage>& messages,
-                                   const juce::String& separators)
+void parseMidiMessageList (juce::String& error, const juce::String& text,
+                           juce::Array<NamedMidiMessage>& messages, const juce::String& separators)
 {
+    error.clear();
     messages.clearQuick();
 
-    juce::StringArray pieces;
-    pieces.addTokens (text, separators, {});
+    juce::StringArray items;
+    items.addTokens (withValidCharactersOnly (text), separators, {});
 
-    juce::String lastName;
+    juce::String currentName;
 
-    for (const auto& rawPiece : pieces)
+    for (const auto& rawItem : items)
     {
-        auto piece = rawPiece.trim();
+        const auto item = rawItem.trim();
 
-        if (piece.isEmpty())
-            continue;
-
-        auto body = piece;
-
-        if (piece.containsChar (':'))
+        // Checked before any pattern runs: the matcher's work grows with the item.
+        if (item.length() > maxMidiMessageItemLength)
         {
-            lastName = piece.upToFirstOccurrenceOf (":", false, false).trim();
-            body = piece.fromFirstOccurrenceOf (":", false, false).trim();
+            error = "Error in " + item;
+            return;
         }
 
-        if (lastName.isEmpty())
-            return "Error: no Midi Block defined before " + piece;
+        const MatchedItem matched (item);
 
-        juce::StringArray tokens;
-        tokens.addTokens (body, " \t", {});
-        tokens.removeEmptyStrings();
-
-        juce::Array<juce::uint8> bytes;
-
-        for (const auto& token : tokens)
+        if (matched.form == MatchedItem::none)
         {
-            const auto value = parseByte (token);
-
-            if (! value.has_value() || *value > 0xff)
-                return "Error in " + piece;
-
-            bytes.add ((juce::uint8) *value);
+            error = "Invalid message: " + item;
+            return;
         }
 
-        const auto message = makeMessage (bytes);
+        if (matched.name.isNotEmpty())
+            currentName = matched.name;
+
+        if (currentName.isEmpty())
+        {
+            error = "Error: no Midi Block defined before " + item;
+            return;
+        }
+
+        const auto message = matched.readMessage();
 
         if (! message.has_value())
-            return "Invalid message: " + piece;
+        {
+            error = "Error in " + item;
+            return;
+        }
 
-        messages.add ({ *message, lastName });
+        messages.add ({ *message, currentName });
     }
-
-    return {};
 }
 
 } // namespace vux

@@ -5,23 +5,33 @@
 namespace vux
 {
 
-/** One MIDI message and the name of the block or output it is meant for. */
+/** One MIDI message and the name of the block (or output device) it is addressed to. */
 struct NamedMidiMessage
 {
     juce::MidiMessage message;
     juce::String name;
 };
 
-/** Parses a list of named MIDI messages as a user types it, for example
-    "synth: 0xB0 7 100; 0xC0 5, out2: F0 7E 7F 06 01 F7".
+/** Reads a list of named MIDI messages as a user types it for a song part, for example
+    "Synth: 0x90 60 100, 0x80 60 0; Out: xF0 x41 16 xF7".
 
-    The text is split at any of the separator characters. Each piece is one message: an
-    optional target name and a colon, then the bytes in decimal or hexadecimal ("0x" or "x"
-    prefix, or hex digits that are not a decimal number). A piece without a name goes to the
-    last name given. The array is cleared first and holds every message parsed before the
-    first error. Returns the error text, empty when the whole text parses.
+    The text is split at every separator character. Each item is an optional name and a
+    colon, then the message: a channel message (status 0x80 to 0xEF in hex, or in decimal,
+    then one or two data bytes), a system exclusive message (xF0, data bytes, xF7) or a
+    system message (xF1 to xFF but xF4, xF5, xF7, with no more data bytes than its status
+    takes). Hex numbers are written "0x" or "x" and two digits; decimal numbers are plain
+    digits. An item without a name goes to the name given last.
+
+    `error` is emptied and the list cleared first; on return the list holds the messages
+    read before the first item that failed, and `error` names that item: "Invalid
+    message: " when it has no message form, "Error: no Midi Block defined before " when no
+    name was given yet, "Error in " when a byte is out of range, a system message is too
+    long, or the item is longer than maxItemLength characters. Message thread.
 */
-juce::String parseMidiMessageList (const juce::String& text, juce::Array<NamedMidiMessage>& messages,
-                                   const juce::String& separators);
+void parseMidiMessageList (juce::String& error, const juce::String& text,
+                           juce::Array<NamedMidiMessage>& messages, const juce::String& separators);
+
+/** Items longer than this are refused before any pattern looks at them. */
+constexpr int maxMidiMessageItemLength = 1000;
 
 } // namespace vux

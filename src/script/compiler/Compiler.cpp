@@ -68,6 +68,55 @@ void Compiler::patch (int operandPosition, int32_t value)
     std::memcpy (memory.get() + operandPosition, &value, 4);
 }
 
+void Compiler::truncate (int position) noexcept
+{
+    if (position >= 0 && position < ip)
+        ip = position;
+}
+
+std::optional<Compiler::CountedLoop> Compiler::findCountedLoop (int condition, int conditionEnd, int step, int stepEnd) const noexcept
+{
+    auto w = [this] (int position) { return getWord (position); };
+    auto areaOf = [] (int32_t opcode) { return opcode == op::PushLocalVariableAddress ? 1 : opcode == op::PushGlobalVariableAddress ? 2 : 0; };
+
+    // The step: v's address twice, the value, a constant, IntPlus or IntMinus, StoreIntValue.
+    const int32_t area = areaOf (w (step));
+    const int32_t arithmetic = w (step + 28);
+
+    if (stepEnd - step != 36 || area == 0 || w (step + 8) != w (step) || w (step + 12) != w (step + 4)
+        || w (step + 16) != op::DerefIntSizeValue || w (step + 20) != op::PushInt
+        || (arithmetic != op::IntPlus && arithmetic != op::IntMinus) || w (step + 32) != op::StoreIntValue)
+        return std::nullopt;
+
+    const int32_t constant = w (step + 24);
+    CountedLoop loop { area, w (step + 4), arithmetic == op::IntPlus ? constant : (int32_t) (0u - (uint32_t) constant), 0, 0, 0 };
+
+    // The test: v's value, then a constant or another Integer variable, then the comparison.
+    if (w (condition) != w (step) || w (condition + 4) != loop.counterOffset || w (condition + 8) != op::DerefIntSizeValue)
+        return std::nullopt;
+
+    if (conditionEnd - condition == 24 && w (condition + 12) == op::PushInt)
+    {
+        loop.limit = w (condition + 16);
+        loop.comparison = w (condition + 20);
+    }
+    else if (conditionEnd - condition == 28 && areaOf (w (condition + 12)) != 0 && w (condition + 20) == op::DerefIntSizeValue)
+    {
+        loop.limitKind = areaOf (w (condition + 12));
+        loop.limit = w (condition + 16);
+        loop.comparison = w (condition + 24);
+    }
+    else
+    {
+        return std::nullopt;
+    }
+
+    if (loop.comparison < op::CompareLE_Integer || loop.comparison > op::CompareGE_Integer)
+        return std::nullopt;
+
+    return loop;
+}
+
 int32_t Compiler::getWord (int position) const noexcept
 {
     if (position < 0 || position > ip - 4)

@@ -5,6 +5,7 @@
 #include "script/runtime/VirtualMachine.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace vux::script
 {
@@ -72,6 +73,20 @@ public:
 
     /** The code word at a byte position (for inspection). */
     int32_t getWord (int position) const noexcept;
+
+    /** Drops everything emitted from the position on. */
+    void truncate (int position) noexcept;
+
+    /** The operands of a ForLoopStep instruction (after its opcode, before the body address). */
+    struct CountedLoop
+    {
+        int32_t counterArea, counterOffset, step, comparison, limitKind, limit;
+    };
+
+    /** When the emitted test and step of a For loop have the counted form, "v < limit" (any
+        Integer comparison, the limit an Integer constant or variable) and "v = v + constant"
+        (or minus) on one Integer variable, their operands for ForLoopStep. */
+    std::optional<CountedLoop> findCountedLoop (int condition, int conditionEnd, int step, int stepEnd) const noexcept;
 
 private:
     void ensureRoom (int bytes);

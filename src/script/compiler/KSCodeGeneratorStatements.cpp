@@ -174,11 +174,26 @@ antlrcpp::Any KSCodeGenerator::visitCForStatement (Parser::CForStatementContext*
 
     const int condition = code.getIP();
     valueOf (ctx->booleanExpression(), ctx->getStart());
+    const int conditionEnd = code.getIP();
     const int toEnd = code.emitForwardJump (op::JumpFalse);
     const int toBody = code.emitForwardJump (op::Jump);
 
     const int step = code.getIP();
     visit (ctx->step);
+
+    // A counted loop ends its body with one instruction that steps, tests and jumps back; the
+    // test ahead of the body then only decides whether the body runs at all.
+    if (const auto loop = code.findCountedLoop (condition, conditionEnd, step, code.getIP()))
+    {
+        const int body = toBody - 4;
+        code.truncate (body);
+        visit (ctx->statements());
+        code.emit (op::ForLoopStep, { loop->counterArea, loop->counterOffset, loop->step, loop->comparison,
+                                      loop->limitKind, loop->limit, body });
+        code.patch (toEnd, code.getIP());
+        return {};
+    }
+
     code.emit (op::Jump, { condition });
 
     code.patch (toBody, code.getIP());

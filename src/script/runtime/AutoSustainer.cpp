@@ -1,5 +1,7 @@
 #include "script/runtime/AutoSustainer.h"
 
+#include "script/runtime/ScriptMidiValue.h"
+
 namespace vux
 {
 
@@ -16,21 +18,22 @@ AllocatorThreadSafe& AutoSustainer::getPool()
 
 void AutoSustainer::Play (const juce::MidiMessage& message)
 {
-    if (! message.isNoteOnOrOff())
+    const int kind = ScriptMidiValue::readByte (message, 0) & 0xF0;
+
+    if (kind != 0x80 && kind != 0x90)
         return;
 
-    channel = message.getChannel();
     const int before = keys.getHeldCount();
     keys.track (message);
 
     if (keys.getHeldCount() > 0 && before == 0 && keys.getHeldCount() == 1)
         if (auto* t = target.get())
-            sounding.StopAll (*t, respectParameters, channel);
+            sounding.StopAll (*t, respectParameters);
 
-    if (! message.isNoteOn (false))
+    if (! ScriptMidiValue::isNoteOn (message))
         return;
 
-    sounding.noteOn (message.getNoteNumber());
+    sounding.noteOn (ScriptMidiValue::readByte (message, 1), ScriptMidiValue::getChannel (message));
 
     if (auto* t = target.get())
         t->send (message, respectParameters);
@@ -39,7 +42,7 @@ void AutoSustainer::Play (const juce::MidiMessage& message)
 void AutoSustainer::Stop()
 {
     if (auto* t = target.get())
-        sounding.StopAll (*t, respectParameters, channel);
+        sounding.StopAll (*t, respectParameters);
 }
 
 } // namespace vux

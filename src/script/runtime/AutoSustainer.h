@@ -7,7 +7,8 @@ namespace vux
 {
 
 /** Sustains what the player plays until the next chord starts: the first key of a new chord
-    releases every note still sounding. Note-offs are never passed on. Releasing the object
+    releases every note still sounding, each on the channel it was played on. Note-offs are
+    never passed on. Releasing the object
     releases the notes it left sounding, so that unloading a script never strands a note. */
 class AutoSustainer : public PooledObject<AutoSustainer>
 {
@@ -31,6 +32,7 @@ public:
     /** True: messages go through the block's channel mapping and filtering; false: straight
         into its queue. */
     void setRespectParameters (bool shouldRespect) noexcept { respectParameters = shouldRespect; }
+    bool getRespectParameters() const noexcept { return respectParameters; }
 
     const NoteTracker& getKeys() const noexcept { return keys; }
     const NoteTracker& getSounding() const noexcept { return sounding; }
@@ -40,7 +42,6 @@ private:
     NoteTracker sounding;
     juce::WeakReference<ScriptMidiTarget> target;
     bool respectParameters = false;
-    int channel = 1;
 };
 
 } // namespace vux

@@ -10,7 +10,8 @@ namespace vux
 {
 
 /** Follows a widget of any rackspace by its rackspace's name and its handle. It holds the widget
-    weakly: when the widget goes, the object is simply unbound. */
+    weakly: when the widget goes, the object is simply unbound. Calls posted for the object
+    hold it weakly too, and find it gone once its script is unloaded. */
 class ExternalWidget : public PooledObject<ExternalWidget>
 {
 public:
@@ -41,6 +42,8 @@ private:
     juce::String rackspaceName;
     juce::String widgetName;
     juce::WeakReference<ScriptBoundWidget> widget;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalWidget)
 };
 
 } // namespace vux

@@ -46,6 +46,16 @@ FunctionGenerator* FunctionGeneratorManager::AddGenerator (std::unique_ptr<Funct
     return generators.back().get();
 }
 
+void FunctionGeneratorManager::setGeneratorEnabled (FunctionGenerator& generator, bool enable)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! enable)
+        activeGenerators.erase (&generator);
+    else if (activeGenerators.count (&generator) == 0)
+        generator.start();
+}
+
 void FunctionGeneratorManager::AddActiveGenerator (FunctionGenerator* generator)
 {
     const juce::ScopedLock sl (lock);

@@ -44,6 +44,11 @@ public:
     /** Takes ownership of a generator and gives it the name and the engine. */
     FunctionGenerator* AddGenerator (std::unique_ptr<FunctionGenerator> generator, const juce::String& name);
 
+    /** Enabling starts a generator that is not active (from the current time, afresh) and
+        leaves an active one as it runs; disabling takes it out of the active set. The test and
+        the change are one step under the manager's lock. The timer is left as it is. */
+    void setGeneratorEnabled (FunctionGenerator& generator, bool enable);
+
     void AddActiveGenerator (FunctionGenerator* generator);
     void RemoveActiveGenerator (FunctionGenerator* generator);
     bool isActive (const FunctionGenerator* generator) const;

@@ -121,6 +121,7 @@ const char* getOpcodeName (int32_t opcode) noexcept
         case InitIntegerArray: return "InitIntegerArray";
         case RangeCheck: return "RangeCheck";
         case PushByteFromMidi: return "PushByteFromMidi";
+        case ForLoopStep: return "ForLoopStep";
         default: break;
     }
 
@@ -149,6 +150,9 @@ int getOperandBytes (int32_t opcode) noexcept
         case AllocateDynamicArray: case AssociatePluginAddress: case AssociateWidgetAddress:
         case CreateAndAssociateGeneratorAddress:
             return 16;
+
+        case ForLoopStep:
+            return 28;
 
         case CreatePluginParameter:
             return -1;

@@ -123,17 +123,23 @@ enum Opcode : int32_t
     DestroyDynamicObject = 208,
     InitIntegerArray = 209,
     RangeCheck = 210,
-    PushByteFromMidi = 211
+    PushByteFromMidi = 211,
+
+    /** The end of a counted For loop, in one instruction: counter += step, then the loop's test
+        against a limit; taken, it jumps back to the body, else the loop ends after it.
+        Operands: counter area (1 local, 2 global), counter offset, step, Integer comparison
+        opcode, limit kind (0 constant, 1 local, 2 global), limit value or offset, body address. */
+    ForLoopStep = 212
 };
 } // namespace op
 
-/** Number of entries of the opcode tables: opcode words 0 .. 211. */
-constexpr int numOpcodeSlots = 212;
+/** Number of entries of the opcode tables: opcode words 0 .. 212. */
+constexpr int numOpcodeSlots = 213;
 
 /** The opcode's name, or an empty text for a number that is not an opcode. */
 const char* getOpcodeName (int32_t opcode) noexcept;
 
-/** True for 0 and 100 .. 211. */
+/** True for 0 and 100 .. 212. */
 constexpr bool isOpcode (int32_t word) noexcept
 {
     return word == op::Stop || (word >= op::NOP && word < numOpcodeSlots);

@@ -209,48 +209,9 @@ void RuntimeEngine::throwErrorAt (const char* what, int32_t value, int address)
 }
 
 //==============================================================================
-uint8_t* RuntimeEngine::checkedStackPush (int bytes)
+void RuntimeEngine::throwStackError (bool overflow)
 {
-    if (memory == nullptr || sp < stackBase || sp + bytes > stackBase + stackAreaBytes)
-        throwError ("Stack overflow");
-
-    auto* slot = memory.get() + sp;
-    sp += bytes;
-    return slot;
-}
-
-uint8_t* RuntimeEngine::checkedStackPop (int bytes)
-{
-    if (memory == nullptr || sp - bytes < stackBase || sp > stackBase + stackAreaBytes)
-        throwError ("Stack underflow");
-
-    sp -= bytes;
-    return memory.get() + sp;
-}
-
-void RuntimeEngine::pushInt (int value)              { std::memcpy (checkedStackPush (4), &value, 4); }
-void RuntimeEngine::pushDouble (double value)        { std::memcpy (checkedStackPush (8), &value, 8); }
-void RuntimeEngine::pushReference (const void* object) { std::memcpy (checkedStackPush (8), &object, 8); }
-
-int RuntimeEngine::popInt()
-{
-    int value;
-    std::memcpy (&value, checkedStackPop (4), 4);
-    return value;
-}
-
-double RuntimeEngine::popDouble()
-{
-    double value;
-    std::memcpy (&value, checkedStackPop (8), 8);
-    return value;
-}
-
-void* RuntimeEngine::popReference()
-{
-    void* object;
-    std::memcpy (&object, checkedStackPop (8), 8);
-    return object;
+    throwError (overflow ? "Stack overflow" : "Stack underflow");
 }
 
 VXSDynamicArray* RuntimeEngine::popArray()
@@ -261,6 +222,29 @@ VXSDynamicArray* RuntimeEngine::popArray()
         throwError ("Array not allocated");
 
     return array;
+}
+
+juce::MidiMessage RuntimeEngine::popMidiMessage()
+{
+    return takeMidiMessage().toMidiMessage();
+}
+
+void RuntimeEngine::pushMidiMessage (const juce::MidiMessage& message)
+{
+    pushMidiMessage (message.getRawData(), message.getRawDataSize(), message.getTimeStamp());
+}
+
+void RuntimeEngine::pushLongMidiMessage (uint8_t* slot, const uint8_t* data, int size, double timeStamp)
+{
+    try
+    {
+        ScriptMidiValue::writeLong (slot, data, size, timeStamp);
+    }
+    catch (...)
+    {
+        sp -= ScriptMidiValue::slotBytes;
+        throw;
+    }
 }
 
 void RuntimeEngine::PushString (const juce::String& text)
@@ -353,6 +337,18 @@ void* RuntimeEngine::bindWidgetForScript (const juce::String& handle)
                             true);
 
     return widget;
+}
+
+void RuntimeEngine::registerSystemFunction (const juce::String& name, SystemFunction function)
+{
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
+    systemFunctions[name] = function;
+}
+
+void RuntimeEngine::setSystemFunctions (const SystemFunctionMap& functions)
+{
+    const std::lock_guard<std::recursive_mutex> sl (engineLock);
+    systemFunctions = functions;
 }
 
 //==============================================================================
@@ -480,6 +476,18 @@ bool RuntimeEngine::RunOnMidiMessage (int entry, const juce::MidiMessage& messag
     record.hasMidiMessage = true;
     record.pushReturnMarker = true;
     return schedule (record);
+}
+
+bool RuntimeEngine::RunOnOSCMessageReceived (int entry, OSCMessageContainer* container)
+{
+    auto record = makeRecord (entry);
+    record.ownedObject = container;
+
+    if (schedule (withValues (record, static_cast<const void*> (container))))
+        return true;
+
+    record.releaseOwnedObject();
+    return false;
 }
 
 bool RuntimeEngine::RunInitialization (int entry)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "script/runtime/ScriptCallbackRecord.h"
+#include "script/runtime/ScriptMidiValue.h"
 #include "script/runtime/ScriptProgram.h"
 #include "script/runtime/VirtualMachine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,6 +19,8 @@ namespace vux
 {
 
 class FunctionGeneratorManager;
+class OSCMessageContainer;
+class RackSpace;
 class ScriptCallbackScheduler;
 class VXSDynamicArray;
 
@@ -38,7 +42,9 @@ public:
     /** A block of the host's graph, as a script variable sees it. */
     struct BlockForScript
     {
-        void* node = nullptr;           ///< the reference the variable holds
+        /** The reference the variable holds: for a rackspace, the block's graph node
+            (AudioProcessorGraph::Node), which the built-in functions follow. */
+        void* node = nullptr;
         bool scriptEnabled = false;     ///< the block lets scripts refer to it
         bool isMidiInBlock = false;
         juce::String processorName;
@@ -56,7 +62,8 @@ public:
         return false;
     }
 
-    /** The widget whose handle is the name, as a script variable refers to it, or null. */
+    /** The widget whose handle is the name, as a script variable refers to it (for a
+        rackspace, the widget as a ScriptBoundWidget), or null. */
     virtual void* findWidgetForScript (const juce::String& handle)
     {
         juce::ignoreUnused (handle);
@@ -65,6 +72,10 @@ public:
 
     /** The host's function generators. */
     virtual FunctionGeneratorManager* getFunctionGeneratorManager() { return nullptr; }
+
+    /** The rackspace whose script this is, which the built-in functions act on; null for a
+        host that is not a rackspace. */
+    virtual RackSpace* getScriptRackSpace() { return nullptr; }
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptEngineOwner)
@@ -132,6 +143,11 @@ public:
     bool RunOnTimerTick (int entry, double time);
     bool RunOnTimePassing (int entry, int x, double y);
     bool RunOnMidiMessage (int entry, const juce::MidiMessage& message);
+
+    /** Queues an OSC callback with the container, which the queue owns from here on: it goes
+        back to its pool after the run, after a failed run, when the run is dropped, and at
+        once when the callback is refused. */
+    bool RunOnOSCMessageReceived (int entry, OSCMessageContainer* container);
     bool RunInitialization (int entry);
     bool RunNoArgs (int entry);
 
@@ -145,14 +161,53 @@ public:
     //==============================================================================
     /** Stack access for built-in functions; each checks the stack bounds and throws a run-time
         error rather than leave the stack area. */
-    void pushInt (int value);
-    void pushDouble (double value);
-    void pushReference (const void* object);
-    int popInt();
-    double popDouble();
-    void* popReference();
+    void pushInt (int value)                { std::memcpy (checkedStackPush (4), &value, 4); }
+    void pushDouble (double value)          { std::memcpy (checkedStackPush (8), &value, 8); }
+    void pushReference (const void* object) { std::memcpy (checkedStackPush (8), &object, 8); }
+
+    int popInt()
+    {
+        int value;
+        std::memcpy (&value, checkedStackPop (4), 4);
+        return value;
+    }
+
+    double popDouble()
+    {
+        double value;
+        std::memcpy (&value, checkedStackPop (8), 8);
+        return value;
+    }
+
+    void* popReference()
+    {
+        void* object;
+        std::memcpy (&object, checkedStackPop (8), 8);
+        return object;
+    }
+
     VXSRTString* popString() { return static_cast<VXSRTString*> (popReference()); }
     VXSDynamicArray* popArray();
+
+    /** Pops a 24-byte MIDI message slot, read where it lies; the separate bytes of a message
+        longer than 8 bytes pass to the returned value, which releases them. */
+    ScriptMidiValue::Taken takeMidiMessage() { return ScriptMidiValue::Taken (checkedStackPop (ScriptMidiValue::slotBytes)); }
+
+    /** The same as a class-library message (a copy of its own). */
+    juce::MidiMessage popMidiMessage();
+
+    /** Pushes a message as a new 24-byte slot that owns its bytes. */
+    void pushMidiMessage (const juce::MidiMessage& message);
+
+    void pushMidiMessage (const uint8_t* data, int size, double timeStamp)
+    {
+        auto* slot = checkedStackPush (ScriptMidiValue::slotBytes);
+
+        if (size > ScriptMidiValue::inlineBytes)
+            return pushLongMidiMessage (slot, data, size, timeStamp);
+
+        ScriptMidiValue::write (slot, data, size, timeStamp);
+    }
 
     /** Pushes a new string that lives until the end of the run (a built-in's String result). */
     void PushString (const juce::String& text);
@@ -165,7 +220,14 @@ public:
     static void CloseLogWindow();
 
     //==============================================================================
-    void registerSystemFunction (const juce::String& name, SystemFunction function) { systemFunctions[name] = function; }
+    /** Adds one built-in function, or replaces the one of that name. Under the engine's lock,
+        so a host may register while another of its threads loads or runs. */
+    void registerSystemFunction (const juce::String& name, SystemFunction function);
+
+    /** Replaces every built-in function, under the engine's lock. */
+    void setSystemFunctions (const SystemFunctionMap& functions);
+
+    /** The built-in functions; read it only where no registration can run at the same time. */
     const SystemFunctionMap& getSystemFunctions() const noexcept { return systemFunctions; }
 
     void registerObjectFactory (const juce::String& typeName, ObjectFactory factory) { dynamicObjectFactories.set (typeName, factory); }
@@ -215,8 +277,27 @@ private:
     [[noreturn]] void throwError (const char* text);
     [[noreturn]] void throwErrorAt (const char* what, int32_t value, int address);
 
-    uint8_t* checkedStackPush (int bytes);
-    uint8_t* checkedStackPop (int bytes);
+    [[noreturn]] void throwStackError (bool overflow);
+    void pushLongMidiMessage (uint8_t* slot, const uint8_t* data, int size, double timeStamp);
+
+    uint8_t* checkedStackPush (int bytes)
+    {
+        if (memory == nullptr || sp < stackBase || sp + bytes > stackBase + stackAreaBytes)
+            throwStackError (true);
+
+        auto* slot = memory.get() + sp;
+        sp += bytes;
+        return slot;
+    }
+
+    uint8_t* checkedStackPop (int bytes)
+    {
+        if (memory == nullptr || sp - bytes < stackBase || sp > stackBase + stackAreaBytes)
+            throwStackError (false);
+
+        sp -= bytes;
+        return memory.get() + sp;
+    }
 
     ScriptCallbackScheduler* const scheduler;
     const uint64_t engineId;

@@ -26,7 +26,7 @@ namespace
     // Handler ids beyond the opcode words.
     enum HandlerId : uint16_t
     {
-        hEndOfCode = 212,
+        hEndOfCode = numOpcodeSlots,
         hUnknownWord,
         hPushLocalInt,
         hPushGlobalInt,
@@ -43,11 +43,12 @@ namespace
         hLocalAssignLocalsOp,
         hLocalIntOpConst,
         hLocalCopyInt,
-        hJumpToAddConstJump,
-        hForLoopStep,
         hDoubleToStringConcat,
         hLocalAssignLocalsAdd,
-        hForLoopStepLessThan,
+        hForLoopStepLocalConstant,
+        hForLoopStepLocalBelowConstant,
+        hStringConcatStore,
+        hCountedLoopOfLocalsOp,
         numHandlers
     };
 
@@ -220,34 +221,30 @@ void RuntimeEngine::buildDispatchTable()
             handler = hIntCompareJump;
         else if (w0 == op::DoubleToString && word (i + 1) == op::StringConcat)
             handler = hDoubleToStringConcat;
+        else if (w0 == op::StringConcat && word (i + 1) == op::StoreStringValue)
+            handler = hStringConcatStore;
     }
 
-    // A jump to "local = local + constant" followed by another jump (the step of a For loop)
-    // does both in one dispatch.
+    // The commonest counted loop, a local counter against a constant with a body inside the
+    // code, gets the handler that checks nothing it has checked here already.
     for (int i = 0; i < codeWords; ++i)
     {
-        const auto target = word (i + 1);
+        const auto body = word (i + 7);
 
-        if (word (i) == op::Jump && juce::isPositiveAndBelow (target, codeSize) && (target & 3) == 0
-            && dispatch[(size_t) (target / 4)] == hLocalIntAddConst && word (target / 4 + 9) == op::Jump)
-            dispatch[(size_t) i] = hJumpToAddConstJump;
+        if (word (i) == op::ForLoopStep && word (i + 1) == 1 && word (i + 5) == 0
+            && juce::isPositiveAndBelow (body, codeSize) && (body & 3) == 0)
+            dispatch[(size_t) i] = word (i + 4) == op::CompareLT_Integer ? hForLoopStepLocalBelowConstant : hForLoopStepLocalConstant;
     }
 
-    // The step of a For loop whose step jumps back to "local compare constant, JumpFalse end,
-    // Jump body": step, test and the jump into the body or out of the loop in one dispatch.
-    for (int i = 0; i < codeWords; ++i)
+    // A counted loop whose whole body is one "local = local op local": the body's first word runs
+    // the body and the step together until the loop ends, with every check of the two.
+    for (int i = 0; i + 10 < codeWords; ++i)
     {
-        if (dispatch[(size_t) i] != hJumpToAddConstJump)
-            continue;
+        const auto bodyHandler = dispatch[(size_t) i];
 
-        const int stepWord = word (i + 1) / 4;
-        const auto test = word (stepWord + 10);
-
-        auto isTarget = [this] (int32_t t) { return juce::isPositiveAndBelow (t, codeSize) && (t & 3) == 0; };
-
-        if (isTarget (test) && dispatch[(size_t) (test / 4)] == hLocalCompareConstJump && word (test / 4 + 8) == op::Jump
-            && isTarget (word (test / 4 + 7)) && isTarget (word (test / 4 + 9)))
-            dispatch[(size_t) i] = word (test / 4 + 5) == op::CompareLT_Integer ? hForLoopStepLessThan : hForLoopStep;
+        if ((bodyHandler == hLocalAssignLocalsAdd || bodyHandler == hLocalAssignLocalsOp)
+            && dispatch[(size_t) i + 10] == hForLoopStepLocalBelowConstant && word (i + 17) == i * 4)
+            dispatch[(size_t) i] = hCountedLoopOfLocalsOp;
     }
 }
 
@@ -316,12 +313,15 @@ void RuntimeEngine::runLoop (int startAddress)
         &&op_JumpFalse, &&op_Jump, &&op_AssociatePluginAddress, &&op_AssociateScriptorAddress,
         &&op_AssociateWidgetAddress, &&op_CreateAndAssociateGeneratorAddress, &&op_CreatePluginParameter, &&op_CreateAndAssociateDynamicObjectAddress,
         &&op_DestroyDynamicObject, &&op_NoOperation, &&op_NoOperation, &&op_PushByteFromMidi,
+        &&op_ForLoopStep,
         &&op_endOfCode, &&op_unknown, &&fused_PushLocalInt, &&fused_PushGlobalInt,
         &&fused_PushLocalDouble, &&fused_PushGlobalDouble, &&fused_PushLocalObject, &&fused_PushGlobalObject,
         &&fused_IntOpConst, &&fused_LocalIntAddConst, &&fused_IntCompareJump, &&fused_IntCompareConstJump,
         &&fused_PushLocalIntPair, &&fused_LocalCompareConstJump, &&fused_LocalAssignLocalsOp, &&fused_LocalIntOpConst,
-        &&fused_LocalCopyInt, &&fused_JumpToAddConstJump, &&fused_ForLoopStep, &&fused_DoubleToStringConcat,
-        &&fused_LocalAssignLocalsAdd, &&fused_ForLoopStepLessThan,    };
+        &&fused_LocalCopyInt, &&fused_DoubleToStringConcat, &&fused_LocalAssignLocalsAdd, &&fused_ForLoopStepLocalConstant,
+        &&fused_ForLoopStepLocalBelowConstant, &&fused_StringConcatStore, &&fused_CountedLoopOfLocalsOp,
+    };
+    static_assert (sizeof (labels) / sizeof (labels[0]) == numHandlers);
 
 #define VX_UNLIKELY(condition) __builtin_expect (static_cast<bool> (condition), 0)
 
@@ -360,6 +360,14 @@ void RuntimeEngine::runLoop (int startAddress)
 #define VX_CHECK_DATA(address, n) \
     if (VX_UNLIKELY (static_cast<uint32_t> (address) - dataStart > dataSpan - static_cast<uint32_t> (n))) \
         { badValue = (address); goto fail_address; }
+// The three local addresses of "local = local op local", checked: target, left, right.
+#define VX_LOCALS_OF_ASSIGNMENT() \
+    const int32_t target = wrapAdd (f, VX_OPERAND (4)); \
+    const int32_t left = wrapAdd (f, VX_OPERAND (12)); \
+    const int32_t right = wrapAdd (f, VX_OPERAND (24)); \
+    VX_CHECK_DATA (target, 4); \
+    VX_CHECK_DATA (left, 4); \
+    VX_CHECK_DATA (right, 4)
 #define VX_JUMP_TO(target) \
     do { const int32_t t_ = (target); \
          if (VX_UNLIKELY (static_cast<uint32_t> (t_) >= codeLimit || (t_ & 3) != 0)) { badValue = t_; goto fail_target; } \
@@ -657,7 +665,7 @@ op_StoreMidiMessageValue:
     if (target != s + 4)
     {
         ScriptMidiValue::release (target);
-        std::memmove (target, s + 4, ScriptMidiValue::slotBytes);
+        ScriptMidiValue::moveSlot (target, s + 4);
     }
 
     pc += 4;
@@ -926,6 +934,32 @@ op_StringConcat:
     PushString (getText (sa) + getText (sb));
     s = mem + sp;
     pc += 4;
+    VX_NEXT();
+}
+
+op_ForLoopStep:
+{
+    // The counter is stepped before the test reads it, as the step statement would have.
+    const int32_t counter = wrapAdd (VX_AREA_BASE (VX_OPERAND (4)), VX_OPERAND (8));
+    VX_CHECK_DATA (counter, 4);
+    const int32_t stepped = wrapAdd (ld32 (mem + counter), VX_OPERAND (12));
+    st32 (mem + counter, stepped);
+
+    const int32_t limitKind = VX_OPERAND (20);
+    int32_t limit = VX_OPERAND (24);
+
+    if (limitKind != 0)
+    {
+        const int32_t at = wrapAdd (limitKind == 1 ? f : globalBase, limit);
+        VX_CHECK_DATA (at, 4);
+        limit = ld32 (mem + at);
+    }
+
+    if (compareInts (VX_OPERAND (16), stepped, limit))
+        VX_JUMP_TO (VX_OPERAND (28));
+    else
+        pc += 32;
+
     VX_NEXT();
 }
 
@@ -1320,12 +1354,7 @@ fused_LocalCompareConstJump:
 
 fused_LocalAssignLocalsAdd:
 {
-    const int32_t target = wrapAdd (f, VX_OPERAND (4));
-    const int32_t left = wrapAdd (f, VX_OPERAND (12));
-    const int32_t right = wrapAdd (f, VX_OPERAND (24));
-    VX_CHECK_DATA (target, 4);
-    VX_CHECK_DATA (left, 4);
-    VX_CHECK_DATA (right, 4);
+    VX_LOCALS_OF_ASSIGNMENT();
     st32 (mem + target, wrapAdd (ld32 (mem + left), ld32 (mem + right)));
     pc += 40;
     VX_NEXT();
@@ -1333,12 +1362,7 @@ fused_LocalAssignLocalsAdd:
 
 fused_LocalAssignLocalsOp:
 {
-    const int32_t target = wrapAdd (f, VX_OPERAND (4));
-    const int32_t left = wrapAdd (f, VX_OPERAND (12));
-    const int32_t right = wrapAdd (f, VX_OPERAND (24));
-    VX_CHECK_DATA (target, 4);
-    VX_CHECK_DATA (left, 4);
-    VX_CHECK_DATA (right, 4);
+    VX_LOCALS_OF_ASSIGNMENT();
     st32 (mem + target, applyIntOperator (VX_OPERAND (32), ld32 (mem + left), ld32 (mem + right)));
     pc += 40;
     VX_NEXT();
@@ -1366,64 +1390,107 @@ fused_LocalCopyInt:
     VX_NEXT();
 }
 
-fused_JumpToAddConstJump:
+fused_ForLoopStepLocalConstant:
 {
-    // The target was checked when the table was built; the step's own jump is checked here.
-    const uint8_t* const step = code + VX_OPERAND (4);
-    const int32_t address = wrapAdd (f, ld32 (step + 4));
-    VX_CHECK_DATA (address, 4);
-    st32 (mem + address, wrapAdd (ld32 (mem + address), ld32 (step + 24)));
-    VX_JUMP_TO (ld32 (step + 40));
-    VX_NEXT();
-}
-
-fused_ForLoopStepLessThan:
-{
-    const uint8_t* const step = code + VX_OPERAND (4);
-    const uint8_t* const test = code + ld32 (step + 40);
-    const int32_t counter = wrapAdd (f, ld32 (step + 4));
-    const int32_t tested = wrapAdd (f, ld32 (test + 4));
+    // The body address was checked when the table was built.
+    const int32_t counter = wrapAdd (f, VX_OPERAND (8));
     VX_CHECK_DATA (counter, 4);
-    VX_CHECK_DATA (tested, 4);
-    const int32_t stepped = wrapAdd (ld32 (mem + counter), ld32 (step + 24));
+    const int32_t stepped = wrapAdd (ld32 (mem + counter), VX_OPERAND (12));
     st32 (mem + counter, stepped);
 
     if (VX_UNLIKELY (--budget < 0))
         goto fail_budget;
 
-    if ((tested == counter ? stepped : ld32 (mem + tested)) < ld32 (test + 16))
-        pc = ld32 (test + 36);
+    // A branch, not a select: the next dispatch can start before the comparison is known.
+    if (compareInts (VX_OPERAND (16), stepped, VX_OPERAND (24)))
+        pc = VX_OPERAND (28);
     else
-        pc = ld32 (test + 28);
+        pc += 32;
 
     VX_NEXT();
 }
 
-fused_ForLoopStep:
+fused_ForLoopStepLocalBelowConstant:
 {
-    // Checked when the table was built: the step and test addresses lie in the code.
-    const uint8_t* const step = code + VX_OPERAND (4);
-    const uint8_t* const test = code + ld32 (step + 40);
-    const int32_t counter = wrapAdd (f, ld32 (step + 4));
-    const int32_t tested = wrapAdd (f, ld32 (test + 4));
+    // The same for the commonest test, "counter < constant".
+    const int32_t counter = wrapAdd (f, VX_OPERAND (8));
     VX_CHECK_DATA (counter, 4);
-    VX_CHECK_DATA (tested, 4);
-    const int32_t stepped = wrapAdd (ld32 (mem + counter), ld32 (step + 24));
+    const int32_t stepped = wrapAdd (ld32 (mem + counter), VX_OPERAND (12));
     st32 (mem + counter, stepped);
-
-    // Usually the loop tests the counter it steps: use the value just computed.
-    const int32_t testedValue = tested == counter ? stepped : ld32 (mem + tested);
 
     if (VX_UNLIKELY (--budget < 0))
         goto fail_budget;
 
-    // Both targets were checked when the table was built. A branch, not a select: the next
-    // dispatch can then start before the comparison is known.
-    if (compareInts (ld32 (test + 20), testedValue, ld32 (test + 16)))
-        pc = ld32 (test + 36);
+    if (stepped < VX_OPERAND (24))
+        pc = VX_OPERAND (28);
     else
-        pc = ld32 (test + 28);
+        pc += 32;
 
+    VX_NEXT();
+}
+
+fused_CountedLoopOfLocalsOp:
+{
+    // pc stays at the body; the step's operands follow the body's 40 bytes.
+    const int32_t opcode = VX_OPERAND (32);
+    const int32_t limit = VX_OPERAND (40 + 24);
+    const int32_t increment = VX_OPERAND (40 + 12);
+
+    for (;;)
+    {
+        VX_LOCALS_OF_ASSIGNMENT();
+        const int32_t a = ld32 (mem + left), b = ld32 (mem + right);
+        st32 (mem + target, opcode == op::IntPlus ? wrapAdd (a, b) : applyIntOperator (opcode, a, b));
+
+        const int32_t counter = wrapAdd (f, VX_OPERAND (40 + 8));
+        VX_CHECK_DATA (counter, 4);
+        const int32_t stepped = wrapAdd (ld32 (mem + counter), increment);
+        st32 (mem + counter, stepped);
+
+        if (VX_UNLIKELY (--budget < 0))
+        {
+            pc += 40;
+            goto fail_budget;
+        }
+
+        if (stepped >= limit)
+            break;
+    }
+
+    pc += 40 + 32;
+    VX_NEXT();
+}
+
+fused_StringConcatStore:
+{
+    // target = left + right, with no temporary for the sum. "s = s + x" appends in place, and
+    // the text grows by doubling, so that building a text piece by piece is not quadratic.
+    VX_NEED_POP (20);
+    s -= 20;
+    const int32_t address = ld32 (s);
+    VX_CHECK_DATA (address, 8);
+    auto* target = ldP<VXSRTString> (mem + address);
+    const auto* left = ldP<VXSRTString> (s + 4);
+    const auto* right = ldP<VXSRTString> (s + 12);
+
+    if (VX_UNLIKELY (target == nullptr))
+        goto fail_null;
+
+    VX_SYNC();
+
+    if (left == target && right != target)
+    {
+        const auto& tail = getText (right);
+        const size_t needed = std::strlen (target->text.toRawUTF8()) + std::strlen (tail.toRawUTF8());
+        target->text.preallocateBytes (juce::nextPowerOfTwo ((int) juce::jmin<size_t> (needed, 1u << 30)));
+        target->text += tail;
+    }
+    else
+    {
+        target->text = getText (left) + getText (right);
+    }
+
+    pc += 8;
     VX_NEXT();
 }
 
@@ -1515,6 +1582,7 @@ fail_array_type: __attribute__ ((cold));
 #undef VX_NEED_PUSH
 #undef VX_NEED_POP
 #undef VX_CHECK_DATA
+#undef VX_LOCALS_OF_ASSIGNMENT
 #undef VX_JUMP_TO
 #undef VX_AREA_BASE
 #undef VX_CALL

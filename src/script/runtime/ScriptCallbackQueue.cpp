@@ -73,6 +73,7 @@ bool ScriptCallbackQueue::pop (ScriptCallbackRecord& record)
     // Leave the slot with a short message, so that a producer's later copy into it never has to
     // free separate bytes on the producer's thread.
     cell.record.clearMidiMessage();
+    cell.record.ownedObject = nullptr;   // the popped record owns it now
     cell.sequence.store (position + mask + 1, std::memory_order_release);
     return true;
 }

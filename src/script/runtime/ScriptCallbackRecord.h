@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/runtime/VXSRTBaseObject.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
@@ -41,6 +43,17 @@ struct ScriptCallbackRecord
     bool isInitialization = false;
 
     juce::MidiMessage midiMessage;
+
+    /** An object the callback receives and the record owns (an OSC message): released once,
+        after the run, after a failed run, or when the record is dropped unrun. */
+    VXSRTBaseObject* ownedObject = nullptr;
+
+    /** Gives the owned object back to its pool. */
+    void releaseOwnedObject() noexcept
+    {
+        VXSRTBaseObject::release (ownedObject);
+        ownedObject = nullptr;
+    }
 
     /** Gives the message's separate bytes back, leaving a short default message. (Copying a
         default message in: the class library's move assignment would drop the old bytes.) */

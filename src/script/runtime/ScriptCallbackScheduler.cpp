@@ -40,6 +40,10 @@ ScriptCallbackScheduler::~ScriptCallbackScheduler()
     sem_post (&wakeUp);
     stopThread (500);
 
+    // What was still waiting is dropped, and with it the objects its records own.
+    for (ScriptCallbackRecord record; queue.pop (record);)
+        record.releaseOwnedObject();
+
     ScriptCallbackScheduler* self = this;
     schedulerInstance.compare_exchange_strong (self, nullptr);
     sem_destroy (&wakeUp);
@@ -126,6 +130,7 @@ void ScriptCallbackScheduler::run()
         }
 
         runRecord (record);
+        record.releaseOwnedObject();
         record.clearMidiMessage();
         reportDrops();
     }

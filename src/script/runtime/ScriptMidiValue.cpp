@@ -9,66 +9,16 @@ namespace vux
 namespace ScriptMidiValue
 {
 
-namespace
+void writeLong (uint8_t* slot, const uint8_t* data, int size, double timeStamp)
 {
-    constexpr int timeStampOffset = 8;
-    constexpr int sizeOffset = 16;
+    auto* bytes = static_cast<uint8_t*> (std::malloc (static_cast<size_t> (size)));
 
-    uint8_t* getSeparateBytes (const uint8_t* slot) noexcept
-    {
-        uint8_t* bytes = nullptr;
-        std::memcpy (&bytes, slot, sizeof (bytes));
-        return bytes;
-    }
+    if (bytes == nullptr)
+        throw std::bad_alloc();
 
-    void setHeader (uint8_t* slot, int size, double timeStamp) noexcept
-    {
-        std::memcpy (slot + timeStampOffset, &timeStamp, sizeof (timeStamp));
-        std::memcpy (slot + sizeOffset, &size, sizeof (size));
-        std::memset (slot + sizeOffset + 4, 0, 4);
-    }
-} // namespace
-
-int getSize (const uint8_t* slot) noexcept
-{
-    int size = 0;
-    std::memcpy (&size, slot + sizeOffset, sizeof (size));
-    return size;
-}
-
-double getTimeStamp (const uint8_t* slot) noexcept
-{
-    double timeStamp = 0.0;
-    std::memcpy (&timeStamp, slot + timeStampOffset, sizeof (timeStamp));
-    return timeStamp;
-}
-
-const uint8_t* getData (const uint8_t* slot) noexcept
-{
-    return getSize (slot) > inlineBytes ? getSeparateBytes (slot) : slot;
-}
-
-void write (uint8_t* slot, const uint8_t* data, int size, double timeStamp)
-{
-    if (size > inlineBytes)
-    {
-        auto* bytes = static_cast<uint8_t*> (std::malloc (static_cast<size_t> (size)));
-
-        if (bytes == nullptr)
-            throw std::bad_alloc();
-
-        std::memcpy (bytes, data, static_cast<size_t> (size));
-        std::memcpy (slot, &bytes, sizeof (bytes));
-    }
-    else
-    {
-        std::memset (slot, 0, inlineBytes);
-
-        if (size > 0)
-            std::memcpy (slot, data, static_cast<size_t> (size));
-    }
-
-    setHeader (slot, size, timeStamp);
+    std::memcpy (bytes, data, static_cast<size_t> (size));
+    std::memcpy (slot, &bytes, sizeof (bytes));
+    writeHeader (slot, size, timeStamp);
 }
 
 void write (uint8_t* slot, const juce::MidiMessage& message)
@@ -76,27 +26,25 @@ void write (uint8_t* slot, const juce::MidiMessage& message)
     write (slot, message.getRawData(), message.getRawDataSize(), message.getTimeStamp());
 }
 
-void copy (uint8_t* destination, const uint8_t* source)
+void copyLong (uint8_t* destination, const uint8_t* source)
 {
-    if (destination == source)
-        return;
-
-    const int size = getSize (source);
-
-    if (size > inlineBytes)
-        write (destination, getSeparateBytes (source), size, getTimeStamp (source));
-    else
-        std::memmove (destination, source, slotBytes);
+    if (destination != source)
+        write (destination, getSeparateBytes (source), getSize (source), getTimeStamp (source));
 }
 
-void release (uint8_t* slot) noexcept
+void releaseLong (uint8_t* slot) noexcept
 {
-    if (getSize (slot) > inlineBytes)
-    {
-        std::free (getSeparateBytes (slot));
-        std::memset (slot, 0, inlineBytes);
-        setHeader (slot, 0, getTimeStamp (slot));
-    }
+    std::free (getSeparateBytes (slot));
+    std::memset (slot, 0, inlineBytes);
+    writeHeader (slot, 0, getTimeStamp (slot));
+}
+
+juce::MidiMessage Taken::toMidiMessage() const
+{
+    if (size <= 0)
+        return {};
+
+    return juce::MidiMessage (getData(), size, timeStamp);
 }
 
 juce::MidiMessage toMidiMessage (const uint8_t* slot)
@@ -135,7 +83,7 @@ void construct (uint8_t* slot, int typeCode) noexcept
 
     std::memset (slot, 0, inlineBytes);
     std::memcpy (slot, bytes, static_cast<size_t> (size));
-    setHeader (slot, size, 0.0);
+    writeHeader (slot, size, 0.0);
 }
 
 } // namespace ScriptMidiValue

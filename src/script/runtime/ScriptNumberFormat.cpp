@@ -114,5 +114,23 @@ int32_t toIntSaturated (double value) noexcept
     return static_cast<int32_t> (value);
 }
 
+int32_t truncateToInt32 (double value) noexcept
+{
+    // Both bounds are exact in a double; NaN fails every comparison.
+    if (value > -2147483649.0 && value < 2147483648.0)
+        return static_cast<int32_t> (value);
+
+    return std::numeric_limits<int32_t>::min();
+}
+
+int64_t truncateToInt64 (double value) noexcept
+{
+    // -2^63 and 2^63 are exact in a double; the largest double below 2^63 still fits.
+    if (value >= -9223372036854775808.0 && value < 9223372036854775808.0)
+        return static_cast<int64_t> (value);
+
+    return std::numeric_limits<int64_t>::min();
+}
+
 } // namespace ScriptNumberFormat
 } // namespace vux

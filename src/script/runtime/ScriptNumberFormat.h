@@ -21,6 +21,14 @@ namespace ScriptNumberFormat
     /** The integer nearest to the value's truncation, clamped to the 32-bit range; NaN gives 0.
         Built-in functions use it wherever a double becomes an integer. */
     int32_t toIntSaturated (double value) noexcept;
+
+    /** The value with its fraction dropped (toward zero) as a 32-bit integer; a value outside
+        the 32-bit range, an infinity or NaN gives the smallest integer, -2147483648, as the
+        processor's own conversion does, without the undefined behaviour of a C++ cast. */
+    int32_t truncateToInt32 (double value) noexcept;
+
+    /** The same for 64 bits: out of range, infinite or NaN gives -9223372036854775808. */
+    int64_t truncateToInt64 (double value) noexcept;
 }
 
 } // namespace vux

@@ -19,6 +19,10 @@ public:
     /** The message's description without blanks, in upper case. */
     juce::String ToString() const override;
 
+    /** Sets data byte `index` (1 is the byte after F0) to the low 7 bits of the value. F0, F7
+        and indexes outside the message change nothing, nor does a message not starting with F0. */
+    void setDataByte (int index, int value) noexcept;
+
     juce::MidiMessage message;
 };
 

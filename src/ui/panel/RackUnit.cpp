@@ -23,6 +23,12 @@ RackUnit::RackUnit (int unitSize, int unitStyle)
 RackUnit::~RackUnit()
 {
     // Widgets go before the panel, while they can still leave it.
+    for (auto* widget : widgets)
+    {
+        widget->releaseMIDIControl();
+        widget->releaseOSCAddresses();
+    }
+
     widgets.clear();
 }
 
@@ -52,11 +58,20 @@ VuxRackWidget& RackUnit::addWidget (std::unique_ptr<VuxRackWidget> widget)
     return w;
 }
 
+void RackUnit::paint (juce::Graphics& g)
+{
+    if (auto* lookAndFeel = dynamic_cast<VuxRackLookAndFeel*> (&getLookAndFeel()))
+        lookAndFeel->drawRackUnit (g, *this);
+}
+
 bool RackUnit::deleteWidget (VuxRackWidget* widget)
 {
     if (! widgets.contains (widget))
         return false;
 
+    // The kind's own parts go first when it is deleted: no MIDI input may be inside it then.
+    widget->releaseMIDIControl();
+    widget->releaseOSCAddresses();
     widgets.removeObject (widget);
     return true;
 }
@@ -89,8 +104,8 @@ std::unique_ptr<RackUnit> RackUnit::createFromXml (RackSpace& rackSpace, const j
     auto unit = std::make_unique<RackUnit> (element.getIntAttribute ("size"), element.getIntAttribute ("style"));
 
     for (auto* widgetElement : element.getChildWithTagNameIterator ("WIDGET"))
-        if (auto widget = VuxRackWidget::restoreFromXml (&rackSpace, *widgetElement, &rackSpace.getMidiControlCallbacks(),
-                                                         &rackSpace.getMidiAssignedKeys()))
+        if (auto widget = VuxRackWidget::restoreFromXml (&rackSpace, *widgetElement, &rackSpace.getMidiAssignments(),
+                                                         &rackSpace.getMidiCodeSets()))
             unit->addWidget (std::move (widget));
 
     return unit;

@@ -28,6 +28,15 @@ public:
     int getUnitSize() const noexcept                { return size; }
     int getUnitStyle() const noexcept               { return style; }
 
+    /** Set while a palette entry is dragged over the panel. */
+    bool isDragOver = false;
+
+    /** The panel belongs to the global rackspace. */
+    bool isGlobal = false;
+
+    /** The look-and-feel draws the panel: frame, texture and outline. */
+    void paint (juce::Graphics& g) override;
+
     /** Takes a widget: one with a saved place goes there, a new one to the panel's top left
         inside the margins, which then becomes its saved place. */
     VuxRackWidget& addWidget (std::unique_ptr<VuxRackWidget> widget);

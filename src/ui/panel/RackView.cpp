@@ -1,6 +1,11 @@
 #include "ui/panel/RackView.h"
 
+#include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "control/OSCServer.h"
+#include "control/OSCUtils.h"
+#include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
 #include "ui/panel/RackUnit.h"
 #include "widgets/VuxRackWidget.h"
 
@@ -90,11 +95,44 @@ void RackView::resetMIDIPickup()
         widget->resetMIDIPickup();
 }
 
+void RackView::registerWidgetMIDIControls()
+{
+    for (auto* widget : getWidgets())
+        widget->updateFromRig (&rackSpace.getMidiAssignments(), &rackSpace.getMidiCodeSets());
+}
+
 void RackView::resendWidgetsOfNodes (const juce::Array<juce::uint32>& nodeIds)
 {
     for (auto* widget : getWidgets())
         if (nodeIds.contains ((juce::uint32) widget->getNodeId()))
             widget->setWidgetValue ({}, widget->getValue());
+}
+
+void RackView::sendOSCSnapshot (bool nameOnly)
+{
+    auto* manager = RackSpaceManager::getInstance();
+    auto* settings = AppSettings::getInstance().userSettings;
+
+    if (settings == nullptr || ! settings->getBoolValue ("OSCEnabled", false)
+        || manager == nullptr || manager->getCurrentRackSpace (false) != &rackSpace)
+        return;
+
+    auto& server = OSCServer::getInstance();
+    const juce::OSCMessage name (juce::OSCAddressPattern ("/RackspaceName"), rackSpace.getName());
+
+    if (nameOnly)
+    {
+        server.sendMessage (name);
+        return;
+    }
+
+    server.sendMessage (juce::OSCMessage (juce::OSCAddressPattern ("/ClearAll")));
+    server.sendMessage (name);
+    OSCUtils::sendCurrentGlobalTranspose();
+    OSCUtils::sendCurrentBPM (manager->getTempo());
+
+    for (auto* widget : getWidgets())
+        widget->sendOSCState();
 }
 
 void RackView::blockChanged (juce::uint32 nodeId, bool removed)

@@ -29,8 +29,10 @@ public:
     void activateWidgets() override;
     void deactivateWidgets() override;
     void resetMIDIPickup() override;
+    void registerWidgetMIDIControls() override;
     void resendWidgetsOfNodes (const juce::Array<juce::uint32>& nodeIds) override;
     void blockChanged (juce::uint32 nodeId, bool removed) override;
+    void sendOSCSnapshot (bool nameOnly) override;
 
     std::unique_ptr<juce::XmlElement> createXml() const override;
     void restoreFromXml (const juce::XmlElement& rackView) override;

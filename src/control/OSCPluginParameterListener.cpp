@@ -1,0 +1,32 @@
+#include "control/OSCPluginParameterListener.h"
+
+#include "control/OSCSendQueue.h"
+#include "control/OSCServer.h"
+
+namespace vux
+{
+
+OSCPluginParameterListener::OSCPluginParameterListener (juce::AudioProcessor& p, const juce::String& a)
+    : processor (p), address (a)
+{
+    processor.addListener (this);
+}
+
+OSCPluginParameterListener::~OSCPluginParameterListener()
+{
+    processor.removeListener (this);
+}
+
+void OSCPluginParameterListener::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
+{
+    auto& server = OSCServer::getInstance();
+
+    if (! server.isEnabled() || server.isMuted())
+        return;
+
+    const OSCSendQueue::Argument arguments[] { OSCSendQueue::Argument::int32 (parameterIndex),
+                                               OSCSendQueue::Argument::float32 (newValue) };
+    OSCSendQueue::getInstance().push (OSCSendQueue::remoteClient, address, arguments, 2);
+}
+
+} // namespace vux

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+
+namespace vux
+{
+
+class RackSpace;
+
+/** The OSC command table that every rackspace registers in its own address tables: the
+    song and setlist commands, then the rackspace commands. The server serves the current
+    rackspace's table, so the commands work whichever rackspace is current, and those that
+    act on "this rackspace" act on the current one.
+
+    Commands served on the receive thread only check their arguments and the setlist-mode
+    gate there; what they switch (rackspace, variation, song, part) is posted to the
+    message thread and dropped when another switch is running or pending. A wrong argument
+    type writes "OSC parse exception caught"; a wrong count does nothing.
+*/
+namespace RackSpaceOSCCommands
+{
+    void registerSongCommands (RackSpace& rackSpace);
+    void registerRackspaceCommands (RackSpace& rackSpace);
+
+    /** What some commands reach in parts of the program that are not part of the show
+        model: panic, the input recorder and the tuner view. Each has a
+        do-nothing default until its owner fills it in; message thread. */
+    struct Targets
+    {
+        std::function<void()> panic;
+        std::function<void (bool record)> setRecording;
+        std::function<bool()> isRecording;
+        std::function<bool()> isTunerActive;
+    };
+
+    Targets& getTargets();
+}
+
+} // namespace vux

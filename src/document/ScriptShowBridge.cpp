@@ -1,0 +1,225 @@
+#include "document/ScriptShowBridge.h"
+
+#include "app/Globals.h"
+#include "control/OSCServer.h"
+#include "document/RackSpaceManager.h"
+#include "document/RackSpacePlayHead.h"
+#include "engine/BackgroundRackspace.h"
+#include "engine/RackSpace.h"
+#include "script/runtime/ExternalWidget.h"
+#include "setlist/SetlistManager.h"
+#include "widgets/VuxRackWidget.h"
+
+namespace vux
+{
+
+ScriptShowBridge::ScriptShowBridge (RackSpaceManager& managerToUse) : manager (managerToUse)
+{
+    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+
+    // Runs on the script thread: the manager's list lock guards the name look-up; the panel
+    // is walked as the rackspace's own look-ups do.
+    ExternalWidget::setWidgetFinder ([this] (const juce::String& rackspaceName, const juce::String& handle, ScriptBoundWidget*& widget)
+    {
+        auto* rackSpace = manager.getRackSpaceByName (rackspaceName);
+
+        if (rackSpace == nullptr)
+            return false;
+
+        widget = rackSpace->getWidgetByHandle (handle);
+        return true;
+    });
+
+    publishState();
+}
+
+ScriptShowBridge::~ScriptShowBridge()
+{
+    ExternalWidget::setWidgetFinder ({});
+    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+}
+
+void ScriptShowBridge::publishState()
+{
+    State state;
+
+    for (int i = 0; i < manager.getNumRackSpaces(); ++i)
+    {
+        if (auto* rackSpace = manager.getRackSpace (i))
+        {
+            State::RackSpaceState entry;
+            entry.rackSpace = rackSpace;
+            entry.name = rackSpace->getName();
+            entry.currentVariation = rackSpace->getCurrentVariation();
+
+            for (auto* variation : rackSpace->getVariations())
+                entry.variations.add (variation->name);
+
+            state.rackSpaces.push_back (std::move (entry));
+        }
+    }
+
+    state.activeIndex = manager.getActiveIndex();
+
+    auto* setlists = SetlistManager::getInstance();
+
+    if (auto* setlist = setlists != nullptr ? setlists->getActiveSetlist() : nullptr)
+    {
+        state.hasSetlist = true;
+        state.setlistName = setlist->name;
+
+        for (auto* song : setlist->songs)
+            state.songNames.add (song != nullptr ? song->songName : juce::String());
+
+        if (auto* song = setlist->getActiveSong())
+        {
+            state.activeSong = setlist->activeSong;
+            state.currentPart = song->currentPart;
+
+            for (auto* part : song->parts)
+                state.parts.add (part->songPartName);
+        }
+    }
+
+    publish (std::move (state));
+}
+
+void ScriptShowBridge::actionListenerCallback (const juce::String&)
+{
+    triggerAsyncUpdate();
+}
+
+void ScriptShowBridge::handleAsyncUpdate()
+{
+    publishState();
+}
+
+//==============================================================================
+bool ScriptShowBridge::requestSwitch (int index, int variation)
+{
+    return manager.requestSwitch (index, variation);
+}
+
+bool ScriptShowBridge::postSwitch (std::function<void()> work)
+{
+    return manager.requestSwitchWork ([this, work = std::move (work)]
+    {
+        work();
+        publishState();
+    });
+}
+
+void ScriptShowBridge::switchToProgramNumber (int program, int bank)
+{
+    if (bank >= 0)
+    {
+        manager.setBankMSB (bank / 128);
+        manager.setBankLSB (bank % 128);
+    }
+
+    manager.switchToProgramNumber (program);
+}
+
+RackSpace* ScriptShowBridge::getCurrentRackSpace() const
+{
+    return manager.getCurrentRackSpace (false);
+}
+
+void ScriptShowBridge::moveInSetlist (SetlistMove move, int partIndex)
+{
+    // A song part switches rackspaces itself, so a move is dropped while a switch is
+    // waiting, and again if one is waiting by the time the move would run.
+    if (manager.isSwitchPending())
+        return;
+
+    juce::MessageManager::callAsync ([this, move, partIndex]
+    {
+        if (manager.isSwitchPending())
+            return;
+
+        applySetlistMove (move, partIndex);
+        publishState();
+    });
+}
+
+void ScriptShowBridge::applySetlistMove (SetlistMove move, int partIndex)
+{
+    auto* setlists = SetlistManager::getInstance();
+    auto* setlist = setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
+
+    if (setlist == nullptr)
+        return;
+
+    switch (move)
+    {
+        case SetlistMove::nextPart:      setlist->nextSongPart(); break;
+        case SetlistMove::previousPart:  setlist->previousSongPart(); break;
+        case SetlistMove::nextSong:      setlist->nextSong(); break;
+        case SetlistMove::previousSong:  setlist->previousSong(); break;
+        case SetlistMove::selectPart:
+            if (auto* song = setlist->getActiveSong(); song != nullptr && juce::isPositiveAndBelow (partIndex, song->parts.size()))
+                song->selectPart (partIndex);
+            break;
+    }
+}
+
+//==============================================================================
+void ScriptShowBridge::setTempo (double bpm)              { manager.setTempo (bpm); }
+double ScriptShowBridge::getTempo() const                  { return manager.getTempo(); }
+bool ScriptShowBridge::isPlayheadRunning() const           { return manager.getPlayHead().isPlaying(); }
+bool ScriptShowBridge::isPlayheadStartPending() const      { return manager.getPlayHead().isStartPending(); }
+void ScriptShowBridge::applyPlayheadState (bool play)      { manager.applyPlayheadState (play); }
+void ScriptShowBridge::setGlobalTranspose (int semitones)  { manager.setGlobalTranspose (semitones, true); }
+int ScriptShowBridge::getGlobalTranspose() const           { return manager.getGlobalTranspose(); }
+void ScriptShowBridge::setMetronomeActive (bool on)        { manager.setMetronomeActive (on); }
+
+void ScriptShowBridge::setMetronomeVolume (int percent)
+{
+    // The background rackspace is the message thread's: it may be rebuilt there.
+    juce::MessageManager::callAsync ([this, percent]
+    {
+        if (auto* background = manager.getBackgroundRackspace())
+            background->setMetronomeVolume (percent);
+    });
+}
+
+void ScriptShowBridge::panic()
+{
+    manager.panic();
+}
+
+bool ScriptShowBridge::isRecording() const
+{
+    // The background rackspace is replaced only under the play head's lock.
+    const juce::ScopedLock sl (manager.getPlayHead().getLock());
+    auto* background = manager.getBackgroundRackspace();
+    return background != nullptr && background->isRecording();
+}
+
+void ScriptShowBridge::setRecording (bool record)
+{
+    juce::MessageManager::callAsync ([this, record]
+    {
+        if (auto* background = manager.getBackgroundRackspace())
+        {
+            if (record)
+                background->startRecording();
+            else
+                background->stopRecording();
+        }
+    });
+}
+
+//==============================================================================
+bool ScriptShowBridge::isOSCOutputOpen() const
+{
+    auto& server = OSCServer::getInstance();
+    return server.isEnabled() && ! server.isMuted();
+}
+
+void ScriptShowBridge::sendOSCToRemoteClient (const juce::OSCMessage& message)
+{
+    OSCServer::getInstance().sendMessage (message);
+}
+
+} // namespace vux

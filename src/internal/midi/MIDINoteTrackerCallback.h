@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace vux
+{
+
+class MIDINoteTrackerListener;
+
+/** One held note (or held sustain pedal) whose release a MIDI IN block waits for after
+    its rackspace was switched away: the device it came from, the message that would
+    release it, and the block to hand the real release to.
+
+    Filed with the MIDI control listener by its owner; its destructor takes it out of the
+    listener's table again.
+*/
+class MIDINoteTrackerCallback
+{
+public:
+    MIDINoteTrackerCallback (const juce::String& sourceDevice, const juce::MidiMessage& releaseMessage,
+                             MIDINoteTrackerListener& listener);
+    virtual ~MIDINoteTrackerCallback();
+
+    const juce::String sourceDevice;
+    const juce::MidiMessage releaseMessage;
+    MIDINoteTrackerListener& listener;
+
+    /** The listener's table key of the device and release message. */
+    juce::String getKey() const;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDINoteTrackerCallback)
+};
+
+} // namespace vux

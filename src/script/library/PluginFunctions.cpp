@@ -1,0 +1,227 @@
+#include "script/library/PluginFunctions.h"
+
+#include "app/Globals.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
+#include "plugins/PluginServices.h"
+#include "plugins/PluginWindow.h"
+#include "script/library/BlockHandle.h"
+#include "script/library/MessageThreadCall.h"
+#include "script/runtime/VXSRTString.h"
+
+namespace vux
+{
+
+namespace
+{
+    using namespace ScriptArguments;
+    using BlockHandle::getPluginFromHandle;
+    using BlockHandle::popNode;
+    using Node = AudioProcessorGraph::Node;
+
+    /** The parameter at the index (a negative index counts as 0), or null past the end. */
+    juce::AudioProcessorParameter* getParameter (juce::AudioProcessor* processor, int index)
+    {
+        return processor != nullptr ? processor->getParameters()[juce::jmax (0, index)] : nullptr;
+    }
+
+    /** Runs the work on the message thread with the block, found again by its id in the
+        script's own rackspace: nothing when the script, the rackspace or the block has gone
+        meanwhile. The call holds none of them. */
+    void postForBlock (RuntimeEngine& engine, const Node& block, std::function<void (RackSpace&, Node&)> work)
+    {
+        callOnMessageThread ([owner = getWeakOwner (engine), nodeId = block.nodeId, work = std::move (work)]
+        {
+            auto* host = owner.get();
+            auto* rackSpace = host != nullptr ? host->getScriptRackSpace() : nullptr;
+
+            if (auto* node = rackSpace != nullptr ? rackSpace->getGraph().getNodeForId (nodeId) : nullptr)
+                work (*rackSpace, *node);
+        });
+    }
+
+    RackSpace* getOwnRackSpace (RuntimeEngine& engine)
+    {
+        auto* owner = engine.getOwner();
+        return owner != nullptr ? owner->getScriptRackSpace() : nullptr;
+    }
+
+    //==============================================================================
+    void getParameterCount (RuntimeEngine& engine)
+    {
+        auto* processor = getPluginFromHandle (popNode (engine));
+        engine.pushInt (processor != nullptr ? processor->getParameters().size() : 0);
+    }
+
+    void getParameterValue (RuntimeEngine& engine)
+    {
+        const int index = engine.popInt();
+        auto* parameter = getParameter (getPluginFromHandle (popNode (engine)), index);
+        engine.pushDouble (parameter != nullptr ? (double) parameter->getValue() : 0.0);
+    }
+
+    void getParameterName (RuntimeEngine& engine)
+    {
+        const int index = engine.popInt();
+        auto* parameter = getParameter (getPluginFromHandle (popNode (engine)), index);
+        engine.PushString (parameter != nullptr ? parameter->getName (1024) : juce::String());
+    }
+
+    void getParameterText (RuntimeEngine& engine)
+    {
+        const int index = engine.popInt();
+        auto* parameter = getParameter (getPluginFromHandle (popNode (engine)), index);
+        engine.PushString (parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String());
+    }
+
+    void setParameterValue (RuntimeEngine& engine)
+    {
+        const auto value = (float) juce::jlimit (0.0, 1.0, engine.popDouble());
+        const int index = engine.popInt();
+
+        // As a move of a widget bound to it would: the block's listeners (its widgets) hear it.
+        if (auto* parameter = getParameter (getPluginFromHandle (popNode (engine)), index))
+            parameter->setValueNotifyingHost (value);
+    }
+
+    void selectPreset (RuntimeEngine& engine)
+    {
+        const int index = juce::jmax (0, engine.popInt());
+
+        // Plug-ins change programs on the message thread, where their editors live.
+        if (auto* node = popNode (engine); getPluginFromHandle (node) != nullptr)
+            postForBlock (engine, *node, [index] (RackSpace&, Node& block)
+            {
+                if (auto* processor = block.getProcessor(); processor != nullptr && index < processor->getNumPrograms())
+                    processor->setCurrentProgram (index);
+            });
+    }
+
+    void getPresetName (RuntimeEngine& engine)
+    {
+        const int index = engine.popInt();
+        auto* processor = getPluginFromHandle (popNode (engine));
+        const bool exists = processor != nullptr && juce::isPositiveAndBelow (index, processor->getNumPrograms());
+        engine.PushString (exists ? processor->getProgramName (index) : juce::String());
+    }
+
+    void setPluginBypassed (RuntimeEngine& engine)
+    {
+        const bool bypass = popBoolean (engine);
+        auto* node = popNode (engine);
+
+        if (auto* rackSpace = getOwnRackSpace (engine); node != nullptr && rackSpace != nullptr)
+            rackSpace->setNodeBypassed (node->nodeId, bypass);
+    }
+
+    void isPluginBypassed (RuntimeEngine& engine)
+    {
+        const auto* node = popNode (engine);
+        const auto* processor = getPluginFromHandle (node);
+        const auto* rackSpace = getOwnRackSpace (engine);
+        const bool isAudioBlock = rackSpace != nullptr && node != nullptr
+                               && (node->nodeId == rackSpace->getAudioInputNodeId() || node->nodeId == rackSpace->getAudioOutputNodeId());
+
+        pushBoolean (engine, processor != nullptr && ! isAudioBlock && processor->isSuspended());
+    }
+
+    void getPresetCount (RuntimeEngine& engine)
+    {
+        auto* processor = getPluginFromHandle (popNode (engine));
+        engine.pushInt (processor != nullptr ? processor->getNumPrograms() : 0);
+    }
+
+    void getActivePreset (RuntimeEngine& engine)
+    {
+        auto* processor = getPluginFromHandle (popNode (engine));
+        engine.pushInt (processor != nullptr ? processor->getCurrentProgram() : 0);
+    }
+
+    void closePlugin (RuntimeEngine& engine)
+    {
+        // A missing block has no window to close: no error here.
+        auto* handle = engine.popReference();
+
+        if (handle != nullptr && ! isMissingReference (handle))
+            postForBlock (engine, *static_cast<const Node*> (handle), [] (RackSpace&, Node& block)
+            {
+                PluginWindow::closeWindowFor (&block);
+            });
+    }
+
+    void openPlugin (RuntimeEngine& engine)
+    {
+        if (auto* node = popNode (engine))
+            postForBlock (engine, *node, [] (RackSpace&, Node& block)
+            {
+                if (auto* window = PluginWindow::getWindowFor (&block, PluginWindow::normal))
+                    window->toFront (true);
+            });
+    }
+
+    void replacePlugin (RuntimeEngine& engine)
+    {
+        const auto name = getText (engine.popString());
+        auto* node = popNode (engine);
+
+        if (node == nullptr)
+            return;
+
+        // Only a known plug-in whose file or identifier is exactly the name: the script's
+        // text never becomes a path that is loaded.
+        std::shared_ptr<const PluginDescription> description = Globals::getInstance().getPluginServices().findKnownType (name);
+
+        if (description == nullptr)
+            return;
+
+        // The block of the script's own rackspace: the current rackspace may hold an
+        // unrelated block of the same id, or there may be none.
+        postForBlock (engine, *node, [description] (RackSpace& rackSpace, Node& block)
+        {
+            const auto nodeId = block.nodeId;
+            PluginWindow::closeAllWindowsFor (&block);
+            rackSpace.replaceNode (nodeId, *description);
+        });
+    }
+} // namespace
+
+const SystemFunctionTable& PluginFunctions::getTable()
+{
+    static const SystemFunctionTable table {
+        { "GetParameterCount", "function GetParameterCount(p : Block) Autotype returns Integer system",
+          "(<p : Block>)", "Gets the number of parameters in the plugin block", getParameterCount, "Plugins" },
+        { "GetParameter", "function GetParameter(p : Block, index : Int) Autotype returns Double system",
+          "(<p : Block>, <index : Int>)",
+          "Gets the current parameter value associated with a parameter index of the plugin block. The value will be between 0.0 and 1.0",
+          getParameterValue, "Plugins" },
+        { "GetParameterName", "function GetParameterName(p : Block, index : Int) Autotype returns String system",
+          "(<p : Block>, <index : Int>)", "Gets the name for the parameter index of the plugin block if available.", getParameterName, "Plugins" },
+        { "GetParameterText", "function GetParameterText(p : Block, index : Int) Autotype returns String system",
+          "(<p : Block>, <index : Int>)", "Gets the vakye as text of the given parameter index of the plugin block if available.",
+          getParameterText, "Plugins" },
+        { "SetParameter", "function SetParameter(p : Block, index : Int, value : double) Autotype system",
+          "(<p : Block>, <index : Int>, <value : double>)", "Send a parameter value to the plugin block", setParameterValue, "Plugins" },
+        { "SelectPreset", "function SelectPreset(p : Block, index : Int) autotype system",
+          "(<p : Block>, <index : Int>)", "Change the preset of the block", selectPreset, "Plugins" },
+        { "GetPresetName", "function GetPresetName(p : Block, index : Int) autotype returns String system",
+          "(<p : Block>, <index : Int>)", "Get the name of the preset at the given index of the plugin block", getPresetName, "Plugins" },
+        { "SetPluginBypassed", "function SetPluginBypassed(p : Block, bypass : Boolean) autotype system",
+          "(<p : Block>, <bypass : Boolean>)", "Bypass or unbypass the plugin block", setPluginBypassed, "Plugins" },
+        { "IsPluginBypassed", "function IsPluginBypassed(p : Block) autotype returns Boolean system",
+          "(<p : Block>)", "Returns whether the plugin block is bypassed", isPluginBypassed, "Plugins" },
+        { "GetPresetCount", "function GetPresetCount(p : Block) autotype returns Integer system",
+          "(<p : Block>)", "Get the number of available presets in the plugin block", getPresetCount, "Plugins" },
+        { "GetActivePreset", "function GetActivePreset(p : Block) autotype returns Integer system",
+          "(<p : Block>)", "Get the index of the current preset in the plugin block", getActivePreset, "Plugins" },
+        { "ClosePlugin", "function ClosePlugin(p : Block) autotype system",
+          "(<p : Block>)", "Close the plugin editor", closePlugin, "Plugins" },
+        { "OpenPlugin", "function OpenPlugin(p : Block) autotype system",
+          "(<p : Block>)", "Open the plugin editor", openPlugin, "Plugins" },
+        { "ReplacePlugin", "function ReplacePlugin(p : Block, name : String) autotype system",
+          "(<p : Block>, <name : String>)", "Replace the plugin in the specified block - internal use only", replacePlugin, "Plugins" },
+    };
+
+    return table;
+}
+
+} // namespace vux

@@ -1,0 +1,251 @@
+// The OSC server over real UDP on 127.0.0.1: which tables answer an address, on which
+// thread, bundles, the settings and where the receiver is bound, and the quiet while a show
+// is read.
+#include "OSCTestSupport.h"
+
+#include "control/OSCUtils.h"
+
+namespace vux
+{
+namespace
+{
+struct OSCServerFixture : test::OSCFixture
+{
+    /** Who handled what, in order, with the thread it ran on. */
+    struct Calls
+    {
+        void add (const juce::String& who)
+        {
+            const auto onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+            const std::lock_guard<std::mutex> lock (mutex);
+            list.add (who + (onMessageThread ? " (message thread)" : ""));
+        }
+
+        /** The calls on the receive thread, in order, then those on the message thread. */
+        juce::StringArray take()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            juce::StringArray receiveThread, messageThread;
+
+            for (const auto& call : list)
+                (call.endsWith ("(message thread)") ? messageThread : receiveThread).add (call);
+
+            list.clear();
+            receiveThread.addArray (messageThread);
+            return receiveThread;
+        }
+
+        std::mutex mutex;
+        juce::StringArray list;
+    };
+
+    OSCAddressHandler::Handler recorder (const juce::String& who)
+    {
+        return [this, who] (const juce::OSCMessage&) { calls.add (who); };
+    }
+
+    /** The local address the kernel has the port bound to ("0100007F" for 127.0.0.1,
+        "00000000" for every interface), from /proc/net/udp; empty when it is not bound. */
+    static juce::String boundAddressOfPort (int port)
+    {
+        juce::StringArray lines;
+        lines.addLines (juce::File ("/proc/net/udp").loadFileAsString());
+        const auto portText = ":" + juce::String::toHexString (port).toUpperCase().paddedLeft ('0', 4);
+
+        for (const auto& line : lines)
+        {
+            const auto local = juce::StringArray::fromTokens (line.trim(), " ", "")[1];
+
+            if (local.endsWith (portText))
+                return local.upToFirstOccurrenceOf (":", false, false);
+        }
+
+        return {};
+    }
+
+    Calls calls;
+};
+
+TEST_F (OSCServerFixture, AddressesAreExactTextAndOnlyTheCurrentAndTheGlobalRackspaceAnswer)
+{
+    buildShow (2);
+    auto& current = *manager.getRackSpace (0);
+    auto& other = *manager.getRackSpace (1);
+    ASSERT_EQ (manager.getCurrentRackSpace (false), &current);
+
+    RackSpace global ("Global");
+    manager.setGlobalRackSpace (&global);
+
+    current.addRealtimeHandler ("/Knob1/SetValue", recorder ("current /Knob1"), -1);
+    current.addRealtimeHandler ("/Knob*/SetValue", recorder ("current /Knob*"), -1);
+    current.addRealtimeHandler ("/both", recorder ("current /both"), -1);
+    current.addHandler ("/both", recorder ("current /both"));
+    global.addRealtimeHandler ("/both", recorder ("global /both"), -1);
+    global.addRealtimeHandler ("/global", recorder ("global /global"), -1);
+    other.addRealtimeHandler ("/other", recorder ("other /other"), -1);
+
+    auto& server = OSCServer::getInstance();
+    server.addRealtimeHandler ("/both", recorder ("server /both"), -1);
+    server.addRealtimeHandler ("/vuxtest/nobody", recorder ("server /vuxtest/nobody"), -1);
+
+    for (auto* address : { "/knob1/SetValue", "/Knob*/SetValue", "/Knob1/SetValue", "/Knob?/SetValue", "/other",
+                           "/both", "/global", "/vuxtest/nobody" })
+        send (address, 0.5f);
+
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (test::lines (calls.take()), test::lines (juce::StringArray ({ "current /Knob*", "current /Knob1", "current /both", "global /both",
+                                                  "global /global", "server /vuxtest/nobody",
+                                                  "current /both (message thread)" })));
+
+    // The other rackspace answers once it is the current one.
+    ASSERT_TRUE (manager.switchToRackSpace (1, -1, true));
+    send ("/other", 1.0f);
+    send ("/Knob1/SetValue", 1.0f);
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (test::lines (calls.take()), test::lines (juce::StringArray ({ "other /other" })));
+
+    manager.setGlobalRackSpace (nullptr);
+}
+
+TEST_F (OSCServerFixture, BundlesAreTakenApartInOrderWhateverTheirTimeTags)
+{
+    auto& current = *manager.getCurrentRackSpace (false);
+
+    for (auto* address : { "/a", "/b", "/c", "/d" })
+        current.addRealtimeHandler (address, recorder (address), -1);
+
+    const juce::OSCTimeTag later (juce::Time::getCurrentTime() + juce::RelativeTime::hours (1));
+    juce::OSCBundle innermost (later), inner (later), outer (later);
+    innermost.addElement (juce::OSCMessage ("/c"));
+    inner.addElement (juce::OSCMessage ("/b"));
+    inner.addElement (innermost);
+    outer.addElement (juce::OSCMessage ("/a"));
+    outer.addElement (inner);
+    outer.addElement (juce::OSCMessage ("/d"));
+
+    send (outer);
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (test::lines (calls.take()), test::lines (juce::StringArray ({ "/a", "/b", "/c", "/d" })));
+}
+
+TEST_F (OSCServerFixture, DisabledItNeitherReceivesNorSends)
+{
+    ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
+    manager.getCurrentRackSpace (false)->addRealtimeHandler ("/x", recorder ("/x"), -1);
+    auto& server = OSCServer::getInstance();
+    EXPECT_TRUE (server.isConnected());
+
+    configure (false);
+    EXPECT_FALSE (server.isConnected());
+    send ("/x", 1.0f);
+    server.sendMessage (juce::OSCMessage ("/sent/while/disabled"));
+    server.sendBundle (juce::OSCBundle());
+    OSCUtils::sendCurrentBPM (120.0);
+    juce::Thread::sleep (200);
+
+    configure (true);
+    ASSERT_TRUE (settleAndSync());
+    EXPECT_TRUE (calls.take().isEmpty()) << "what came while disabled was never received";
+    EXPECT_TRUE (dump.getMessages().isEmpty());
+
+    server.sendMessage (juce::OSCMessage ("/sent/while/enabled"));
+    ASSERT_TRUE (dump.sync());
+    EXPECT_EQ (test::lines (dump.getMessages()), test::lines (juce::StringArray ("/sent/while/enabled")));
+}
+
+TEST_F (OSCServerFixture, TheReceiverListensOnLoopbackUnlessTheClientIsElsewhereAndRestartsOnAnyChange)
+{
+    auto& server = OSCServer::getInstance();
+    const auto starts = server.getNumReceiverStarts();
+
+    EXPECT_EQ (server.getBoundAddress(), "127.0.0.1");
+    EXPECT_EQ (boundAddressOfPort (listeningPort), "0100007F");
+
+    server.applySettings();
+    EXPECT_EQ (server.getNumReceiverStarts(), starts) << "unchanged settings leave the receiver alone";
+
+    // A remote client elsewhere: every interface. The address belongs to documentation
+    // (TEST-NET-1): nothing sent to it goes anywhere.
+    configure (true, "192.0.2.7");
+    EXPECT_EQ (server.getNumReceiverStarts(), starts + 1);
+    EXPECT_EQ (server.getBoundAddress(), "");
+    EXPECT_EQ (boundAddressOfPort (listeningPort), "00000000");
+
+    // Only the client's address changes: the receiver starts again on the same port.
+    configure (true, "127.0.0.2");
+    EXPECT_EQ (server.getNumReceiverStarts(), starts + 2);
+    EXPECT_EQ (server.getListeningPort(), listeningPort);
+    EXPECT_EQ (boundAddressOfPort (listeningPort), "0100007F");
+
+    configure (true);
+    EXPECT_TRUE (settle()) << "and receives there";
+}
+
+TEST_F (OSCServerFixture, APortThatCannotBeBoundIsLoggedAndTriedAgainWhenTheSettingsChange)
+{
+    juce::DatagramSocket occupant;
+    ASSERT_TRUE (occupant.bindToPort (0, "127.0.0.1"));
+    const auto taken = occupant.getBoundPort();
+
+    test::LogCapture log;
+    auto& server = OSCServer::getInstance();
+    const auto free = listeningPort;
+    listeningPort = taken;
+    configure (true);
+
+    EXPECT_FALSE (server.isConnected());
+    ASSERT_EQ (log.getLines().size(), 1);
+    EXPECT_TRUE (log.getLines()[0].contains ("cannot listen on 127.0.0.1, port " + juce::String (taken))) << log.getLines()[0];
+
+    server.applySettings();
+    EXPECT_EQ (log.getLines().size(), 1) << "unchanged settings do not try again";
+
+    listeningPort = free;
+    configure (true);
+    EXPECT_TRUE (server.isConnected());
+
+    for (auto port : { 0, 70000, -5 })
+    {
+        listeningPort = port;
+        configure (true);
+        EXPECT_FALSE (server.isConnected()) << port;
+    }
+
+    EXPECT_TRUE (log.getLines()[2].contains ("not a valid UDP port")) << log.getLines()[2];
+}
+
+TEST_F (OSCServerFixture, NothingLeavesWhileAShowIsReadOrWritten)
+{
+    ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
+    manager.setTempo (97.0f);
+    ASSERT_TRUE (dump.sync());
+    EXPECT_EQ (test::lines (dump.getMessages()), test::lines (juce::StringArray ("/CurrentBPM f 97.000000")));
+
+    const auto show = file ("Tempo.vux");
+    ASSERT_TRUE (manager.saveDocument (show).wasOk());
+    EXPECT_FALSE (OSCServer::getInstance().isMuted());
+
+    manager.setTempo (120.0f);
+    ASSERT_TRUE (dump.sync());
+    ASSERT_EQ (dump.getMessages().size(), 2);
+
+    // Reading the show sets its tempo: the notification stays in.
+    ASSERT_TRUE (manager.loadDocument (show).wasOk());
+    EXPECT_DOUBLE_EQ (manager.getTempo(), 97.0);
+    EXPECT_FALSE (OSCServer::getInstance().isMuted());
+
+    const auto damaged = file ("Damaged.vux");
+    damaged.replaceWithText ("this is no show");
+    EXPECT_TRUE (manager.loadDocument (damaged).failed());
+    EXPECT_FALSE (OSCServer::getInstance().isMuted()) << "a failed load unmutes too";
+
+    ASSERT_TRUE (dump.sync());
+    EXPECT_EQ (dump.getMessages().size(), 2);
+
+    manager.setTempo (98.0f);
+    ASSERT_TRUE (dump.sync());
+    EXPECT_EQ (dump.getMessages()[2], "/CurrentBPM f 98.000000");
+}
+
+} // namespace
+} // namespace vux

@@ -1,0 +1,237 @@
+// A control surface drives the real Vuxstage executable over OSC: the program runs under
+// the test display on a JACK server of the test's own with a three-rackspace show, takes
+// messages from the real oscsend and answers to the real oscdump, all on 127.0.0.1; the
+// real jack_rec hears the metronome the surface starts and stops.
+#include "support/AppProcess.h"
+#include "support/JackRecording.h"
+#include "support/OSCPacket.h"
+#include "support/OscDump.h"
+#include "support/PrivateJackServer.h"
+#include "support/SettingsFileReader.h"
+#include "support/WidgetTestSupport.h"
+
+#include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
+
+#include <gtest/gtest.h>
+
+namespace vux
+{
+namespace
+{
+class OSCControlRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+
+        ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
+        ASSERT_TRUE (jack.start()) << jack.getStartFailure();
+        home = juce::File::createTempFile ("vuxstage-osc");
+        ASSERT_TRUE (home.getChildFile (".config/Vuxstage").createDirectory());
+        listeningPort = test::OscDump::findFreePort();
+    }
+
+    void TearDown() override { home.deleteRecursively(); }
+
+    /** Piano, Pad (variations Soft and Bright, a knob "Vol") and Organ, Piano active. */
+    juce::File writeShow() const
+    {
+        auto& manager = RackSpaceManager::createInstance();
+        manager.prompts.showProgressWindow = false;
+        manager.newDocument();
+        manager.getRackSpace (0)->name = "Piano";
+
+        auto& pad = *manager.getRackSpace (manager.createNewRackSpace (true));
+        pad.name = "Pad";
+        pad.renameVariation (0, "Soft");
+        pad.addVariation ("Bright");
+        auto& vol = test::addWidget (pad);
+        vol.setWidgetHandle ("Vol");
+        vol.setEnableOSC (true);
+
+        manager.getRackSpace (manager.createNewRackSpace (true))->name = "Organ";
+
+        // Without an audio device here no rackspace became active; the show opens on Piano.
+        auto root = manager.createXml (false);
+        root->setAttribute ("activeRackSpace", 0);
+        const auto show = home.getChildFile ("Three.vux");
+        EXPECT_TRUE (root->writeTo (show));
+        manager.removeAllRackSpaces (true);
+        return show;
+    }
+
+    void writeSettings (bool metronome = false) const
+    {
+        ASSERT_TRUE (test::writeStoredValues (home.getChildFile (".config/Vuxstage/Vuxstage.settings"),
+                                              { { "OSCEnabled", "1" },
+                                                { "OSCRackspaceListeningPort", juce::String (listeningPort) },
+                                                { "OSCRemoteClientIPAddress", "127.0.0.1" },
+                                                { "OSCRemoteClientListeningPort", juce::String (dump.getPort()) },
+                                                { "metronomeActive", metronome ? "1" : "0" },
+                                                { "scanPluginsOnStart", "0" } }));
+    }
+
+    static void quit (test::AppProcess& app)
+    {
+        ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
+        app.sendTerminationRequest();
+        EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+    }
+
+    static std::function<bool (const juce::String&)> is (const char* line)
+    {
+        return [line] (const juce::String& l) { return l == line; };
+    }
+
+    /** The real oscsend: address, type tags and values as its command line takes them. */
+    void oscsend (const juce::StringArray& message) const
+    {
+        juce::StringArray command { "oscsend", "127.0.0.1", juce::String (listeningPort) };
+        command.addArray (message);
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (command)) << "oscsend (liblo-tools) is needed";
+        ASSERT_TRUE (process.waitForProcessToFinish (10000));
+    }
+
+    /** Sends until the dump has a new line that the condition accepts; that line. */
+    juce::String askUntil (const juce::StringArray& message, const std::function<bool (const juce::String&)>& accepted)
+    {
+        juce::String found;
+
+        test::waitFor ([&]
+        {
+            oscsend (message);
+            dump.sync();
+            const auto lines = dump.getMessages();
+
+            for (int i = seen; i < lines.size(); ++i)
+                if (accepted (lines[i]))
+                {
+                    found = lines[i];
+                    seen = i + 1;
+                    return true;
+                }
+
+            juce::Thread::sleep (200);
+            return false;
+        });
+
+        return found;
+    }
+
+    /** Everything that arrived after the line the last question found, up to the marker line. */
+    juce::StringArray linesSinceUpTo (const juce::String& last)
+    {
+        juce::StringArray result;
+        const auto lines = dump.getMessages();
+
+        for (int i = seen; i < lines.size(); ++i)
+        {
+            result.add (lines[i]);
+
+            if (lines[i] == last)
+                break;
+        }
+
+        seen += result.size();
+        return result;
+    }
+
+    test::OscDump dump;
+    test::PrivateJackServer jack;
+    juce::File home;
+    int listeningPort = 0;
+    int seen = 0;
+};
+
+TEST_F (OSCControlRun, AControlSurfaceSwitchesSetsAndHearsBack)
+{
+    const auto show = writeShow();
+    writeSettings();
+    test::AppProcess app ({ show.getFullPathName() }, home);
+    ASSERT_TRUE (app.isStarted());
+
+    // The show is up once it answers with its three rackspaces.
+    ASSERT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceListStart")), "/RackspaceListStart") << app.getOutput();
+    EXPECT_EQ (test::lines (linesSinceUpTo ("/RackspaceListEnd")),
+               test::lines ({ "/RackspaceCount i 3", "/Rackspace is 0 \"Piano\"", "/Rackspace is 1 \"Pad\"",
+                              "/Rackspace is 2 \"Organ\"", "/RackspaceListEnd" }));
+
+    oscsend ({ "/Vuxstage/SwitchToRack", "s", "pad" });
+    EXPECT_EQ (askUntil ({ "/Vuxstage/ListAllVariations" }, is ("/Variation s \"Soft\"")), "/Variation s \"Soft\"");
+    EXPECT_EQ (test::lines (linesSinceUpTo ("/VariationListEnd")), test::lines ({ "/Variation s \"Bright\"", "/VariationListEnd" }));
+
+    oscsend ({ "/SetBPM", "f", "97.5" });
+    EXPECT_EQ (askUntil ({ "/GetCurrentBPM" }, is ("/CurrentBPM i 97")), "/CurrentBPM i 97");
+    EXPECT_TRUE (dump.getMessages().contains ("/CurrentBPM f 97.500000")) << "the tempo change was announced";
+
+    oscsend ({ "/Vol/SetValue", "f", "0.5" });
+    EXPECT_EQ (askUntil ({ "/Vol/GetValue" }, [] (const juce::String& l) { return l.startsWith ("/Vol/GetValue"); }),
+               "/Vol/GetValue f 0.500000");
+
+    // Hostile datagrams change nothing and leave it answering.
+    juce::DatagramSocket socket;
+
+    for (auto* address : { "/Vol/SetValue", "/Vuxstage/SwitchToRack", "/RackSpace/SetVariation" })
+        for (const auto& packet : test::OSCPacket::hostileTable (address))
+            socket.write ("127.0.0.1", listeningPort, packet.bytes.getData(), (int) packet.bytes.getSize());
+
+    EXPECT_EQ (askUntil ({ "/Vol/GetValue" }, [] (const juce::String& l) { return l.startsWith ("/Vol/GetValue"); }),
+               "/Vol/GetValue f 0.500000");
+    EXPECT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceListEnd")), "/RackspaceListEnd");
+
+    // The surface changed the show, so quitting would ask whether to save it: the process
+    // is ended when the test's handle on it goes.
+}
+
+TEST_F (OSCControlRun, PlayStartsTheMetronomeOnTheBeatAndStopsIt)
+{
+    const auto show = writeShow();
+    writeSettings (true);
+    test::AppProcess app ({ show.getFullPathName() }, home);
+    ASSERT_TRUE (app.isStarted());
+    ASSERT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceListEnd")), "/RackspaceListEnd") << app.getOutput();
+
+    oscsend ({ "/SetBPM", "f", "120" });
+    EXPECT_TRUE (test::waitFor ([&] { dump.sync(); return dump.getMessages().contains ("/CurrentBPM f 120.000000"); }, 10000))
+        << test::lines (dump.getMessages());
+
+    constexpr double rate = 48000.0; // the test server's
+    const auto playing = test::recordJackPort ("Vuxstage:out_1", 4, [&] { oscsend ({ "/Play", "i", "1" }); });
+    ASSERT_GT (playing.getNumSamples(), (int) (3.5 * rate)) << "jack_rec recorded nothing";
+    const auto clicks = test::findClicks (playing, rate);
+    ASSERT_GE (clicks.size(), 6u);
+
+    // Each click starts with the block its beat falls in, so two of them lie within a block
+    // of half a second either way; a loaded machine may cost jack_rec another block. A server
+    // running late can also drop whole cycles between us and jack_rec, which only ever
+    // shortens what it records: no gap may be longer, and most must be right. (The spacing
+    // itself is measured inside the process by the metronome's own JACK test.)
+    size_t onTime = 0;
+
+    for (size_t i = 1; i < clicks.size(); ++i)
+    {
+        const auto gap = clicks[i].start - clicks[i - 1].start;
+        EXPECT_LE (gap, rate / 2.0 + 2 * 256) << "click " << i << " came late";
+        EXPECT_GT (gap, rate / 4.0) << "click " << i << " came twice";
+        onTime += std::abs (gap - rate / 2.0) <= 2 * 256 ? 1 : 0;
+    }
+
+    EXPECT_GE (onTime * 2, clicks.size() - 1) << "most clicks half a second apart";
+
+    for (size_t i = 0; i < clicks.size(); ++i)
+        EXPECT_EQ (clicks[i].peak > 0.45f, i % 4 == 0) << "click " << i << " peaks at " << clicks[i].peak;
+
+    const auto stopped = test::recordJackPort ("Vuxstage:out_1", 2, [&] { oscsend ({ "/Play", "i", "0" }); });
+    ASSERT_GT (stopped.getNumSamples(), (int) rate);
+    const auto afterStop = (int) (0.8 * rate); // oscsend has ended by then
+    EXPECT_LT (stopped.getMagnitude (0, afterStop, stopped.getNumSamples() - afterStop), 1.0e-4f) << "silent once stopped";
+
+    quit (app);
+}
+
+} // namespace
+} // namespace vux

@@ -1,0 +1,124 @@
+#include "LibraryTestSupport.h"
+
+#include <set>
+#include <thread>
+
+// The registered list of built-in functions, the prelude compiled ahead of every script, and
+// registration from several threads at once.
+
+namespace vux::test
+{
+namespace
+{
+
+TEST (SystemFunctionRegistry, ListsEveryFunctionOnceInRegistrationOrderWithItsDeclarationInThePrelude)
+{
+    RuntimeEngine engine;
+    const auto prelude = SystemFunctionRegistry::registerSystemFunctions (engine);
+    const int count = SystemFunctionRegistry::getNumSystemFunctionEntries();
+
+    ASSERT_EQ (count, 267);
+    EXPECT_STREQ (SystemFunctionRegistry::getSystemFunctionEntry (0).name, "Size");
+    EXPECT_STREQ (SystemFunctionRegistry::getSystemFunctionEntry (count - 1).name, "GetWidgetLabel");
+
+    auto lines = juce::StringArray::fromLines (prelude);
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 8 + count);
+    EXPECT_EQ (lines[0], "Builtin NoteTracker");
+    EXPECT_EQ (lines[7], "Builtin SysexManager");
+    EXPECT_EQ (lines[8], "function Size(a : array) autotype returns integer system");
+    EXPECT_TRUE (prelude.endsWith ("\n"));
+
+    // The families follow each other in one fixed order; the MIDI block functions (between the
+    // MIDI messages and note management) file theirs under four categories.
+    const juce::StringArray expectedCategories { "Arrays", "External Application", "Generators", "Math", "MIDI",
+                                                 "Plugins", "System", "Sysex", "System", "Note Management",
+                                                 "System", "Sysex",
+                                                 "Note Management", "OSC", "Plugins", "System", "Sequencing", "Songs",
+                                                 "Strings", "Sysex", "System", "Widgets" };
+    juce::StringArray categories;
+    std::set<juce::String> names;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& entry = SystemFunctionRegistry::getSystemFunctionEntry (i);
+        const juce::String name (entry.name);
+
+        EXPECT_TRUE (names.insert (name).second) << "registered twice: " << name;
+        EXPECT_EQ (lines[8 + i], entry.declaration);
+        EXPECT_TRUE (juce::String (entry.declaration).startsWith ("function " + name + "(")) << name;
+        EXPECT_TRUE (juce::String (entry.declaration).endsWith (" system")) << name;
+        EXPECT_TRUE (juce::String (entry.argumentHint).startsWith ("(")) << name;
+        EXPECT_TRUE (juce::String (entry.description).isNotEmpty()) << name;
+        EXPECT_EQ (engine.getSystemFunctions().count (name), 1u) << name;
+        EXPECT_EQ (engine.getSystemFunctions().at (name), entry.routine) << name;
+
+        if (categories.isEmpty() || categories[categories.size() - 1] != entry.category)
+            categories.add (entry.category);
+    }
+
+    EXPECT_EQ (categories, expectedCategories);
+    EXPECT_EQ (engine.getSystemFunctions().size(), (size_t) count);
+}
+
+TEST (SystemFunctionRegistry, ScriptsCompileAgainstThePreludeWithTheirOwnLineNumbers)
+{
+    const auto& prelude = SystemFunctionRegistry::getPrelude();
+
+    const auto empty = script::ScriptCompiler::compile (prelude, "var x : Integer");
+    EXPECT_TRUE (empty.compiled) << empty.message;
+
+    const auto ownSize = script::ScriptCompiler::compile (prelude, "Function Size(a : array) Returns Integer\n  result = 0\nEnd");
+    ASSERT_FALSE (ownSize.compiled);
+    EXPECT_TRUE (ownSize.message.endsWith ("Function 'Size'already declared")) << ownSize.message;
+    EXPECT_EQ (ownSize.line, 1);
+
+    const auto badFirstLine = script::ScriptCompiler::compile (prelude, "var x : Integer <\n");
+    ASSERT_FALSE (badFirstLine.compiled);
+    EXPECT_EQ (badFirstLine.line, 1) << badFirstLine.message;
+
+    // An Integer for a Double parameter is converted; a Double for an Integer is refused even
+    // where the declaration says autotype.
+    EXPECT_TRUE (script::ScriptCompiler::compile (prelude, "var s : String\nInitialization s = DoubleToString(3, 2) End").compiled);
+    const auto narrowing = script::ScriptCompiler::compile (prelude, "var s : Double\nInitialization s = MidiToParamEx(1.5, 0, 127, 0.0, 1.0) End");
+    EXPECT_FALSE (narrowing.compiled);
+}
+
+TEST (SystemFunctionRegistry, EnginesRegisteringAndCompilingAtOnceSeeOneListAndOnePrelude)
+{
+    constexpr int numThreads = 8;
+    std::vector<std::thread> threads;
+    std::atomic<int> good { 0 };
+    RuntimeEngine shared;
+
+    for (int t = 0; t < numThreads; ++t)
+    {
+        threads.emplace_back ([&]
+        {
+            RuntimeEngine own;
+
+            for (int round = 0; round < 5; ++round)
+            {
+                const auto prelude = SystemFunctionRegistry::registerSystemFunctions (own);
+                SystemFunctionRegistry::registerSystemFunctions (shared);
+                const int count = SystemFunctionRegistry::getNumSystemFunctionEntries();
+                const auto outcome = script::ScriptCompiler::compile (prelude, "var r : Integer\nInitialization r = Round(2.5) End");
+
+                if (outcome.compiled && count > 0 && juce::String (SystemFunctionRegistry::getSystemFunctionEntry (count - 1).name) == "GetWidgetLabel")
+                {
+                    own.loadProgram (outcome.program);
+                    ++good;
+                }
+            }
+        });
+    }
+
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (good.load(), numThreads * 5);
+    EXPECT_EQ (shared.getSystemFunctions().size(), (size_t) SystemFunctionRegistry::getNumSystemFunctionEntries());
+}
+
+} // namespace
+} // namespace vux::test

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "support/MessageLoop.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace vux::test
+{
+
+/** Records a JACK port with the real jack_rec for a number of seconds, running the test's
+    message loop meanwhile; the samples, or none on failure. whileRecording runs once
+    jack_rec is connected and writing. Its ring buffer holds over five seconds, so a disk that
+    stalls on a busy machine costs no samples.
+*/
+inline juce::AudioBuffer<float> recordJackPort (const juce::String& port, int seconds, const std::function<void()>& whileRecording)
+{
+    juce::TemporaryFile file (".wav");
+    juce::ChildProcess jackRec;
+
+    if (! jackRec.start (juce::StringArray { "jack_rec", "-f", file.getFile().getFullPathName(), "-d", juce::String (seconds), "-b", "16", "-B", "262144", port }))
+        return {};
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    whileRecording();
+    dispatchUntil ([&] { return ! jackRec.isRunning(); }, (seconds + 10) * 1000);
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.getFile().createInputStream().release(), true));
+
+    if (reader == nullptr)
+        return {};
+
+    juce::AudioBuffer<float> samples (1, (int) reader->lengthInSamples);
+    reader->read (&samples, 0, samples.getNumSamples(), 0, true, false);
+    return samples;
+}
+
+struct Click
+{
+    int start;
+    float peak;
+};
+
+/** Where sound starts after at least 50 ms of silence, and how loud it gets in 100 ms. */
+inline std::vector<Click> findClicks (const juce::AudioBuffer<float>& samples, double rate)
+{
+    std::vector<Click> clicks;
+    const auto* data = samples.getReadPointer (0);
+    const auto quietNeeded = (int) (0.05 * rate);
+    int quiet = quietNeeded;
+
+    for (int i = 0; i < samples.getNumSamples(); ++i)
+    {
+        if (std::abs (data[i]) < 0.01f)
+        {
+            ++quiet;
+            continue;
+        }
+
+        if (quiet >= quietNeeded)
+            clicks.push_back ({ i, samples.getMagnitude (0, i, juce::jmin ((int) (0.1 * rate), samples.getNumSamples() - i)) });
+
+        quiet = 0;
+    }
+
+    return clicks;
+}
+
+} // namespace vux::test

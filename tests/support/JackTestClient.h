@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <atomic>
+
+typedef struct _jack_client jack_client_t;
+typedef struct _jack_port jack_port_t;
+
+namespace vux::test
+{
+
+/** A JACK client of the test, under a unique name: it plays a 1 kHz tone of a settable
+    amplitude on its two output ports and measures what arrives on its two input ports (the
+    largest absolute sample and the RMS since the last reset), so a test can choose it as the
+    program's audio device and hear what the program plays.
+*/
+class JackTestClient
+{
+public:
+    JackTestClient() = default;
+    ~JackTestClient();
+
+    /** Connects to the running server; false when there is none. */
+    bool open (float toneAmplitudeToPlay = 0.0f);
+
+    const juce::String& getName() const noexcept { return name; }
+
+    /** Opens the manager's JACK device on this client, two inputs and two outputs: the
+        program's ports are then wired to this client's. The error text, empty on success. */
+    juce::String becomeAudioDeviceOf (juce::AudioDeviceManager& manager) const;
+
+    /** The program's port that feeds this client's first input, empty when none does. */
+    juce::String getFirstSource() const;
+
+    void resetMeasurements();
+    float getPeak (int channel) const  { return peaks[channel].load(); }
+
+    /** The RMS of both inputs together since the last reset. */
+    float getRms() const;
+
+    /** Resets, lets the message loop run for a while, and gives the RMS of that time. */
+    float measureRms (int milliseconds = 300);
+
+private:
+    int process (unsigned int frames);
+
+    jack_client_t* client = nullptr;
+    juce::String name;
+    jack_port_t* tones[2] {};
+    jack_port_t* inputs[2] {};
+    float toneAmplitude = 0.0f;
+    double phase = 0.0, increment = 0.0;
+    std::atomic<float> peaks[2] { { 0.0f }, { 0.0f } };
+    std::atomic<double> sumOfSquares { 0.0 };
+    std::atomic<long> samplesMeasured { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (JackTestClient)
+};
+
+} // namespace vux::test
