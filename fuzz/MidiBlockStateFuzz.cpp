@@ -2,38 +2,17 @@
 // the MIDI filter each restore whatever text (or raw state bytes) they are given, route a block
 // of mixed MIDI with it, and save a state that they restore again. Parameters stay within
 // 0..1 whatever the state said.
-#include "FuzzSupport.h"
-
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "internal/midi/MidiFilterProcessor.h"
 
-#include <juce_events/juce_events.h>
+#include "BlockStateInput.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace
 {
-/** The input as a block's state: XML text is stored as the blocks store theirs, anything
-    else is handed over as raw state bytes. */
-juce::MemoryBlock stateFrom (const std::uint8_t* data, std::size_t size)
-{
-    juce::MemoryBlock state;
-    const auto* text = reinterpret_cast<const char*> (data);
-
-    if (juce::CharPointer_UTF8::isValidString (text, (int) size))
-        if (const auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) size)))
-        {
-            juce::AudioProcessor::copyXmlToBinary (*xml, state);
-            return state;
-        }
-
-    state.append (data, size);
-    return state;
-}
-
 void route (juce::AudioProcessor& block)
 {
     juce::MidiBuffer midi;
@@ -66,8 +45,8 @@ void restoreRouteAndSave (juce::AudioProcessor& block, const juce::MemoryBlock& 
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    vux::fuzz::initialiseProcess();
-    const auto state = stateFrom (data, size);
+    vux::fuzz::setUpBlockProcess ("/tmp/vux-fuzz-midistate-XXXXXX");
+    const auto state = vux::fuzz::blockStateFrom (data, size);
 
     vux::MIDIMessageReceiver midiIn ("OSC");
     restoreRouteAndSave (midiIn, state);

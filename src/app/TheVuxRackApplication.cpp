@@ -7,6 +7,7 @@
 #include "control/OSCServer.h"
 #include "control/OSCUtils.h"
 #include "document/RackSpaceManager.h"
+#include "engine/BackgroundRackspace.h"
 #include "platform/SingleInstanceChannel.h"
 #include "platform/TerminationSignalWatcher.h"
 #include "ui/MainWindow.h"
@@ -162,6 +163,12 @@ void TheVuxRackApplication::systemRequestedQuit()
     }
 
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+
+    // The process ends without tearing anything down: a running take's files are completed
+    // here or never.
+    if (auto* manager = RackSpaceManager::getInstance())
+        if (auto* background = manager->getBackgroundRackspace())
+            background->stopRecording();
 
     if (mainWindow != nullptr)
     {

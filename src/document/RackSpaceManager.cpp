@@ -10,6 +10,7 @@
 #include "app/TapTempoDetector.h"
 #include "control/OSCServer.h"
 #include "control/OSCUtils.h"
+#include "control/RackSpaceOSCCommands.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/RackSpace.h"
 #include "plugins/PluginServices.h"
@@ -102,7 +103,13 @@ RackSpaceManager& RackSpaceManager::createInstance()
         processWideManager = manager;
 
         // What the scripts reach of the show; lives as long.
-        ScriptShowServices::setCurrent (std::make_unique<ScriptShowBridge> (*manager).release());
+        auto* bridge = std::make_unique<ScriptShowBridge> (*manager).release();
+        ScriptShowServices::setCurrent (bridge);
+
+        // OSC starts and stops takes the way scripts do.
+        auto& targets = RackSpaceOSCCommands::getTargets();
+        targets.setRecording = [bridge] (bool record) { bridge->setRecording (record); };
+        targets.isRecording = [bridge] { return bridge->isRecording(); };
     }
 
     return *processWideManager.load();

@@ -50,6 +50,15 @@ bool RackSpaceManager::applyTempo (double bpm, bool tellLink)
     }
 
     playHead->setTempo (bpm);
+
+    {
+        // A take recording MIDI keeps the tempo change in its tempo track.
+        const juce::ScopedLock sl (playHead->getLock());
+
+        if (auto* background = backgroundRackspace.load())
+            background->recordingTempoChanged (bpm);
+    }
+
     broadcast (MSG_TIME_PROPERTIES_CHANGED);
 
     if (auto* listener = playHead->getListener())

@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "document/RackSpaceManager.h"
 #include "engine/MetronomeClickSounds.h"
+#include "engine/MidiRecordingFeed.h"
 #include "engine/RackSpaceGraph.h"
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 
@@ -49,8 +50,6 @@ BackgroundRackspace::BackgroundRackspace() : RackSpace ("Background", false)
 
     connectMetronomeOutputs();
 }
-
-BackgroundRackspace::~BackgroundRackspace() = default;
 
 AudioFilePlayerAudioProcessor* BackgroundRackspace::addPlayer (juce::uint32& nodeId)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/RackSpace.h"
+#include "internal/audio/AudioRecorder.h"
+
+#include <vector>
 
 #include <atomic>
 
@@ -8,6 +11,8 @@ namespace vux
 {
 
 class AudioFilePlayerAudioProcessor;
+class MidiRecorder;
+class MidiRecordingFeed;
 
 /** The rackspace that is always active while the program runs, named "Background": never
     shown, never saved with the show, and edits to it never mark the show changed.
@@ -51,11 +56,29 @@ public:
     void connectMetronomeOutputs();
 
     //==============================================================================
-    /** Recording of the audio inputs. Stand-in until the recorder exists: it keeps only
-        whether a recording was asked for. Any thread. */
-    void startRecording() noexcept                  { recording = true; }
-    void stopRecording() noexcept                   { recording = false; }
-    bool isRecording() const noexcept               { return recording.load(); }
+    /** Starts a take: one mono WAV file per input channel of "recordChannels" in a new
+        folder under the record folder, named after the show and the start minute; a second
+        take in the same minute gets a folder of its own. Every channel starts in the same
+        audio block. True when recording runs afterwards (also when it ran already); false,
+        with nothing left behind, when a file or the folder could not be made. Announces
+        "MSG_REC" when it starts or fails, not when it ran already. */
+    bool startRecording();
+
+    /** Ends a take: every file is completed, and what was lost is logged and returned.
+        Announces "MSG_REC"; nothing happens when nothing records. */
+    std::vector<AudioRecorder::Summary> stopRecording();
+
+    bool isRecording() const noexcept;
+
+    /** The MIDI recorder of the running take, when "recordMIDI" is on; else null. Message
+        thread. */
+    MidiRecorder* getMidiRecorder() const noexcept;
+
+    /** Any thread: a tempo change reaches the running take's MIDI recorder, if any. */
+    void recordingTempoChanged (double bpm);
+
+    /** The folder of the running or last take. */
+    juce::File getTakeFolder() const { return takeFolder; }
 
     //==============================================================================
     /** Audio thread, before the graph renders the block: stops both clicks and starts the
@@ -81,14 +104,22 @@ private:
     AudioFilePlayerAudioProcessor* addPlayer (juce::uint32& nodeId);
     void loadClick (AudioFilePlayerAudioProcessor& player, const juce::String& path, const juce::MemoryBlock& builtIn);
     void disconnectNode (juce::uint32 nodeId);
+    juce::File makeTakeFolder() const;
+    void startMidiRecording (const juce::File& folder);
+    void stopMidiRecording (std::vector<AudioRecorder::Summary>& summaries);
 
-    std::atomic<bool> recording { false };
 
     // Owned by their graph nodes.
     AudioFilePlayerAudioProcessor* accentPlayer = nullptr;
     AudioFilePlayerAudioProcessor* beatPlayer = nullptr;
     juce::uint32 accentNodeId = 0, beatNodeId = 0;
     std::atomic<juce::int64> blocksProcessed { 0 };
+    juce::File takeFolder;
+
+    // Guards the feed's pointer against tempo changes from other threads; the MIDI thread
+    // reaches the feed through the MIDI control listener.
+    juce::CriticalSection midiRecorderLock;
+    std::unique_ptr<MidiRecordingFeed> midiFeed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundRackspace)
 };

@@ -3,7 +3,9 @@
 #include "app/Globals.h"
 #include "control/RigManager.h"
 #include "engine/AudioProcessorGraph.h"
+#include "internal/audio/AudioMixerProcessor.h"
 #include "internal/audio/GainControlAudioProcessor.h"
+#include "internal/audio/PitchDetectorAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "internal/midi/MIDIMonitorProcessor.h"
@@ -85,9 +87,9 @@ InternalPluginFormat::InternalPluginFormat()
     pitchDetectorDesc = describeBlock ("Pitch Detector", "PitchDetector", "Pitch", 4242, "4242", 1, 1);
     midiMonitorDesc = describe (MIDIMonitorProcessor());
     audioFilePlayerDesc = describeBlock ("Audio File Player", "Audio File Player", "Media Player", 424270, "424270", 0, 8, true);
-    mixer4Desc = describeBlock ("Audio Mixer (4ch)", "Audio Mixer", "Audio Mixer", 4242, "424210", 0, 0);
-    mixer8Desc = describeBlock ("Audio Mixer (8ch)", "Audio Mixer", "Audio Mixer", 4242, "424210", 0, 0);
-    mixer16Desc = describeBlock ("Audio Mixer (16ch)", "Audio Mixer", "Audio Mixer", 4242, "424210", 0, 0);
+    mixer4Desc = describe (AudioMixerProcessor (AudioMixerProcessor::fourChannels));
+    mixer8Desc = describe (AudioMixerProcessor (AudioMixerProcessor::eightChannels));
+    mixer16Desc = describe (AudioMixerProcessor (AudioMixerProcessor::sixteenChannels));
     midiOutDesc = describe (MIDIMessageSender ({}));
 }
 
@@ -147,9 +149,17 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlock (co
         block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo);
     else if (name == gainMonoToStereoDesc.name)
         block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::monoToStereo);
+    else if (name == pitchDetectorDesc.name)
+        block = std::make_unique<PitchDetectorAudioProcessor>();
+    else if (name == mixer4Desc.name)
+        block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::fourChannels);
+    else if (name == mixer8Desc.name)
+        block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::eightChannels);
+    else if (name == mixer16Desc.name)
+        block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::sixteenChannels);
 
-    // The pitch detector, the file player and the mixers are listed but come with their own
-    // subsystems; until then they cannot be made.
+    // The file player is listed but comes with its own subsystem; until then it cannot be
+    // made.
     if (block == nullptr)
     {
         error = "Error creating internal plugin.";

@@ -4,6 +4,7 @@
 // real jack_rec hears the metronome the surface starts and stops.
 #include "support/AppProcess.h"
 #include "support/JackRecording.h"
+#include "support/JackTestClient.h"
 #include "support/OSCPacket.h"
 #include "support/OscDump.h"
 #include "support/PrivateJackServer.h"
@@ -63,15 +64,16 @@ protected:
         return show;
     }
 
-    void writeSettings (bool metronome = false) const
+    void writeSettings (bool metronome = false, const std::vector<std::pair<juce::String, juce::String>>& more = {}) const
     {
-        ASSERT_TRUE (test::writeStoredValues (home.getChildFile (".config/Vuxstage/Vuxstage.settings"),
-                                              { { "OSCEnabled", "1" },
-                                                { "OSCRackspaceListeningPort", juce::String (listeningPort) },
-                                                { "OSCRemoteClientIPAddress", "127.0.0.1" },
-                                                { "OSCRemoteClientListeningPort", juce::String (dump.getPort()) },
-                                                { "metronomeActive", metronome ? "1" : "0" },
-                                                { "scanPluginsOnStart", "0" } }));
+        std::vector<std::pair<juce::String, juce::String>> values { { "OSCEnabled", "1" },
+                                                                    { "OSCRackspaceListeningPort", juce::String (listeningPort) },
+                                                                    { "OSCRemoteClientIPAddress", "127.0.0.1" },
+                                                                    { "OSCRemoteClientListeningPort", juce::String (dump.getPort()) },
+                                                                    { "metronomeActive", metronome ? "1" : "0" },
+                                                                    { "scanPluginsOnStart", "0" } };
+        values.insert (values.end(), more.begin(), more.end());
+        ASSERT_TRUE (test::writeStoredValues (home.getChildFile (".config/Vuxstage/Vuxstage.settings"), values));
     }
 
     static void quit (test::AppProcess& app)
@@ -229,6 +231,63 @@ TEST_F (OSCControlRun, PlayStartsTheMetronomeOnTheBeatAndStopsIt)
     ASSERT_GT (stopped.getNumSamples(), (int) rate);
     const auto afterStop = (int) (0.8 * rate); // oscsend has ended by then
     EXPECT_LT (stopped.getMagnitude (0, afterStop, stopped.getNumSamples() - afterStop), 1.0e-4f) << "silent once stopped";
+
+    quit (app);
+}
+
+TEST_F (OSCControlRun, RecordInputsTakesTheInputsIntoWavFiles)
+{
+    const auto show = writeShow();
+    const auto recordings = home.getChildFile ("Recordings");
+    ASSERT_TRUE (recordings.createDirectory());
+    writeSettings (false, { { "recordFolder", recordings.getFullPathName() }, { "recordChannels", "11" }, { "recordBitDepth", "16" } });
+
+    test::AppProcess app ({ show.getFullPathName() }, home);
+    ASSERT_TRUE (app.isStarted());
+    ASSERT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceListEnd")), "/RackspaceListEnd") << app.getOutput();
+
+    // A tone of half full scale into the program's first input alone.
+    test::JackTestClient tone;
+    ASSERT_TRUE (tone.open (0.5f));
+    juce::ChildProcess connect;
+    ASSERT_TRUE (connect.start (juce::StringArray { "jack_connect", tone.getName() + ":tone_1", "Vuxstage:in_1" }));
+    ASSERT_TRUE (connect.waitForProcessToFinish (10000));
+    ASSERT_EQ (connect.getExitCode(), 0u) << connect.readAllProcessOutput();
+
+    oscsend ({ "/RecordInputs", "i", "1" });
+    ASSERT_EQ (askUntil ({ "/GetRecordStatus" }, is ("/RecordStatus i 1")), "/RecordStatus i 1") << app.getOutput();
+    juce::Thread::sleep (3000);
+    oscsend ({ "/RecordInputs", "i", "0" });
+    ASSERT_EQ (askUntil ({ "/GetRecordStatus" }, is ("/RecordStatus i 0")), "/RecordStatus i 0") << app.getOutput();
+
+    const auto takes = recordings.findChildFiles (juce::File::findDirectories, true, "* at *");
+    ASSERT_EQ (takes.size(), 1) << "one take folder";
+    auto files = takes[0].findChildFiles (juce::File::findFiles, false, "*.wav");
+    files.sort();
+    ASSERT_EQ (files.size(), 2) << takes[0].getFullPathName();
+
+    for (int i = 0; i < files.size(); ++i)
+    {
+        SCOPED_TRACE (files[i].getFileName());
+        juce::ChildProcess soxi;
+        ASSERT_TRUE (soxi.start (juce::StringArray { "soxi", files[i].getFullPathName() }));
+        const auto report = soxi.readAllProcessOutput();
+        EXPECT_TRUE (report.contains ("Sample Rate    : 48000")) << report;
+        EXPECT_TRUE (report.contains ("Channels       : 1")) << report;
+        EXPECT_TRUE (report.contains ("Precision      : 16-bit")) << report;
+        const auto seconds = report.fromFirstOccurrenceOf ("Duration       : 00:00:", false, false).getDoubleValue();
+        EXPECT_NEAR (seconds, 3.0, 1.0) << report;
+
+        juce::ChildProcess stat;
+        ASSERT_TRUE (stat.start (juce::StringArray { "sox", files[i].getFullPathName(), "-n", "stat" }, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut));
+        const auto statistics = stat.readAllProcessOutput();
+        const auto peak = statistics.fromFirstOccurrenceOf ("Maximum amplitude:", false, false).trim().getDoubleValue();
+
+        if (i == 0)
+            EXPECT_NEAR (peak, 0.5, 0.01) << "the first input carries the tone\n" << statistics;
+        else
+            EXPECT_EQ (peak, 0.0) << "the second input is silent\n" << statistics;
+    }
 
     quit (app);
 }

@@ -3,6 +3,8 @@
 #include "app/Globals.h"
 #include "engine/InternalPluginFormat.h"
 #include "internal/audio/GainControlAudioProcessor.h"
+#include "internal/audio/AudioMixerProcessor.h"
+#include "internal/audio/PitchDetectorAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "internal/midi/MIDIMonitorProcessor.h"
@@ -95,7 +97,9 @@ TEST (InternalPluginFormat, DescriptionsCarryTheirIdentities)
         { format.midiMonitorDesc, 424252, "424262", "MIDI Utility", 0, 1 },
         { format.pitchDetectorDesc, 4242, "4242", "Pitch", 1, 1 },
         { format.audioFilePlayerDesc, 424270, "424270", "Media Player", 0, 8 },
-        { format.mixer8Desc, 4242, "424210", "Audio Mixer", 0, 0 },
+        { format.mixer4Desc, 4242, "424210", "Audio Mixer", 4, 4 },
+        { format.mixer8Desc, 4242, "424210", "Audio Mixer", 8, 8 },
+        { format.mixer16Desc, 4242, "424210", "Audio Mixer", 16, 16 },
         { format.audioInDesc, juce::String ("Audio Input").hashCode(), "", "I/O devices", 0, 0 },
         { format.audioOutDesc, juce::String ("Audio Output").hashCode(), "", "I/O devices", 0, 0 },
     };
@@ -161,6 +165,18 @@ TEST (InternalPluginFormat, CreatesTheBlockADescriptionNames)
 
     EXPECT_NE (create ("Audio Input"), nullptr);
     EXPECT_NE (create ("Audio Output"), nullptr);
+    EXPECT_NE (dynamic_cast<PitchDetectorAudioProcessor*> (create ("Pitch Detector").get()), nullptr);
+
+    const std::pair<const char*, int> mixers[] = { { "Audio Mixer (4ch)", 2 }, { "Audio Mixer (8ch)", 4 }, { "Audio Mixer (16ch)", 8 } };
+
+    for (const auto& [name, channels] : mixers)
+    {
+        auto block = create (name);
+        auto* mixer = dynamic_cast<AudioMixerProcessor*> (block.get());
+        ASSERT_NE (mixer, nullptr) << name;
+        EXPECT_EQ (mixer->getNumMixerChannels(), channels);
+        EXPECT_EQ (mixer->getName(), name);
+    }
 
     juce::PluginDescription unknown;
     unknown.name = "Frobnicator";

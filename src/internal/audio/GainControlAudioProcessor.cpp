@@ -189,8 +189,7 @@ juce::String GainControlAudioProcessor::getParameterValueText (int index) const
             if (variant == mono)
                 return mutedText();
 
-            const auto offset = std::floor ((balance.load() - 0.5f) * 100.0f + 0.05f) / 100.0f;
-            return offset > 0.0f ? "+" + juce::String (offset) : juce::String (offset);
+            return GainLaw::balanceToText (balance.load());
         }
 
         case mutedParameter:

@@ -20,8 +20,8 @@ float GainLaw::parameterToGain (float value) noexcept
     if (value >= 1.0f)
         return maxGain;
 
-    if (value <= 0.0f)
-        return 0.0f;
+    if (! (value > 0.0f))
+        return 0.0f; // also a value that is not a number: silence, never NaN
 
     return maxGain * std::exp (std::log (value) / exponent);
 }
@@ -33,6 +33,12 @@ juce::String GainLaw::gainToText (float gain)
 
     const auto decibels = gain < 0.0f ? -100.0f : juce::jmax (20.0f * std::log10 (gain), -100.0f);
     return juce::String (std::floor (decibels * 10.0f + 0.5f) / 10.0f) + "dB";
+}
+
+juce::String GainLaw::balanceToText (float balance)
+{
+    const auto offset = std::floor ((balance - 0.5f) * 100.0f + 0.05f) / 100.0f;
+    return offset > 0.0f ? "+" + juce::String (offset) : juce::String (offset);
 }
 
 float GainLaw::stepForBlockSize (int maximumBlockSize) noexcept

@@ -21,11 +21,16 @@ struct GainLaw
     /** The parameter value (0..1) that shows a gain. */
     static float gainToParameter (float gain) noexcept;
 
-    /** The gain a parameter value stands for; exactly maxGain at 1, 0 at or below 0. */
+    /** The gain a parameter value stands for; exactly maxGain at 1, 0 at or below 0
+        and for a value that is not a number. */
     static float parameterToGain (float value) noexcept;
 
     /** "-∞" for silence, else decibels to one decimal followed by "dB" (at least -100). */
     static juce::String gainToText (float gain);
+
+    /** A balance (0..1, centre 0.5) as an offset from the centre in hundredths: "-0.5",
+        "0", "+0.25". */
+    static juce::String balanceToText (float balance);
 
     /** Largest gain change per block for a block size: 0.1 per 256 samples. */
     static float stepForBlockSize (int maximumBlockSize) noexcept;

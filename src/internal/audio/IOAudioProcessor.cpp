@@ -57,7 +57,66 @@ IOAudioProcessor::IOAudioProcessor (int typeToUse, AudioProcessorGraph* graphToU
     createParameters (3 * numChannels + 2);
 }
 
-IOAudioProcessor::~IOAudioProcessor() = default;
+IOAudioProcessor::~IOAudioProcessor()
+{
+    stopRecording();
+}
+
+//==============================================================================
+bool IOAudioProcessor::startFeedingRecorders (RecorderList list)
+{
+    if (! isInputBlock() || recorders != nullptr)
+        return false;
+
+    recorders = std::make_unique<RecorderList> (std::move (list));
+    liveRecorders.store (recorders.get(), std::memory_order_release);
+    return true;
+}
+
+AudioRecorder* IOAudioProcessor::getRecorder (int channel) const noexcept
+{
+    if (recorders == nullptr || ! juce::isPositiveAndBelow (channel, (int) recorders->size()))
+        return nullptr;
+
+    return (*recorders)[(size_t) channel].get();
+}
+
+std::vector<AudioRecorder::Summary> IOAudioProcessor::stopRecording()
+{
+    std::vector<AudioRecorder::Summary> summaries;
+
+    if (recorders == nullptr)
+        return summaries;
+
+    {
+        // Once this lock is held no audio callback is between reading the pointer and
+        // finishing its block; flushing the files happens after it is released.
+        const juce::ScopedLock sl (globals.getAudioDeviceManager().getAudioCallbackLock());
+        liveRecorders.store (nullptr, std::memory_order_release);
+    }
+
+    const auto detached = std::move (recorders);
+
+    for (auto& recorder : *detached)
+    {
+        if (recorder == nullptr)
+            continue;
+
+        summaries.push_back (recorder->finish());
+        const auto& s = summaries.back();
+
+        if (s.droppedBlocks > 0)
+            juce::Logger::writeToLog ("Recording " + s.path + ": " + juce::String (s.droppedBlocks)
+                                      + " blocks (" + juce::String (s.droppedSamples)
+                                      + " samples) were dropped because the disk did not keep up.");
+
+        if (s.failedWrites > 0)
+            juce::Logger::writeToLog ("Recording " + s.path + ": " + juce::String (s.failedWrites)
+                                      + " writes to the file failed; their samples are missing.");
+    }
+
+    return summaries;
+}
 
 int IOAudioProcessor::getDeviceChannelCount() const
 {
@@ -236,11 +295,22 @@ void IOAudioProcessor::processInput (juce::AudioBuffer<float>& buffer) noexcept
         else
             juce::FloatVectorOperations::copy (samples, graph->getRenderingInputChannel (ch), numSamples);
 
+        feedRecorder (ch, deviceSilent ? nullptr : samples, numSamples);
+
         applyChannelGain (buffer, ch, gains[(size_t) ch].load(), false);
 
         if (muted[(size_t) ch].load() || connectionCounts[(size_t) ch].load() < 1)
             juce::FloatVectorOperations::clear (samples, numSamples);
     }
+}
+
+void IOAudioProcessor::feedRecorder (int channel, const float* samples, int numSamples) const noexcept
+{
+    const auto* list = liveRecorders.load (std::memory_order_acquire);
+
+    if (list != nullptr && channel < (int) list->size())
+        if (auto* recorder = (*list)[(size_t) channel].get())
+            recorder->feed (samples, numSamples);
 }
 
 void IOAudioProcessor::processOutput (juce::AudioBuffer<float>& buffer) noexcept

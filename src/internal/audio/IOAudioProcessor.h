@@ -2,8 +2,11 @@
 
 #include "internal/audio/InternalPlugin.h"
 
+#include "internal/audio/AudioRecorder.h"
+
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace vux
 {
@@ -69,6 +72,27 @@ public:
     int getConnectionCount (int channel) const noexcept;
 
     //==============================================================================
+    /** Input block: the recorders of a take, entry i for input channel i, null for a channel
+        not recorded. */
+    using RecorderList = std::vector<std::unique_ptr<AudioRecorder>>;
+
+    /** Input block, message thread: hands the complete list to the audio thread, which feeds
+        every armed recorder from its next block on. False when recording runs already. */
+    bool startFeedingRecorders (RecorderList list);
+
+    /** True while a take's recorders hang on this block. */
+    bool isRecording() const noexcept { return liveRecorders.load() != nullptr; }
+
+    /** The recorder of an input channel while a take runs, else null. Message thread. */
+    AudioRecorder* getRecorder (int channel) const noexcept;
+
+    /** Message thread: detaches the recorders under the audio callback lock, then finishes
+        them outside it and tells what each channel wrote and lost; a take that lost blocks
+        or writes says so in the log. Nothing happens (and an empty list comes back) when
+        nothing records. */
+    std::vector<AudioRecorder::Summary> stopRecording();
+
+    //==============================================================================
     const juce::String getName() const override;
     void fillInPluginDescription (juce::PluginDescription& description) const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
@@ -106,6 +130,7 @@ private:
 
     void applyChannelGain (juce::AudioBuffer<float>& buffer, int channel, float target, bool rampWithinStep) noexcept;
     void processInput (juce::AudioBuffer<float>& buffer) noexcept;
+    void feedRecorder (int channel, const float* samples, int numSamples) const noexcept;
     void processOutput (juce::AudioBuffer<float>& buffer) noexcept;
     void sendToDevice (const juce::AudioBuffer<float>& buffer, int channel) noexcept;
 
@@ -126,6 +151,11 @@ private:
     std::atomic<float> gainStep { 0.05f }, fadeLevel { 1.0f }, fadeStep { 0.005f };
     std::atomic<bool> fading { false };
     std::atomic<float> smoothedOutputPeak { 0.0f };
+
+    // The list is built whole on the message thread, then published; the audio thread only
+    // reads the published pointer.
+    std::unique_ptr<RecorderList> recorders;
+    std::atomic<RecorderList*> liveRecorders { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IOAudioProcessor)
 };

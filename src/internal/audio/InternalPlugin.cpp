@@ -27,6 +27,7 @@ private:
 
 //==============================================================================
 InternalPlugin::InternalPlugin() = default;
+InternalPlugin::InternalPlugin (const BusesProperties& buses) : juce::AudioPluginInstance (buses) {}
 InternalPlugin::~InternalPlugin() = default;
 
 bool InternalPlugin::registerOSCCallbacks (const juce::String&)   { return false; }

@@ -22,6 +22,12 @@ public:
     InternalPlugin();
     ~InternalPlugin() override;
 
+protected:
+    /** For a block whose buses are fixed when it is made. */
+    explicit InternalPlugin (const BusesProperties& buses);
+
+public:
+
     //==============================================================================
     /** After activation, widgets bound to this block re-apply their values to it. */
     bool resendWidgetsOnActivation = false;

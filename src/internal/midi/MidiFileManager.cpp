@@ -1,6 +1,7 @@
 #include "internal/midi/MidiFileManager.h"
 
 #include "document/RackSpaceManager.h"
+#include "internal/midi/MultiChannelMidiEventTracker.h"
 #include "script/runtime/VXSDynamicArrayInstance.h"
 
 namespace vux
@@ -48,7 +49,6 @@ struct MidiFileManager::Track
     {
         auto& events = *currentEvents;
         events.count = 0;
-        droppedEvents = 0;
 
         for (; nextEvent < source.getNumEvents(); ++nextEvent)
         {
@@ -63,11 +63,9 @@ struct MidiFileManager::Track
             if (size < 1 || size > 3 || data[0] < 0x80 || data[0] >= 0xF0)
                 continue; // system and meta events are not played
 
+            // A full collection leaves the rest where they are: they come with the next one.
             if (events.count >= maxEventsPerCollection)
-            {
-                ++droppedEvents;
-                continue;
-            }
+                break;
 
             uint8_t bytes[3] = { data[0], (uint8_t) (size > 1 ? data[1] & 0x7F : 0), (uint8_t) (size > 2 ? data[2] & 0x7F : 0) };
 
@@ -77,23 +75,54 @@ struct MidiFileManager::Track
             if (followGlobalTranspose && transpose != 0 && bytes[0] < 0xB0 && size > 1)
                 bytes[1] = (uint8_t) ((bytes[1] + transpose) & 0x7F);
 
-            events.items[events.count++] = juce::MidiMessage (bytes, size, message.getTimeStamp());
+            auto& delivered = events.items[events.count++];
+            delivered = juce::MidiMessage (bytes, size, message.getTimeStamp());
+            trackHeldNote (delivered);
         }
+    }
+
+    /** The bar and beat of the latest marker up to the limit; markers are not handed to
+        scripts, so however many are passed, the latest counts. */
+    void passMarkers (juce::int64 limit, int& bar, int& beat) noexcept
+    {
+        for (; nextEvent < source.getNumEvents(); ++nextEvent)
+        {
+            const auto& marker = source.getEventPointer (nextEvent)->message;
+
+            if (marker.getTimeStamp() > (double) limit)
+                break;
+
+            if (marker.isPitchWheel())
+                bar = marker.getPitchWheelValue();
+            else if (marker.isController())
+                beat = marker.getControllerValue();
+        }
+    }
+
+    void trackHeldNote (const juce::MidiMessage& message) noexcept
+    {
+        if (message.isNoteOn())
+            heldNotes.noteOn (message);
+        else if (message.isNoteOff())
+            heldNotes.noteOff (message);
+    }
+
+    void rewind() noexcept
+    {
+        nextEvent = 0;
+        heldNotes.reset();
     }
 
     const juce::MidiMessageSequence& source;
     std::unique_ptr<VXSDynamicArrayInstance<juce::MidiMessage>, ReleaseToPool> currentEvents;
+    MultiChannelMidiEventTracker heldNotes;
     int nextEvent = 0;
     int outputChannel = ownChannels;
     bool followGlobalTranspose = true;
-    int droppedEvents = 0;
 };
 
 //==============================================================================
-MidiFileManager::MidiFileManager (int value)
-{
-    juce::ignoreUnused (value);
-}
+MidiFileManager::MidiFileManager() = default;
 
 MidiFileManager::~MidiFileManager()
 {
@@ -210,10 +239,10 @@ void MidiFileManager::makeBarsAndBeats (const juce::MidiMessageSequence& timeSig
 void MidiFileManager::resetToStart()
 {
     for (auto& track : tracks)
-        track->nextEvent = 0;
+        track->rewind();
 
     if (barBeatsTrack != nullptr)
-        barBeatsTrack->nextEvent = 0;
+        barBeatsTrack->rewind();
 
     collectionPoint = currentTick = currentBar = currentBeat = 0;
 }
@@ -232,20 +261,7 @@ void MidiFileManager::collectEventsNow (int position, bool collectAll)
         track->collect (limit, transpose);
 
     if (barBeatsTrack != nullptr && ! tracks.empty())
-    {
-        barBeatsTrack->collect (limit, 0);
-        const auto& markers = *barBeatsTrack->currentEvents;
-
-        for (int i = 0; i < markers.count; ++i)
-        {
-            const auto& marker = markers.items[i];
-
-            if (marker.isPitchWheel())
-                currentBar = marker.getPitchWheelValue();
-            else if (marker.isController())
-                currentBeat = marker.getControllerValue();
-        }
-    }
+        barBeatsTrack->passMarkers (limit, currentBar, currentBeat);
 
     currentTick = resolution > 0 ? collectionPoint % resolution : 0;
     collectionPoint = (int) clampToInt (gridStep > 0 ? (juce::int64) collectionPoint + gridStep : (juce::int64) position + 1);
@@ -299,10 +315,18 @@ bool MidiFileManager::getFollowGlobalTranspose (int track) const noexcept
     return t != nullptr && t->followGlobalTranspose;
 }
 
-int MidiFileManager::getNumDroppedEvents (int track) const noexcept
+int MidiFileManager::getNumHeldNotes (int track) const noexcept
 {
     auto* t = getTrack (track);
-    return t != nullptr ? t->droppedEvents : 0;
+    auto held = 0;
+
+    if (t != nullptr)
+        t->heldNotes.forEachUsedChannel ([&held] (int, const MidiEventTracker& channel)
+        {
+            channel.forEachHeldNote ([&held] (int, int count) { held += count; });
+        });
+
+    return held;
 }
 
 } // namespace vux

@@ -33,7 +33,7 @@ public:
         distant last event cannot fill the memory with markers. */
     static constexpr int maxBeats = 200000;
 
-    explicit MidiFileManager (int value = 0);
+    MidiFileManager();
     virtual ~MidiFileManager();
 
     /** Drops the file held before and reads another. "~/" at the start stands for the home
@@ -46,12 +46,13 @@ public:
         the number of tracks read, 0 when it is no MIDI file or longer than maxFileBytes. */
     int loadMidiStream (juce::InputStream& stream);
 
-    /** Rewinds every track and the markers: collection point, tick, bar and beat go to 0. */
+    /** Rewinds every track and the markers and forgets the tracks' held notes: collection
+        point, tick, bar and beat go to 0. */
     void resetToStart();
 
     /** When the position has reached the collection point: replaces each track's current events
         by its channel messages due up to the collection point plus half a grid step (at most
-        127; the others due then are dropped and counted), updates bar, beat and tick, and moves
+        127; the others due then come with the next collection), updates bar, beat and tick, and moves
         the collection point on by a grid step (to the position + 1 without a grid). Before the
         collection point nothing changes. Every caller collects all tracks: `collectAll` is true. */
     void collectEventsNow (int position, bool collectAll);
@@ -83,8 +84,12 @@ public:
     int getOutputChannel (int track) const noexcept;
     bool getFollowGlobalTranspose (int track) const noexcept;
 
-    /** Messages of the track that were due at the last collection but did not fit. */
-    int getNumDroppedEvents (int track) const noexcept;
+    /** The bar and beat markers: at every beat a pitch wheel on channel 1 whose value is the
+        bar, and controller 1 whose value is the beat in the bar, both counted from 1. */
+    const juce::MidiMessageSequence& getBarsAndBeats() const noexcept { return barsAndBeats; }
+
+    /** Notes the track has started and not yet ended since the last rewind. */
+    int getNumHeldNotes (int track) const noexcept;
 
 private:
     struct Track;

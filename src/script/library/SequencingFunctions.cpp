@@ -77,14 +77,6 @@ namespace
         auto& player = sequence.getPlayer();
         player.collectEventsNow (sequence.position, true);
         sequence.position = wrappingAdd (sequence.position, sequence.step);
-
-        for (int track = 0; track < player.getTrackCount(); ++track)
-            if (const int dropped = player.getNumDroppedEvents (track); dropped > 0)
-                RuntimeEngine::DisplayInLogWindow ("MidiSequence_CollectEventsNow. Track " + juce::String (track) + ": "
-                                                       + juce::String (dropped) + " events past the "
-                                                       + juce::String (MidiFileManager::maxEventsPerCollection)
-                                                       + " of one step were dropped",
-                                                   true);
     }
 
     void resetToStart (RuntimeEngine& engine)

@@ -5,7 +5,7 @@
 namespace vux
 {
 
-MidiSequence::MidiSequence() : player (std::make_unique<MidiFileManager> (0))
+MidiSequence::MidiSequence() : player (std::make_unique<MidiFileManager>())
 {
 }
 

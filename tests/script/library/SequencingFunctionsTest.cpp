@@ -212,7 +212,7 @@ TEST (SequencingFunctions, GridChannelsAndTrackNumbersAreCheckedAndKept)
     EXPECT_EQ (player.getGridStep(), -1) << "a reset keeps the grid";
 }
 
-TEST (SequencingFunctions, EventsBeyondTheLimitOfOneStepAreDroppedAndReported)
+TEST (SequencingFunctions, EventsBeyondTheLimitOfOneStepComeWithTheNext)
 {
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote (96);
@@ -230,10 +230,13 @@ TEST (SequencingFunctions, EventsBeyondTheLimitOfOneStepAreDroppedAndReported)
 
     LibraryScript script ("var seq : MidiSequence\nvar r : Integer\nvar ev : MidiMessage Array\n"
                           "Function main() r = MidiSequence_LoadMidiFile(seq, \"" + file.getFile().getFullPathName()
-                          + "\") MidiSequence_CollectEventsNow(seq) ev = MidiSequence_GetCurrentEvents(seq, 0) r = Size(ev) End");
+                          + "\") MidiSequence_CollectEventsNow(seq) ev = MidiSequence_GetCurrentEvents(seq, 0) r = Size(ev) End\n"
+                          "Function next() MidiSequence_CollectEventsNow(seq) ev = MidiSequence_GetCurrentEvents(seq, 0) r = Size(ev) End");
     script.call ("main");
     EXPECT_EQ (script.valueOf ("r"), "127");
-    EXPECT_EQ (script.log.getLines(), juce::StringArray ("MidiSequence_CollectEventsNow. Track 0: 3 events past the 127 of one step were dropped"));
+    script.call ("next");
+    EXPECT_EQ (script.valueOf ("r"), "3") << "the rest come with the next step, none lost";
+    EXPECT_EQ (script.log.getLines(), juce::StringArray());
 }
 
 } // namespace
