@@ -53,16 +53,38 @@ target_include_directories(vux_juce INTERFACE
 target_compile_definitions(vux_juce INTERFACE
     $<TARGET_PROPERTY:vux_juce,COMPILE_DEFINITIONS>)
 
-# The program's JACK client (and so its ports) carries the product name. Set on the one
-# module that reads it, so no other part of JUCE rebuilds for it.
-get_target_property(VUX_JUCE_SOURCES juce::juce_audio_devices INTERFACE_SOURCES)
-foreach(source IN LISTS VUX_JUCE_SOURCES)
-    if(source MATCHES "juce_audio_devices/juce_audio_devices\\.cpp$")
-        set_source_files_properties("${source}" TARGET_DIRECTORY vux_juce
-            PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Vuxstage\"")
-    endif()
-endforeach()
+# Sets a property on the one source file of a JUCE module in vux_juce, so that no other
+# part of JUCE rebuilds when it changes.
+function(vux_set_juce_module_property module property value)
+    get_target_property(sources juce::${module} INTERFACE_SOURCES)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "${module}/${module}\\.cpp$")
+            set_source_files_properties("${source}" TARGET_DIRECTORY vux_juce PROPERTIES ${property} "${value}")
+        endif()
+    endforeach()
+endfunction()
+
+# The program's JACK client (and so its ports) carries the product name.
+vux_set_juce_module_property(juce_audio_devices COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Vuxstage\"")
 
 # JUCE's own sources are not ours to warn about, and not ours to debug: leaving out their
 # debug information keeps a clean build short.
 target_compile_options(vux_juce PRIVATE -w -g0)
+
+# Two checks of the undefined-behaviour sanitizer report JUCE's own sources and the LV2
+# libraries bundled with them, not ours: serd calls its sinks through function pointers of
+# another type (-fsanitize=function), and MemoryBlock copies from a null pointer with a
+# size of zero (nonnull-attribute). Both checks stay on for the project's code.
+if(VUX_SANITIZE MATCHES "undefined")
+    target_compile_options(vux_juce PRIVATE -fno-sanitize=function,nonnull-attribute)
+endif()
+
+# JUCE's audio file readers meet undefined behaviour of their own on damaged files: the FLAC
+# reader shifts negative samples left, the WAV reader turns any channel mask bit into a
+# channel type. Its two audio modules keep AddressSanitizer but not the undefined-behaviour
+# checks, which stay on for the project's code that reads audio files.
+if(VUX_SANITIZE MATCHES "undefined")
+    foreach(module IN ITEMS juce_audio_basics juce_audio_formats)
+        vux_set_juce_module_property(${module} COMPILE_OPTIONS "-fno-sanitize=undefined")
+    endforeach()
+endif()

@@ -1,34 +1,25 @@
-// The text form of named MIDI messages that song parts keep: any text, read as the song
-// part's MIDI field is read, gives a list or an error and never anything else.
-#include "internal/midi/NamedMidiMessage.h"
+// The MIDI message text reader: SysEx written as hex digits (controller set-ups, scripts),
+// and the descriptions of whatever message it gives or the input's first bytes make.
+#include "FuzzSupport.h"
 
-#include <cstddef>
-#include <cstdint>
+#include "app/MidiMessageText.h"
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    vux::fuzz::initialiseProcess();
 
-    juce::String error;
-    juce::Array<vux::NamedMidiMessage> messages;
-    vux::parseMidiMessageList (error, text, messages, ",;");
-
-    // Every message read is a whole, well-formed message: channel messages of the length
-    // their status gives, data bytes below 0x80.
-    for (const auto& named : messages)
+    if (const auto sysex = vux::createSysexFromHex (juce::String::createStringFromData (data, (int) size)))
     {
-        const auto* bytes = named.message.getRawData();
-        const auto length = named.message.getRawDataSize();
+        vux::midiMessageToText (*sysex);
+        vux::describeMidiMessage ("In", *sysex);
+    }
 
-        if (named.name.isEmpty() || length < 1 || bytes[0] < 0x80)
-            __builtin_trap();
-
-        for (int i = 1; i < length; ++i)
-            if (bytes[i] >= 0x80 && ! (bytes[0] == 0xf0 && i == length - 1 && bytes[i] == 0xf7))
-                __builtin_trap();
-
-        if (bytes[0] < 0xf0 && length != juce::MidiMessage::getMessageLengthFromFirstByte (bytes[0]))
-            __builtin_trap();
+    if (size >= 3)
+    {
+        // A status byte first, as a device sends it; running status is resolved before here.
+        const juce::MidiMessage message (data[0] | 0x80, data[1] & 0x7f, data[2] & 0x7f);
+        vux::getMidiMessageDescription (message);
+        vux::describeMidiMessage ("In", message);
     }
 
     return 0;

@@ -4,6 +4,8 @@
 // MIDI IN block "keys") on its receive thread and the message thread. Whatever the bytes,
 // nothing crashes and the server keeps answering.
 
+#include "FuzzSupport.h"
+
 #include "app/AppSettings.h"
 #include "control/OSCServer.h"
 #include "document/RackSpaceManager.h"
@@ -41,17 +43,9 @@ Endpoint& endpoint()
 {
     static Endpoint* const e = []
     {
-        // Private settings, and this thread as the message thread, for the whole process.
-        auto pattern = std::string ("/tmp/vux-fuzz-osc-XXXXXX");
-        if (const char* home = ::mkdtemp (pattern.data()))
-        {
-            ::setenv ("HOME", home, 1);
-            ::setenv ("XDG_CONFIG_HOME", (std::string (home) + "/.config").c_str(), 1);
-        }
-
-        // Everything lives until the process ends: tearing the class library down under a
-        // live server at exit would only test the exit.
-        new juce::ScopedJuceInitialiser_GUI();
+        // Everything lives until the process ends, as the class library does: tearing it
+        // down under a live server at exit would only test the exit.
+        vux::fuzz::initialiseProcess();
         auto* result = new Endpoint();
 
         auto& manager = vux::RackSpaceManager::createInstance();

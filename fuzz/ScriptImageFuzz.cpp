@@ -2,6 +2,7 @@
 // so any text is either refused or loaded, never read or written out of bounds. (The code of an
 // image is the compiler's own and is not run here: only the compiler writes images.)
 
+#include "app/GuardedXmlReader.h"
 #include "script/compiler/CompiledScriptImage.h"
 #include "script/runtime/RuntimeEngine.h"
 
@@ -11,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
-    const auto root = juce::parseXML (text);
+    const auto root = vux::GuardedXmlReader::parseText (text);
 
     vux::ScriptProgram program;
     juce::String rejection;

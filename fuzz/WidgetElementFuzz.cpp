@@ -2,6 +2,9 @@
 // a rackspace's front panel, or a single WIDGET read and written back. Whatever the text, the
 // readers keep only what is valid and leave no widget behind when the panel is emptied.
 
+#include "FuzzSupport.h"
+
+#include "app/GuardedXmlReader.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePanel.h"
 #include "widgets/VuxRackWidget.h"
@@ -18,17 +21,9 @@ vux::RackSpace& fuzzRackSpace()
 {
     static vux::RackSpace* const rackSpace = []
     {
-        // Private settings, and this thread as the message thread, for the whole process.
-        auto pattern = std::string ("/tmp/vux-fuzz-widget-XXXXXX");
-        if (const char* home = ::mkdtemp (pattern.data()))
-        {
-            ::setenv ("HOME", home, 1);
-            ::setenv ("XDG_CONFIG_HOME", (std::string (home) + "/.config").c_str(), 1);
-        }
-
-        // Both live until the process ends: tearing the class library down under a live
-        // rackspace at exit would only test the exit.
-        new juce::ScopedJuceInitialiser_GUI();
+        // Lives until the process ends, as the class library does: tearing it down under
+        // a live rackspace at exit would only test the exit.
+        vux::fuzz::initialiseProcess();
         return new vux::RackSpace ("Fuzz");
     }();
 
@@ -41,11 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& rackSpace = fuzzRackSpace();
     const auto* text = reinterpret_cast<const char*> (data);
 
-    // Text that is not UTF-8 never reaches a reader: the document reader refuses it first.
-    if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size)))
-        return 0;
-
-    const auto element = juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (size)));
+    // As a show file's panel reaches them: through the guarded reader.
+    const auto element = vux::GuardedXmlReader::parseText (juce::String::fromUTF8 (text, static_cast<int> (size)));
 
     if (element == nullptr)
         return 0;

@@ -55,7 +55,8 @@ float latticeValue (int x, int y, int period, int seed)
 {
     x = ((x % period) + period) % period;
     y = ((y % period) + period) % period;
-    auto h = (juce::uint32) (x * 374761393 + y * 668265263 + seed * 1442695041);
+    // Unsigned: the hash wraps round by design.
+    auto h = (juce::uint32) x * 374761393u + (juce::uint32) y * 668265263u + (juce::uint32) seed * 1442695041u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return (float) (h & 0xffff) / 65535.0f;

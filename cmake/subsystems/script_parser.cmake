@@ -42,3 +42,10 @@ set_source_files_properties(${VUX_SCRIPT_GENERATED_SOURCES} PROPERTIES
 target_sources(vux_core PRIVATE ${VUX_SCRIPT_GENERATED_SOURCES})
 target_include_directories(vux_core SYSTEM PUBLIC "${VUX_SCRIPT_GENERATED_DIR}" "${ANTLR4_INCLUDE_DIR}")
 target_link_libraries(vux_core PUBLIC antlr4_shared)
+
+# Debian's runtime headers need a workaround to compile with clang (the sanitized, fuzz and
+# thread-sanitized builds); see the header for why.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(vux_core PUBLIC
+        "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/cmake/antlr/AntlrClangWorkaround.h")
+endif()

@@ -4,7 +4,42 @@
 
 VUX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 VUX_BUILD_DIR="${VUX_BUILD_DIR:-$VUX_ROOT/build}"
+VUX_CMAKE_ARGS=()
 VUX_STARTED_PIDS=()
+
+# Chooses the build: "plain" (build/), "sanitize" (build-sanitize/: clang with
+# AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets) or "tsan" (build-tsan/:
+# clang with ThreadSanitizer). Each instrumented build has its own folder, so switching
+# between them never rebuilds the others. The sanitizers' run-time options and the
+# suppressions of reports that are not ours (scripts/sanitizers/) are exported here.
+vux_use_build() {
+  # Line tables are all a sanitizer's report needs, and much cheaper than full debug information.
+  local instrumented=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVUX_BUILD_BENCH=OFF
+                      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
+                      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG")
+  local supp="$VUX_ROOT/scripts/sanitizers"
+  case "$1" in
+    plain)
+      VUX_CMAKE_ARGS=()
+      ;;
+    sanitize)
+      VUX_BUILD_DIR="$VUX_ROOT/build-sanitize"
+      VUX_CMAKE_ARGS=("${instrumented[@]}" -DVUX_SANITIZE=address,undefined -DVUX_BUILD_FUZZ=ON)
+      export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:halt_on_error=1:suppressions=$supp/asan.supp"
+      export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+      export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
+      ;;
+    tsan)
+      VUX_BUILD_DIR="$VUX_ROOT/build-tsan"
+      VUX_CMAKE_ARGS=("${instrumented[@]}" -DVUX_SANITIZE=thread)
+      export TSAN_OPTIONS="second_deadlock_stack=1:history_size=4:suppressions=$supp/tsan.supp"
+      ;;
+    *)
+      echo "unknown build: $1" >&2
+      return 1
+      ;;
+  esac
+}
 
 vux_build() {
   local jobs
@@ -12,8 +47,18 @@ vux_build() {
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
   # Several checkouts share one cache.
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$VUX_ROOT}" CCACHE_NOHASHDIR=1
-  cmake -S "$VUX_ROOT" -B "$VUX_BUILD_DIR" -G Ninja >/dev/null
+  cmake -S "$VUX_ROOT" -B "$VUX_BUILD_DIR" -G Ninja "${VUX_CMAKE_ARGS[@]}" >/dev/null
   cmake --build "$VUX_BUILD_DIR" --parallel "$jobs" "$@"
+}
+
+# Seconds since the epoch, for the timings the scripts print.
+vux_now() {
+  date +%s
+}
+
+vux_elapsed() {
+  local seconds=$(( $(vux_now) - $1 ))
+  printf '%dm %02ds' $((seconds / 60)) $((seconds % 60))
 }
 
 vux_jack_running() {

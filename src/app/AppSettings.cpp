@@ -1,6 +1,7 @@
 #include "app/AppSettings.h"
 
 #include "app/Globals.h"
+#include "app/GuardedXmlReader.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -99,7 +100,9 @@ juce::PropertiesFile::Options AppSettings::createSettingsOptions (const juce::St
 
 void AppSettings::openSettingsFile (juce::ApplicationProperties& props, const juce::String& instanceName)
 {
-    props.setStorageParameters (createSettingsOptions (instanceName));
+    const auto options = createSettingsOptions (instanceName);
+    setAsideUnsafeSettingsFile (options.getDefaultFile());
+    props.setStorageParameters (options);
     auto* settings = props.getUserSettings();
 
     if (settings != nullptr && ! settings->isValidFile())
@@ -114,6 +117,47 @@ void AppSettings::openSettingsFile (juce::ApplicationProperties& props, const ju
     }
 }
 
+void AppSettings::setAsideUnsafeSettingsFile (const juce::File& file)
+{
+    // The class library reads the settings file with its own recursive parser, opening
+    // whatever is there: anything the guarded reader refuses never gets that far.
+    if (! file.exists() && ! file.isSymbolicLink())
+        return;
+
+    auto check = GuardedXmlReader::checkFile (file);
+
+    // The class library turns XML kept under a value into one-line text as it reads the file,
+    // and its writer crashes on an element that follows text inside an element there.
+    if (check.wasOk())
+        if (const auto xml = GuardedXmlReader::parseFile (file); xml != nullptr && hasTextBeforeAnElement (*xml))
+            check = juce::Result::fail ("an element follows text inside an element");
+
+    if (check.wasOk())
+        return;
+
+    const auto aside = file.withFileExtension (file.getFileExtension() + ".damaged");
+    aside.deleteRecursively();
+    file.moveFileTo (aside);
+    std::cerr << "Vuxstage: the settings file " << file.getFullPathName() << " could not be read ("
+              << check.getErrorMessage() << "); using defaults. It was moved to "
+              << aside.getFullPathName() << std::endl;
+}
+
+bool AppSettings::hasTextBeforeAnElement (const juce::XmlElement& element)
+{
+    bool textSeen = false;
+
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+            textSeen = true;
+        else if (textSeen || hasTextBeforeAnElement (*child))
+            return true;
+    }
+
+    return false;
+}
+
 juce::File AppSettings::getDefaultBrandingFile()
 {
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
@@ -126,7 +170,7 @@ void AppSettings::loadBranding (const juce::File& brandingFile)
     if (! brandingFile.existsAsFile())
         return;
 
-    const auto xml = juce::XmlDocument::parse (brandingFile);
+    const auto xml = GuardedXmlReader::parseFile (brandingFile);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("VXSBO"))
         return;

@@ -44,6 +44,16 @@ public:
     */
     static void openSettingsFile (juce::ApplicationProperties& properties, const juce::String& instanceName);
 
+    /** Moves a settings file that the guarded reader refuses (not a regular file, too large,
+        nested too deep) to ".damaged" before the class library's reader can reach it.
+    */
+    static void setAsideUnsafeSettingsFile (const juce::File& file);
+
+    /** True when somewhere below the element, an element follows text inside its parent (the
+        guarded reader has bounded the depth).
+    */
+    static bool hasTextBeforeAnElement (const juce::XmlElement& element);
+
     /** "Resources/options.vxsbo" beside the executable. */
     static juce::File getDefaultBrandingFile();
 

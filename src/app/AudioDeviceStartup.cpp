@@ -1,5 +1,7 @@
 #include "app/AudioDeviceStartup.h"
 
+#include "platform/TimeLimitedDeviceType.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
@@ -43,6 +45,12 @@ AudioDeviceStartup::Answers AudioDeviceStartup::Answers::askUser()
             "Vuxstage cannot run without an audio interface. Please install/connect/power up an audio interface and try again.");
     };
 
+    answers.reportTimeout = [] (const juce::String& message)
+    {
+        // Not modal: the program goes on while the user reads it.
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Audio Interface", message);
+    };
+
     answers.endProcess = [] (int status)
     {
         // Nothing has been built that needs tearing down; the settings are on disk.
@@ -63,6 +71,7 @@ AudioDeviceStartup::Answers AudioDeviceStartup::Answers::unattended()
         return true;
     };
     answers.reportNoInterface = [] { std::fprintf (stderr, "Vuxstage: no audio interface can be opened\n"); };
+    answers.reportTimeout = [] (const juce::String&) {}; // the device type has said it on the error output
     answers.endProcess = [] (int) {};
     return answers;
 }
@@ -110,12 +119,29 @@ bool AudioDeviceStartup::open (juce::AudioDeviceManager& manager, const juce::Xm
     // A device that opened without outputs still lets the program run.
     if (manager.getCurrentAudioDevice() == nullptr)
     {
+        if (const auto timeout = findTimeout (manager); timeout.isNotEmpty())
+        {
+            if (answers.reportTimeout != nullptr)
+                answers.reportTimeout (timeout);
+
+            return true;
+        }
+
         answers.reportNoInterface();
         answers.endProcess (1);
         return false;
     }
 
     return true;
+}
+
+juce::String AudioDeviceStartup::findTimeout (juce::AudioDeviceManager& manager)
+{
+    for (auto* type : manager.getAvailableDeviceTypes())
+        if (auto* limited = dynamic_cast<TimeLimitedDeviceType*> (type); limited != nullptr && limited->hasTimedOut())
+            return limited->getTimeoutMessage();
+
+    return {};
 }
 
 void AudioDeviceStartup::openAnyDevice (juce::AudioDeviceManager& manager)

@@ -24,6 +24,11 @@ public:
         /** Told that no audio interface can be opened at all. */
         std::function<void()> reportNoInterface;
 
+        /** Told that the audio server did not answer in time; the program goes on without
+            an audio device, which the user can choose later.
+        */
+        std::function<void (const juce::String& message)> reportTimeout;
+
         /** Ends the process with the status; does not return in a real run. */
         std::function<void (int status)> endProcess;
 
@@ -40,7 +45,8 @@ public:
     };
 
     /** Runs the sequence on the message thread. Returns false when the process was asked to
-        end (the user chose to quit, or there is no interface at all).
+        end (the user chose to quit, or there is no interface at all). An audio server that
+        does not answer in time is reported and the sequence goes on without a device.
     */
     static bool open (juce::AudioDeviceManager& manager, const juce::XmlElement* savedState, const Answers& answers);
 
@@ -51,6 +57,7 @@ private:
     static constexpr int maxChannels = 256;
 
     static bool hasActiveOutput (juce::AudioDeviceManager& manager);
+    static juce::String findTimeout (juce::AudioDeviceManager& manager);
     static void openAnyDevice (juce::AudioDeviceManager& manager);
     static void openFirstDeviceWithOutputs (juce::AudioDeviceManager& manager);
 };

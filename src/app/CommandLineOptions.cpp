@@ -10,7 +10,10 @@ namespace
 {
 constexpr const char* namedInstanceSwitch = "-in=";
 
-juce::File existingFileNamedBy (const juce::String& text)
+/** Anything that exists (a folder, a pipe) is passed on: the show loader tells the user why
+    it won't open, instead of the name being dropped without a word.
+*/
+juce::File existingPathNamedBy (const juce::String& text)
 {
     const auto path = text.trim().unquoted();
 
@@ -18,7 +21,7 @@ juce::File existingFileNamedBy (const juce::String& text)
         return {};
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    return file.existsAsFile() ? file : juce::File();
+    return file.exists() ? file : juce::File();
 }
 } // namespace
 
@@ -35,7 +38,7 @@ CommandLineOptions CommandLineOptions::parse (const juce::String& commandLine, c
         options.instanceName = firstArgument.replace (namedInstanceSwitch, {});
     else if (firstArgument.isNotEmpty() && ! firstArgument.startsWith ("-"))
     {
-        options.fileToOpen = existingFileNamedBy (firstArgument);
+        options.fileToOpen = existingPathNamedBy (firstArgument);
 
         if (const auto path = firstArgument.trim().unquoted(); path.isNotEmpty())
             options.documentPath = juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName();
@@ -67,7 +70,7 @@ juce::File CommandLineOptions::getHandedOverDocument (const juce::String& otherC
     if (otherCommandLine.startsWith ("-") || namedStart)
         return {};
 
-    return existingFileNamedBy (otherCommandLine);
+    return existingPathNamedBy (otherCommandLine);
 }
 
 void CommandLineOptions::applyInstanceSwitches (Globals& globals, AppSettings& settings) const

@@ -38,7 +38,8 @@ public:
     /** "settings" for the default instance. */
     const juce::String& getInstanceName() const noexcept { return instanceName; }
 
-    /** The existing file given as the first argument of a default start, or no file. */
+    /** What the first argument of a default start names, if it exists (a file, or a folder
+        or pipe that the show loader will refuse with a message), or no file. */
     const juce::File& getFileToOpen() const noexcept { return fileToOpen; }
 
     /** The full path the first argument of a default start names, whatever is there (a

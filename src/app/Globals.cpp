@@ -3,6 +3,7 @@
 #include "app/ActivityLight.h"
 #include "app/AppSettings.h"
 #include "app/MainWindowServices.h"
+#include "app/GuardedXmlReader.h"
 #include "app/MasterVolumeCurve.h"
 #include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
@@ -30,7 +31,7 @@ namespace
 {
 std::unique_ptr<juce::XmlElement> parseSetting (const juce::String& key, const juce::String& rootName = {})
 {
-    auto xml = juce::parseXML (AppSettings::getInstance().userSettings->getValue (key));
+    auto xml = GuardedXmlReader::parseText (AppSettings::getInstance().userSettings->getValue (key));
 
     if (xml != nullptr && rootName.isNotEmpty() && ! xml->getTagName().equalsIgnoreCase (rootName))
         return nullptr;
@@ -296,7 +297,8 @@ bool Globals::openAudioDevice()
         return false;
 
     deviceSetup = deviceManager.getAudioDeviceSetup();
-    audioDevicePresent = true;
+    // Without one (the audio server did not answer) the program runs until one is chosen.
+    audioDevicePresent = deviceManager.getCurrentAudioDevice() != nullptr;
     inputLevelMeter = deviceManager.getInputLevelGetter();
     outputLevelMeter = deviceManager.getOutputLevelGetter();
     return true;

@@ -101,7 +101,7 @@ bool TheVuxRackApplication::handOverToRunningInstance (const juce::String& comma
     // The running instance has another working folder: name the document absolutely.
     const auto document = options.getFileToOpen();
 
-    const auto handedOver = document.existsAsFile() ? document.getFullPathName().quoted() : commandLine;
+    const auto handedOver = document.exists() ? document.getFullPathName().quoted() : commandLine;
 
     if (SingleInstanceChannel::handOver (instanceChannel->getRendezvousFile(), handedOver))
         return true;
@@ -146,8 +146,8 @@ void TheVuxRackApplication::anotherInstanceStarted (const juce::String& commandL
 
     if (! mainWindow->startupFinished)
         mainWindow->fileToOpenAtStartup = document.getFullPathName();
-    else if (auto* manager = RackSpaceManager::getInstance())
-        manager->loadFrom (document, true);
+    else
+        MainWindow::openShowFile (document);
 }
 
 void TheVuxRackApplication::systemRequestedQuit()

@@ -1,5 +1,9 @@
 #include "app/VuxAudioDeviceManager.h"
 
+#include "platform/TimeLimitedDeviceType.h"
+
+#include <iostream>
+
 namespace vux
 {
 
@@ -23,8 +27,15 @@ juce::CriticalSection& VuxAudioDeviceManager::midiLock() const noexcept
 
 void VuxAudioDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
+    // The JACK client library can hang for ever when other clients come and go at the same
+    // moment: every call that talks to the server is time-limited.
     if (auto* jack = juce::AudioIODeviceType::createAudioIODeviceType_JACK())
-        types.add (jack);
+        types.add (std::make_unique<TimeLimitedDeviceType> (std::unique_ptr<juce::AudioIODeviceType> (jack),
+                                                            TimeLimitedDeviceType::defaultTimeLimitMilliseconds,
+                                                            [] (const juce::String& message)
+                                                            {
+                                                                std::cerr << "Vuxstage: " << message << std::endl;
+                                                            }).release());
 
     if (auto* alsa = juce::AudioIODeviceType::createAudioIODeviceType_ALSA())
         types.add (alsa);

@@ -1,5 +1,7 @@
 #include "control/RigManager.h"
 
+#include "app/GuardedXmlReader.h"
+
 namespace vux
 {
 
@@ -343,7 +345,7 @@ juce::String RigManager::getDocumentTitle()
 
 juce::Result RigManager::parseDocument (const juce::String& text, std::unique_ptr<juce::XmlElement>& element)
 {
-    element = juce::parseXML (text);
+    element = GuardedXmlReader::parseText (text);
 
     if (element == nullptr || ! hasTag (*element, "RIG_SETUP"))
     {
@@ -358,8 +360,15 @@ juce::Result RigManager::loadDocument (const juce::File& file)
 {
     juce::String text;
 
-    if (file.existsAsFile())
-        text = file.loadFileAsString();
+    if (file.exists())
+    {
+        juce::MemoryBlock contents;
+
+        if (auto read = GuardedXmlReader::readRegularFile (file, contents); read.failed())
+            return read;
+
+        text = juce::String::createStringFromData (contents.getData(), (int) contents.getSize());
+    }
 
     std::unique_ptr<juce::XmlElement> element;
     const auto result = parseDocument (text, element);

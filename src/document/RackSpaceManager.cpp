@@ -6,6 +6,7 @@
 #include "document/ScriptShowBridge.h"
 #include "document/TransportNotificationQueue.h"
 #include "app/Globals.h"
+#include "app/GuardedXmlReader.h"
 #include "app/NotificationNames.h"
 #include "app/TapTempoDetector.h"
 #include "control/OSCServer.h"
@@ -914,7 +915,10 @@ juce::Result RackSpaceManager::loadDocument (const juce::File& file)
     if (loading.load())
         return juce::Result::fail ("Another show is still being loaded.");
 
-    const auto root = juce::XmlDocument::parse (file);
+    if (auto check = GuardedXmlReader::checkNothingButARegularFile (file); check.failed())
+        return check;
+
+    const auto root = GuardedXmlReader::parseFile (file);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("VUXRACK"))
         return juce::Result::fail ("Not a valid Vux file");

@@ -1,6 +1,7 @@
 #include "engine/RackSpace.h"
 
 #include "app/Globals.h"
+#include "app/GuardedXmlReader.h"
 #include "control/OSCArguments.h"
 #include "control/OSCServer.h"
 #include "control/PluginParamListenerManager.h"
@@ -1054,7 +1055,10 @@ juce::String RackSpace::getNewerVersionWarning (float fileVersion)
 
 juce::Result RackSpace::loadDocument (const juce::File& file)
 {
-    const auto root = juce::XmlDocument::parse (file);
+    if (auto check = GuardedXmlReader::checkNothingButARegularFile (file); check.failed())
+        return check;
+
+    const auto root = GuardedXmlReader::parseFile (file);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("RACKSPACE"))
         return juce::Result::fail ("Not a valid Rack Space file");

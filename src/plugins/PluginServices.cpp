@@ -1,5 +1,6 @@
 #include "plugins/PluginServices.h"
 
+#include "app/GuardedXmlReader.h"
 #include "engine/InternalPluginFormat.h"
 #include "plugins/VuxRackPluginScanner.h"
 
@@ -46,8 +47,18 @@ void PluginServices::restoreList()
     if (settings == nullptr)
         return;
 
-    if (const auto xml = juce::parseXML (settings->getValue ("pluginList")); xml != nullptr && xml->hasTagName ("KNOWNPLUGINS"))
-        knownPluginList.recreateFromXml (*xml);
+    readStoredList (settings->getValue ("pluginList"), knownPluginList);
+}
+
+bool PluginServices::readStoredList (const juce::String& text, KnownPluginList& list)
+{
+    const auto xml = GuardedXmlReader::parseText (text);
+
+    if (xml == nullptr || ! xml->hasTagName ("KNOWNPLUGINS"))
+        return false;
+
+    list.recreateFromXml (*xml);
+    return true;
 }
 
 std::unique_ptr<PluginDescription> PluginServices::findKnownType (const juce::String& fileOrIdentifier) const

@@ -34,6 +34,12 @@ public:
     /** Rebuilds the tree and stores the list now (the change messages do it later). */
     void listChanged();
 
+    /** Fills the list from the text stored under "pluginList"; text that is not a known-plug-in
+        list, or that the guarded reader refuses, leaves the list as it was. Returns whether
+        the text was a list.
+    */
+    static bool readStoredList (const juce::String& text, KnownPluginList& list);
+
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void restoreList();

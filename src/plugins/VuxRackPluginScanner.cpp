@@ -1,6 +1,7 @@
 #include "plugins/VuxRackPluginScanner.h"
 
 #include "app/AppSettings.h"
+#include "app/GuardedXmlReader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -207,7 +208,7 @@ bool VuxRackPluginScanner::readDescriptions (const juce::StringArray& lines,
         if (! line.startsWith ("<?xml"))
             continue;
 
-        const auto xml = juce::parseXML (line);
+        const auto xml = GuardedXmlReader::parseText (line);
 
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("DESCRIPTIONS"))
             continue;

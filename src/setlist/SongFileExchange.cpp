@@ -1,5 +1,6 @@
 #include "setlist/SongFileExchange.h"
 
+#include "app/GuardedXmlReader.h"
 #include "engine/RackSpace.h"
 #include "setlist/SetlistManager.h"
 #include "setlist/SetlistServices.h"
@@ -140,10 +141,13 @@ juce::String SongFileExchange::importSongFiles (const juce::String& path, int& a
 
 juce::String SongFileExchange::importSongFile (const juce::File& file, bool inBatch, int& askState)
 {
-    if (! file.existsAsFile())
+    if (! file.exists())
         return {};
 
-    const auto root = juce::parseXML (file);
+    if (auto check = GuardedXmlReader::checkNothingButARegularFile (file); check.failed())
+        return check.getErrorMessage();
+
+    const auto root = GuardedXmlReader::parseFile (file);
     const auto* firstSong = root != nullptr && root->hasTagName ("SONGFILE") ? SetlistXml::findChild (*root, "SONG") : nullptr;
 
     if (firstSong == nullptr)

@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/ModifierKeyState.h"
+#include "app/GuardedXmlReader.h"
 #include "app/NotificationNames.h"
 #include "app/UserDialogs.h"
 #include "app/VXSplashScreen.h"
@@ -22,6 +23,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <iostream>
 
 namespace vux
 {
@@ -305,6 +308,11 @@ void quitImmediately()
         window->setVisible (false);
     }
 
+    // The audio server is told that the program leaves (a client that just vanishes leaves a
+    // broken pipe in its log); closing is time-limited, so a server that does not answer
+    // cannot keep the program from ending.
+    Globals::getInstance().getAudioDeviceManager().closeAudioDevice();
+
     // Plug-ins and long-lived services are never torn down: ending here avoids every crash a
     // plug-in could cause on its way out. The settings are already on disk.
     std::fflush (nullptr);
@@ -453,6 +461,29 @@ bool MainWindow::perform (const InvocationInfo& info)
 void MainWindow::checkMidiDevices (bool notify)
 {
     midiDeviceWatcher.check (notify);
+}
+
+juce::Result MainWindow::openShowFile (const juce::File& file)
+{
+    auto* manager = RackSpaceManager::getInstance();
+
+    if (manager == nullptr)
+        return juce::Result::fail ("No show is open.");
+
+    // The document reports a failed load on screen itself, but takes anything that is not a
+    // file for a missing one, and reading a pipe would never end.
+    auto result = GuardedXmlReader::checkRegularFile (file);
+
+    if (result.wasOk())
+        result = manager->loadFrom (file, true);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Failed to open file...",
+                                                result.getErrorMessage());
+
+    if (result.failed())
+        std::cerr << "Vuxstage: " << file.getFullPathName() << " could not be opened: " << result.getErrorMessage() << std::endl;
+
+    return result;
 }
 
 } // namespace vux

@@ -37,6 +37,11 @@ public:
     explicit MainWindow (juce::ApplicationCommandManager& commandManager);
     ~MainWindow() override;
 
+    /** Opens a show named from outside (the command line, a second start). One that won't
+        open (a folder, a pipe, a damaged file) is reported on screen and on the error output.
+    */
+    static juce::Result openShowFile (const juce::File& file);
+
     /** The main window while it exists, else null. */
     static MainWindow* getInstance() noexcept;
 

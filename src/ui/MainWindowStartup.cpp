@@ -5,6 +5,7 @@
 #include "app/ActivityLight.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "app/GuardedXmlReader.h"
 #include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
 #include "app/UserDialogs.h"
@@ -52,10 +53,12 @@ void openStartupShow (const juce::String& fileToOpen, bool shiftHeld)
     {
         const juce::File file (fileToOpen);
 
-        if (file.existsAsFile())
-            show.loadFrom (file, true);
-        else
+        // A folder or a pipe is refused with a word to the user, over a new show.
+        if (! file.exists() || GuardedXmlReader::checkRegularFile (file).failed())
             startNewDocumentUnlessModal();
+
+        if (file.exists())
+            MainWindow::openShowFile (file);
 
         return;
     }

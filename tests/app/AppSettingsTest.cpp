@@ -1,6 +1,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "support/ScopedTestSettings.h"
+#include "support/HostileFiles.h"
 #include "support/SettingsFileReader.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,35 @@ TEST (AppSettings, DamagedFileGivesDefaultsAndIsKeptUntilADeliberateSave)
     settings.get().setAutoUpdate (false);
     EXPECT_EQ (readStoredValue (file, "autoUpdate"), juce::String ("0"));
     EXPECT_EQ (copy.loadFileAsString(), damaged) << "the copy of what the user had survives the save";
+}
+
+TEST (AppSettings, SettingsFilesTheGuardedReaderRefusesAreMovedAsideUnread)
+{
+    for (const juce::String instance : { "deep", "pipe", "mixed", "latin1" })
+    {
+        SCOPED_TRACE (instance);
+        const auto file = AppSettings::createSettingsOptions (instance).getDefaultFile();
+        const auto aside = file.withFileExtension (file.getFileExtension() + ".damaged");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+        if (instance == "deep")
+            ASSERT_TRUE (file.replaceWithText (test::deeplyNested ("PROPERTIES", 30000)));
+        else if (instance == "mixed") // crashed the class library's reader (found by fuzzing)
+            ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"x\"><a>t<b><c/></b></a></VALUE></PROPERTIES>"));
+        else if (instance == "latin1") // read past its end by the class library (found by fuzzing)
+            ASSERT_TRUE (juce::File (VUX_TEST_SOURCE_DIR "/fixtures/fuzz/settings-not-utf8.xml").copyFileTo (file));
+        else
+            ASSERT_TRUE (test::makeNamedPipe (file));
+
+        const auto settings = test::returnsWithoutBlocking<std::unique_ptr<ScopedTestSettings>> (
+            [&instance] { return std::make_unique<ScopedTestSettings> (instance); }, file);
+        EXPECT_FALSE (file.exists());
+        EXPECT_TRUE (aside.exists());
+
+        EXPECT_TRUE (settings->user().getBoolValue ("autoUpdate", true));
+        settings->get().setAutoUpdate (false);
+        EXPECT_EQ (readStoredValue (file, "autoUpdate"), juce::String ("0")) << "a fresh file is written in its place";
+    }
 }
 
 //==============================================================================

@@ -48,23 +48,24 @@ TEST (CommandLineOptions, InstanceFileAndSwitches)
         juce::StringArray arguments;
         bool named;
         juce::String instance;
-        bool opensShow, noSave, firstTime;
+        juce::File opens;
+        bool noSave, firstTime;
     };
 
     const Case cases[] = {
-        { {}, false, "settings", false, false, false },
-        { { show }, false, "settings", true, false, false },
-        { { "\"" + show + "\"" }, false, "settings", true, false, false },
-        { { show + ".missing" }, false, "settings", false, false, false },
-        { { files.folder.getFullPathName() }, false, "settings", false, false, false },
-        { { "-nosave", show }, false, "settings", false, true, false },
-        { { show, "-nosave" }, false, "settings", true, true, false },
-        { { "-in=studio", "-firstTime" }, true, "studio", false, false, true },
-        { { "-in=studio", show }, true, "studio", false, false, false },
-        { { "-in=settings" }, true, "settings", false, false, false },
-        { { "-in=" }, true, "", false, false, false },
-        { { show, "-in=x" }, false, "settings", true, false, false },
-        { { "-firstTime" }, false, "settings", false, false, true },
+        { {}, false, "settings", juce::File(), false, false },
+        { { show }, false, "settings", files.show, false, false },
+        { { "\"" + show + "\"" }, false, "settings", files.show, false, false },
+        { { show + ".missing" }, false, "settings", juce::File(), false, false },
+        { { files.folder.getFullPathName() }, false, "settings", files.folder, false, false },
+        { { "-nosave", show }, false, "settings", juce::File(), true, false },
+        { { show, "-nosave" }, false, "settings", files.show, true, false },
+        { { "-in=studio", "-firstTime" }, true, "studio", juce::File(), false, true },
+        { { "-in=studio", show }, true, "studio", juce::File(), false, false },
+        { { "-in=settings" }, true, "settings", juce::File(), false, false },
+        { { "-in=" }, true, "", juce::File(), false, false },
+        { { show, "-in=x" }, false, "settings", files.show, false, false },
+        { { "-firstTime" }, false, "settings", juce::File(), false, true },
     };
 
     for (const auto& c : cases)
@@ -73,7 +74,7 @@ TEST (CommandLineOptions, InstanceFileAndSwitches)
         const auto label = c.arguments.joinIntoString (" ");
         EXPECT_EQ (options.isNamedStart(), c.named) << label;
         EXPECT_EQ (options.getInstanceName(), c.instance) << label;
-        EXPECT_EQ (options.getFileToOpen(), c.opensShow ? files.show : juce::File()) << label;
+        EXPECT_EQ (options.getFileToOpen(), c.opens) << label;
         EXPECT_EQ (options.isNoSave(), c.noSave) << label;
         EXPECT_EQ (options.isFirstTime(), c.firstTime) << label;
     }
@@ -89,7 +90,8 @@ TEST (CommandLineOptions, HandedOverDocuments)
     EXPECT_EQ (defaultInstance.getHandedOverDocument (show), files.show);
     EXPECT_EQ (defaultInstance.getHandedOverDocument (show.quoted()), files.show);
     EXPECT_EQ (defaultInstance.getHandedOverDocument ("-nosave " + show), juce::File());
-    EXPECT_EQ (defaultInstance.getHandedOverDocument (files.folder.getFullPathName()), juce::File());
+    // Whatever exists is passed on, so that the show loader can say why a folder won't open.
+    EXPECT_EQ (defaultInstance.getHandedOverDocument (files.folder.getFullPathName()), files.folder);
     EXPECT_EQ (defaultInstance.getHandedOverDocument (show + ".missing"), juce::File());
     EXPECT_EQ (namedInstance.getHandedOverDocument (show), juce::File()) << "only the default instance takes documents";
     EXPECT_EQ (parseArguments ({ "-in=settings" }).getHandedOverDocument (show), juce::File());

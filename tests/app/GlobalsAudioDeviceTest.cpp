@@ -10,6 +10,7 @@
 #include "document/RackSpaceManager.h"
 #include "engine/BackgroundRackspace.h"
 #include "platform/MidiDevices.h"
+#include "platform/TimeLimitedDeviceType.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateJackServer.h"
 #include "support/ScopedEnvironmentVariable.h"
@@ -57,6 +58,7 @@ protected:
             return continueWhenAsked;
         };
         answers.reportNoInterface = [this] { reportedNoInterface = true; };
+        answers.reportTimeout = [this] (const juce::String& message) { reportedTimeouts.add (message); };
         answers.endProcess = [this] (int status) { exitStatus = status; };
         globals().setAudioStartupAnswers (answers);
         globals().getActionBroadcaster().addActionListener (&notifications);
@@ -97,6 +99,7 @@ protected:
     juce::StringArray askedAbout;
     bool continueWhenAsked = true;
     bool reportedNoInterface = false;
+    juce::StringArray reportedTimeouts;
     std::optional<int> exitStatus;
 };
 
@@ -115,6 +118,31 @@ TEST_F (GlobalsStartup, FirstStartOpensTheJackServerAndRunsTheAudioCallback)
     EXPECT_NE (globals().getOutputLevelMeter(), nullptr);
 
     EXPECT_TRUE (audioCallbackRuns());
+}
+
+TEST_F (GlobalsStartup, AServerThatDoesNotAnswerIsReportedAndStartUpGoesOnWithoutAudio)
+{
+    test::PrivateJackServer server;
+    ASSERT_TRUE (server.start()) << server.getStartFailure().toStdString();
+    server.pause(); // every call of the client library now waits for ever
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    globals().InitializeInternally();
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    server.resume();
+
+    // The call left behind ends once the server answers again (it would hold up the exit).
+    for (int i = 0; i < 300 && TimeLimitedDeviceType::getNumCallsRunning() > 0; ++i)
+        juce::Thread::sleep (100);
+
+    EXPECT_LT (seconds, 20.0);
+    EXPECT_EQ (globals().getAudioDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_FALSE (globals().isAudioDevicePresent());
+    ASSERT_EQ (reportedTimeouts.size(), 1);
+    EXPECT_TRUE (reportedTimeouts[0].startsWith ("The audio device did not answer within 8.0 seconds")) << reportedTimeouts[0];
+    EXPECT_FALSE (reportedNoInterface);
+    EXPECT_FALSE (exitStatus.has_value()) << "the program goes on";
+    EXPECT_NE (RackSpaceManager::getInstance(), nullptr);
 }
 
 TEST_F (GlobalsStartup, SavedDeviceStateIsRestored)

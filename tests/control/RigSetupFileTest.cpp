@@ -2,6 +2,7 @@
 // read back, and what a damaged or foreign file does.
 #include "app/Globals.h"
 #include "control/RigManager.h"
+#include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,27 @@ TEST (RigSetupFile, OnlyARigSetupRootIsAccepted)
     RigManager setup;
     EXPECT_FALSE (setup.loadDocument (file.getSiblingFile ("missing.rigsetup")).wasOk());
     EXPECT_EQ (setup.getDocumentTitle(), "Vuxstage Rig Setup");
+}
+
+TEST (RigSetupFile, DeepFoldersAndPipesAreRefusedWithoutBlockingAndLeaveTheSetupAsItWas)
+{
+    const juce::TemporaryFile temp;
+    const auto folder = temp.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto refused = test::makeRefusedFiles (folder, "RIG_SETUP", ".rigsetup", "Not a valid Rig Manager file");
+
+    for (const auto& [target, expected] : refused)
+    {
+        auto setup = makeSetup();
+        const auto before = setup->createXml()->toString();
+        const auto result = test::returnsWithoutBlocking<juce::Result> (
+            [&, &target = target] { return setup->loadDocument (target); }, test::pipeOf (refused));
+
+        EXPECT_EQ (result.getErrorMessage(), expected);
+        EXPECT_EQ (setup->createXml()->toString(), before) << target.getFullPathName();
+    }
+
+    folder.deleteRecursively();
 }
 
 TEST (RigSetupFile, TheReaderTakesWhatItFindsAndAlwaysLeavesACurrentRig)

@@ -2,6 +2,7 @@
 // (the open show survives them), values checked on reading, the channel question counted
 // from the parsed connections, a new document, and loads that cannot go ahead.
 #include "ShowFixture.h"
+#include "support/HostileFiles.h"
 #include "support/LockHeldElsewhere.h"
 
 #include "app/NotificationNames.h"
@@ -148,6 +149,21 @@ TEST_F (VuxDocument, FilesThatAreNoShowAreRefusedAndTheOpenShowStays)
         EXPECT_EQ (result.getErrorMessage(), "Not a valid Vux file");
         EXPECT_TRUE (openShow() == before);
         EXPECT_FALSE (manager.isLoading());
+    }
+}
+
+TEST_F (VuxDocument, DeepShowsFoldersAndPipesAreRefusedWithoutBlockingAndTheOpenShowStays)
+{
+    buildShow (2);
+    const auto before = openShow();
+    const auto refused = test::makeRefusedFiles (folder.getFile(), "VUXRACK", ".vux", "Not a valid Vux file");
+
+    for (const auto& [target, expected] : refused)
+    {
+        const auto result = test::returnsWithoutBlocking<juce::Result> ([this, &target = target] { return manager.loadDocument (target); },
+                                                                        test::pipeOf (refused));
+        EXPECT_EQ (result.getErrorMessage(), expected);
+        EXPECT_TRUE (openShow() == before);
     }
 }
 

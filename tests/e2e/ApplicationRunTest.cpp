@@ -1,6 +1,7 @@
 // Runs the real Vuxstage executable under the test display, each run with a fresh settings
 // folder, and checks what a user would see on disk and in the exit status.
 #include "support/AppProcess.h"
+#include "support/HostileFiles.h"
 #include "support/SettingsFileReader.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,32 @@ TEST_F (ApplicationRun, LaterStartsOfANamedInstanceResetNothing)
     EXPECT_EQ (stored ("studio", "OSCRemoteClientListeningPort"), "60000");
     EXPECT_EQ (stored ("studio", "masterFaderMidi"), "Keys:B0 07");
     EXPECT_EQ (stored ("studio", "listWindowPos"), "old");
+}
+
+TEST_F (ApplicationRun, AShowThatIsAPipeOrAFolderIsReportedAndNeverHoldsUpTheProgram)
+{
+    const auto pipe = home.getChildFile ("pipe.vux");
+    ASSERT_TRUE (test::makeNamedPipe (pipe));
+    const auto folder = home.getChildFile ("folder.vux");
+    ASSERT_TRUE (folder.createDirectory());
+
+    // The show is opened once the start-up scan of the plug-ins is over: no scan, no wait.
+    juce::StringPairArray noScan;
+    noScan.set ("scanPluginsOnStart", "0");
+    writeSettings ("settings", noScan);
+
+    const std::pair<juce::File, juce::String> cases[] = {
+        { pipe, "is not a regular file." },
+        { folder, "is a folder, not a file." },
+    };
+
+    for (const auto& [show, message] : cases)
+    {
+        SCOPED_TRACE (show.getFileName());
+        AppProcess app ({ show.getFullPathName(), "-nosave" }, home);
+        EXPECT_TRUE (waitFor ([&app, &message = message] { return app.getOutput().contains (message); })) << app.getOutput();
+        quitAndExpectSuccess (app);
+    }
 }
 
 TEST_F (ApplicationRun, InstanceNamesThatLeaveTheSettingsFolderAreRefused)

@@ -87,5 +87,32 @@ TEST_F (AudioDeviceRun, FirstStartConnectsEveryChannelAndTheSavedStateChoosesThe
     quit (app);
 }
 
+TEST_F (AudioDeviceRun, QuittingClosesTheProgramsClientSoTheServerLogsNoBrokenPipe)
+{
+    {
+        test::AppProcess app ({ "-nosave" }, home);
+        ASSERT_TRUE (app.isStarted());
+        EXPECT_EQ (waitForProgramConnections (4).size(), 4);
+        quit (app);
+    }
+
+    // A client that vanishes without closing is found out by the server's next write to it.
+    EXPECT_TRUE (test::waitFor ([this] { return ! jack.listPorts().joinIntoString (" ").contains ("Vuxstage"); }, 10000));
+    EXPECT_FALSE (jack.getLog().contains ("Broken pipe")) << jack.getLog();
+    EXPECT_FALSE (jack.getLog().contains ("Cannot write socket")) << jack.getLog();
+}
+
+TEST_F (AudioDeviceRun, AServerThatDoesNotAnswerHoldsUpNeitherStartNorQuit)
+{
+    jack.pause(); // every call of the client library now waits for ever
+
+    test::AppProcess app ({ "-nosave" }, home);
+    ASSERT_TRUE (app.isStarted());
+    EXPECT_TRUE (test::waitFor ([&] { return app.getOutput().contains ("The audio device did not answer within"); }))
+        << app.getOutput();
+    quit (app);
+    jack.resume();
+}
+
 } // namespace
 } // namespace vux

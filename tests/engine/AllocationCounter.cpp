@@ -3,14 +3,9 @@
 #include <atomic>
 #include <cstddef>
 
-// The C library's own allocator entry points; the replacements below forward to them.
-extern "C"
-{
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void __libc_free (void*);
-}
+#ifndef VUX_SANITIZED
+ #define VUX_SANITIZED 0
+#endif
 
 namespace
 {
@@ -24,6 +19,18 @@ inline void noteAllocation() noexcept
         allocationCount.fetch_add (1, std::memory_order_relaxed);
 }
 } // namespace
+
+// A sanitizer's run-time owns the allocator: replacing it would take the heap out of its
+// sight, so a sanitized build counts nothing.
+#if ! VUX_SANITIZED
+// The C library's own allocator entry points; the replacements below forward to them.
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void __libc_free (void*);
+}
 
 extern "C"
 {
@@ -50,6 +57,7 @@ void free (void* pointer)
     __libc_free (pointer);
 }
 }
+#endif
 
 namespace vux::test
 {
@@ -57,5 +65,6 @@ namespace vux::test
 void AllocationCounter::startCounting() noexcept { countingOnThisThread = true; }
 void AllocationCounter::stopCounting() noexcept { countingOnThisThread = false; }
 long AllocationCounter::getCount() noexcept { return allocationCount.load(); }
+bool AllocationCounter::isAvailable() noexcept { return ! VUX_SANITIZED; }
 
 } // namespace vux::test

@@ -16,6 +16,11 @@ struct AllocationCounter
 
     /** All allocations counted so far, on every thread. */
     static long getCount() noexcept;
+
+    /** False in a sanitized build: the sanitizer's run-time owns the allocator there, so
+        nothing is counted.
+    */
+    static bool isAvailable() noexcept;
 };
 
 } // namespace vux::test

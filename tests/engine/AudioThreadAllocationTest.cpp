@@ -21,6 +21,9 @@ constexpr int midi = AudioProcessorGraph::midiChannelIndex;
 
 TEST (AllocationCounter, SeesAllocationsOnlyOnTheCountingThread)
 {
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "a sanitizer's run-time owns the allocator: nothing is counted";
+
     const auto before = AllocationCounter::getCount();
     auto elsewhere = std::make_unique<std::vector<int>> (100);
 
@@ -95,6 +98,9 @@ struct FiftyNodeGraph : GraphFixture
 
 TEST (AudioThreadAllocations, NoneWhileRenderingAndWhileTheGraphChanges)
 {
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "a sanitizer's run-time owns the allocator: nothing is counted";
+
     FiftyNodeGraph f;
     ASSERT_EQ (f.graph.getNumNodes(), 50);
     f.rebuild();
@@ -170,6 +176,9 @@ namespace
     comes back: it must not allocate at any point. */
 TEST (AudioThreadAllocations, NoneWhileARackspacePlaysActivatesAndDeactivates)
 {
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "a sanitizer's run-time owns the allocator: nothing is counted";
+
     RackSpaceManager::createInstance();
     ASSERT_TRUE (NullAudioDeviceType::openOn (Globals::getInstance().getAudioDeviceManager()));
     auto& probe = NullAudioDeviceType::getProbe();

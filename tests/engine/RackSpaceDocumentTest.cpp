@@ -8,6 +8,7 @@
 #include "engine/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/audio/IOAudioProcessor.h"
+#include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,21 @@ TEST_F (RackSpaceFile, TheRootMustBeARackspaceElementInAnyLetterCase)
 
     RackSpace missing ("Missing");
     EXPECT_EQ (missing.loadDocument (file ("no-such.rackspace")).getErrorMessage(), "Not a valid Rack Space file");
+}
+
+TEST_F (RackSpaceFile, DeepFilesFoldersAndPipesAreRefusedWithoutBlockingAndChangeNothing)
+{
+    auto rackSpace = makeWiredRackSpace();
+    const auto before = rackSpace->createXml (false)->toString();
+    const auto refused = test::makeRefusedFiles (folder, "RACKSPACE", ".rackspace", "Not a valid Rack Space file");
+
+    for (const auto& [target, expected] : refused)
+    {
+        const auto result = test::returnsWithoutBlocking<juce::Result> ([&rackSpace, &target = target] { return rackSpace->loadDocument (target); },
+                                                                        test::pipeOf (refused));
+        EXPECT_EQ (result.getErrorMessage(), expected);
+        EXPECT_EQ (rackSpace->createXml (false)->toString(), before);
+    }
 }
 
 TEST_F (RackSpaceFile, ABlockThatClaimsTheIdOfAnAudioBlockDoesNotReplaceIt)

@@ -1,6 +1,8 @@
 #include "plugins/KnownPluginList.h"
+#include "plugins/PluginServices.h"
 #include "plugins/VuxRackPluginScanner.h"
 #include "plugins/PluginTestSupport.h"
+#include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,27 @@ TEST (KnownPluginListTest, DocumentReadsBackNewestFirstWithFailedEntriesAndDefau
     again.recreateFromXml (*written);
     EXPECT_EQ (namesOf (again), juce::StringArray ("A", "B", "C")) << "each read inserts at the front";
     EXPECT_EQ (again.getBlacklistedFiles().size(), 2);
+}
+
+TEST (KnownPluginListTest, StoredListIsReadOnlyWhenTheGuardedReaderTakesIt)
+{
+    const std::pair<juce::String, bool> cases[] = {
+        { knownListDocument, true },
+        { test::deeplyNested ("KNOWNPLUGINS", 30000), false },
+        { "<!DOCTYPE K [ <!ENTITY e \"<PLUGIN name='X'/>\"> ]><KNOWNPLUGINS>&e;</KNOWNPLUGINS>", false },
+        { "<PLUGINS/>", false },
+        // Sent the class library's parser into an endless loop (found by fuzzing).
+        { juce::File (VUX_TEST_SOURCE_DIR "/fixtures/fuzz/known-list-instruction-in-element.xml").loadFileAsString(), false },
+        { juce::File (VUX_TEST_SOURCE_DIR "/fixtures/fuzz/known-list-instruction-in-declaration.xml").loadFileAsString(), false },
+        { "", false },
+    };
+
+    for (const auto& [text, isList] : cases)
+    {
+        KnownPluginList list;
+        EXPECT_EQ (PluginServices::readStoredList (text, list), isList) << text.substring (0, 80);
+        EXPECT_EQ (list.getNumTypes(), isList ? 3 : 0);
+    }
 }
 
 TEST (KnownPluginListTest, AddTypeOverwritesTheSameFileAndIdOnly)

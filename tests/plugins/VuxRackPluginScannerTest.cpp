@@ -39,6 +39,11 @@ TEST (ScannerReportTest, OnlySingleLineDescriptionsDocumentsCount)
         { "root in other letter case", { "<?xml version=\"1.0\"?><descriptions><PLUGIN name=\"x\"/></descriptions>" }, true, 1 },
         { "child that is no PLUGIN is dropped", { "<?xml version=\"1.0\"?><DESCRIPTIONS><EFFECT name=\"x\"/><PLUGIN name=\"y\"/></DESCRIPTIONS>" }, true, 1 },
         { "unparsable line", { "<?xml version=\"1.0\"?><DESCRIPTIONS><PLUGIN" }, false, 0 },
+        // Text after an instruction inside an element sent the class library's parser into an
+        // endless loop; the second is the report a fuzzer found it with.
+        { "instruction inside an element", { "<?xml version=\"1.0\"?><DESCRIPTIONS><PLUGIN name=\"x\"/><?p?>t</DESCRIPTIONS>" }, false, 0 },
+        { "report found by fuzzing", juce::StringArray::fromLines (juce::File (VUX_TEST_SOURCE_DIR "/fixtures/fuzz/scanner-output-instruction-in-element.txt")
+                                                                      .loadFileAsString()), false, 0 },
     };
 
     for (const auto& c : cases)

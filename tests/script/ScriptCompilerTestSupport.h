@@ -25,7 +25,8 @@ inline juce::String testPrelude()
            "function Note(s : String) system\n";
 }
 
-inline void twice (RuntimeEngine& engine) { engine.pushInt (2 * engine.popInt()); }
+// Wraps round as the machine's own integers do, instead of overflowing.
+inline void twice (RuntimeEngine& engine) { engine.pushInt ((int) (2u * (unsigned) engine.popInt())); }
 
 inline void size (RuntimeEngine& engine)
 {

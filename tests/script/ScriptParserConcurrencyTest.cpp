@@ -18,7 +18,7 @@ std::string variedExpression (int n)
     std::string e = "a";
     const char* const operators[] = { " + ", " * ", " < ", " == ", " And ", " Or ", " - ", " / " };
 
-    for (int i = 0, seed = n; i < 3 + n % 7; ++i, seed = seed * 31 + 7)
+    for (int i = 0, seed = n; i < 3 + n % 7; ++i, seed = (int) ((unsigned) seed * 31u + 7u))
     {
         const auto pick = static_cast<size_t> (seed % 8 + 8) % 8;
         e = (seed % 3 == 0) ? "(" + e + operators[pick] + "b)" : e + operators[pick] + (seed % 2 == 0 ? "-c" : "f(d, e)");

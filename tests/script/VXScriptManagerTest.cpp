@@ -21,16 +21,23 @@ struct SchedulerGate
         EXPECT_TRUE (entered.wait (10000));
     }
 
-    ~SchedulerGate() { open.signal(); }
+    // The callback thread is still inside open.wait() when the gate opens: the gate stays
+    // until that thread has left it.
+    ~SchedulerGate()
+    {
+        open.signal();
+        left.wait (20000);
+    }
 
     static void run (void* context)
     {
         auto* gate = static_cast<SchedulerGate*> (context);
         gate->entered.signal();
         gate->open.wait (20000);
+        gate->left.signal();
     }
 
-    juce::WaitableEvent entered, open;
+    juce::WaitableEvent entered, open, left;
 };
 
 class VXScriptManagerTest : public ::testing::Test

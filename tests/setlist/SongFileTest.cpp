@@ -3,6 +3,7 @@
 #include "SetlistTestSupport.h"
 
 #include "setlist/SongFileExchange.h"
+#include "support/HostileFiles.h"
 
 namespace vux
 {
@@ -208,6 +209,22 @@ TEST_F (SongFiles, ImportedVariationsOutsideTheRackspaceReadAsTheFirst)
         const auto& part = *master().songs.getLast()->parts[0];
         EXPECT_EQ (std::tuple (part.rackspace, part.variation), std::tuple (1, expected)) << variation;
     }
+}
+
+TEST_F (SongFiles, DeepFilesFoldersAndPipesAreRefusedWithoutBlocking)
+{
+    makeRackSpaces (1);
+    const auto refused = test::makeRefusedFiles (folder, "SONGFILE", ".vxsong", "Invalid song file.");
+
+    for (const auto& [target, expected] : refused)
+    {
+        int askState = SongFileExchange::ask;
+        const auto message = test::returnsWithoutBlocking<juce::String> (
+            [&, &target = target] { return exchange.importSongFiles (target.getFullPathName(), askState); }, test::pipeOf (refused));
+        EXPECT_EQ (message, expected);
+    }
+
+    EXPECT_EQ (master().getNumSongs(), 0);
 }
 
 TEST_F (SongFiles, BatchReportsBadFilesAndAsksUntilToldNotTo)

@@ -123,12 +123,25 @@ bool PrivateJackServer::isRunning()
     return true;
 }
 
+void PrivateJackServer::pause()
+{
+    if (isRunning())
+        ::kill (pid, SIGSTOP);
+}
+
+void PrivateJackServer::resume()
+{
+    if (pid > 0)
+        ::kill (pid, SIGCONT);
+}
+
 void PrivateJackServer::stop()
 {
     if (! isRunning())
         return;
 
     ::kill (pid, SIGTERM);
+    ::kill (pid, SIGCONT); // a frozen server must wake to end
     int status = 0;
 
     for (int attempt = 0; attempt < 200; ++attempt)

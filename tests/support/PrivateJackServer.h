@@ -30,7 +30,18 @@ public:
     /** Stops the server at once, as its own shutdown would; clients are cut off. */
     void stop();
 
+    /** Freezes the server: its sockets stay open but nothing is answered, so a client's
+        calls wait for ever, as they do on a server that hangs.
+    */
+    void pause();
+
+    /** Lets a frozen server go on. */
+    void resume();
+
     const juce::String& getName() const noexcept          { return name; }
+
+    /** What the server has written to its log so far. */
+    juce::String getLog() const                           { return logFile.loadFileAsString(); }
     const juce::String& getStartFailure() const noexcept  { return startFailure; }
 
     /** The names of the server's ports, as jack_lsp lists them. */

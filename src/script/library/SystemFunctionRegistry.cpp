@@ -28,12 +28,6 @@ namespace vux
 
 namespace
 {
-    const SystemFunctionTable& noFunctions()
-    {
-        static const SystemFunctionTable empty;
-        return empty;
-    }
-
     /** The registered list, the prelude and the name map, made once from the tables. */
     struct Registry
     {

@@ -324,6 +324,12 @@ void RuntimeEngine::runLoop (int startAddress)
     static_assert (sizeof (labels) / sizeof (labels[0]) == numHandlers);
 
 #define VX_UNLIKELY(condition) __builtin_expect (static_cast<bool> (condition), 0)
+// GCC moves the code after a cold label out of the hot path; clang has no cold labels.
+#if defined (__clang__)
+ #define VX_COLD_LABEL
+#else
+ #define VX_COLD_LABEL __attribute__ ((cold))
+#endif
 
     if (threadedDispatch.size() != dispatch.size())
     {
@@ -1525,59 +1531,60 @@ done:
     VX_SYNC();
     return;
 
-op_unknown: __attribute__ ((cold));
+op_unknown: VX_COLD_LABEL;
     VX_SYNC();
     throwErrorAt ("Unknown opcode", ld32 (code + pc), pc);
 
-op_endOfCode: __attribute__ ((cold));
+op_endOfCode: VX_COLD_LABEL;
     VX_SYNC();
     throwErrorAt ("Execution ran past the end of the code:", pc, pc);
 
-fail_overflow: __attribute__ ((cold));
+fail_overflow: VX_COLD_LABEL;
     VX_SYNC();
     throwError ("Stack overflow");
 
-fail_underflow: __attribute__ ((cold));
+fail_underflow: VX_COLD_LABEL;
     VX_SYNC();
     throwError ("Stack underflow");
 
-fail_address: __attribute__ ((cold));
+fail_address: VX_COLD_LABEL;
     VX_SYNC();
     throwErrorAt ("Memory address outside the data area:", badValue, pc);
 
-fail_target: __attribute__ ((cold));
+fail_target: VX_COLD_LABEL;
     VX_SYNC();
     throwErrorAt ("Jump target outside the code:", badValue, pc);
 
-fail_budget: __attribute__ ((cold));
+fail_budget: VX_COLD_LABEL;
     VX_SYNC();
     throwError (("Instruction limit of " + juce::String (instructionBudget) + " reached; the run was stopped").toRawUTF8());
 
-fail_frame: __attribute__ ((cold));
+fail_frame: VX_COLD_LABEL;
     VX_SYNC();
     throwErrorAt ("Bad frame size", badValue, pc);
 
-fail_external: __attribute__ ((cold));
+fail_external: VX_COLD_LABEL;
     VX_SYNC();
     throwErrorAt ("External function not linked:", badValue, pc);
 
-fail_constant: __attribute__ ((cold));
+fail_constant: VX_COLD_LABEL;
     VX_SYNC();
     throwErrorAt ("No string constant with index", badValue, pc);
 
-fail_null: __attribute__ ((cold));
+fail_null: VX_COLD_LABEL;
     VX_SYNC();
     throwErrorAt ("Empty object reference used", 0, pc);
 
-fail_array_kind: __attribute__ ((cold));
+fail_array_kind: VX_COLD_LABEL;
     VX_SYNC();
     throwErrorAt ("Array of the wrong element type used", 0, pc);
 
-fail_array_type: __attribute__ ((cold));
+fail_array_type: VX_COLD_LABEL;
     VX_SYNC();
     throwErrorAt ("Arrays of this type are not supported: type", badValue, pc);
 
 #undef VX_UNLIKELY
+#undef VX_COLD_LABEL
 #undef VX_SYNC
 #undef VX_NEXT
 #undef VX_OPERAND

@@ -1,5 +1,6 @@
 #include "script/runtime/VXScriptManager.h"
 
+#include "app/GuardedXmlReader.h"
 #include "script/compiler/CompiledScriptImage.h"
 #include "script/compiler/ScriptCompiler.h"
 #include "script/runtime/VXRuntimeException.h"
@@ -146,7 +147,7 @@ bool VXScriptManager::link (const juce::String& imageText, ScriptCompileResult& 
     {
         ScriptProgram program;
         juce::String rejection;
-        const auto root = juce::parseXML (imageText);
+        const auto root = GuardedXmlReader::parseText (imageText);
 
         if (! script::CompiledScriptImage::read (root.get(), program, rejection))
         {

@@ -62,7 +62,7 @@ public:
     // What the host supplies.
 
     /** The host's name, used in the script's messages. */
-    virtual juce::String getName() const = 0;
+    juce::String getName() const override = 0;
 
     /** Registers the built-in functions the host offers in the engine and returns the prelude
         compiled ahead of the script (its line feeds are not counted in messages). */

@@ -74,7 +74,8 @@ TEST (ChameleonAudioProcessorTest, KeepsStateBytesAndTheWholeDescription)
     block.getStateInformation (empty);
     EXPECT_EQ (empty.getSize(), 0u) << "no state was handed over yet";
 
-    const juce::MemoryBlock state ("\0\1\2state bytes\xff", 17);
+    const char bytes[] = "\0\1\2state bytes\xff";
+    const juce::MemoryBlock state (bytes, sizeof (bytes) - 1); // the text read one byte past its end before
     block.setStateInformation (state.getData(), (int) state.getSize());
     juce::MemoryBlock out;
     block.getStateInformation (out);

@@ -37,7 +37,8 @@ TEST (ArrayFunctions, EmptyArraysEndTheRunAndStayAsTheyAre)
 {
     for (const char* call : { "iMin(a)", "iMax(a)", "SmallestInt(a)", "LargestInt(a)" })
     {
-        const ScriptCase c { ints, (juce::String ("a = [1] RemoveLast(a) r = ") + call).toRawUTF8(), "r", "Array has no elements" };
+        const auto body = juce::String ("a = [1] RemoveLast(a) r = ") + call;
+        const ScriptCase c { ints, body.toRawUTF8(), "r", "Array has no elements" };
         EXPECT_EQ (evaluate (c), c.expected) << call;
     }
 

@@ -1,0 +1,14 @@
+// The scanner program's report: lines of text in which a plug-in's own names and strings
+// travel, read back by the host after every scanned file.
+#include "FuzzSupport.h"
+
+#include "plugins/PluginDescription.h"
+#include "plugins/VuxRackPluginScanner.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    vux::fuzz::initialiseProcess();
+    juce::OwnedArray<vux::PluginDescription> found;
+    vux::VuxRackPluginScanner::readDescriptions (juce::StringArray::fromLines (juce::String::createStringFromData (data, (int) size)), found);
+    return 0;
+}

@@ -1,0 +1,138 @@
+// The time limit on the audio server, against a real JACK server of the test's own: a
+// server that answers is passed straight through; one that stops answering (frozen with
+// SIGSTOP, so every call of the client library waits for ever) is given up within the
+// limit, reported once, and offers nothing from then on.
+#include "platform/TimeLimitedDeviceType.h"
+#include "support/PrivateJackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace vux
+{
+namespace
+{
+constexpr int limit = 1500;
+
+struct CountingCallback : juce::AudioIODeviceCallback
+{
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        for (int ch = 0; ch < numOutputs; ++ch)
+            juce::FloatVectorOperations::clear (outputs[ch], numSamples);
+
+        ++blocks;
+    }
+
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+    std::atomic<int> blocks { 0 };
+};
+
+class TimeLimitedDeviceTypeOnJack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (server.start()) << server.getStartFailure().toStdString();
+    }
+
+    void TearDown() override
+    {
+        // Calls left behind end once the server answers again; one still inside the client
+        // library when the process ends would hold up its exit.
+        server.resume();
+
+        for (int i = 0; i < 300 && TimeLimitedDeviceType::getNumCallsRunning() > 0; ++i)
+            juce::Thread::sleep (100);
+    }
+
+    std::unique_ptr<TimeLimitedDeviceType> makeType()
+    {
+        return std::make_unique<TimeLimitedDeviceType> (
+            std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK()), limit,
+            [this] (const juce::String& message) { reports.add (message); });
+    }
+
+    /** Runs a call and says how long it took, in milliseconds. */
+    template <typename Call>
+    static double timed (Call&& call)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        call();
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    }
+
+    test::PrivateJackServer server;
+    juce::StringArray reports;
+};
+
+TEST_F (TimeLimitedDeviceTypeOnJack, AnAnsweringServerIsPassedStraightThrough)
+{
+    auto type = makeType();
+    type->scanForDevices();
+    ASSERT_TRUE (type->getDeviceNames (false).contains ("system"));
+    EXPECT_EQ (type->getTypeName(), "JACK");
+
+    std::unique_ptr<juce::AudioIODevice> device (type->createDevice ("system", "system"));
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (type->getIndexOfDevice (device.get(), false), type->getDeviceNames (false).indexOf ("system"));
+
+    juce::BigInteger stereo;
+    stereo.setRange (0, 2, true);
+    ASSERT_EQ (device->open (stereo, stereo, 48000.0, 256), juce::String());
+    EXPECT_TRUE (device->isOpen());
+    EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+
+    CountingCallback callback;
+    device->start (&callback);
+    for (int i = 0; i < 200 && callback.blocks.load() < 5; ++i)
+        juce::Thread::sleep (20);
+    EXPECT_GE (callback.blocks.load(), 5) << "the server runs the callback";
+
+    device->stop();
+    device->close();
+    device.reset();
+    EXPECT_FALSE (type->hasTimedOut());
+    EXPECT_TRUE (reports.isEmpty());
+}
+
+TEST_F (TimeLimitedDeviceTypeOnJack, AServerThatStopsAnsweringIsGivenUpWithinTheLimitAndReportedOnce)
+{
+    auto type = makeType();
+    server.pause();
+
+    EXPECT_LT (timed ([&] { type->scanForDevices(); }), limit + 3000.0);
+    EXPECT_TRUE (type->hasTimedOut());
+    EXPECT_TRUE (type->getDeviceNames (false).isEmpty());
+    EXPECT_EQ (type->getDefaultDeviceIndex (false), -1);
+
+    // From then on nothing waits, and nothing more is reported.
+    EXPECT_LT (timed ([&] { type->scanForDevices(); EXPECT_EQ (type->createDevice ("system", "system"), nullptr); }), 500.0);
+    ASSERT_EQ (reports.size(), 1);
+    EXPECT_EQ (reports[0], "The audio device did not answer within 1.5 seconds (looking for devices). Vuxstage goes on without it.");
+    EXPECT_EQ (type->getTimeoutMessage(), reports[0]);
+}
+
+TEST_F (TimeLimitedDeviceTypeOnJack, ClosingADeviceOnAServerThatStoppedAnsweringEndsWithinTheLimit)
+{
+    auto type = makeType();
+    type->scanForDevices();
+    std::unique_ptr<juce::AudioIODevice> device (type->createDevice ("system", "system"));
+    ASSERT_NE (device, nullptr);
+    juce::BigInteger stereo;
+    stereo.setRange (0, 2, true);
+    ASSERT_EQ (device->open (stereo, stereo, 48000.0, 256), juce::String());
+
+    server.pause();
+    EXPECT_LT (timed ([&] { device->close(); device.reset(); }), limit + 3000.0);
+    EXPECT_TRUE (type->hasTimedOut());
+    ASSERT_EQ (reports.size(), 1);
+    EXPECT_TRUE (reports[0].contains ("(closing system)")) << reports[0];
+}
+
+} // namespace
+} // namespace vux
