@@ -152,11 +152,12 @@ TEST_F (OSCControlRun, AControlSurfaceSwitchesSetsAndHearsBack)
     test::AppProcess app ({ show.getFullPathName() }, home);
     ASSERT_TRUE (app.isStarted());
 
-    // The show is up once it answers with its three rackspaces.
-    ASSERT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceListStart")), "/RackspaceListStart") << app.getOutput();
+    // The show is up once it answers with its three rackspaces (the empty show that stands
+    // until start-up has read the file may answer first).
+    ASSERT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceCount i 3")), "/RackspaceCount i 3") << app.getOutput();
     EXPECT_EQ (test::lines (linesSinceUpTo ("/RackspaceListEnd")),
-               test::lines ({ "/RackspaceCount i 3", "/Rackspace is 0 \"Piano\"", "/Rackspace is 1 \"Pad\"",
-                              "/Rackspace is 2 \"Organ\"", "/RackspaceListEnd" }));
+               test::lines ({ "/Rackspace is 0 \"Piano\"", "/Rackspace is 1 \"Pad\"", "/Rackspace is 2 \"Organ\"",
+                              "/RackspaceListEnd" }));
 
     oscsend ({ "/Vuxstage/SwitchToRack", "s", "pad" });
     EXPECT_EQ (askUntil ({ "/Vuxstage/ListAllVariations" }, is ("/Variation s \"Soft\"")), "/Variation s \"Soft\"");
@@ -191,7 +192,7 @@ TEST_F (OSCControlRun, PlayStartsTheMetronomeOnTheBeatAndStopsIt)
     writeSettings (true);
     test::AppProcess app ({ show.getFullPathName() }, home);
     ASSERT_TRUE (app.isStarted());
-    ASSERT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceListEnd")), "/RackspaceListEnd") << app.getOutput();
+    ASSERT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceCount i 3")), "/RackspaceCount i 3") << app.getOutput();
 
     oscsend ({ "/SetBPM", "f", "120" });
     EXPECT_TRUE (test::waitFor ([&] { dump.sync(); return dump.getMessages().contains ("/CurrentBPM f 120.000000"); }, 10000))
@@ -240,7 +241,7 @@ TEST_F (OSCControlRun, RecordInputsTakesTheInputsIntoWavFiles)
 
     test::AppProcess app ({ show.getFullPathName() }, home);
     ASSERT_TRUE (app.isStarted());
-    ASSERT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceListEnd")), "/RackspaceListEnd") << app.getOutput();
+    ASSERT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceCount i 3")), "/RackspaceCount i 3") << app.getOutput();
 
     // A tone of half full scale into the program's first input alone.
     test::JackTestClient tone;
