@@ -5,6 +5,7 @@
 #include "internal/audio/AudioMixerProcessor.h"
 
 #include "BlockStateInput.h"
+#include "FuzzSupport.h"
 
 #include <cmath>
 #include <cstddef>
@@ -12,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    vux::fuzz::setUpBlockProcess ("/tmp/vux-fuzz-mixerstate-XXXXXX");
+    vux::fuzz::initialiseProcess();
     const auto state = vux::fuzz::blockStateFrom (data, size);
 
     for (const int variant : { vux::AudioMixerProcessor::fourChannels, vux::AudioMixerProcessor::eightChannels,

@@ -7,6 +7,7 @@
 #include "internal/midi/MidiFilterProcessor.h"
 
 #include "BlockStateInput.h"
+#include "FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +46,7 @@ void restoreRouteAndSave (juce::AudioProcessor& block, const juce::MemoryBlock& 
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    vux::fuzz::setUpBlockProcess ("/tmp/vux-fuzz-midistate-XXXXXX");
+    vux::fuzz::initialiseProcess();
     const auto state = vux::fuzz::blockStateFrom (data, size);
 
     vux::MIDIMessageReceiver midiIn ("OSC");
