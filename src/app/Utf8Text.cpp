@@ -79,7 +79,9 @@ juce::String Utf8Text::fromData (const void* data, size_t size)
         size -= 3;
     }
 
-    if (size == 0 || size > (size_t) std::numeric_limits<int>::max())
+    // The class library takes off one more mark itself, and reads past a mark that stands alone.
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max()
+        || (size == 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes)))
         return {};
 
     return juce::String::createStringFromData (bytes, (int) size);

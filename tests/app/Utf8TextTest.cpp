@@ -31,6 +31,8 @@ TEST (Utf8Text, BytesBecomeTheTextTheyMean)
         { "UTF-8", "Gr\xc3\xbc\xc3\x9f" "e", "Gr\xc3\xbc\xc3\x9f" "e" },
         { "byte-order mark and UTF-8", "\xef\xbb\xbf" "\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9" },
         { "byte-order mark alone", "\xef\xbb\xbf", "" },
+        { "two byte-order marks alone", "\xef\xbb\xbf\xef\xbb\xbf", "" },
+        { "two byte-order marks and text", "\xef\xbb\xbf\xef\xbb\xbfx", "x" },
         { "Windows-1252", "caf\xe9", "caf\xc3\xa9" },
         { "cut short at the end", "ab\xe2\x82", "ab\xc3\xa2\xe2\x80\x9a" },
         { "four-byte lead alone", "\xf0", "\xc3\xb0" },

@@ -81,16 +81,22 @@ TEST_F (OSCHostileInput, DatagramsThatAreNotOSCOrPushItsLimitsChangeNothing)
     knob->setWidgetValue ({}, 0.5f);
 
     auto& server = OSCServer::getInstance();
-    const auto table = test::OSCPacket::hostileTable ("/h/SetValue");
     const auto droppedBefore = server.getNumDroppedPackets();
+    juce::uint64 malformed = 0;
 
-    for (const auto& p : table)
+    for (const auto& p : test::OSCPacket::hostileTable ("/h/SetValue"))
     {
+        // A few are well-formed OSC that no handler can use (a blob, a 10,000-character
+        // address); an empty datagram is no packet at all.
+        std::vector<juce::OSCMessage> messages;
+        malformed += p.bytes.getSize() > 0 && OSCPacketReader::read (p.bytes.getData(), p.bytes.getSize(), messages).failed() ? 1 : 0;
+
         sendRaw (p.bytes.getData(), p.bytes.getSize());
         ASSERT_TRUE (settle());
     }
 
-    EXPECT_EQ (server.getNumDroppedPackets() - droppedBefore, table.size()) << "every one is dropped";
+    EXPECT_GT (malformed, 25u);
+    EXPECT_EQ (server.getNumDroppedPackets() - droppedBefore, malformed) << "the server drops what the reader refuses";
     EXPECT_EQ (state(), before);
     EXPECT_TRUE (stillAnswers());
 }

@@ -54,7 +54,7 @@ test::OSCPacket nestedBundle (int depth)
 TEST (OSCPacketReader, ReadsEveryArgumentTypeAndBundlesInOrder)
 {
     test::OSCPacket blob;
-    blob.text ("/all").text (",ifsbr").int32 (-7).float32 (0.25f).text ("Grüße").int32 (3);
+    blob.text ("/all").text (",ifsbr").int32 (-7).float32 (0.25f).text (juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f" "e"))).int32 (3);
     blob.bytes.append ("xyz\0", 4);
     blob.int32 ((juce::int32) 0x11223344);
 
