@@ -9,12 +9,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <thread>
 
 namespace vux
 {
 namespace
 {
+// Windows made here get the application's X set-up, as the test program's do: JUCE's X error
+// handler logs what a display without a window manager refuses instead of ending the process.
+[[maybe_unused]] const bool standaloneXSetUp = []
+{
+    juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*> (nullptr); };
+    return true;
+}();
+
 juce::String longScript()
 {
     juce::String text;
@@ -95,15 +104,17 @@ void BM_LoggerLinesFromAWorker (benchmark::State& state)
         logger.flush();
         state.ResumeTiming();
 
-        std::thread worker ([&logger]
+        // Posted after the last line: by the time it runs, every line is in the log.
+        std::atomic<bool> shown { false };
+        std::thread worker ([&logger, &shown]
         {
             for (int i = 0; i < 10000; ++i)
                 logger.displayText ("printed line " + juce::String (i), false);
+
+            juce::MessageManager::callAsync ([&shown] { shown = true; });
         });
 
-        const juce::String last ("printed line 9999\n");
-
-        while (! logger.getLogEditor().getText().endsWith (last))
+        while (! shown)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
         worker.join();

@@ -185,21 +185,24 @@ void ScriptLogger::appendLines (const juce::String& text, int numLines)
     logEditor->insertTextAtCaret (text);
     numLinesShown += numLines;
 
-    // Trimmed in chunks, so that the cost per line stays the same however long the log is.
-    if (numLinesShown <= maxLines + maxLines / 10)
+    // Trimmed in chunks of half the limit, so that the cost of trimming, spread over the lines
+    // that caused it, stays the same however long the log is.
+    if (numLinesShown <= maxLines + maxLines / 2)
         return;
 
     // Counted again from the text: the log view's own Clear button empties it behind our back.
     const auto all = logEditor->getText();
     numLinesShown = countLines (all) - 1;
-    int cut = 0;
+    auto keep = all.getCharPointer();
 
-    for (int dropped = 0; dropped < numLinesShown - maxLines && cut >= 0; ++dropped)
-        cut = all.indexOfChar (cut, '\n') + 1;
+    for (int dropped = 0; dropped < numLinesShown - maxLines && ! keep.isEmpty();)
+        if (keep.getAndAdvance() == '\n')
+            ++dropped;
 
-    if (cut > 0)
+    if (keep != all.getCharPointer())
     {
-        logEditor->setText (all.substring (cut), false);
+        // Setting the rest anew is far cheaper for the text box than removing the head.
+        logEditor->setText (juce::String (keep), false);
         logEditor->moveCaretToEnd();
         numLinesShown = juce::jmin (numLinesShown, maxLines);
     }

@@ -14,9 +14,9 @@ class LogView;
 /** The "Script Logger" window: what scripts print and the script runtime's own reports.
     Installed as the program's script log while it exists. Lines from any thread are queued
     and handed to the message thread in the order they came; they always go at the end of
-    the log, whatever the user selected, and the log keeps the newest maxLines lines, so a
-    script printing in a loop cannot exhaust memory. Its close button hides it; its place is
-    kept in the settings. */
+    the log, whatever the user selected, and the log keeps the newest maxLines lines (half
+    as many again before it trims), so a script printing in a loop cannot exhaust memory. Its
+    close button hides it; its place is kept in the settings. */
 class ScriptLogger : public juce::DocumentWindow,
                      public ScriptLogSink,
                      private juce::AsyncUpdater

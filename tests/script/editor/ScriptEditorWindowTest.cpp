@@ -284,10 +284,17 @@ TEST_F (ScriptFilesTest, SaveWritesCrLfUtf8WithoutAMarkThroughTheProposedName)
 
 TEST_F (ScriptFilesTest, AFailedSaveIsReported)
 {
-    answerWith (folder.getChildFile ("no/such/folder/x.vxscript"));
+    // A file where the folder should be: nothing can be written there.
+    ASSERT_TRUE (folder.createDirectory());
+    const auto blocker = folder.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("in the way"));
+    answerWith (blocker.getChildFile ("x.vxscript"));
+
     saveScriptFile (&view());
     EXPECT_TRUE (test::dispatchUntil ([this] { return topModalTitle() == "Error"; }, 5000));
-    EXPECT_FALSE (folder.exists());
+    EXPECT_EQ (blocker.loadFileAsString(), "in the way");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    folder.deleteRecursively();
 }
 
 TEST_F (ScriptFilesTest, OpenLoadsTheFileAndPutsItFirstInTheRecentList)

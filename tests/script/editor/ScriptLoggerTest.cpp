@@ -99,7 +99,7 @@ TEST_F (Logger, ThePrintingLoopCannotGrowTheLogWithoutBound)
 
     logger->flush();
     const auto lines = juce::StringArray::fromLines (text().trimEnd());
-    EXPECT_LE (lines.size(), ScriptLogger::maxLines + ScriptLogger::maxLines / 10);
+    EXPECT_LE (lines.size(), ScriptLogger::maxLines + ScriptLogger::maxLines / 2);
     EXPECT_GE (lines.size(), ScriptLogger::maxLines);
     EXPECT_EQ (lines[lines.size() - 1], "line " + juce::String (ScriptLogger::maxLines * 3 - 1));
     EXPECT_TRUE (lines[0].startsWith ("line "));
