@@ -84,6 +84,14 @@ juce::String Utf8Text::fromData (const void* data, size_t size)
         || (size == 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes)))
         return {};
 
+    // UTF-16 is read as 16-bit units where it stands, so it must stand at an even address
+    // (after a UTF-8 mark it does not): a copy is.
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+    {
+        const juce::MemoryBlock aligned (bytes, size);
+        return juce::String::createStringFromData (aligned.getData(), (int) size);
+    }
+
     return juce::String::createStringFromData (bytes, (int) size);
 }
 

@@ -39,6 +39,7 @@ TEST (Utf8Text, BytesBecomeTheTextTheyMean)
         { "lone continuation", "\x80x", "\xe2\x82\xacx" },
         { "UTF-16 little-endian", std::string ("\xff\xfe" "A\0B\0", 6), "AB" },
         { "UTF-16 big-endian", std::string ("\xfe\xff\0A\0B", 6), "AB" },
+        { "UTF-16 after a UTF-8 mark", std::string ("\xef\xbb\xbf\xfe\xff\0A\0B", 9), "AB" },
     };
 
     for (const auto& c : cases)

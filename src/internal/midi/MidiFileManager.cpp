@@ -143,7 +143,13 @@ int MidiFileManager::loadMidiFile (const juce::String& path)
     if (file == juce::File() || ! file.exists())
         return -1;
 
-    // Only a regular file is read, never waiting on it: a folder or a named pipe is refused.
+    // Only a regular file is read, never waiting on it: a folder or a named pipe is no file.
+    if (const auto check = GuardedXmlReader::checkRegularFile (file); check.failed())
+    {
+        juce::Logger::writeToLog ("MIDI file: " + check.getErrorMessage());
+        return -1;
+    }
+
     juce::MemoryBlock content;
 
     if (const auto read = GuardedXmlReader::readRegularFile (file, content, maxFileBytes); read.failed())

@@ -271,7 +271,7 @@ TEST (MidiFileManager, AFolderOrANamedPipeIsRefusedWithoutWaiting)
         test::LogCapture log;
         const auto tracks = test::returnsWithoutBlocking<int> ([&, &target = target] { return player.loadMidiFile (target.getFullPathName()); },
                                                                test::pipeOf (refused));
-        EXPECT_EQ (tracks, 0) << expected;
+        EXPECT_EQ (tracks, -1) << expected;
         EXPECT_TRUE (log.getLines().contains ("MIDI file: " + expected)) << log.getLines().joinIntoString ("\n");
     }
 
