@@ -1,6 +1,7 @@
 // ChordPro files as the lyrics viewer reads them: decoded as any text file, read (with a
 // transposition picked from the first byte), rendered to a page, coloured in the editor,
 // and transposed in the text.
+#include "app/Utf8Text.h"
 #include "chordpro/ChordProAST.h"
 #include "chordpro/ChordProPageBuilder.h"
 #include "chordpro/VXChordProTokenizer.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     const auto transpose = size > 0 ? (int) (data[0] % 23) - 11 : 0;
-    const auto text = juce::String::createStringFromData (data, (int) size);
+    const auto text = vux::Utf8Text::fromData (data, size);
 
     vux::ChordProAST document;
     document.source = text;

@@ -1,17 +1,27 @@
 // The MIDI message text reader: SysEx written as hex digits (controller set-ups, scripts),
-// and the descriptions of whatever message it gives or the input's first bytes make.
+// and the descriptions of whatever message it gives, the input's first bytes make, or the
+// whole input makes as a meta event.
 #include "FuzzSupport.h"
 
 #include "app/MidiMessageText.h"
+#include "app/Utf8Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     vux::fuzz::initialiseProcess();
 
-    if (const auto sysex = vux::createSysexFromHex (juce::String::createStringFromData (data, (int) size)))
+    if (const auto sysex = vux::createSysexFromHex (vux::Utf8Text::fromData (data, size)))
     {
         vux::midiMessageToText (*sysex);
         vux::describeMidiMessage ("In", *sysex);
+    }
+
+    if (size >= 2 && data[0] == 0xff)
+    {
+        // A meta event as a MIDI file holds it, texts of any bytes included.
+        const juce::MidiMessage meta (data, (int) size);
+        vux::getMidiMessageDescription (meta);
+        vux::describeMidiMessage ("In", meta);
     }
 
     if (size >= 3)

@@ -1,12 +1,12 @@
-// OSC datagrams as a control surface or anyone on the network could send them, taken in by
-// the program's own OSC server over UDP on 127.0.0.1: the class library reads the packet,
-// and the server dispatches it to a show's address tables (commands, a widget "h", the
-// MIDI IN block "keys") on its receive thread and the message thread. Whatever the bytes,
-// nothing crashes and the server keeps answering.
+// OSC datagrams as a control surface or anyone on the network could send them, handed to
+// the program's own OSC server as its receive thread hands every datagram it reads: the
+// packet is checked and read, and a well-formed one is dispatched to a show's address
+// tables (commands, a widget "h", the MIDI IN block "keys") on this thread and the message
+// thread. Whatever the bytes, nothing crashes and nothing is left behind.
 
 #include "FuzzSupport.h"
 
-#include "app/AppSettings.h"
+#include "control/OSCPacketReader.h"
 #include "control/OSCServer.h"
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpace.h"
@@ -14,43 +14,16 @@
 #include "widgets/VuxRackWidget.h"
 #include "widgets/WidgetFactory.h"
 
-#include <juce_events/juce_events.h>
-#include <juce_osc/juce_osc.h>
-
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace
 {
-struct Endpoint
+vux::OSCServer& server()
 {
-    int port = 0;
-    std::atomic<int> receivedMark { 0 }, handledMark { 0 };
-    int sentMark = 0;
-    juce::DatagramSocket socket;
-};
-
-int freeUdpPort()
-{
-    juce::DatagramSocket probe;
-    probe.bindToPort (0, "127.0.0.1");
-    return probe.getBoundPort();
-}
-
-Endpoint& endpoint()
-{
-    static Endpoint* const e = []
+    static vux::OSCServer& s = []() -> vux::OSCServer&
     {
-        // Everything lives until the process ends, as the class library does: tearing it
-        // down under a live server at exit would only test the exit.
-        vux::fuzz::initialiseProcess();
-        auto* result = new Endpoint();
-
-        auto& manager = vux::RackSpaceManager::createInstance();
-        manager.prompts.showProgressWindow = false;
-        manager.newDocument();
+        auto& manager = vux::fuzz::show();
 
         // Without an audio device no rackspace is current; the show's first one is served
         // as the global rackspace, which the server also dispatches to.
@@ -63,55 +36,23 @@ Endpoint& endpoint()
         knob.setWidgetHandle ("h");
         knob.setEnableOSC (true);
 
-        auto& server = vux::OSCServer::getInstance();
-        server.addRealtimeHandler ("/vuxfuzz/mark", [result] (const juce::OSCMessage& m) { result->receivedMark = m[0].getInt32(); }, -1);
-        server.addHandler ("/vuxfuzz/mark", [result] (const juce::OSCMessage& m) { result->handledMark = m[0].getInt32(); });
-
-        auto* settings = vux::AppSettings::getInstance().userSettings;
-        result->port = freeUdpPort();
-        settings->setValue ("OSCEnabled", true);
-        settings->setValue ("OSCRackspaceListeningPort", result->port);
-        settings->setValue ("OSCRemoteClientIPAddress", "127.0.0.1");
-        settings->setValue ("OSCRemoteClientListeningPort", freeUdpPort());
-        server.applySettings();
-        return result;
+        // OSC stays disabled in the settings: no port is opened and no answer leaves the
+        // process, while the handlers run as they do for a received packet.
+        return vux::OSCServer::getInstance();
     }();
 
-    return *e;
-}
-
-/** Sends a mark behind the datagram and runs the message loop until both of the server's
-    threads have handled it, so every input is dealt with before the next. */
-void waitForServer (Endpoint& e)
-{
-    const auto mark = ++e.sentMark;
-    juce::OSCMessage message ("/vuxfuzz/mark", (juce::int32) mark);
-    juce::OSCSender sender;
-
-    if (! sender.connect ("127.0.0.1", e.port) || ! sender.send (message))
-        std::abort();
-
-    const auto end = juce::Time::getMillisecondCounter() + 10000;
-
-    while (e.receivedMark.load() != mark || e.handledMark.load() != mark)
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            std::abort(); // the server stopped answering
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
+    return s;
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto& e = endpoint();
+    auto& s = server();
 
-    // A UDP datagram holds at most this much.
-    if (size > 65507)
+    if (size > vux::OSCPacketReader::maxPacketBytes)
         return 0;
 
-    e.socket.write ("127.0.0.1", e.port, data, static_cast<int> (size));
-    waitForServer (e);
+    s.handleDatagram (data, size);
+    vux::fuzz::deliverPostedMessagesNowAndThen();
     return 0;
 }

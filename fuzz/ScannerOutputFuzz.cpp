@@ -2,6 +2,7 @@
 // travel, read back by the host after every scanned file.
 #include "FuzzSupport.h"
 
+#include "app/Utf8Text.h"
 #include "plugins/PluginDescription.h"
 #include "plugins/VuxRackPluginScanner.h"
 
@@ -9,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     vux::fuzz::initialiseProcess();
     juce::OwnedArray<vux::PluginDescription> found;
-    vux::VuxRackPluginScanner::readDescriptions (juce::StringArray::fromLines (juce::String::createStringFromData (data, (int) size)), found);
+    vux::VuxRackPluginScanner::readDescriptions (juce::StringArray::fromLines (vux::Utf8Text::fromData (data, size)), found);
     return 0;
 }

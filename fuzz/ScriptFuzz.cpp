@@ -3,6 +3,7 @@
 // instruction budget. Run-time errors end only their run.
 #include "FuzzSupport.h"
 
+#include "app/Utf8Text.h"
 #include "script/compiler/ArgTypeList.h"
 #include "script/compiler/KSCodeGenerator.h"
 #include "script/compiler/ScriptCompiler.h"
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     ScriptLogSink::setCurrent (&log);
 
     static const auto prelude = ScriptCompiler::getBuiltinTypePrelude();
-    auto outcome = ScriptCompiler::compile (prelude, juce::String::createStringFromData (data, (int) size));
+    auto outcome = ScriptCompiler::compile (prelude, vux::Utf8Text::fromData (data, size));
 
     if (! outcome.compiled)
         return 0;

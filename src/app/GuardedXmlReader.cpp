@@ -1,5 +1,7 @@
 #include "app/GuardedXmlReader.h"
 
+#include "app/Utf8Text.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -150,66 +152,6 @@ bool containsInstruction (const char* text, size_t size)
     }
 
     return false;
-}
-
-/** Length of the well-formed UTF-8 sequence at `text`, or 0 when there is none. */
-size_t utf8SequenceLength (const unsigned char* text, size_t size)
-{
-    const auto lead = text[0];
-    const size_t length = lead < 0x80 ? 1 : lead < 0xc2 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf5 ? 4 : 0;
-
-    if (length == 0 || length > size)
-        return 0;
-
-    for (size_t i = 1; i < length; ++i)
-        if ((text[i] & 0xc0) != 0x80)
-            return 0;
-
-    return length;
-}
-
-bool isWellFormedUtf8 (const char* text, size_t size)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
-
-    for (size_t i = 0; i < size;)
-    {
-        const auto length = utf8SequenceLength (bytes + i, size - i);
-
-        if (length == 0)
-            return false;
-
-        i += length;
-    }
-
-    return true;
-}
-
-/** The class library's strings assume well-formed UTF-8: stepping over a sequence cut short
-    at the end runs past the terminator. Bytes that are not UTF-8 are read as Latin-1, as
-    editors that write such files mean them.
-*/
-juce::String asWellFormedUtf8 (const char* text, size_t size)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
-    juce::MemoryOutputStream out (size + size / 8 + 1);
-
-    for (size_t i = 0; i < size;)
-    {
-        if (const auto length = utf8SequenceLength (bytes + i, size - i); length > 0)
-        {
-            out.write (bytes + i, length);
-            i += length;
-        }
-        else
-        {
-            out.writeByte ((char) (0xc0 | (bytes[i] >> 6)));
-            out.writeByte ((char) (0x80 | (bytes[i] & 0x3f)));
-            ++i;
-        }
-    }
-
-    return out.toUTF8();
 }
 
 juce::String describe (const juce::File& file)
@@ -369,7 +311,7 @@ std::unique_ptr<juce::XmlElement> GuardedXmlReader::parseFile (const juce::File&
     }
 
     // Reads byte-order marks and UTF-16 as the class library's own file reading does.
-    return parseText (juce::String::createStringFromData (contents.getData(), (int) contents.getSize()), problem);
+    return parseText (Utf8Text::fromData (contents.getData(), contents.getSize()), problem);
 }
 
 juce::Result GuardedXmlReader::checkText (const juce::String& text)
@@ -378,7 +320,7 @@ juce::Result GuardedXmlReader::checkText (const juce::String& text)
     const auto numBytes = std::strlen (utf8);
 
     // Text handed to the class library as it stands must be UTF-8; parseText() makes it so.
-    if (! isWellFormedUtf8 (utf8, numBytes))
+    if (! Utf8Text::isWellFormed (utf8, numBytes))
         return juce::Result::fail ("The XML is not UTF-8 text.");
 
     const auto shape = outline (utf8, numBytes, maxNestingDepth);
@@ -408,10 +350,10 @@ juce::Result GuardedXmlReader::checkFile (const juce::File& file)
     const auto utf16 = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
                                      || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes));
 
-    if (! utf16 && ! isWellFormedUtf8 (bytes, size))
+    if (! utf16 && ! Utf8Text::isWellFormed (bytes, size))
         return juce::Result::fail ("The XML is not UTF-8 text.");
 
-    return checkText (juce::String::createStringFromData (bytes, (int) size));
+    return checkText (Utf8Text::fromData (bytes, size));
 }
 
 std::unique_ptr<juce::XmlElement> GuardedXmlReader::parseText (const juce::String& text, juce::String* problem)
@@ -426,7 +368,7 @@ std::unique_ptr<juce::XmlElement> GuardedXmlReader::parseText (const juce::Strin
 
     const auto* utf8 = text.toRawUTF8();
     const auto numBytes = std::strlen (utf8);
-    const auto wellFormed = isWellFormedUtf8 (utf8, numBytes) ? text : asWellFormedUtf8 (utf8, numBytes);
+    const auto wellFormed = Utf8Text::isWellFormed (utf8, numBytes) ? text : Utf8Text::toString (utf8, numBytes);
 
     if (auto check = checkText (wellFormed); check.failed())
         return fail (check.getErrorMessage());

@@ -1,5 +1,7 @@
 #include "app/MidiMessageText.h"
 
+#include "app/Utf8Text.h"
+
 #include <iomanip>
 #include <sstream>
 
@@ -140,7 +142,7 @@ struct MetaData
         length = juce::jlimit (0, juce::jmax (0, bytes.size - index), declared);
     }
 
-    juce::String asText() const { return juce::String::fromUTF8 ((const char*) data, length); }
+    juce::String asText() const { return Utf8Text::toString ((const char*) data, (size_t) length); }
 
     const juce::uint8* data = nullptr;
     int length = 0;

@@ -1,4 +1,7 @@
 #include "chordpro/ChordProAST.h"
+
+#include "app/GuardedXmlReader.h"
+#include "app/Utf8Text.h"
 #include "chordpro/ChordNames.h"
 #include "chordpro/ChordProException.h"
 
@@ -40,10 +43,19 @@ bool ChordProAST::setFile (const juce::String& path)
 
     const juce::File file (path);
 
-    if (! file.existsAsFile())
+    if (! file.exists())
         return false;
 
-    source = file.loadFileAsString();
+    // Only a regular file is read, never waiting on it: a folder or a named pipe is refused.
+    juce::MemoryBlock contents;
+
+    if (const auto read = GuardedXmlReader::readRegularFile (file, contents); read.failed())
+    {
+        juce::Logger::writeToLog ("ChordPro: " + read.getErrorMessage());
+        return false;
+    }
+
+    source = Utf8Text::fromData (contents.getData(), contents.getSize());
     return true;
 }
 

@@ -1,4 +1,7 @@
 #include "chordpro/ChordProItem.h"
+
+#include "app/GuardedXmlReader.h"
+#include "app/Utf8Text.h"
 #include "chordpro/ChordProHtml.h"
 
 #include <filesystem>
@@ -60,8 +63,16 @@ void IncludeChunk::writeHtml (std::string& out) const
 {
     const auto file = findIncludedFile (value, allowedFolder);
 
-    if (file != juce::File())
-        out += file.loadFileAsString().toStdString();
+    juce::MemoryBlock contents;
+
+    if (file == juce::File())
+        return;
+
+    // The included file is named by the document: only a regular file is read, never waiting.
+    if (const auto read = GuardedXmlReader::readRegularFile (file, contents); read.failed())
+        juce::Logger::writeToLog ("ChordPro include: " + read.getErrorMessage());
+    else
+        out += Utf8Text::fromData (contents.getData(), contents.getSize()).toStdString();
 }
 
 void ImageChunk::writeHtml (std::string& out) const

@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "control/OSCArguments.h"
+#include "control/OSCPacketReader.h"
 #include "control/OSCSendQueue.h"
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpace.h"
@@ -51,16 +52,49 @@ void runGuarded (Function&& function)
 } // namespace
 
 //==============================================================================
-class OSCServer::RealtimeMessages : public juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
+/** The receive thread: it owns the bound socket and hands every datagram to the server. */
+class OSCServer::Receiver : private juce::Thread
 {
 public:
-    explicit RealtimeMessages (OSCServer& s) : server (s) {}
+    Receiver (OSCServer& s, std::unique_ptr<juce::DatagramSocket> boundSocket)
+        : juce::Thread ("OSC receiver"), server (s), socket (std::move (boundSocket))
+    {
+        startThread();
+    }
 
-    void oscMessageReceived (const juce::OSCMessage& message) override { server.dispatchOnReceiveThread (message); }
-    void oscBundleReceived (const juce::OSCBundle& bundle) override    { server.dispatchOnReceiveThread (bundle); }
+    ~Receiver() override
+    {
+        // Closing the socket wakes the thread, which never waits for the message thread.
+        signalThreadShouldExit();
+        socket->shutdown();
+        stopThread (10000);
+    }
 
 private:
+    void run() override
+    {
+        // Larger than any datagram, so none is cut short.
+        std::vector<char> buffer (OSCPacketReader::maxPacketBytes + 1);
+
+        while (! threadShouldExit())
+        {
+            const auto ready = socket->waitUntilReady (true, 100);
+
+            if (ready < 0 || threadShouldExit())
+                return;
+
+            if (ready == 0)
+                continue;
+
+            if (const auto size = socket->read (buffer.data(), (int) buffer.size(), false); size > 0)
+                server.handleDatagram (buffer.data(), (size_t) size);
+        }
+    }
+
     OSCServer& server;
+    std::unique_ptr<juce::DatagramSocket> socket;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Receiver)
 };
 
 //==============================================================================
@@ -70,11 +104,10 @@ OSCServer& OSCServer::getInstance()
     return server;
 }
 
-OSCServer::OSCServer() : realtimeListener (std::make_unique<RealtimeMessages> (*this))
+OSCServer::OSCServer()
 {
     // Made here, on the message thread, before any audio thread can queue a message.
     OSCSendQueue::getInstance();
-    receiver.addListener (realtimeListener.get());
     applySettings();
 }
 
@@ -143,20 +176,14 @@ bool OSCServer::connectReceiver()
         return false;
     }
 
-    socket = std::move (newSocket);
-    receiver.connectToSocket (*socket);
+    receiver = std::make_unique<Receiver> (*this, std::move (newSocket));
     ++receiverStarts;
     return true;
 }
 
 void OSCServer::disconnectReceiver()
 {
-    // Closing the socket wakes the receive thread, which never waits for this thread.
-    if (socket != nullptr)
-        socket->shutdown();
-
-    receiver.disconnect();
-    socket.reset();
+    receiver.reset();
     connected = false;
 }
 
@@ -208,6 +235,35 @@ void OSCServer::sendMessageTo (const juce::OSCMessage& message, const juce::Stri
 }
 
 //==============================================================================
+void OSCServer::handleDatagram (const void* data, size_t size)
+{
+    std::vector<juce::OSCMessage> messages;
+
+    if (const auto read = OSCPacketReader::read (data, size, messages); read.failed())
+    {
+        reportDroppedPacket (size, read.getErrorMessage());
+        return;
+    }
+
+    for (const auto& message : messages)
+        dispatchOnReceiveThread (message);
+}
+
+void OSCServer::reportDroppedPacket (size_t size, const juce::String& reason)
+{
+    const auto dropped = ++droppedPackets;
+
+    // A flood of bad packets writes a line a second, not a line a packet.
+    const auto now = juce::Time::getMillisecondCounter();
+    auto last = lastDropReport.load();
+
+    if ((dropped > 1 && now - last < 1000) || ! lastDropReport.compare_exchange_strong (last, now))
+        return;
+
+    juce::Logger::writeToLog ("OSC: dropped a packet of " + juce::String ((juce::uint64) size) + " bytes that is not "
+                              "well-formed OSC (" + reason + "); " + juce::String (dropped) + " dropped since start.");
+}
+
 void OSCServer::dispatchOnReceiveThread (const juce::OSCMessage& message)
 {
     const ScopedDispatch dispatch;

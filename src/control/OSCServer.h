@@ -72,8 +72,15 @@ public:
     static bool isLoopbackHost (const juce::String& host);
 
     //==============================================================================
-    /** What the receive thread does with one received packet's content (tests and the
-        fuzzer call them as the receiver would). */
+    /** What the receive thread does with one datagram: a well-formed OSC packet (see
+        OSCPacketReader) is dispatched, anything else is dropped and logged, never handed to
+        the class library's reader. Tests and the fuzzer call it as the receive thread would. */
+    void handleDatagram (const void* data, size_t size);
+
+    /** Datagrams dropped because they were not well-formed OSC. */
+    juce::uint64 getNumDroppedPackets() const noexcept { return droppedPackets.load(); }
+
+    /** What the receive thread does with one received packet's content. */
     void dispatchOnReceiveThread (const juce::OSCMessage& message);
     void dispatchOnReceiveThread (const juce::OSCBundle& bundle);
 
@@ -89,7 +96,7 @@ public:
 private:
     OSCServer();
 
-    class RealtimeMessages;
+    class Receiver;
 
     template <typename Packet>
     void send (const Packet& packet, const juce::String& host, int port);
@@ -97,6 +104,7 @@ private:
     bool connectReceiver();
     void disconnectReceiver();
     void handToMessageThread (const juce::OSCMessage& message);
+    void reportDroppedPacket (size_t size, const juce::String& reason);
     void handleAsyncUpdate() override;
 
     std::atomic<bool> muted { false }, enabled { false }, connected { false };
@@ -107,9 +115,9 @@ private:
     juce::String remoteClientIP, boundAddress;
     int remoteClientPort = -1;
 
-    std::unique_ptr<RealtimeMessages> realtimeListener;
-    std::unique_ptr<juce::DatagramSocket> socket;
-    juce::OSCReceiver receiver { "OSC receiver" };
+    std::unique_ptr<Receiver> receiver;
+    std::atomic<juce::uint64> droppedPackets { 0 };
+    std::atomic<juce::uint32> lastDropReport { 0 };
 
     std::mutex waitingLock;
     std::deque<juce::OSCMessage> waiting;

@@ -32,8 +32,10 @@ void RigItem::setMidiDevice (const juce::String& newDevice)
     }
     else if (type == deviceBinding && owner != nullptr && midiDevice.isNotEmpty())
     {
+        // Only control bindings follow: a file can list a device binding among the controls,
+        // even this one, and following it would never end.
         for (auto* control : owner->controls)
-            if (control->midiDevice == midiDevice)
+            if (control != this && control->type == controlBinding && control->midiDevice == midiDevice)
                 control->setMidiDevice (newDevice);
     }
 

@@ -1,6 +1,7 @@
 #include "control/RigManager.h"
 
 #include "app/GuardedXmlReader.h"
+#include "app/Utf8Text.h"
 
 namespace vux
 {
@@ -367,7 +368,7 @@ juce::Result RigManager::loadDocument (const juce::File& file)
         if (auto read = GuardedXmlReader::readRegularFile (file, contents); read.failed())
             return read;
 
-        text = juce::String::createStringFromData (contents.getData(), (int) contents.getSize());
+        text = Utf8Text::fromData (contents.getData(), contents.getSize());
     }
 
     std::unique_ptr<juce::XmlElement> element;

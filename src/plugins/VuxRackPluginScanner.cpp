@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/GuardedXmlReader.h"
+#include "app/Utf8Text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -170,7 +171,7 @@ juce::String VuxRackPluginScanner::runScanner (const juce::StringArray& argument
         }
     }
 
-    return juce::String::createStringFromData (output.getData(), (int) output.getDataSize());
+    return Utf8Text::fromData (output.getData(), output.getDataSize());
 }
 
 bool VuxRackPluginScanner::findPluginTypesFor (juce::AudioPluginFormat& format,

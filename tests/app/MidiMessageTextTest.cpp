@@ -116,6 +116,20 @@ TEST (MidiMessageText, NoteNamesCountMiddleCAsC4)
         EXPECT_EQ (getMidiNoteName (note), name) << note;
 }
 
+TEST (MidiMessageText, MetaTextThatIsNotUTF8IsReadAsLatin1)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "FF 05 02 C3 A9", "Meta type 5: Text: \xc3\xa9" },
+        { "FF 05 02 E9 74", "Meta type 5: Text: \xc3\xa9t" },
+        // A character cut short by the end of the event: read byte by byte, never past it.
+        { "FF 03 03 41 E2 82", "Meta type 3: Trackname: A\xc3\xa2\xc2\x82" },
+        { "FF 03 01 F0", "Meta type 3: Trackname: \xc3\xb0" },
+    };
+
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_EQ (getMidiMessageDescription (fromHex (bytes)), juce::String (juce::CharPointer_UTF8 (expected))) << bytes;
+}
+
 TEST (MidiMessageText, SysExFromHex)
 {
     const std::pair<const char*, const char*> cases[] = {

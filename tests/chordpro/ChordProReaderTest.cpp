@@ -1,5 +1,7 @@
 #include "chordpro/ChordProAST.h"
 #include "ChordProTestSupport.h"
+#include "support/HostileFiles.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,23 @@ TEST (ChordProReader, SetFileReadsAWholeFileWithoutParsing)
     ASSERT_TRUE (document.setFile (file.getFullPathName()));
     document.parse();
     EXPECT_EQ (describeLines (document), Lines ({ { juce::String::fromUTF8 ("'Caf\xc3\xa9 '").toStdString(), "C ", "'x'" } }));
+}
+
+TEST (ChordProReader, AFolderOrANamedPipeIsRefusedWithoutWaiting)
+{
+    test::ScopedFolder folder;
+    const auto refused = test::makeFolderAndPipe (folder.folder, ".cho");
+    ChordProAST document;
+    document.source = "kept";
+
+    for (const auto& [target, expected] : refused)
+    {
+        test::LogCapture log;
+        const auto path = target.getFullPathName();
+        EXPECT_FALSE (test::returnsWithoutBlocking<bool> ([&] { return document.setFile (path); }, test::pipeOf (refused)));
+        EXPECT_TRUE (log.getLines().contains ("ChordPro: " + expected)) << log.getLines().joinIntoString ("\n");
+        EXPECT_EQ (document.source, "kept");
+    }
 }
 
 TEST (ChordProReader, ClearKeepsThePageBody)

@@ -5,6 +5,8 @@
 
 #include "support/OSCPacket.h"
 
+#include "control/OSCPacketReader.h"
+
 #include <thread>
 
 namespace vux
@@ -65,12 +67,12 @@ TEST_F (OSCHostileInput, DatagramsThatAreNotOSCOrPushItsLimitsChangeNothing)
     ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
     const auto before = state();
 
-    // Bundles nested to the size of a datagram, whole: its one message is valid.
+    // Bundles nested as deep as the server reads them: the one message arrives.
     test::OSCPacket valid;
     valid.text ("/h/SetValue").text (",f").float32 (1.0f);
-    auto nested = test::OSCPacket::bundleOf (valid);
+    auto nested = valid;
 
-    while (nested.bytes.getSize() + 20 <= 65000)
+    for (int depth = 0; depth < OSCPacketReader::maxBundleDepth; ++depth)
         nested = test::OSCPacket::bundleOf (nested);
 
     sendRaw (nested.bytes.getData(), nested.bytes.getSize());
@@ -78,13 +80,55 @@ TEST_F (OSCHostileInput, DatagramsThatAreNotOSCOrPushItsLimitsChangeNothing)
     EXPECT_FLOAT_EQ (knob->getValue(), 1.0f) << "the nested bundle's message arrives";
     knob->setWidgetValue ({}, 0.5f);
 
+    auto& server = OSCServer::getInstance();
+    const auto droppedBefore = server.getNumDroppedPackets();
+    juce::uint64 malformed = 0;
+
     for (const auto& p : test::OSCPacket::hostileTable ("/h/SetValue"))
     {
+        // A few are well-formed OSC that no handler can use (a blob, a 10,000-character
+        // address); an empty datagram is no packet at all.
+        std::vector<juce::OSCMessage> messages;
+        malformed += p.bytes.getSize() > 0 && OSCPacketReader::read (p.bytes.getData(), p.bytes.getSize(), messages).failed() ? 1 : 0;
+
         sendRaw (p.bytes.getData(), p.bytes.getSize());
         ASSERT_TRUE (settle());
     }
 
+    EXPECT_GT (malformed, 25u);
+    EXPECT_EQ (server.getNumDroppedPackets() - droppedBefore, malformed) << "the server drops what the reader refuses";
     EXPECT_EQ (state(), before);
+    EXPECT_TRUE (stillAnswers());
+}
+
+TEST_F (OSCHostileInput, ADatagramWhoseAddressIsNotUTF8IsDroppedAndLogged)
+{
+    ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
+
+    // It once crashed the class library's reader, and with it the program.
+    const unsigned char datagram[] { 0x2f, 0xbe, 0xda, 0x9a, 0x8b, 0xac, 0xaf, 0xb2, 0xfa, 0x2c, 0x66,
+                                     0x00, 0x11, 0x00, 0xc3, 0x00, 0x00, 0x00, 0xe1, 0x38, 0xc3 };
+    auto& server = OSCServer::getInstance();
+    const auto droppedBefore = server.getNumDroppedPackets();
+
+    {
+        test::LogCapture log;
+        sendRaw (datagram, sizeof (datagram));
+        ASSERT_TRUE (settle());
+
+        EXPECT_EQ (server.getNumDroppedPackets(), droppedBefore + 1);
+
+        // One line a second at most, so only a first drop is sure to be written.
+        if (droppedBefore == 0)
+        {
+            const auto lines = log.getLines().joinIntoString ("\n");
+            EXPECT_TRUE (lines.contains ("OSC: dropped a packet of 21 bytes")) << lines;
+        }
+    }
+
+    send ("/h/SetValue", 0.75f);
+    ASSERT_TRUE (settle());
+    EXPECT_FLOAT_EQ (knob->getValue(), 0.75f) << "the server still takes a valid message";
     EXPECT_TRUE (stillAnswers());
 }
 

@@ -171,6 +171,25 @@ TEST (RigManager, MovingADeviceNameToOtherHardwareTakesItsLearnedControlsAlong)
     EXPECT_TRUE (setup->isChanged());
 }
 
+TEST (RigManager, ADeviceBindingListedAmongTheControlsDoesNotFollowAMove)
+{
+    // Found by fuzzing: a file listing a device binding among the controls, on the moved
+    // device, sent the move round in a loop until the stack ran out.
+    std::unique_ptr<juce::XmlElement> element;
+    const juce::File fixture (VUX_TEST_SOURCE_DIR "/fixtures/fuzz/rig-device-binding-among-controls.rigsetup");
+    ASSERT_TRUE (RigManager::parseDocument (fixture.loadFileAsString(), element).wasOk());
+    RigManager setup;
+    setup.restoreFromXml (*element);
+
+    auto& home = *setup.rigs[0];
+    ASSERT_EQ (home.controls.size(), 2);
+    home.devices[0]->setMidiDevice ("Port B");
+
+    EXPECT_EQ (home.controls[0]->midiDevice, "USB Keys") << "the device binding stays where it is";
+    EXPECT_EQ (home.controls[1]->midiDevice, "Port B");
+    EXPECT_EQ (home.controls[1]->midiMessage, "Port B : Controller 64, Channel 1");
+}
+
 TEST (RigManager, AnInputIsPairedWithItsNamesakeOutputUnlessTheRigSaysOtherwise)
 {
     auto& devices = MidiDevices::getInstance();

@@ -40,6 +40,18 @@ struct RefusedFile
     juce::String message;
 };
 
+/** The folder itself and a named pipe made in it with the extension: what every reader of a
+    named file refuses without opening it, with the message it gives. The pipe comes last.
+*/
+inline std::vector<RefusedFile> makeFolderAndPipe (const juce::File& folder, const juce::String& extension)
+{
+    const auto pipe = folder.getChildFile ("pipe" + extension);
+    EXPECT_TRUE (makeNamedPipe (pipe));
+
+    return { { folder, "\"" + folder.getFullPathName() + "\" is a folder, not a file." },
+             { pipe, "\"" + pipe.getFullPathName() + "\" is not a regular file." } };
+}
+
 /** Makes, in the folder, a file nested thirty thousand levels deep under the root element
     and a named pipe, each with its extension; with the folder itself they are the files
     every reader of outside XML refuses. The deep file gets the reader's usual error text.
@@ -48,13 +60,11 @@ inline std::vector<RefusedFile> makeRefusedFiles (const juce::File& folder, cons
                                                   const juce::String& extension, const juce::String& usualError)
 {
     const auto deep = folder.getChildFile ("deep" + extension);
-    const auto pipe = folder.getChildFile ("pipe" + extension);
     EXPECT_TRUE (deep.replaceWithText (deeplyNested (rootTag, 30000)));
-    EXPECT_TRUE (makeNamedPipe (pipe));
 
-    return { { deep, usualError },
-             { folder, "\"" + folder.getFullPathName() + "\" is a folder, not a file." },
-             { pipe, "\"" + pipe.getFullPathName() + "\" is not a regular file." } };
+    auto refused = makeFolderAndPipe (folder, extension);
+    refused.insert (refused.begin(), { deep, usualError });
+    return refused;
 }
 
 /** The named pipe among makeRefusedFiles()'s files. */

@@ -59,8 +59,9 @@ struct OSCPacket
     }
 
     /** Datagrams that are not OSC, or push its limits: every truncation of a valid message,
-        wrong and missing type tags, impossible blobs, blank, slashless and 10,000-character
-        addresses, broken bundles and bundles nested to the size of a datagram. */
+        wrong and missing type tags, impossible blobs, blank, slashless, non-UTF-8 and
+        10,000-character addresses, broken bundles and bundles nested to the size of a
+        datagram. */
     static std::vector<OSCPacket> hostileTable (const juce::String& address)
     {
         OSCPacket valid;
@@ -81,6 +82,8 @@ struct OSCPacket
         packets.push_back (OSCPacket().text (address.substring (1)).text (",f").float32 (1.0f));
         packets.push_back (OSCPacket().text ("/" + juce::String::repeatedString ("a", 10000)).text (",f").float32 (1.0f));
         packets.push_back (OSCPacket().text (address + " x").text (",f").float32 (1.0f));
+        const unsigned char addressNotUtf8[] { '/', 0xbe, 0xda, 0x00 };
+        packets.push_back (OSCPacket().raw (juce::MemoryBlock (addressNotUtf8, 4)).text (",f").float32 (1.0f));
         packets.push_back (OSCPacket().text ("#bundle").int32 (0).int32 (1).int32 (-4));
         packets.push_back (OSCPacket().text ("#bundle").int32 (0).int32 (1).int32 (2000).raw (valid.bytes));
 

@@ -1,5 +1,8 @@
 #include "internal/audio/InternalPlugin.h"
 
+#include "app/GuardedXmlReader.h"
+#include "app/Utf8Text.h"
+
 namespace vux
 {
 
@@ -56,9 +59,26 @@ void InternalPlugin::storeState (const juce::XmlElement& state, juce::MemoryBloc
     copyXmlToBinary (state, destination);
 }
 
+std::unique_ptr<juce::XmlElement> InternalPlugin::readXmlState (const void* data, int size)
+{
+    // storeState()'s layout: a magic number, the text's length and the text, then a zero.
+    constexpr juce::uint32 magic = 0x21324356;
+
+    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+
+    const auto declared = (juce::int32) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (declared <= 0)
+        return {};
+
+    const auto length = (size_t) juce::jmin (size - 8, declared);
+    return GuardedXmlReader::parseText (Utf8Text::toString (static_cast<const char*> (data) + 8, length));
+}
+
 std::unique_ptr<juce::XmlElement> InternalPlugin::readState (const void* data, int size, const juce::String& tag)
 {
-    auto state = getXmlFromBinary (data, size);
+    auto state = readXmlState (data, size);
 
     if (state == nullptr || ! state->hasTagName (tag))
         return {};

@@ -94,6 +94,11 @@ protected:
     /** The state element, or null when the data do not parse or the tag is not `tag`. */
     static std::unique_ptr<juce::XmlElement> readState (const void* data, int size, const juce::String& tag);
 
+    /** The element of a state block as storeState() writes it, whatever its tag, or null.
+        Read through the guarded XML reader: a state comes from a show file, and the class
+        library's own reading trusts its text to be UTF-8 (and parses it recursively). */
+    static std::unique_ptr<juce::XmlElement> readXmlState (const void* data, int size);
+
     /** Fills the description fields every built-in block shares. */
     static void fillInCommonDescription (juce::PluginDescription& description);
 

@@ -1,5 +1,7 @@
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 
+#include "app/GuardedXmlReader.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace vux
@@ -38,9 +40,11 @@ bool AudioFilePlayerAudioProcessor::loadLaneFile (int lane, const juce::String& 
 {
     const juce::File file (fullPath.isNotEmpty() ? fullPath : path);
 
-    if (! file.existsAsFile())
+    // A folder or a named pipe is refused before anything opens it: opening a pipe waits for
+    // a writer.
+    if (const auto check = GuardedXmlReader::checkRegularFile (file); check.failed())
     {
-        juce::Logger::writeToLog ("Audio file player: \"" + file.getFullPathName() + "\" is not a file.");
+        juce::Logger::writeToLog ("Audio file player: " + check.getErrorMessage());
         return false;
     }
 

@@ -794,7 +794,7 @@ void MIDIMessageReceiver::getStateInformation (juce::MemoryBlock& destination)
 
 void MIDIMessageReceiver::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto state = getXmlFromBinary (data, sizeInBytes);
+    const auto state = readXmlState (data, sizeInBytes);
 
     if (state == nullptr)
         return;

@@ -1,5 +1,7 @@
 #include "internal/midi/MidiFileManager.h"
 
+#include "app/GuardedXmlReader.h"
+
 #include "document/RackSpaceManager.h"
 #include "internal/midi/MultiChannelMidiEventTracker.h"
 #include "script/runtime/VXSDynamicArrayInstance.h"
@@ -138,11 +140,26 @@ int MidiFileManager::loadMidiFile (const juce::String& path)
 
     const auto file = path.isNotEmpty() ? resolvePath (path) : juce::File();
 
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File() || ! file.exists())
         return -1;
 
-    juce::FileInputStream stream (file);
-    return stream.openedOk() ? loadMidiStream (stream) : 0;
+    // Only a regular file is read, never waiting on it: a folder or a named pipe is no file.
+    if (const auto check = GuardedXmlReader::checkRegularFile (file); check.failed())
+    {
+        juce::Logger::writeToLog ("MIDI file: " + check.getErrorMessage());
+        return -1;
+    }
+
+    juce::MemoryBlock content;
+
+    if (const auto read = GuardedXmlReader::readRegularFile (file, content, maxFileBytes); read.failed())
+    {
+        juce::Logger::writeToLog ("MIDI file: " + read.getErrorMessage());
+        return 0;
+    }
+
+    juce::MemoryInputStream stream (content, false);
+    return loadMidiStream (stream);
 }
 
 int MidiFileManager::loadMidiStream (juce::InputStream& stream)

@@ -38,7 +38,8 @@ public:
 
     /** Drops the file held before and reads another. "~/" at the start stands for the home
         folder; any other path must be absolute. Returns -1 for an empty path or one that names
-        no existing file, else the number of tracks read (0 when it is no MIDI file). A file with
+        no regular file (nothing, a folder, a pipe: never opened, and logged), else the
+        number of tracks read (0 when it is no MIDI file or cannot be read). A file with
         tracks sets the resolution and a grid of one beat, and rewinds. */
     int loadMidiFile (const juce::String& path);
 

@@ -1,5 +1,7 @@
 #include "script/compiler/CompiledScriptImage.h"
 
+#include "app/Utf8Text.h"
+
 #include <cstring>
 #include <iostream>
 #include <limits>
@@ -162,8 +164,7 @@ namespace
                 continue;
             }
 
-            program.stringConstants.add (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()),
-                                                                 (int) bytes.getDataSize()));
+            program.stringConstants.add (Utf8Text::toString (static_cast<const char*> (bytes.getData()), bytes.getDataSize()));
         }
     }
 

@@ -26,7 +26,7 @@ namespace
         auto& manager = popObject<SysexManager> (engine);
 
         // A text too short for F0 and F7 stores the empty message rather than a broken one.
-        manager.message = SysexFunctions::fromSysexText (text).value_or (juce::MidiMessage());
+        manager.setMessage (SysexFunctions::fromSysexText (text).value_or (juce::MidiMessage()));
     }
 
     void smCreateSysexFromString (RuntimeEngine& engine)
@@ -35,7 +35,7 @@ namespace
         auto& manager = popObject<SysexManager> (engine);
 
         if (auto found = SysexFunctions::findSysexInText (text))
-            manager.message = *found;
+            manager.setMessage (*found);
         else
             RuntimeEngine::DisplayInLogWindow ("Invalid sysex message in string: '" + text + "'", true);
     }

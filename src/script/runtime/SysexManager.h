@@ -23,6 +23,11 @@ public:
         and indexes outside the message change nothing, nor does a message not starting with F0. */
     void setDataByte (int index, int value) noexcept;
 
+    /** Replaces the message by a copy. Always by a copy: the class library's move assignment
+        drops a long message's bytes (anything over eight is kept on the heap) without
+        freeing them, so a script that rebuilds its SysEx would leak each time. */
+    void setMessage (const juce::MidiMessage& newMessage) { message = newMessage; }
+
     juce::MidiMessage message;
 };
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vux
 {
@@ -261,6 +262,16 @@ TEST (AudioMixer, StateKeepsEveryChannelAndCarriesOverToOtherSizes)
     const char junk[] = "not a state";
     larger.block.setStateInformation (junk, (int) sizeof (junk));
     EXPECT_EQ (larger.block.getOutputIndex (3), 3) << "a state that does not parse changes nothing";
+
+    // Found by fuzzing: a state whose text is not UTF-8 made the class library's reader run
+    // past the state's end. It is read without that and, not being a mixer state, changes nothing.
+    juce::MemoryBlock notUtf8;
+    ASSERT_TRUE (juce::File (VUX_TEST_SOURCE_DIR "/fixtures/fuzz/block-state-not-utf8.bin").loadFileAsData (notUtf8));
+    const auto* begin = static_cast<const char*> (notUtf8.getData());
+    const std::vector<char> exact (begin, begin + notUtf8.getSize());
+    larger.block.setStateInformation (exact.data(), (int) exact.size());
+    EXPECT_EQ (larger.block.getOutputIndex (3), 3);
+    EXPECT_EQ (larger.block.getChannelName (5), "Channel 11-12");
 }
 
 TEST (AudioMixer, OutOfRangeValuesStayWithinTheBuffers)

@@ -5,6 +5,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "support/HostileFiles.h"
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -253,6 +256,25 @@ TEST (AudioFilePlayer, WhatItCannotReadIsRefusedAndTheLaneKeepsItsSound)
 
     ASSERT_NE (player.getLanes().getSound (0), nullptr);
     EXPECT_EQ (player.getLanes().getSound (0)->samples.getNumSamples(), 100);
+}
+
+TEST (AudioFilePlayer, AFolderOrANamedPipeIsRefusedWithoutWaiting)
+{
+    const juce::TemporaryFile temp;
+    const auto folder = temp.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto refused = test::makeFolderAndPipe (folder, ".wav");
+    AudioFilePlayerAudioProcessor player (true);
+
+    for (const auto& [target, expected] : refused)
+    {
+        test::LogCapture log;
+        const auto path = target.getFullPathName();
+        EXPECT_FALSE (test::returnsWithoutBlocking<bool> ([&] { return player.loadLaneFile (0, path, path); }, test::pipeOf (refused)));
+        EXPECT_TRUE (log.getLines().contains ("Audio file player: " + expected)) << log.getLines().joinIntoString ("\n");
+    }
+
+    folder.deleteRecursively();
 }
 
 TEST (AudioFilePlayer, AHeaderClaimingMoreSamplesThanTheFileHoldsGetsOnlyThoseThereAre)

@@ -6,6 +6,9 @@
 #include "document/RackSpaceManager.h"
 #include "script/runtime/VXSDynamicArrayInstance.h"
 
+#include "support/HostileFiles.h"
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -253,6 +256,27 @@ TEST (MidiFileManager, OddTimeFormatsAndDamagedFilesNeitherDivideByZeroNorHang)
         for (int position = 0; position < 2000; position += 120)
             player.collectEventsNow (position, true);
     }
+}
+
+TEST (MidiFileManager, AFolderOrANamedPipeIsRefusedWithoutWaiting)
+{
+    const juce::TemporaryFile temp;
+    const auto folder = temp.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto refused = test::makeFolderAndPipe (folder, ".mid");
+    MidiFileManager player;
+
+    for (const auto& [target, expected] : refused)
+    {
+        test::LogCapture log;
+        const auto tracks = test::returnsWithoutBlocking<int> ([&, &target = target] { return player.loadMidiFile (target.getFullPathName()); },
+                                                               test::pipeOf (refused));
+        EXPECT_EQ (tracks, -1) << expected;
+        EXPECT_TRUE (log.getLines().contains ("MIDI file: " + expected)) << log.getLines().joinIntoString ("\n");
+    }
+
+    EXPECT_EQ (player.loadMidiFile (folder.getChildFile ("none.mid").getFullPathName()), -1);
+    folder.deleteRecursively();
 }
 
 } // namespace

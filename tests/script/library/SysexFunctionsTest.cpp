@@ -72,6 +72,16 @@ TEST (SysexFunctions, TheStoredMessageIsMadeChangedAndKeptByTheScript)
     EXPECT_EQ (log, juce::StringArray ("Invalid sysex message in string: 'F0 80 F7'"));
 }
 
+TEST (SysexFunctions, ALongStoredMessageReplacedByAnotherIsFreed)
+{
+    // Messages over eight bytes live on the heap; replacing one, by a short or a long one, frees
+    // it (the sanitized suite reports the bytes of any that is forgotten).
+    EXPECT_EQ (stored ("text = \"F0 43 10 4C 00 00 7E 00 F7\" SM_CreateSysexFromString(sm, text) "
+                       "SM_CreateSysex(sm, #F0 7E 7F 09 01 F7)"), "f0 7e 7f 09 01 f7");
+    EXPECT_EQ (stored ("SM_CreateSysex(sm, #F0 41 10 42 12 40 00 7F 00 41 F7) SM_CreateSysex(sm, #F0 43 10 4C 00 00 7E 00 00 F7) "
+                       "SM_CreateSysex(sm, #F0 41 F7)"), "f0 41 f7");
+}
+
 TEST (SysexFunctions, SysexValuesTooShortForTheirFramingStoreTheEmptyMessage)
 {
     LibraryScript script ("var sm : SysexManager\nvar short : SysexMessage\nFunction main() SM_CreateSysex(sm, #F0 41 F7) SM_CreateSysex(sm, short) End");
