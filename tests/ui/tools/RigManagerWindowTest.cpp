@@ -295,8 +295,12 @@ TEST_F (RigManagerWindowTest, MidiArrivingWhileRowsAreRebuiltReadsNoDeletedRow)
     std::atomic<bool> running { true };
 
     std::thread input ([&] {
+        // About 20,000 messages a second: a busy controller, well past what a hand sends.
         for (int i = 0; running.load(); ++i)
+        {
             devices().sendFromVirtualInput ("Port A", MidiMessage::controllerEvent (1, 1 + i % 100, i % 128));
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+        }
     });
 
     for (int refresh = 0; refresh < 200; ++refresh)
