@@ -1,9 +1,18 @@
 #include "ui/MIDIMonitorPanel.h"
 
+#include "app/Globals.h"
 #include "app/MidiMessageText.h"
+#include "widgets/VuxRackLookAndFeel.h"
 
 namespace vux
 {
+
+namespace
+{
+constexpr int takesPerSecond = 30;
+constexpr int timeColumnWidth = 70;
+constexpr int descriptionStart = 74;
+} // namespace
 
 MIDIMonitorPanel::MIDIItemsListBox::MIDIItemsListBox()
     : juce::ListBox ("listItems", nullptr)
@@ -19,8 +28,6 @@ MIDIMonitorPanel::MIDIItemsListBox::~MIDIItemsListBox()
 
 void MIDIMonitorPanel::MIDIItemsListBox::add (const juce::String& sourceName, const juce::MidiMessage& message)
 {
-    const juce::ScopedLock sl (lock);
-
     if (startTime <= 0.0)
         startTime = message.getTimeStamp();
 
@@ -35,21 +42,18 @@ void MIDIMonitorPanel::MIDIItemsListBox::add (const juce::String& sourceName, co
 
 void MIDIMonitorPanel::MIDIItemsListBox::clearEntries()
 {
-    const juce::ScopedLock sl (lock);
     entries.clear();
+    entries.minimiseStorageOverheads();
     startTime = 0.0;
 }
 
 int MIDIMonitorPanel::MIDIItemsListBox::getNumEntries() const
 {
-    const juce::ScopedLock sl (lock);
     return entries.size();
 }
 
 MIDIMonitorPanel::MIDIItemsListBox::MonitorEntry MIDIMonitorPanel::MIDIItemsListBox::getEntry (int row) const
 {
-    const juce::ScopedLock sl (lock);
-
     if (juce::isPositiveAndBelow (row, entries.size()))
         return entries.getReference (row);
 
@@ -58,9 +62,23 @@ MIDIMonitorPanel::MIDIItemsListBox::MonitorEntry MIDIMonitorPanel::MIDIItemsList
 
 juce::String MIDIMonitorPanel::MIDIItemsListBox::getTimeText (int row) const
 {
-    const auto entry = getEntry (row);
-    const juce::ScopedLock sl (lock);
-    return juce::String ((juce::int64) ((entry.message.getTimeStamp() - startTime) * 1000.0));
+    return juce::String ((juce::int64) ((getEntry (row).message.getTimeStamp() - startTime) * 1000.0));
+}
+
+int MIDIMonitorPanel::MIDIItemsListBox::getDescriptionX (int rowWidth) const noexcept
+{
+    return descriptionStart + (hideSourceColumn ? 0 : (int) ((rowWidth - 78) * 0.4));
+}
+
+void MIDIMonitorPanel::MIDIItemsListBox::paint (juce::Graphics& g)
+{
+    if (! contentUpdated)
+    {
+        contentUpdated = true;
+        updateContent();
+    }
+
+    g.fillAll (findColour (juce::ListBox::backgroundColourId));
 }
 
 int MIDIMonitorPanel::MIDIItemsListBox::getNumRows()
@@ -71,15 +89,16 @@ int MIDIMonitorPanel::MIDIItemsListBox::getNumRows()
 void MIDIMonitorPanel::MIDIItemsListBox::paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected)
 {
     const auto entry = getEntry (rowNumber);
-    const auto sourceWidth = hideSourceColumn ? 0 : (int) ((width - 78) * 0.4);
+    const auto descriptionX = getDescriptionX (width);
+    const auto sourceWidth = descriptionX - descriptionStart;
 
     g.setFont ((float) height * 0.7f);
-    g.setColour (findColour (juce::ListBox::textColourId).withMultipliedAlpha (rowIsSelected ? 1.0f : 0.6f));
-    g.drawText (getTimeText (rowNumber), 2, 0, 70, height, juce::Justification::centredLeft, true);
-    g.drawText (entry.source, 74, 0, sourceWidth, height, juce::Justification::centredLeft, true);
+    g.setColour (findColour (juce::ListBox::textColourId, true).withMultipliedAlpha (rowIsSelected ? 1.0f : 0.6f));
+    g.drawText (getTimeText (rowNumber), 2, 0, timeColumnWidth, height, juce::Justification::centredLeft, true);
+    g.drawText (entry.source, descriptionStart, 0, sourceWidth, height, juce::Justification::centredLeft, true);
 
     g.setColour (juce::Colours::white);
-    g.drawText (midiMessageToText (entry.message), 74 + sourceWidth, 0, width - 74 - sourceWidth, height,
+    g.drawText (midiMessageToText (entry.message), descriptionX, 0, width - descriptionX, height,
                 juce::Justification::centredLeft, true);
 }
 
@@ -87,6 +106,9 @@ void MIDIMonitorPanel::MIDIItemsListBox::paintListBoxItem (int rowNumber, juce::
 MIDIMonitorPanel::MIDIMonitorPanel()
     : list (std::make_unique<MIDIItemsListBox>())
 {
+    if (auto* lookAndFeel = Globals::getLookAndFeel())
+        backgroundTexture = lookAndFeel->getPanelBackgroundImage();
+
     lblTitle.setText ("MIDI Monitor", juce::dontSendNotification);
     lblTitle.setFont (juce::Font (15.0f, juce::Font::plain));
     lblTitle.setJustificationType (juce::Justification::centredLeft);
@@ -94,31 +116,55 @@ MIDIMonitorPanel::MIDIMonitorPanel()
     addAndMakeVisible (lblTitle);
 
     btnClear.setButtonText ("Clear");
-    btnClear.onClick = [this] { clear(); };
+    btnClear.addListener (this);
     addAndMakeVisible (btnClear);
 
     addAndMakeVisible (*list);
     setSize (600, 400);
+    startTimerHz (takesPerSecond);
 }
 
 MIDIMonitorPanel::~MIDIMonitorPanel()
 {
-    cancelPendingUpdate();
+    stopTimer();
 }
 
-void MIDIMonitorPanel::addMessage (const juce::String& sourceName, const juce::MidiMessage& message)
+void MIDIMonitorPanel::addMessage (const juce::String& sourceName, const juce::MidiMessage& message) noexcept
 {
+    queue.push (sourceName, message.getRawData(), message.getRawDataSize(), message.getTimeStamp());
+}
+
+void MIDIMonitorPanel::takePendingMessages()
+{
+    if (moveQueuedMessages() > 0)
+        followNewest();
+}
+
+void MIDIMonitorPanel::appendNow (const juce::String& sourceName, const juce::MidiMessage& message)
+{
+    moveQueuedMessages();
     list->add (sourceName, message);
-    triggerAsyncUpdate();
+    followNewest();
 }
 
-void MIDIMonitorPanel::clear()
+int MIDIMonitorPanel::moveQueuedMessages()
 {
-    list->clearEntries();
-    list->updateContent();
+    juce::String source;
+
+    return queue.popAll ([&] (const MidiMonitorQueue::Record& record)
+    {
+        if (record.size <= 0)
+            return;
+
+        // Consecutive messages mostly share their source: one string for all of them.
+        if (source.compare (record.source) != 0)
+            source = juce::String::fromUTF8 (record.source);
+
+        list->add (source, juce::MidiMessage (record.data, record.size, record.timeStamp));
+    });
 }
 
-void MIDIMonitorPanel::handleAsyncUpdate()
+void MIDIMonitorPanel::followNewest()
 {
     list->updateContent();
 
@@ -128,9 +174,28 @@ void MIDIMonitorPanel::handleAsyncUpdate()
     list->scrollToEnsureRowIsOnscreen (list->getNumEntries() - 1);
 }
 
-void MIDIMonitorPanel::paint (juce::Graphics&)
+void MIDIMonitorPanel::clear()
 {
-    // Transparent: whoever holds the panel shows its own background behind the list.
+    queue.discardAll();
+    list->clearEntries();
+    list->updateContent();
+}
+
+void MIDIMonitorPanel::buttonClicked (juce::Button* button)
+{
+    if (button == &btnClear)
+        clear();
+}
+
+void MIDIMonitorPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+
+    if (backgroundTexture.isValid())
+    {
+        g.setTiledImageFill (backgroundTexture, 0, 0, 1.0f);
+        g.fillAll();
+    }
 }
 
 void MIDIMonitorPanel::resized()

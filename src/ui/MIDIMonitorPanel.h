@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/MidiMonitorQueue.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -7,15 +9,17 @@ namespace vux
 {
 
 /** A list of MIDI messages as they arrive: time since the first one in milliseconds, the
-    source, and a readable description; with a "Clear" button.
+    source, and a readable description; with a "Clear" button. It is the MIDI monitor
+    window's content and the MIDI Monitor block's editor.
 
-    Stand-in for the MIDI monitor window's panel, as far as the MIDI Monitor block's editor
-    needs it: the panel, its list and its bounds; the window and the MIDI control
-    listener's feed come with the tools. Messages may be added from any thread; the list
-    keeps at most 1000 and is refreshed on the message thread.
+    Messages may be added from any thread, the audio thread included: addMessage only
+    copies the message into a fixed-size record of a lock-free queue made up front. The
+    message thread takes the records out, several times a second, into the list, which
+    keeps at most 1000 entries (the 1001st leaves the newest 501).
 */
 class MIDIMonitorPanel : public juce::Component,
-                         private juce::AsyncUpdater
+                         private juce::Button::Listener,
+                         private juce::Timer
 {
 public:
     class MIDIItemsListBox;
@@ -23,20 +27,37 @@ public:
     MIDIMonitorPanel();
     ~MIDIMonitorPanel() override;
 
-    /** Appends a message; any thread. When more than 1000 are kept, the oldest 500 go. */
-    void addMessage (const juce::String& sourceName, const juce::MidiMessage& message);
+    /** Queues a message; any thread, never locks or allocates. A full queue drops the
+        message and counts it. */
+    void addMessage (const juce::String& sourceName, const juce::MidiMessage& message) noexcept;
 
-    /** Empties the list; the next message counts as time zero. Message thread. */
+    /** Moves the queued messages into the list and follows the newest. Message thread (the
+        panel's timer calls it). */
+    void takePendingMessages();
+
+    /** Appends a message at once and whole, after those still queued. Message thread (the
+        MIDI Monitor block's editor hands over what its block's own queue collected). */
+    void appendNow (const juce::String& sourceName, const juce::MidiMessage& message);
+
+    /** Empties the list and the queue; the next message counts as time zero. Message thread. */
     void clear();
 
-    MIDIItemsListBox& getList() noexcept { return *list; }
+    /** Messages the queue had no room for. */
+    int getNumDropped() const noexcept              { return queue.getNumDropped(); }
+
+    MIDIItemsListBox& getList() noexcept            { return *list; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
-    void handleAsyncUpdate() override;
+    void buttonClicked (juce::Button* button) override;
+    void timerCallback() override                   { takePendingMessages(); }
+    int moveQueuedMessages();
+    void followNewest();
 
+    MidiMonitorQueue queue;
+    juce::Image backgroundTexture;
     juce::Label lblTitle;
     juce::TextButton btnClear;
     std::unique_ptr<MIDIItemsListBox> list;
@@ -44,7 +65,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIMonitorPanel)
 };
 
-/** The panel's list: it is its own model. */
+/** The panel's list: it is its own model. Message thread. */
 class MIDIMonitorPanel::MIDIItemsListBox : public juce::ListBox,
                                            private juce::ListBoxModel
 {
@@ -74,13 +95,17 @@ public:
     /** The time column of an entry: milliseconds since the first message. */
     juce::String getTimeText (int row) const;
 
+    /** Where the description column starts in a row of that width. */
+    int getDescriptionX (int rowWidth) const noexcept;
+
+    void paint (juce::Graphics& g) override;
     int getNumRows() override;
     void paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
 
 private:
-    juce::CriticalSection lock;
     juce::Array<MonitorEntry> entries;
     double startTime = 0.0;
+    bool contentUpdated = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIItemsListBox)
 };

@@ -86,18 +86,23 @@ TEST_F (ViewCommandsTest, TheLatencyToolOpensOnceAndAfreshAfterClosing)
     EXPECT_NE (window->latencyTesterWindow, nullptr);
 }
 
-TEST_F (ViewCommandsTest, TheRigManagerWindowIsMadeOnceAndShownAgain)
+TEST_F (ViewCommandsTest, TheRigManagerWindowIsMadeOnceAndAfreshAfterClosing)
 {
     EXPECT_TRUE (invoke (CommandIDs::rigManager));
     auto* rig = window->rigManagerWindow.get();
     ASSERT_NE (rig, nullptr);
     EXPECT_EQ (rig->getName(), "Rig Manager");
-    rig->closeButtonPressed();
-    EXPECT_FALSE (rig->isVisible());
+
+    rig->setVisible (false);
+    EXPECT_TRUE (invoke (CommandIDs::rigManager));
+    EXPECT_EQ (window->rigManagerWindow.get(), rig) << "shown again while it exists";
+    EXPECT_TRUE (rig->isVisible());
+
+    rig->closeButtonPressed();   // nothing edited: no question
+    EXPECT_EQ (window->rigManagerWindow, nullptr);
 
     EXPECT_TRUE (invoke (CommandIDs::rigManager));
-    EXPECT_EQ (window->rigManagerWindow.get(), rig);
-    EXPECT_TRUE (rig->isVisible());
+    EXPECT_NE (window->rigManagerWindow, nullptr);
 }
 
 /** A learned control as the assignment list shows it. */

@@ -59,7 +59,7 @@ MIDIMonitorProcessorEditor::~MIDIMonitorProcessorEditor()
 void MIDIMonitorProcessorEditor::takeMessages()
 {
     const auto source = monitor.getName();
-    monitor.getMessageFifo().popAll ([&] (const juce::MidiMessage& message) { panel->addMessage (source, message); });
+    monitor.getMessageFifo().popAll ([&] (const juce::MidiMessage& message) { panel->appendNow (source, message); });
 }
 
 void MIDIMonitorProcessorEditor::paint (juce::Graphics& g)

@@ -93,6 +93,7 @@ void showRigManager (MainWindow& window)
     if (window.rigManagerWindow == nullptr)
     {
         auto rigWindow = std::make_unique<RigManagerWindow> (Globals::getInstance().getRigManager());
+        rigWindow->onClose = [&window] { window.rigManagerWindow.reset(); };
         rigWindow->setVisible (true);
 
         if (auto* commands = Globals::getInstance().getCommandManager())

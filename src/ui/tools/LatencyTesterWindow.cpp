@@ -1,7 +1,7 @@
 #include "ui/tools/LatencyTesterWindow.h"
 
-#include "app/StandInPanel.h"
 #include "app/WindowPlacement.h"
+#include "ui/tools/LatencyTesterComponent.h"
 
 namespace vux
 {
@@ -11,11 +11,17 @@ LatencyTesterWindow::LatencyTesterWindow()
                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                             juce::DocumentWindow::closeButton, false)
 {
-    setContentOwned (new StandInPanel ("The round trip of an audio device will be measured here.", 500, 300), true);
+    setContentOwned (std::make_unique<LatencyTesterComponent>().release(), true);
     setResizable (false, false);
-    centreWithSize (getWidth(), getHeight());
+
+    // Centred over the window the user works in.
+    if (auto* active = juce::TopLevelWindow::getActiveTopLevelWindow())
+        setCentrePosition (active->getScreenBounds().getCentre());
+    else
+        centreWithSize (getWidth(), getHeight());
+
     addToDesktopWithNativeTitleBar (*this);
-    constrainWindowToScreen (this, false);
+    constrainWindowToScreen (this, true);
 }
 
 LatencyTesterWindow::~LatencyTesterWindow() = default;

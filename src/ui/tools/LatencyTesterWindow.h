@@ -7,8 +7,9 @@
 namespace vux
 {
 
-/** The "Latency Tool" window. For now its content only says what it will measure. Its close
-    button calls `onClose`, whose owner deletes the window. */
+/** The "Latency Tool" window around the latency tester's panel. Its close button calls
+    `onClose`, whose owner deletes the window, and with it the panel and its meter (a
+    measurement in progress ends without a result). */
 class LatencyTesterWindow : public juce::DocumentWindow
 {
 public:

@@ -1,8 +1,9 @@
 #include "ui/tools/MIDIMonitorWindow.h"
 
 #include "app/AppSettings.h"
-#include "app/StandInPanel.h"
+#include "app/Globals.h"
 #include "app/WindowPlacement.h"
+#include "ui/MIDIMonitorPanel.h"
 
 namespace vux
 {
@@ -12,7 +13,9 @@ MIDIMonitorWindow::MIDIMonitorWindow()
                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                             juce::DocumentWindow::closeButton, false)
 {
-    setContentOwned (new StandInPanel ("Incoming MIDI messages will be listed here.", 480, 600), true);
+    auto content = std::make_unique<MIDIMonitorPanel>();
+    panel = content.get();
+    setContentOwned (content.release(), true);
     setResizable (true, false);
     setResizeLimits (300, 400, 1024, 1500);
     setTopLeftPosition (60, 60);
@@ -25,12 +28,56 @@ MIDIMonitorWindow::MIDIMonitorWindow()
     constrainWindowToScreen (this, true);
 }
 
-MIDIMonitorWindow::~MIDIMonitorWindow() = default;
+MIDIMonitorWindow::~MIDIMonitorWindow()
+{
+    shown = false;
+    Globals::getInstance().getMidiControlListener().setObserver (MIDIControlListener::midiMonitor, nullptr);
+    storePosition();
+}
 
 void MIDIMonitorWindow::closeButtonPressed()
 {
-    storePosition();
+    panel->clear();
     setVisible (false);
+}
+
+void MIDIMonitorWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+    const auto nowShown = isVisible();
+
+    if (nowShown == shown.load())
+        return;
+
+    shown = nowShown;
+    Globals::getInstance().getMidiControlListener().setObserver (MIDIControlListener::midiMonitor, nowShown ? this : nullptr);
+
+    // Once the listener has stopped handing messages over, nothing more can reach the
+    // queue; monitoring starts afresh each time the window opens.
+    if (nowShown)
+        panel->clear();
+}
+
+void MIDIMonitorWindow::resized()
+{
+    juce::DocumentWindow::resized();
+
+    if (isVisible())
+        storePosition();
+}
+
+void MIDIMonitorWindow::moved()
+{
+    juce::DocumentWindow::moved();
+
+    if (isVisible())
+        storePosition();
+}
+
+void MIDIMonitorWindow::midiMessageArrived (const juce::String& deviceName, const juce::MidiMessage& message)
+{
+    if (shown.load())
+        panel->addMessage (deviceName, message);
 }
 
 void MIDIMonitorWindow::storePosition()

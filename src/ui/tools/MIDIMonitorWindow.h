@@ -1,23 +1,47 @@
 #pragma once
 
+#include "control/MIDIControlListener.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
 
 namespace vux
 {
 
-/** The MIDI monitor's window. For now its content only says what it will show; the close
-    button hides it, and it keeps its place in "midiWindowPos". Built hidden at start-up.
+class MIDIMonitorPanel;
+
+/** The "MIDI Monitor" window: the MIDI monitor panel, fed with every incoming MIDI message
+    while the window is shown. Start-up builds it hidden and keeps it for the program's
+    life; the close button clears and hides it, and showing it again starts afresh. It keeps
+    its place in "midiWindowPos".
+
+    While shown, it is the MIDI control listener's monitor observer: messages arrive on the
+    MIDI input thread and go straight into the panel's lock-free queue.
 */
-class MIDIMonitorWindow : public juce::DocumentWindow
+class MIDIMonitorWindow : public juce::DocumentWindow,
+                          public MIDIControlListener::InputObserver
 {
 public:
     MIDIMonitorWindow();
     ~MIDIMonitorWindow() override;
 
     void closeButtonPressed() override;
+    void visibilityChanged() override;
+    void resized() override;
+    void moved() override;
+
+    /** MIDI input thread: adds the message while the window is shown. */
+    void midiMessageArrived (const juce::String& deviceName, const juce::MidiMessage& message) override;
+
+    bool isShown() const noexcept            { return shown.load(); }
+    MIDIMonitorPanel& getPanel() noexcept    { return *panel; }
 
 private:
     void storePosition();
+
+    MIDIMonitorPanel* panel = nullptr;   // owned as the window's content
+    std::atomic<bool> shown { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIMonitorWindow)
 };

@@ -1,44 +1,99 @@
 #include "ui/tools/RigManagerWindow.h"
 
 #include "app/AppSettings.h"
-#include "app/StandInPanel.h"
+#include "app/Globals.h"
 #include "app/WindowPlacement.h"
 #include "control/RigManager.h"
+#include "ui/tools/RigManagerComponent.h"
 
 namespace vux
 {
 
-RigManagerWindow::RigManagerWindow (const RigManager& live)
+RigManagerWindow::RigManagerWindow (const RigManager& applied)
     : juce::DocumentWindow ("Rig Manager",
                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                             juce::DocumentWindow::closeButton, false),
-      rigManager (std::make_unique<RigManager>())
+      editedSetup (std::make_unique<RigManager>())
 {
-    rigManager->copyFrom (live);
-    setContentOwned (new StandInPanel ("The rig setup's devices and controls will be edited here.", 800, 500), true);
+    editedSetup->copyFrom (applied);
 
-    const auto usable = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    const auto maximum = usable != nullptr ? usable->userArea.getBottomRight() : juce::Point<int> (1920, 1080);
+    auto component = std::make_unique<RigManagerComponent> (*editedSetup);
+    content = component.get();
+    content->onCloseRequested = [this] { requestClose(); };
+    setContentOwned (component.release(), true);
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto maximum = display != nullptr ? display->userArea.getBottomRight() : juce::Point<int> (1920, 1080);
     setResizable (true, false);
     setResizeLimits (640, 400, juce::jmax (640, maximum.x), juce::jmax (400, maximum.y));
     setTopLeftPosition (60, 60);
+    setAlwaysOnTop (true);
     addToDesktopWithNativeTitleBar (*this);
 
     if (auto* settings = AppSettings::getInstance().userSettings)
         if (const auto state = settings->getValue ("rigManagerWindowPos"); state.isNotEmpty())
             restoreWindowStateFromString (state);
 
-    constrainWindowToScreen (this, false);
+    constrainWindowToScreen (this, true);
 }
 
-RigManagerWindow::~RigManagerWindow() = default;
+RigManagerWindow::~RigManagerWindow()
+{
+    if (observing)
+        Globals::getInstance().getMidiControlListener().setObserver (MIDIControlListener::rigManagerWindow, nullptr);
+
+    storePosition();
+    clearContentComponent();
+}
 
 void RigManagerWindow::closeButtonPressed()
 {
+    content->closeWithPrompt (editedSetup->isChanged());
+}
+
+void RigManagerWindow::requestClose()
+{
+    // The owner deletes this window, and with it onClose: the call runs on a copy.
+    if (auto close = onClose)
+        close();
+}
+
+void RigManagerWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+    const auto visible = isVisible();
+
+    if (visible != observing)
+    {
+        observing = visible;
+        Globals::getInstance().getMidiControlListener().setObserver (MIDIControlListener::rigManagerWindow,
+                                                                     visible ? content : nullptr);
+    }
+
+    if (visible)
+        content->updateContent();
+}
+
+void RigManagerWindow::resized()
+{
+    juce::DocumentWindow::resized();
+
+    if (isVisible())
+        storePosition();
+}
+
+void RigManagerWindow::moved()
+{
+    juce::DocumentWindow::moved();
+
+    if (isVisible())
+        storePosition();
+}
+
+void RigManagerWindow::storePosition()
+{
     if (auto* settings = AppSettings::getInstance().userSettings)
         settings->setValue ("rigManagerWindowPos", getWindowStateAsString());
-
-    setVisible (false);
 }
 
 } // namespace vux

@@ -2,26 +2,45 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace vux
 {
 
 class RigManager;
+class RigManagerComponent;
 
-/** The "Rig Manager" window on its own copy of the live rig setup. For now its content only
-    says what it will show; the close button hides it and it keeps its place in
-    "rigManagerWindowPos". Created once and kept until the program ends. */
+/** The "Rig Manager" window: edits its own copy of the applied rig setup, which reaches
+    the rest of the program only through "Apply" or "Save". It lives until "Save", a
+    confirmed close or the end of the program (never merely hidden): onClose asks its owner
+    to delete it. It keeps its place in "rigManagerWindowPos".
+
+    While shown, its content is the MIDI control listener's rig-window observer.
+*/
 class RigManagerWindow : public juce::DocumentWindow
 {
 public:
-    explicit RigManagerWindow (const RigManager& live);
+    explicit RigManagerWindow (const RigManager& applied);
     ~RigManagerWindow() override;
 
     void closeButtonPressed() override;
+    void visibilityChanged() override;
+    void resized() override;
+    void moved() override;
 
-    RigManager& getRigManager() noexcept { return *rigManager; }
+    /** The owner deletes the window here. */
+    std::function<void()> onClose;
+
+    RigManager& getRigManager() noexcept                 { return *editedSetup; }
+    RigManagerComponent& getContent() noexcept           { return *content; }
 
 private:
-    std::unique_ptr<RigManager> rigManager;
+    void storePosition();
+    void requestClose();
+
+    std::unique_ptr<RigManager> editedSetup;
+    RigManagerComponent* content = nullptr;   // owned as the window's content
+    bool observing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RigManagerWindow)
 };

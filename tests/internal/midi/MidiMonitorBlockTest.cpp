@@ -107,6 +107,7 @@ TEST (MidiMonitorPanel, KeepsTheNewest501WhenTheThousandAndFirstArrives)
     for (int i = 0; i < 1001; ++i)
         panel.addMessage ("Keys", juce::MidiMessage::controllerEvent (1, 1, i % 128).withTimeStamp (1.0 + i * 0.25));
 
+    panel.takePendingMessages();
     ASSERT_EQ (list.getNumEntries(), 501);
     EXPECT_EQ (list.getEntry (0).message.getControllerValue(), 500 % 128);
     EXPECT_EQ (list.getEntry (500).message.getControllerValue(), 1000 % 128);
