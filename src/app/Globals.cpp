@@ -292,6 +292,7 @@ void Globals::resetStartupState()
 bool Globals::openAudioDevice()
 {
     const auto savedState = parseSetting ("audioDeviceState");
+    deviceManager.addDeviceTypes();
 
     if (! AudioDeviceStartup::open (deviceManager, savedState.get(), audioStartupAnswers))
         return false;

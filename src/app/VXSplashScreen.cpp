@@ -2,6 +2,7 @@
 
 #include "app/SplashPicture.h"
 #include "app/StartupTimes.h"
+#include "platform/WindowStacking.h"
 
 namespace vux
 {
@@ -107,6 +108,11 @@ void VXSplashScreen::showNow (int timeoutMilliseconds)
 
     while (! painted && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+void VXSplashScreen::keepAbove (juce::Component& window)
+{
+    stackWindowAbove (*this, window);
 }
 
 } // namespace vux

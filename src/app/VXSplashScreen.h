@@ -29,6 +29,11 @@ public:
         the splash would only be painted once the main window covers it. */
     void showNow (int timeoutMilliseconds);
 
+    /** Keeps the splash above that window, which was just shown, until the splash goes. A
+        window manager keeps it above every window anyway; a bare X server stacks the window
+        shown last on top. */
+    void keepAbove (juce::Component& window);
+
     bool hasBeenPainted() const noexcept         { return painted; }
 
     juce::Label& getTitleLabel() noexcept        { return *lblTitle; }

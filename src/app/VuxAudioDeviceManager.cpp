@@ -41,6 +41,19 @@ void VuxAudioDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::Audio
         types.add (alsa);
 }
 
+void VuxAudioDeviceManager::addDeviceTypes()
+{
+    // The first type, without making the types (unlike getAvailableDeviceTypes).
+    if (getCurrentDeviceTypeObject() != nullptr)
+        return;
+
+    juce::OwnedArray<juce::AudioIODeviceType> types;
+    createAudioDeviceTypes (types);
+
+    while (! types.isEmpty())
+        addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (types.removeAndReturn (0)));
+}
+
 //==============================================================================
 void VuxAudioDeviceManager::setAcceptAnyProgramChange (bool shouldAcceptAny)
 {

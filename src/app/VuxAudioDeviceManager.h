@@ -85,6 +85,13 @@ public:
     /** The entry point of every MIDI message from an input device. */
     void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message) override;
 
+    //==============================================================================
+    /** Makes the device types ahead of the first initialise, which then asks each server for
+        its devices once. Left to itself the class library makes them on first use and asks
+        twice in a row; every question opens and closes a client of the audio server, which a
+        busy server can keep waiting. Does nothing once there are types. Message thread. */
+    void addDeviceTypes();
+
 protected:
     void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
 

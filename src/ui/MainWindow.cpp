@@ -72,7 +72,7 @@ MainWindow::MainWindow (juce::ApplicationCommandManager& commands)
 
     // The splash stays in front until it goes, also where no window manager keeps it there.
     if (auto* splash = Globals::getInstance().getSplashScreen())
-        splash->toFront (false);
+        splash->keepAbove (*this);
 
     createScriptLogger();
     scriptWindowServices = std::make_unique<MainWindowScriptServices>();

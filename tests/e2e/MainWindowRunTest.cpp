@@ -1,7 +1,10 @@
 // The real Vuxstage executable as a user drives it with keys and the mouse: saving a new show
-// with Ctrl+S through the file chooser, and quitting from the File menu.
+// with Ctrl+S through the file chooser, quitting from the File menu or the close button with
+// and without "-nosave", and the splash screen in front of the main window while it is up.
 #include "support/AppProcess.h"
 #include "support/DesktopTools.h"
+#include "support/SettingsFileReader.h"
+#include "support/XWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +25,13 @@ protected:
 
         home = juce::File::createTempFile ("vuxstage-window");
         ASSERT_TRUE (home.getChildFile (".config/Vuxstage").createDirectory());
+        writeFirstSettings();
+    }
 
-        // No plug-in scan: the window is there at once.
-        juce::XmlElement root ("PROPERTIES");
-        auto* value = root.createNewChildElement ("VALUE");
-        value->setAttribute ("name", "scanPluginsOnStart");
-        value->setAttribute ("val", "0");
-        ASSERT_TRUE (root.writeTo (home.getChildFile (".config/Vuxstage/Vuxstage.settings")));
+    /** Settings as before a first start, but with no plug-in scan: the window is there at once. */
+    void writeFirstSettings() const
+    {
+        ASSERT_TRUE (test::writeStoredValues (settingsFile(), { { "scanPluginsOnStart", "0" } }));
     }
 
     void TearDown() override { home.deleteRecursively(); }
@@ -51,6 +54,8 @@ protected:
         runTool ({ "xdotool", "key", "Up" });
         runTool ({ "xdotool", "key", "Return" });
     }
+
+    juce::File settingsFile() const { return home.getChildFile (".config/Vuxstage/Vuxstage.settings"); }
 
     juce::File home;
 };
@@ -91,6 +96,94 @@ TEST_F (MainWindowRun, CtrlSSavesTheShowWhereTheChooserSaysAndTheFileMenuQuits)
     EXPECT_EQ (runTool ({ "xmllint", "--xpath", "name(/*)", show.getFullPathName() }), "VUXRACK");
 
     quitFromFileMenu (mainWindow);
+    EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+}
+
+TEST_F (MainWindowRun, WithNoSaveQuittingAChangedShowAsksNothingButStillKeepsTheWindowState)
+{
+    struct QuitWay
+    {
+        const char* name;
+        std::function<void (const juce::String& mainWindow)> quit;
+    };
+
+    const test::CloseButton closeButton;
+    const QuitWay ways[] = {
+        { "File, Quit", [] (const juce::String& mainWindow) { quitFromFileMenu (mainWindow); } },
+        { "the close button", [&closeButton] (const juce::String& mainWindow) { ASSERT_TRUE (closeButton.press (mainWindow)); } },
+    };
+
+    for (const auto& way : ways)
+    {
+        for (const auto noSave : { true, false })
+        {
+            SCOPED_TRACE (juce::String (way.name) + (noSave ? " with -nosave" : " without -nosave"));
+            writeFirstSettings();
+
+            test::AppProcess app (noSave ? juce::StringArray { "-nosave" } : juce::StringArray(), home);
+            ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
+            // Named after the show once start-up is over.
+            const auto mainWindow = findWindow ("^(Vuxstage3|Untitled)$");
+            ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
+            juce::Thread::sleep (4000);   // start-up is over and the splash screen has gone
+
+            // A new rackspace changes the show.
+            pressKeys (mainWindow, { "ctrl+shift+n" });
+            juce::Thread::sleep (1500);
+            way.quit (mainWindow);
+
+            if (noSave)
+            {
+                EXPECT_EQ (app.waitForExit (30000), std::optional<int> (0)) << app.getOutput();
+                EXPECT_NE (test::readStoredValue (settingsFile(), "mainWindowState"), std::nullopt)
+                    << "the window state is stored whatever happens to the show";
+                EXPECT_EQ (home.findChildFiles (juce::File::findFiles, true, "*.vux").size(), 0);
+            }
+            else
+            {
+                // The same change without the switch is worth a question, and the program
+                // waits for its answer.
+                EXPECT_TRUE (findWindow ("Closing document", 30000).isNotEmpty()) << app.getOutput();
+                EXPECT_FALSE (app.waitForExit (500).has_value());
+                EXPECT_EQ (test::readStoredValue (settingsFile(), "mainWindowState"), std::nullopt);
+            }
+        }
+    }
+}
+
+TEST_F (MainWindowRun, TheSplashStaysAboveTheMainWindowUntilItGoes)
+{
+    test::AppProcess app ({ "-nosave" }, home);
+    ASSERT_TRUE (app.isStarted());
+
+    // The stacking order, sampled from the moment both windows show until the splash goes
+    // (three seconds after start-up is over). The main window is named after the show soon.
+    int samplesWithBoth = 0;
+    juce::String mainWindow;
+
+    test::waitFor ([&]
+    {
+        if (mainWindow.isEmpty())
+            mainWindow = findWindow ("^Vuxstage3$", 0);
+
+        const auto splash = findWindow ("^Vuxstage$", 0);
+        const auto order = test::shownWindowsFromTheTop();
+
+        if (mainWindow.isEmpty() || ! order.contains (mainWindow))
+            return false;
+
+        if (splash.isEmpty() || ! order.contains (splash))
+            return true;
+
+        ++samplesWithBoth;
+        EXPECT_LT (order.indexOf (splash), order.indexOf (mainWindow))
+            << "sample " << samplesWithBoth << ", from the top: " << order.joinIntoString (" ");
+        return false;
+    }, 60000);
+
+    EXPECT_GT (samplesWithBoth, 0) << "the splash and the main window never showed together\n" << app.getOutput();
+
+    app.sendTerminationRequest();
     EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
 }
 
