@@ -53,6 +53,17 @@ TEST_F (PluginPresets, EachFormatProposesItsOwnFileInTheMakersFolder)
     EXPECT_EQ (proposed.getParentDirectory(), presetsRoot().getChildFile ("Vuxstage Tests").getChildFile (found->name));
 }
 
+TEST_F (PluginPresets, APluginNameThatClimbsStaysInsideThePresetsFolder)
+{
+    for (const auto* name : { "../../escape", "..", "a/../../b" })
+    {
+        auto* node = addTestBlock (name, 2);
+        const auto proposed = openHeader (node).getProposedPresetFile();
+        EXPECT_TRUE (proposed.isAChildOf (presetsRoot())) << proposed.getFullPathName();
+        EXPECT_EQ (proposed.getFileName(), "Preset.vxp_test");
+    }
+}
+
 TEST_F (PluginPresets, ASavedPresetRestoresThePluginsState)
 {
     const auto id = test::addLv2Block (*rackSpace(), test::mdaDelay);
