@@ -395,6 +395,10 @@ bool RackSpace::removeNode (juce::uint32 nodeId, bool forgetScriptReferences)
     if (node == nullptr)
         return false;
 
+    // A copy: a listener may leave while it is told.
+    for (auto* listener : juce::Array<DeletionListener*> (deletionListeners()))
+        listener->nodeAboutToBeRemoved (*this, nodeId);
+
     if (forgetScriptReferences)
         forgetScriptReferencesTo (getScriptReferenceOf (*node));
 

@@ -70,6 +70,9 @@ public:
     public:
         virtual ~DeletionListener() = default;
         virtual void rackSpaceAboutToBeDeleted (const juce::String& rackSpaceUid) = 0;
+
+        /** A node of the rackspace is about to be removed (or replaced). */
+        virtual void nodeAboutToBeRemoved (RackSpace&, juce::uint32 /*nodeId*/) {}
     };
 
     static void addDeletionListener (DeletionListener* listener);

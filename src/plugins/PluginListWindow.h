@@ -1,23 +1,25 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 
 namespace vux
 {
 
-class KnownPluginList;
+class PluginManager;
+class PluginManagerComponent;
 
-/** The "Available Plugins" window: the known plug-ins with their format, maker and whether
-    each is offered. It keeps its place in "listWindowPos"; its close button asks its owner
-    to delete it. */
+/** The "Available Plugins" window around the plug-in manager's table. It keeps its place in
+    "listWindowPos"; its close button asks its owner to delete it, except while a scan runs. */
 class PluginListWindow : public juce::DocumentWindow
 {
 public:
     /** `onClose` deletes the window (the main window owns it). */
-    PluginListWindow (KnownPluginList& knownPlugins, std::function<void()> onClose);
+    PluginListWindow (PluginManager& scanJob, juce::AudioPluginFormatManager& formats, std::function<void()> onClose);
     ~PluginListWindow() override;
+
+    PluginManagerComponent& getManager() const;
 
     void closeButtonPressed() override;
     void moved() override;

@@ -1,38 +1,55 @@
 #include "plugins/QuickPluginSelector.h"
 
 #include "app/AppSettings.h"
+#include "app/ModifierKeyState.h"
 
 namespace vux
 {
 
 QuickPluginSelector::QuickPluginSelector()
 {
+    btnInsert.setButtonText ("Insert");
+    btnInsert.setExplicitFocusOrder (2);
+    btnCancel.setButtonText ("Cancel");
+    btnCancel.setExplicitFocusOrder (3);
+
+    teFilter.setMultiLine (false);
+    teFilter.setReturnKeyStartsNewLine (false);
+    teFilter.setReadOnly (false);
+    teFilter.setCaretVisible (true);
     teFilter.setWantsKeyboardFocus (true);
     teFilter.setExplicitFocusOrder (1);
-    teFilter.addListener (this);
-    teFilter.addKeyListener (this);
-    btnInsert.setExplicitFocusOrder (2);
-    btnCancel.setExplicitFocusOrder (3);
-    lblFilter.setFont (juce::Font (15.0f));
+
+    lblFilter.setFont (juce::Font (15.0f, juce::Font::plain));
     lblFilter.setJustificationType (juce::Justification::centredLeft);
     lblFilter.setEditable (false, false, false);
+    lblFilter.setColour (juce::Label::textColourId, juce::Colours::white);
+
     list.setModel (this);
+    list.setOutlineThickness (1);
+    list.setColour (juce::ListBox::outlineColourId, juce::Colours::black);
+
+    cbAddGainFader.setButtonText ("Also add gain control");
+    cbAddGainFader.setColour (juce::ToggleButton::textColourId, juce::Colours::white);
+
+    for (auto* child : { (juce::Component*) &btnInsert, (juce::Component*) &btnCancel, (juce::Component*) &teFilter,
+                         (juce::Component*) &lblFilter, (juce::Component*) &list, (juce::Component*) &cbAddGainFader })
+        addAndMakeVisible (child);
 
     for (auto* button : { (juce::Button*) &btnInsert, (juce::Button*) &btnCancel, (juce::Button*) &cbAddGainFader })
         button->addListener (this);
-
-    for (auto* child : { (juce::Component*) &teFilter, (juce::Component*) &btnInsert, (juce::Component*) &btnCancel,
-                         (juce::Component*) &lblFilter, (juce::Component*) &list, (juce::Component*) &cbAddGainFader })
-        addAndMakeVisible (child);
 
     if (auto* settings = AppSettings::getInstance().userSettings)
         cbAddGainFader.setToggleState (settings->getBoolValue ("autoAddGainInQP", false), juce::dontSendNotification);
 
     setSize (400, 400);
+    teFilter.addListener (this);
+    teFilter.addKeyListener (this);
 }
 
 QuickPluginSelector::~QuickPluginSelector()
 {
+    teFilter.removeListener (this);
     teFilter.removeKeyListener (this);
     list.setModel (nullptr);
 }
@@ -40,30 +57,23 @@ QuickPluginSelector::~QuickPluginSelector()
 void QuickPluginSelector::setEntries (juce::Array<Entry> newEntries)
 {
     entries = std::move (newEntries);
-    updateFilter (teFilter.getText());
+    updateFilter (teFilter.getText().trim());
 }
 
 void QuickPluginSelector::updateFilter (const juce::String& filterText)
 {
-    juce::StringArray words;
-    words.addTokens (filterText, " ", "");
-    words.removeEmptyStrings();
     shown.clearQuick();
 
     for (const auto& entry : entries)
-    {
-        bool matches = true;
-
-        for (const auto& word : words)
-            matches = matches && entry.text.containsIgnoreCase (word);
-
-        if (matches)
+        if (filterText.isEmpty() || entry.text.containsIgnoreCase (filterText))
             shown.add (entry);
-    }
 
     list.updateContent();
+
+    if (! shown.isEmpty())
+        list.selectRow (0);
+
     list.repaint();
-    selectRow (shown.isEmpty() ? -1 : 0);
 }
 
 void QuickPluginSelector::selectRow (int row)
@@ -74,36 +84,36 @@ void QuickPluginSelector::selectRow (int row)
         list.selectRow (row);
 }
 
-void QuickPluginSelector::insertSelected()
+void QuickPluginSelector::insertSelectedPlugin()
 {
     const auto row = list.getSelectedRow();
 
-    if (juce::isPositiveAndBelow (row, shown.size()))
+    if (! juce::isPositiveAndBelow (row, shown.size()))
     {
-        if (insertEntry)
-            insertEntry (shown.getReference (row), cbAddGainFader.getToggleState());
-
-        if (auto* settings = AppSettings::getInstance().userSettings)
-            settings->setValue ("autoAddGainInQP", cbAddGainFader.getToggleState());
+        teFilter.grabKeyboardFocus();
+        return;
     }
 
-    exitModalState (1);
+    if (insertEntry)
+        insertEntry (shown.getReference (row), isShiftKeyDown() || cbAddGainFader.getToggleState());
+
+    exitModalState (0);
+}
+
+void QuickPluginSelector::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff373737));
 }
 
 void QuickPluginSelector::resized()
 {
-    auto area = getLocalBounds().reduced (8);
-    auto top = area.removeFromTop (26);
-    lblFilter.setBounds (top.removeFromLeft (50));
-    teFilter.setBounds (top);
-    area.removeFromTop (6);
-    auto bottom = area.removeFromBottom (26);
-    btnCancel.setBounds (bottom.removeFromRight (80));
-    bottom.removeFromRight (6);
-    btnInsert.setBounds (bottom.removeFromRight (80));
-    cbAddGainFader.setBounds (bottom);
-    area.removeFromBottom (6);
-    list.setBounds (area);
+    const auto w = getWidth(), h = getHeight();
+    list.setBounds (0, 0, w, h - 96);
+    lblFilter.setBounds (3, h - 96, 150, 24);
+    teFilter.setBounds (0, h - 72, w, 24);
+    cbAddGainFader.setBounds (3, h - 36, 165, 24);
+    btnCancel.setBounds (w - 228, h - 34, 96, 23);
+    btnInsert.setBounds (w - 110, h - 34, 96, 23);
 }
 
 int QuickPluginSelector::getNumRows()
@@ -113,27 +123,39 @@ int QuickPluginSelector::getNumRows()
 
 void QuickPluginSelector::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
-    if (selected)
-        g.fillAll (findColour (juce::TextEditor::highlightColourId));
+    if (! juce::isPositiveAndBelow (row, shown.size()))
+        return;
 
-    g.setColour (findColour (juce::Label::textColourId));
-    g.setFont (14.0f);
-    g.drawText (shown[row].text, 6, 0, width - 12, height, juce::Justification::centredLeft);
+    if (selected)
+    {
+        const auto highlight = getLookAndFeel().findColour (juce::TextEditor::highlightColourId);
+        g.fillAll (highlight.withMultipliedAlpha (0.3f));
+    }
+
+    g.setFont ((float) height * 0.75f);
+    g.setColour (list.findColour (juce::ListBox::textColourId).withMultipliedAlpha (selected ? 1.0f : 0.6f));
+    g.drawText (juce::String (row + 1), 2, 0, 30, height, juce::Justification::centredRight, true);
+    g.drawText (shown.getReference (row).text, 40, 0, width - 42, height, juce::Justification::centredLeft, true);
 }
 
 void QuickPluginSelector::listBoxItemDoubleClicked (int, const juce::MouseEvent&)
 {
-    insertSelected();
+    insertSelectedPlugin();
+}
+
+void QuickPluginSelector::returnKeyPressed (int)
+{
+    insertSelectedPlugin();
 }
 
 void QuickPluginSelector::textEditorTextChanged (juce::TextEditor& editor)
 {
-    updateFilter (editor.getText());
+    updateFilter (editor.getText().trim());
 }
 
 void QuickPluginSelector::textEditorReturnKeyPressed (juce::TextEditor&)
 {
-    insertSelected();
+    insertSelectedPlugin();
 }
 
 void QuickPluginSelector::textEditorEscapeKeyPressed (juce::TextEditor&)
@@ -144,25 +166,42 @@ void QuickPluginSelector::textEditorEscapeKeyPressed (juce::TextEditor&)
 void QuickPluginSelector::buttonClicked (juce::Button* button)
 {
     if (button == &btnInsert)
-        insertSelected();
+    {
+        insertSelectedPlugin();
+    }
     else if (button == &btnCancel)
+    {
         exitModalState (0);
+    }
+    else if (button == &cbAddGainFader)
+    {
+        if (auto* settings = AppSettings::getInstance().userSettings)
+        {
+            settings->setValue ("autoAddGainInQP", cbAddGainFader.getToggleState());
+            settings->saveIfNeeded();
+        }
+
+        teFilter.grabKeyboardFocus();
+    }
 }
 
 bool QuickPluginSelector::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     // Up and down move through the list while the filter keeps the focus.
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
     const auto row = list.getSelectedRow();
 
-    if (key.isKeyCode (juce::KeyPress::downKey))
+    if (key.isKeyCode (juce::KeyPress::upKey) && row > 0)
     {
-        selectRow (juce::jmin (row + 1, shown.size() - 1));
+        list.selectRow (row - 1);
         return true;
     }
 
-    if (key.isKeyCode (juce::KeyPress::upKey))
+    if (key.isKeyCode (juce::KeyPress::downKey) && row < shown.size() - 1)
     {
-        selectRow (juce::jmax (row - 1, 0));
+        list.selectRow (row + 1);
         return true;
     }
 

@@ -13,41 +13,9 @@ namespace
 {
 using test::runTool;
 using test::windowArea;
-
-juce::StringArray findWindows (const juce::String& title)
-{
-    return juce::StringArray::fromLines (runTool ({ "xdotool", "search", "--onlyvisible", "--name", title }));
-}
-
-/** The first shown window whose title holds the text and that is at least that wide (the
-    main window, not the splash screen beside it); empty when none shows within a minute. */
-juce::String findShownWindow (const juce::String& title, int minimumWidth = 0)
-{
-    juce::String found;
-
-    test::waitFor ([&]
-    {
-        for (const auto& id : findWindows (title))
-            if (id.isNotEmpty() && windowArea (id).getWidth() >= minimumWidth)
-                found = id;
-
-        return found.isNotEmpty();
-    }, 60000);
-
-    return found;
-}
-
-/** Gives the window the keyboard focus and presses the keys there, as a user would. */
-void pressKeys (const juce::String& windowId, const juce::StringArray& keys)
-{
-    runTool ({ "xdotool", "windowfocus", "--sync", windowId });
-
-    for (const auto& key : keys)
-    {
-        runTool ({ "xdotool", "key", "--clearmodifiers", key });
-        juce::Thread::sleep (150);
-    }
-}
+using test::findWindows;
+using test::findShownWindow;
+using test::pressKeys;
 
 /** Clicks into the text field at that place of the window, selects its text and types over it. */
 void typeIntoField (const juce::String& windowId, juce::Point<int> field, const juce::String& text)

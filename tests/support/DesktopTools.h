@@ -37,6 +37,24 @@ inline juce::String findWindow (const juce::String& titlePattern, int timeoutMil
     return id;
 }
 
+/** Every shown window whose title matches the pattern, as xdotool finds them now. */
+inline juce::StringArray findWindows (const juce::String& titlePattern)
+{
+    return juce::StringArray::fromLines (runTool ({ "xdotool", "search", "--onlyvisible", "--name", titlePattern }));
+}
+
+/** Gives the window the keyboard focus and presses the keys there, as a user would. */
+inline void pressKeys (const juce::String& windowId, const juce::StringArray& keys)
+{
+    runTool ({ "xdotool", "windowfocus", "--sync", windowId });
+
+    for (const auto& key : keys)
+    {
+        runTool ({ "xdotool", "key", "--clearmodifiers", key });
+        juce::Thread::sleep (150);
+    }
+}
+
 /** Where the window is on the screen. */
 inline juce::Rectangle<int> windowArea (const juce::String& windowId)
 {
@@ -46,6 +64,24 @@ inline juce::Rectangle<int> windowArea (const juce::String& windowId)
         values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
 
     return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
+}
+
+/** The first shown window whose title holds the text and that is at least that wide (the
+    main window, not the splash screen beside it); empty when none shows within a minute. */
+inline juce::String findShownWindow (const juce::String& title, int minimumWidth = 0)
+{
+    juce::String found;
+
+    waitFor ([&]
+    {
+        for (const auto& id : findWindows (title))
+            if (id.isNotEmpty() && windowArea (id).getWidth() >= minimumWidth)
+                found = id;
+
+        return found.isNotEmpty();
+    }, 60000);
+
+    return found;
 }
 
 /** The window as a screenshot of the whole screen shows it. The root window always exists,

@@ -145,7 +145,7 @@ namespace
         if (handle != nullptr && ! isMissingReference (handle))
             postForBlock (engine, *static_cast<const Node*> (handle), [] (RackSpace&, Node& block)
             {
-                PluginWindow::closeWindowFor (&block);
+                PluginWindow::closeLatestWindowFor (&block);
             });
     }
 
@@ -179,7 +179,7 @@ namespace
         postForBlock (engine, *node, [description] (RackSpace& rackSpace, Node& block)
         {
             const auto nodeId = block.nodeId;
-            PluginWindow::closeAllWindowsFor (&block);
+            PluginWindow::closeWindowsFor (&block);
             rackSpace.replaceNode (nodeId, *description);
         });
     }

@@ -3,8 +3,10 @@
 #include "app/Globals.h"
 #include "app/WindowPlacement.h"
 #include "document/RackSpaceManager.h"
-#include "engine/InternalPluginFormat.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
+#include "internal/audio/GainControlAudioProcessor.h"
+#include "plugins/PluginWindow.h"
 #include "plugins/PluginListWindow.h"
 #include "plugins/PluginServices.h"
 #include "ui/MainPanel.h"
@@ -21,10 +23,10 @@ void showPluginManager (MainWindow& window)
 {
     if (window.pluginListWindow == nullptr)
     {
-        auto& knownPlugins = Globals::getInstance().getPluginServices().getKnownPluginList();
+        auto& services = Globals::getInstance().getPluginServices();
 
         // Its close button deletes it through the main window, which forgets it then.
-        window.pluginListWindow = std::make_unique<PluginListWindow> (knownPlugins, [&window]
+        window.pluginListWindow = std::make_unique<PluginListWindow> (services.getPluginManager(), services.getFormatManager(), [&window]
         {
             juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainWindow> (&window)]
             {
@@ -114,7 +116,7 @@ juce::Array<QuickPluginSelector::Entry> PluginCommands::makeQuickPluginEntries()
 void PluginCommands::insertEntry (const QuickPluginSelector::Entry& entry, bool addGainControl)
 {
     auto* show = RackSpaceManager::getInstance();
-    auto* rackSpace = show != nullptr ? show->getCurrentRackSpace (false) : nullptr;
+    auto* rackSpace = show != nullptr ? show->getCurrentRackSpace (true) : nullptr;
 
     if (rackSpace == nullptr)
         return;
@@ -138,13 +140,29 @@ void PluginCommands::insertEntry (const QuickPluginSelector::Entry& entry, bool 
     if (description == nullptr)
         return;
 
-    rackSpace->addPluginFromDescription (description.get(), 0);
+    const auto nodeId = rackSpace->addPluginFromDescription (description.get(), 0);
+    auto& graph = rackSpace->getGraph();
+    PluginWindow::autoOpenWindowFor (graph.getNodeForId (nodeId));
 
-    if (addGainControl)
-    {
-        const PluginDescription gain (InternalPluginFormat().gainStereoDesc);
-        rackSpace->addPluginFromDescription (&gain, 0);
-    }
+    // The built-in MIDI processors and gain blocks need no gain control after them.
+    const auto internal = description->pluginFormatName.equalsIgnoreCase ("Internal");
+
+    if (! addGainControl || (internal && (description->category.equalsIgnoreCase ("MIDI Processor")
+                                          || description->category.equalsIgnoreCase ("Gain"))))
+        return;
+
+    auto gain = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo);
+    gain->prepareToPlay (graph.getSampleRate(), graph.getBlockSize());
+    auto* gainNode = rackSpace->addNode (std::move (gain));
+
+    if (gainNode == nullptr)
+        return;
+
+    rackSpace->changed();
+
+    for (int channel = 0; channel < 2; ++channel)
+        if (rackSpace->addConnection (nodeId, channel, gainNode->nodeId, channel))
+            rackSpace->changed();
 }
 
 bool PluginCommands::perform (juce::CommandID id, const CommandContext&, MainWindow& window)
