@@ -1,11 +1,12 @@
 #include "ui/MainPanel.h"
 
-#include "app/ActivityLight.h"
 #include "app/AppSettings.h"
+#include "app/EmbeddedAssets.h"
 #include "app/Globals.h"
 #include "app/MainWindowServices.h"
 #include "app/NotificationNames.h"
 #include "app/StartupTimes.h"
+#include "app/StretchedImage.h"
 #include "document/RackSpaceManager.h"
 #include "engine/Preset.h"
 #include "engine/RackSpace.h"
@@ -13,13 +14,19 @@
 #include "setlist/SetlistManager.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
+#include "ui/ActivityIndicatorComponent.h"
 #include "ui/LogView.h"
+#include "ui/MainPanelBottomControls.h"
+#include "ui/tools/TunerView.h"
 #include "widgets/VuxRackKnob.h"
 
 namespace vux
 {
 
 MainPanel* theMainPanel = nullptr;
+
+const char* const MainPanel::disconnectedText =
+    "Audio Interface Disconnected!\n\nPlease reconnect your last interface or select a new interface from the options dialog.";
 
 namespace
 {
@@ -42,6 +49,14 @@ SongPart* findActivePart()
     return nullptr;
 }
 
+RackSpace* findCurrentRackSpace()
+{
+    if (auto* show = RackSpaceManager::getInstance())
+        return show->getCurrentRackSpace (false);
+
+    return nullptr;
+}
+
 /** A page that only names what it will show. */
 class PlaceholderPage final : public juce::Component
 {
@@ -59,6 +74,16 @@ public:
 private:
     std::function<juce::String()> description;
 };
+
+void tile (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, juce::Colour fallback)
+{
+    if (image.isValid())
+        g.setTiledImageFill (image, 0, area.getY(), 1.0f);
+    else
+        g.setColour (fallback);
+
+    g.fillRect (area);
+}
 } // namespace
 
 //==============================================================================
@@ -208,51 +233,94 @@ public:
 
 //==============================================================================
 MainPanel::MainPanel()
+    : topTile (EmbeddedAssets::getImage ("panel_top_tile.png")),
+      bottomTile (EmbeddedAssets::getImage ("panel_bottom_tile.png")),
+      frameImage (EmbeddedAssets::getImage ("panel_frame.png"))
 {
-    for (auto* button : { &btnFront, &btnBack, &btnSongView })
-    {
-        button->setClickingTogglesState (false);
-        button->addListener (this);
-        addAndMakeVisible (button);
-    }
+    pnlTop.setName ("pnlTop");
+    pnlMain.setName ("pnlMain");
+    pnlTop.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (pnlTop);
 
-    btnFront.setTooltip ("Display front of the Rack Space");
-    btnBack.setTooltip ("Switch to the back view");
-    btnSongView.setTooltip ("Switch to Setlist/Song View");
-    btnFront.setToggleState (true, juce::dontSendNotification);
-
-    setUpLabel (lblRackspaceName, 22.0f, "Current Rack name");
-    lblRackspaceName.setFont (juce::Font (22.0f, juce::Font::bold));
-    lblRackspaceName.setJustificationType (juce::Justification::centred);
-    setUpLabel (lblMainTitle, 11.0f, {});
-    setUpLabel (lblMainDb, 11.0f, {});
-    setUpLabel (lblMidi, 12.0f, "MIDI In/Out Activity  Indicators");
-    setUpLabel (lblCPUUsageTitle, 12.0f, "CPU Usage");
-    setUpLabel (lblCPUUsage, 12.0f, "CPU usage for audio processing");
-
-    for (auto* label : { &lblMainTitle, &lblMainDb, &lblCPUUsageTitle, &lblCPUUsage })
-    {
-        label->setColour (juce::Label::backgroundColourId, labelBackground);
-        label->setJustificationType (juce::Justification::centred);
-    }
-
-    lblMainTitle.setColour (juce::Label::textColourId, juce::Colours::grey);
-    lblMainDb.setColour (juce::Label::textColourId, juce::Colours::grey);
-
-    addAndMakeVisible (pnlMainVolume);
-    addChildComponent (pnlMidiIn);
-    addChildComponent (pnlMidiOut);
-    addAndMakeVisible (pnlMidiClock);
+    pnlBottom = std::make_unique<BottomPanelControls> (*this);
+    addAndMakeVisible (*pnlBottom);
+    addAndMakeVisible (pnlMain);
 
     leftPane = std::make_unique<LeftPane>();
     rightPane = std::make_unique<RightPane>();
     split = std::make_unique<SplitComponent> (leftPane.get(), rightPane.get(), maximumLeftPaneWidth);
-    songLine = std::make_unique<SongLine>();
-    addAndMakeVisible (pnlMain);
+
+    setUpLabel (lblCPUUsageTitle, 12.0f, "CPU Usage");
+    setUpLabel (lblCPUUsage, 12.0f, "CPU usage for audio processing");
+    setUpLabel (lblRackspaceName, 22.0f, "Current Rack name");
+    lblRackspaceName.setFont (juce::Font (22.0f, juce::Font::bold));
+    lblRackspaceName.setJustificationType (juce::Justification::centred);
+    setUpImageButton (btnTuner, "tuner", "Show/Hide tuner", "tuner_off.png", "tuner_on.png");
+    setUpLabel (lblMidi, 12.0f, "MIDI In/Out Activity  Indicators");
+    addChildComponent (pnlMidiIn);
+    addChildComponent (pnlMidiOut);
+    addAndMakeVisible (pnlMidiClock);
+
+    setUpImageButton (btnFront, "front", "Display front of the Rack Space", "view_front_off.png", "view_front_on.png");
+    btnFront.setClickingTogglesState (true);
+    btnFront.setToggleState (true, juce::dontSendNotification);
+    setUpImageButton (btnBack, "back", "Switch to the back view", "view_back_off.png", "view_back_on.png");
+    btnBack.setClickingTogglesState (true);
+    setUpImageButton (btnSongView, "setlist", "Switch to Setlist/Song View", "view_setlist_off.png", "view_setlist_on.png");
+    setUpImageButton (btnPanic, "panic", "Panic button.\nSingle click - Reset MIDI\nDouble click - Reset Audio Engine",
+                      "panic.png", "panic.png");
+
+    addAndMakeVisible (pnlMainVolume);
+    setUpLabel (lblMainTitle, 11.0f, {});
+    setUpLabel (lblMainDb, 11.0f, {});
+
+    setUpLabel (lblRecordTime, 15.0f, {});
+    lblRecordTime.setJustificationType (juce::Justification::centred);
+    ledRecord = std::make_unique<ActivityIndicatorComponent> (juce::Colours::red, labelBackground, juce::Colours::grey);
+    ledRecord->setName ("ledRecord");
+    addChildComponent (*ledRecord);
+    setUpImageButton (btnRecord, "record", "Start/Stop Recording input channels", "record_off.png", "record_on.png");
+    setUpLabel (lblRecodInfo, 12.0f, {});
+    lblRecodInfo.setJustificationType (juce::Justification::centred);
+
+    lblMainTitle.setColour (juce::Label::textColourId, juce::Colours::grey);
+    lblMainDb.setColour (juce::Label::textColourId, juce::Colours::grey);
+    lblRecordTime.setColour (juce::Label::textColourId, juce::Colours::grey);
+
     pnlMain.addAndMakeVisible (*split);
+    addTunerView();
+    btnTuner.setToggleState (false, juce::dontSendNotification);
+    pnlMidiIn.setVisible (false);
+    pnlMidiOut.setVisible (false);
+    ledRecord->setVisible (false);
+    lblRecodInfo.setVisible (false);
+    btnSongView.setToggleState (false, juce::dontSendNotification);
+
+    songLine = std::make_unique<SongLine>();
+    songLine->setSize (600, 400);
     addChildComponent (*songLine);
 
+    lblDisconnected.setFont (juce::Font (24.0f));
+    lblDisconnected.setJustificationType (juce::Justification::centred);
+    lblDisconnected.setColour (juce::Label::textColourId, juce::Colours::whitesmoke);
+    lblDisconnected.setColour (juce::Label::backgroundColourId, juce::Colours::black.withAlpha (0.85f));
+
+    btnShrinkExpandBottomControls.setTooltip ("Collapse/Expand bottom controls");
+    btnShrinkExpandBottomControls.addListener (this);
+    updateArrowShape();
+    addAndMakeVisible (btnShrinkExpandBottomControls);
+
+    setSize (1280, 1024);
+    split->setSplitPosition (300);
+
     auto& globals = Globals::getInstance();
+    globals.getActionBroadcaster().addActionListener (this);
+
+    for (auto* label : { &lblCPUUsageTitle, &lblCPUUsage, &lblMainTitle, &lblMainDb, &lblRecordTime })
+        label->setColour (juce::Label::backgroundColourId, labelBackground);
+
+    for (auto* label : { &lblMainTitle, &lblMainDb, &lblCPUUsageTitle, &lblCPUUsage })
+        label->setJustificationType (juce::Justification::centred);
 
     for (auto* light : { globals.getMidiClockIndicator(), globals.getMidiInIndicator(), globals.getMidiOutIndicator() })
         if (light != nullptr)
@@ -261,19 +329,21 @@ MainPanel::MainPanel()
     if (auto* knob = globals.getMasterVolumeKnob())
         pnlMainVolume.addAndMakeVisible (knob);
 
-    setSize (1280, 1024);
-    split->setSplitPosition (300);
-    globals.getActionBroadcaster().addActionListener (this);
     showRackspaceName();
+
+    if (auto* rackSpace = findCurrentRackSpace())
+        pnlBottom->bindToRackSpace (*rackSpace);
+
     resized();
 }
 
 MainPanel::~MainPanel()
 {
+    stopTimer();
     messageTimer.stop();
     Globals::getInstance().getActionBroadcaster().removeActionListener (this);
 
-    // The lights and the knob belong to Globals and outlive the panel.
+    // The lights, the knob and the tuner view outlive the panel.
     removeAllChildren();
     pnlMainVolume.removeAllChildren();
 }
@@ -285,6 +355,34 @@ void MainPanel::setUpLabel (juce::Label& label, float fontHeight, const juce::St
     label.setColour (juce::Label::textColourId, juce::Colours::whitesmoke);
     label.setTooltip (tooltip);
     addAndMakeVisible (label);
+}
+
+void MainPanel::setUpImageButton (juce::ImageButton& button, const juce::String& text, const juce::String& tooltip,
+                                  const char* offPicture, const char* onPicture)
+{
+    const auto off = EmbeddedAssets::getImage (offPicture);
+    const auto on = EmbeddedAssets::getImage (onPicture);
+    button.setButtonText (text);
+    button.setTooltip (tooltip);
+    button.setImages (false, true, true,
+                      off, 1.0f, {},
+                      off, 1.0f, juce::Colours::white.withAlpha (0.12f),
+                      on, 1.0f, {});
+    button.addListener (this);
+    addAndMakeVisible (button);
+}
+
+void MainPanel::addTunerView()
+{
+    auto* tuner = TunerView::getInstance();
+    addChildComponent (tuner);
+    tuner->setAlwaysOnTop (true);
+
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainPanel> (this)]
+    {
+        if (safe != nullptr)
+            safe->resized();
+    });
 }
 
 //==============================================================================
@@ -347,6 +445,10 @@ void MainPanel::showSetlistView (bool show)
         btnFront.setToggleState (false, juce::dontSendNotification);
         btnBack.setToggleState (false, juce::dontSendNotification);
 
+        if (auto* rackSpace = findCurrentRackSpace())
+            if (auto* variation = rackSpace->getVariations()[rackSpace->getCurrentVariation()])
+                variation->captureWidgetValues();
+
         if (auto* song = findActiveSong())
             song->selectPart (song->currentPart);
 
@@ -355,8 +457,8 @@ void MainPanel::showSetlistView (bool show)
     else
     {
         if (auto* part = findActivePart())
-            if (auto* show = RackSpaceManager::getInstance())
-                show->switchToRackSpace (part->rackspace, part->variation, true);
+            if (auto* manager = RackSpaceManager::getInstance())
+                manager->switchToRackSpace (part->rackspace, part->variation, true);
 
         broadcaster.sendActionMessage (MSG_SWITCH_TO_RACKSPACE_VIEW);
     }
@@ -376,84 +478,69 @@ void MainPanel::showSetlistView (bool show)
 }
 
 //==============================================================================
-void MainPanel::showMessage (const juce::String& text, bool immediately)
-{
-    if (! immediately)
-    {
-        messageQueue.add (text);
-
-        if (! messageTimer.isRunning())
-            showNextMessage();
-
-        return;
-    }
-
-    messageTimer.stop();
-    messageQueue.insert (0, text);
-    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
-    showNextMessage();
-}
-
-void MainPanel::showNextMessage()
-{
-    if (messageQueue.isEmpty())
-    {
-        messageTimer.stop();
-        lblRackspaceName.setVisible (true);
-        return;
-    }
-
-    const auto text = messageQueue[0];
-    messageQueue.remove (0);
-    messagesShown.add (text);
-
-    juce::Label message ("lblMessage", text);
-    message.setFont (juce::Font (18.0f));
-    message.setJustificationType (juce::Justification::centred);
-    message.setEditable (false, false, false);
-    message.setColour (juce::Label::textColourId, juce::Colours::whitesmoke);
-    message.setColour (juce::Label::backgroundColourId, juce::Colours::darkgrey);
-    message.setBounds (lblRackspaceName.getBounds());
-
-    lblRackspaceName.setVisible (false);
-    addAndMakeVisible (message);
-
-    // The animator fades a picture of the label; the label itself goes at once.
-    if (message.isShowing())
-        juce::Desktop::getInstance().getAnimator().animateComponent (&message, message.getBounds(), 0.0f,
-                                                                     messageMilliseconds, true, 1.0, 1.0);
-
-    message.setVisible (false);
-    removeChildComponent (&message);
-    messageTimer.start (this, &MainPanel::messageTimerCallback, messageMilliseconds);
-}
-
-void MainPanel::messageTimerCallback (double)
-{
-    messageTimer.stop();
-    showNextMessage();
-}
-
-//==============================================================================
 void MainPanel::rebuildChannelStrips()
 {
-    // The bottom channel strips are not part of this panel yet.
+    pnlBottom->clearChannelStrips();
+    pnlBottom->createChannelStrips();
+
+    if (auto* rackSpace = findCurrentRackSpace())
+        pnlBottom->bindToRackSpace (*rackSpace);
+}
+
+void MainPanel::toggleBottomCollapsed()
+{
+    pnlBottom->setCollapsed (! pnlBottom->isCollapsed());
+
+    auto& settings = AppSettings::getInstance();
+    settings.userSettings->setValue ("bottomCollapsed", pnlBottom->isCollapsed());
+    settings.saveIfNeeded();
+
+    updateArrowShape();
+    pnlBottom->resized();
+    pnlBottom->repaint();
+    resized();
+    repaint();
+    pnlBottom->resized();
+}
+
+void MainPanel::updateArrowShape()
+{
+    // Up while collapsed (it expands), down while expanded.
+    juce::Path arrow;
+    const auto collapsed = pnlBottom->isCollapsed();
+    arrow.addTriangle (0.0f, collapsed ? 1.0f : 0.0f, 2.0f, collapsed ? 1.0f : 0.0f, 1.0f, collapsed ? 0.0f : 1.0f);
+    btnShrinkExpandBottomControls.setShape (arrow, false, false, false);
 }
 
 void MainPanel::showRackspaceName()
 {
     juce::String text;
 
-    if (auto* show = RackSpaceManager::getInstance())
+    if (auto* rackSpace = findCurrentRackSpace())
     {
-        if (auto* rackSpace = show->getCurrentRackSpace (false))
-        {
-            const auto* variation = rackSpace->getVariations()[rackSpace->getCurrentVariation()];
-            text = rackSpace->getName() + " : " + (variation != nullptr ? variation->name : juce::String());
-        }
+        const auto* variation = rackSpace->getVariations()[rackSpace->getCurrentVariation()];
+        text = rackSpace->getName() + " : " + (variation != nullptr ? variation->name : juce::String());
     }
 
     lblRackspaceName.setText (text, juce::dontSendNotification);
+}
+
+void MainPanel::audioConnectionChanged()
+{
+    const auto connected = Globals::getInstance().isAudioDevicePresent();
+    const auto shown = lblDisconnected.getParentComponent() == this;
+
+    if (connected && shown)
+    {
+        lblDisconnected.setVisible (false);
+        removeChildComponent (&lblDisconnected);
+    }
+    else if (! connected && ! shown)
+    {
+        addAndMakeVisible (lblDisconnected);
+        lblDisconnected.toFront (false);
+        resized();
+    }
 }
 
 void MainPanel::actionListenerCallback (const juce::String& message)
@@ -462,6 +549,11 @@ void MainPanel::actionListenerCallback (const juce::String& message)
          || message == MSG_VARIATION_SWITCHED || message == MSG_RACK_SPACE_SWITCHED)
     {
         showRackspaceName();
+
+        if (message == MSG_RACK_SPACE_CHANGED)
+            if (auto* rackSpace = findCurrentRackSpace())
+                pnlBottom->bindToRackSpace (*rackSpace);
+
         leftPane->update();
         rightPane->repaint();
     }
@@ -470,18 +562,65 @@ void MainPanel::actionListenerCallback (const juce::String& message)
         leftPane->update();
         songLine->repaint();
     }
+    else if (message == MSG_TOGGLE_TUNER_VIEW)
+    {
+        tunerButtonClicked();
+    }
+    else if (message == MSG_CHANNEL_MUTING_CHANGED)
+    {
+        pnlBottom->updateMuteStates();
+    }
+    else if (message == MSG_REC)
+    {
+        updateRecorderDisplay();
+    }
+    else if (message == MSG_AUDIO_DEVICE_CONNECTION_CHANGED)
+    {
+        audioConnectionChanged();
+    }
+}
+
+void MainPanel::tunerButtonClicked()
+{
+    if (Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
+        return;
+
+    const auto wasOn = btnTuner.getToggleState();
+    TunerView::getInstance()->setTunerActive (! wasOn);
+    btnTuner.setToggleState (! wasOn, juce::dontSendNotification);
 }
 
 void MainPanel::buttonClicked (juce::Button* button)
 {
-    if (button == &btnFront)
+    if (button == &btnTuner)
+    {
+        tunerButtonClicked();
+    }
+    else if (button == &btnFront)
+    {
         showFrontOrBackView (0);
+    }
     else if (button == &btnBack)
+    {
         showFrontOrBackView (1);
+    }
+    else if (button == &btnPanic)
+    {
+        if (auto* manager = RackSpaceManager::getInstance())
+            manager->panic();
+    }
+    else if (button == &btnRecord)
+    {
+        recordButtonClicked();
+    }
     else if (button == &btnSongView)
     {
         showFrontOrBackView (0);
         showSetlistView (true);
+    }
+    else if (button == &btnShrinkExpandBottomControls)
+    {
+        toggleBottomCollapsed();
     }
 }
 
@@ -490,44 +629,57 @@ void MainPanel::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
 
-    auto top = getLocalBounds().removeFromTop (topBarHeight);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3a3f47), 0.0f, 0.0f,
-                                             juce::Colour (0xff24272c), 0.0f, (float) topBarHeight, false));
-    g.fillRect (top);
+    const auto w = getWidth();
+    const auto top = getLocalBounds().removeFromTop (topBarHeight);
+    tile (g, topTile, top, juce::Colour (0xff33363c));
+    drawStretchedImage (g, frameImage, 5, 5, w - 10, topBarHeight - 10, 15, 15);
+
     g.setColour (juce::Colours::grey);
-    g.drawRect (top.reduced (5), 1);
+    const auto knob = pnlMainVolume.getBounds();
+    g.drawVerticalLine (knob.getX() - 2, (float) knob.getY(), (float) knob.getBottom());
+    g.drawVerticalLine (knob.getRight() + 1, (float) knob.getY(), (float) knob.getBottom());
+
+    const auto collapsed = pnlBottom->isCollapsed();
+    const auto bottom = juce::Rectangle<int> (0, getHeight() - (collapsed ? collapsedBottomHeight : bottomHeight),
+                                              w, collapsed ? collapsedBottomHeight : bottomHeight);
+    tile (g, bottomTile, bottom, juce::Colour (0xff2b2d32));
+
+    if (! collapsed)
+    {
+        drawStretchedImage (g, frameImage, 0, bottom.getY() + 10, recorderWidth, bottomHeight - 22, 15, 15);
+        g.setColour (juce::Colours::grey);
+        g.drawRect (lblRecordTime.getBounds().expanded (1), 1);
+    }
+    else
+    {
+        g.setColour (juce::Colours::grey);
+        g.drawVerticalLine (pnlBottom->getX(), (float) bottom.getY(), (float) bottom.getBottom());
+    }
 
     reportStartupMilestone ("main-window");
 }
 
-void MainPanel::resized()
+void MainPanel::layOutTopBar (int w)
 {
-    const auto w = getWidth(), h = getHeight();
+    pnlTop.setBounds (0, 0, w, topBarHeight);
+    btnFront.setBounds (16, 12, 32, 32);
+    btnBack.setBounds (52, 12, 32, 32);
+    btnSongView.setBounds (88, 12, 32, 32);
+    btnTuner.setBounds (128, 16, 24, 24);
+    lblRackspaceName.setBounds (160, 16, juce::jmax (0, w - 214 - 160), 24);
 
-    btnFront.setBounds (16, 12, 52, 32);
-    btnBack.setBounds (72, 12, 52, 32);
-    btnSongView.setBounds (128, 12, 60, 32);
-    lblRackspaceName.setBounds (200, 16, juce::jmax (0, w - 214 - 200 - 140), 24);
-
-    auto right = w - 12;
-    auto place = [&right] (juce::Component& c, int width, int y, int height)
-    {
-        c.setBounds (right - width, y, width, height);
-    };
-
-    // From the right edge: the lights above the CPU load, the captions, panic's place, the knob, the trim.
-    place (pnlMidiClock, 16, 12, 4);
-    place (pnlMidiIn, 16, 18, 2);
-    place (pnlMidiOut, 16, 22, 2);
-    place (lblCPUUsage, 40, 30, 14);
-    right -= 44;
-    place (lblMidi, 40, 12, 12);
-    place (lblCPUUsageTitle, 40, 30, 14);
-    right -= 80;
-    place (pnlMainVolume, 42, 7, 42);
-    right -= 46;
-    place (lblMainTitle, 42, 10, 16);
-    place (lblMainDb, 42, 28, 16);
+    // The right end, left to right: the trim captions, the knob, panic, the captions, the lights.
+    const auto x = w - 208;
+    lblMainTitle.setBounds (x, 10, 42, 16);
+    lblMainDb.setBounds (x, 28, 42, 16);
+    pnlMainVolume.setBounds (x + 46, 7, 42, 42);
+    btnPanic.setBounds (x + 92, 12, 32, 32);
+    lblMidi.setBounds (x + 130, 12, 40, 12);
+    lblCPUUsageTitle.setBounds (x + 130, 30, 40, 12);
+    pnlMidiClock.setBounds (x + 174, 12, 16, 4);
+    pnlMidiIn.setBounds (x + 174, 18, 16, 2);
+    pnlMidiOut.setBounds (x + 174, 22, 16, 2);
+    lblCPUUsage.setBounds (x + 172, 30, 30, 12);
 
     auto& globals = Globals::getInstance();
 
@@ -535,14 +687,52 @@ void MainPanel::resized()
     if (auto* light = globals.getMidiInIndicator())     light->setBounds (pnlMidiIn.getBounds());
     if (auto* light = globals.getMidiOutIndicator())    light->setBounds (pnlMidiOut.getBounds());
     if (auto* knob = globals.getMasterVolumeKnob())      knob->setBounds (pnlMainVolume.getLocalBounds());
+}
 
-    auto main = juce::Rectangle<int> (0, topBarHeight, w, juce::jmax (0, h - topBarHeight));
+void MainPanel::layOutRecorder (juce::Rectangle<int> area, bool collapsed)
+{
+    if (collapsed)
+    {
+        ledRecord->setBounds (area.getX() + 4, area.getY() + 1, 20, 2);
+        btnRecord.setBounds (area.getX() + 4, area.getY() + 3, 20, 20);
+        lblRecordTime.setBounds (area.getX() + 26, area.getY() + 6, 68, 12);
+        lblRecodInfo.setBounds (-1000, -1000, 80, 10);
+        return;
+    }
+
+    const auto x = area.getX(), y = area.getY();
+    ledRecord->setBounds (x + 20, y + 16, 56, 6);
+    btnRecord.setBounds (x + 32, y + 26, 32, 32);
+    lblRecodInfo.setBounds (x + 8, y + 62, 80, 10);
+    lblRecordTime.setBounds (x + 8, y + 76, 80, 16);
+}
+
+void MainPanel::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    layOutTopBar (w);
+
+    const auto collapsed = pnlBottom->isCollapsed();
+    const auto bottomH = collapsed ? collapsedBottomHeight : bottomHeight;
+    pnlBottom->setBounds (recorderWidth, h - bottomH, juce::jmax (0, w - recorderWidth - 7), bottomH);
+    layOutRecorder ({ 0, h - bottomH, recorderWidth, bottomH }, collapsed);
+    btnShrinkExpandBottomControls.setBounds (pnlBottom->getBounds().getCentreX() - 10, pnlBottom->getY() - 5, 20, 10);
+
+    auto main = juce::Rectangle<int> (0, topBarHeight, w, juce::jmax (0, h - topBarHeight - bottomH));
 
     if (songLine->isVisible())
         songLine->setBounds (main.removeFromTop (48));
 
     pnlMain.setBounds (main);
     split->setBounds (pnlMain.getLocalBounds());
+
+    if (auto* tuner = TunerView::getInstanceWithoutCreating(); tuner != nullptr && tuner->getParentComponent() == this)
+        tuner->setBounds (0, topBarHeight, w, juce::jmax (0, h - topBarHeight));
+
+    if (lblDisconnected.getParentComponent() == this)
+        lblDisconnected.setBounds (getLocalBounds());
+
+    btnShrinkExpandBottomControls.toFront (false);
 }
 
 } // namespace vux
