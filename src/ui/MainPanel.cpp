@@ -88,7 +88,7 @@ void tile (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> are
 
 //==============================================================================
 /** The rackspaces of the show, or in the setlist view the songs of the active setlist. */
-class MainPanel::LeftPane final : public juce::Component,
+class LeftPane final : public juce::Component,
                                   private juce::ListBoxModel
 {
 public:
@@ -113,7 +113,7 @@ public:
         update();
     }
 
-    int getPage() const noexcept { return currentPage; }
+    int getCurrentPage() const noexcept { return currentPage; }
 
     void update()
     {
@@ -183,9 +183,21 @@ private:
 
 //==============================================================================
 /** The "Layout", "Diagram" and "Log" pages. */
-class MainPanel::RightPane final : public juce::TabbedComponent
+class RightPane final : public juce::TabbedComponent
 {
 public:
+    bool editMode = false;
+
+    void toggleEditMode()                            { editMode = ! editMode; }
+    void setLeftPane (LeftPane*)                     {}
+    juce::TabbedComponent& getTabs() noexcept        { return *this; }
+
+    juce::TextButton btnModify { "btnModify" }, btnAddPlugin { "btnAddPlugin" };
+    juce::Label lblAddPlugin { "lblAddPlugin", "Add a plugin" };
+    juce::TextButton btnOverriden { "btnOverriden" }, btnCaptureNow { "btnCaptureNow" },
+                     btnClearOverride { "btnClearOverride" };
+    juce::Label lblCompare { "lblCompare", "COMPARE" };
+
     RightPane() : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop)
     {
         const auto background = juce::Colour (0xff2b2f36);
@@ -248,6 +260,7 @@ MainPanel::MainPanel()
 
     leftPane = std::make_unique<LeftPane>();
     rightPane = std::make_unique<RightPane>();
+    rightPane->setLeftPane (leftPane.get());
     split = std::make_unique<SplitComponent> (leftPane.get(), rightPane.get(), maximumLeftPaneWidth);
 
     setUpLabel (lblCPUUsageTitle, 12.0f, "CPU Usage");
@@ -390,13 +403,16 @@ void MainPanel::showFrontOrBackView (int view)
 {
     showSetlistView (false);
 
-    if (editMode)
-        setEditMode (false);
+    if (rightPane->editMode)
+        rightPane->toggleEditMode();
 
-    rightPane->setCurrentTabIndex (view, true);
+    rightPane->getTabs().setCurrentTabIndex (view, true);
 
     if (view == 0 || view == 1)
     {
+        rightPane->btnModify.setVisible (view == 0);
+        rightPane->btnAddPlugin.setVisible (view == 1);
+        rightPane->lblAddPlugin.setVisible (view == 1);
         btnFront.setToggleState (view == 0, juce::dontSendNotification);
         btnBack.setToggleState (view == 1, juce::dontSendNotification);
     }
@@ -404,7 +420,7 @@ void MainPanel::showFrontOrBackView (int view)
 
 int MainPanel::getLeftPanePage() const
 {
-    return leftPane->getPage();
+    return leftPane->getCurrentPage();
 }
 
 juce::Component& MainPanel::getLeftPaneComponent() const noexcept
@@ -414,12 +430,18 @@ juce::Component& MainPanel::getLeftPaneComponent() const noexcept
 
 int MainPanel::getCurrentTab() const
 {
-    return rightPane->getCurrentTabIndex();
+    return rightPane->getTabs().getCurrentTabIndex();
+}
+
+bool MainPanel::isInEditMode() const noexcept
+{
+    return rightPane->editMode;
 }
 
 void MainPanel::setEditMode (bool shouldEdit)
 {
-    editMode = shouldEdit;
+    if (rightPane->editMode != shouldEdit)
+        rightPane->toggleEditMode();
 }
 
 bool MainPanel::isSetlistViewShowing() const
@@ -436,14 +458,26 @@ void MainPanel::showSetlistView (bool show)
     Globals::getInstance().setSetlistMode (show);
     btnSongView.setToggleState (show, juce::dontSendNotification);
     leftPane->showPage (show ? 2 : 0);
-    resized();
+
+    for (juce::Component* control : { (juce::Component*) &rightPane->btnOverriden, (juce::Component*) &rightPane->btnCaptureNow,
+                                      (juce::Component*) &rightPane->btnClearOverride, (juce::Component*) &rightPane->lblCompare })
+        control->setVisible (show);
 
     auto& broadcaster = Globals::getInstance().getActionBroadcaster();
 
     if (show)
     {
+        // The part-override controls follow the current song part's snapshot.
+        auto* part = findActivePart();
+        const auto hasSnapshot = part != nullptr && part->snapshot != nullptr;
+        rightPane->btnOverriden.setToggleState (hasSnapshot, juce::dontSendNotification);
+        rightPane->btnClearOverride.setVisible (hasSnapshot && Globals::getInstance().isSetlistMode());
+        rightPane->lblCompare.setVisible (rightPane->btnClearOverride.isVisible());
+
+        resized();
         btnFront.setToggleState (false, juce::dontSendNotification);
         btnBack.setToggleState (false, juce::dontSendNotification);
+        rightPane->btnModify.setVisible (false);
 
         if (auto* rackSpace = findCurrentRackSpace())
             if (auto* variation = rackSpace->getVariations()[rackSpace->getCurrentVariation()])
@@ -456,6 +490,8 @@ void MainPanel::showSetlistView (bool show)
     }
     else
     {
+        resized();
+
         if (auto* part = findActivePart())
             if (auto* manager = RackSpaceManager::getInstance())
                 manager->switchToRackSpace (part->rackspace, part->variation, true);

@@ -12,7 +12,9 @@ namespace vux
 {
 
 class ActivityIndicatorComponent;
+class LeftPane;
 class MainWindow;
+class RightPane;
 
 /** The main window's content and the container of every view of the show.
 
@@ -48,7 +50,8 @@ public:
 
     bool isSetlistViewShowing() const;
     int getCurrentTab() const;
-    bool isInEditMode() const noexcept               { return editMode; }
+    /** The front panel's edit mode, which the right pane keeps. */
+    bool isInEditMode() const noexcept;
     void setEditMode (bool shouldEdit);
 
     /** Adds the tuner view as a hidden child on top, and lays the panel out once, later. */
@@ -112,6 +115,9 @@ public:
     /** The left pane, where the setlist view's rackspace tree lies. */
     juce::Component& getLeftPaneComponent() const noexcept;
 
+    LeftPane& getLeftPane() const noexcept           { return *leftPane; }
+    RightPane& getRightPane() const noexcept         { return *rightPane; }
+
     /** Rebuilds the channel strips for the current channel counts. */
     void rebuildChannelStrips();
 
@@ -131,8 +137,6 @@ public:
     static const char* const disconnectedText;
 
 private:
-    class LeftPane;
-    class RightPane;
     class SongLine;
 
     void buttonClicked (juce::Button* button) override;
@@ -170,8 +174,6 @@ private:
     std::unique_ptr<SongLine> songLine;
     juce::Label lblDisconnected { "lblDisconnected", disconnectedText };
     juce::Image topTile, bottomTile, frameImage;
-
-    bool editMode = false;
 
     juce::StringArray messageQueue, messagesShown;
     BasicTimer<MainPanel> messageTimer;

@@ -242,7 +242,7 @@ TEST_F (MainPanelOnJack, TheBannerComesWithTheDisconnectionAndGoesWithTheDevice)
 
 //==============================================================================
 /** The recorder's controls on a panel of their own, with a clock the test sets. */
-class RecorderControls : public MainPanelOnJack
+class RecorderControlsOnJack : public MainPanelOnJack
 {
 protected:
     void SetUp() override
@@ -318,7 +318,7 @@ TEST (RecorderTexts, TimesChannelsAndStartTimes)
     EXPECT_EQ (start.toMilliseconds(), juce::Time (2026, 6, 14, 7, 5, 0, 0, false).toMilliseconds()) << "UTC+2 in summer";
 }
 
-TEST_F (RecorderControls, ArmingCountsDownInYellowAndStartsRecordingAtZero)
+TEST_F (RecorderControlsOnJack, ArmingCountsDownInYellowAndStartsRecordingAtZero)
 {
     auto& time = label ("lblRecordTime");
     auto& info = label ("lblRecodInfo");
@@ -378,7 +378,7 @@ TEST_F (RecorderControls, ArmingCountsDownInYellowAndStartsRecordingAtZero)
     EXPECT_FALSE (info.isVisible());
 }
 
-TEST_F (RecorderControls, AClickWhileArmedDisarmsWithoutRecording)
+TEST_F (RecorderControlsOnJack, AClickWhileArmedDisarmsWithoutRecording)
 {
     test::ModalAnswers answers;
     answers.then ([] (juce::Component& modal) { test::ModalAnswers::clickButton (modal, "Start at time"); });
@@ -396,7 +396,7 @@ TEST_F (RecorderControls, AClickWhileArmedDisarmsWithoutRecording)
     EXPECT_FALSE (panel->isRecordingArmed()) << "a cancelled dialog leaves the recorder idle";
 }
 
-TEST_F (RecorderControls, StartNowCountsFromTwoHundredMillisecondsBeforeTheNotice)
+TEST_F (RecorderControlsOnJack, StartNowCountsFromTwoHundredMillisecondsBeforeTheNotice)
 {
     AppSettings::getInstance().userSettings->setValue ("recordChannels", "100000011");   // channels 1, 2 and 9
     test::ModalAnswers answers;

@@ -8,7 +8,10 @@
 #include "setlist/SongPart.h"
 #include "support/MainWindowFixture.h"
 #include "support/MessageLoop.h"
+#include "ui/ActivityIndicatorComponent.h"
 #include "ui/MainPanelBottomControls.h"
+#include "widgets/MeterComponent.h"
+#include "widgets/VuxRackSlider.h"
 
 namespace vux
 {
@@ -130,7 +133,7 @@ TEST_F (MainPanelTest, CollapsingTheBottomAreaGrowsTheMainAreaAndSurvivesARestar
     EXPECT_FALSE (strips.getSlider (false, 0)->isVisible()) << "collapsed: no sliders";
     EXPECT_FALSE (strips.getMeter (false, 0)->isVisible()) << "collapsed: no meters";
     EXPECT_TRUE (strips.getChannelNumber (false, 0)->isVisible()) << "the numbers stay";
-    EXPECT_TRUE (reinterpret_cast<juce::Component*> (strips.getLight (false, 0))->isVisible()) << "the lights stay";
+    EXPECT_TRUE (strips.getLight (false, 0)->isVisible()) << "the lights stay";
 
     window.reset();
     createWindow();
