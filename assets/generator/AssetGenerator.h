@@ -24,6 +24,9 @@ void addControlAssets (std::vector<Asset>& assets);
 /** Rack frame and textures, wiring-view blocks and icons, the alert icon, palette previews. */
 void addRackAssets (std::vector<Asset>& assets);
 
+/** Pictures of the main views: the front view's watermark. */
+void addViewAssets (std::vector<Asset>& assets);
+
 /** The handwriting TrueType font. */
 juce::MemoryBlock makeHandwritingFont();
 

@@ -21,6 +21,7 @@ std::vector<Asset> listAssets()
     addFilmStripAssets (assets);
     addControlAssets (assets);
     addRackAssets (assets);
+    addViewAssets (assets);
     return assets;
 }
 
