@@ -27,6 +27,9 @@ void addRackAssets (std::vector<Asset>& assets);
 /** The main panel's tiles, frame and button pictures. */
 void addPanelAssets (std::vector<Asset>& assets);
 
+/** Pictures of the main views: the front view's watermark. */
+void addViewAssets (std::vector<Asset>& assets);
+
 /** The handwriting TrueType font. */
 juce::MemoryBlock makeHandwritingFont();
 

@@ -22,6 +22,7 @@ std::vector<Asset> listAssets()
     addControlAssets (assets);
     addRackAssets (assets);
     addPanelAssets (assets);
+    addViewAssets (assets);
     return assets;
 }
 

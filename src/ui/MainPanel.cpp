@@ -15,8 +15,12 @@
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
 #include "ui/ActivityIndicatorComponent.h"
-#include "ui/LogView.h"
+#include "ui/FrontView.h"
+#include "ui/LeftPane.h"
 #include "ui/MainPanelBottomControls.h"
+#include "ui/RightPane.h"
+#include "ui/panel/RackView.h"
+#include "ui/panel/WidgetInspectorPanel.h"
 #include "ui/tools/TunerView.h"
 #include "widgets/VuxRackKnob.h"
 
@@ -57,24 +61,6 @@ RackSpace* findCurrentRackSpace()
     return nullptr;
 }
 
-/** A page that only names what it will show. */
-class PlaceholderPage final : public juce::Component
-{
-public:
-    explicit PlaceholderPage (std::function<juce::String()> describe) : description (std::move (describe)) {}
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colour (0xff2b2f36));
-        g.setColour (juce::Colours::lightgrey);
-        g.setFont (16.0f);
-        g.drawFittedText (description(), getLocalBounds().reduced (20), juce::Justification::centred, 3);
-    }
-
-private:
-    std::function<juce::String()> description;
-};
-
 void tile (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, juce::Colour fallback)
 {
     if (image.isValid())
@@ -85,138 +71,6 @@ void tile (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> are
     g.fillRect (area);
 }
 } // namespace
-
-//==============================================================================
-/** The rackspaces of the show, or in the setlist view the songs of the active setlist. */
-class LeftPane final : public juce::Component,
-                                  private juce::ListBoxModel
-{
-public:
-    LeftPane()
-    {
-        title.setFont (juce::Font (15.0f, juce::Font::bold));
-        title.setColour (juce::Label::textColourId, juce::Colours::whitesmoke);
-        addAndMakeVisible (title);
-        list.setModel (this);
-        list.setColour (juce::ListBox::backgroundColourId, juce::Colour (0xff202328));
-        list.setRowHeight (24);
-        addAndMakeVisible (list);
-        update();
-    }
-
-    ~LeftPane() override { list.setModel (nullptr); }
-
-    /** Page 0 the rackspaces, page 2 the setlist. */
-    void showPage (int page)
-    {
-        currentPage = page;
-        update();
-    }
-
-    int getCurrentPage() const noexcept { return currentPage; }
-
-    void update()
-    {
-        names.clear();
-
-        if (currentPage == 2)
-        {
-            auto* setlists = SetlistManager::getInstance();
-            auto* setlist = setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
-            title.setText (setlist != nullptr ? "Setlist: " + setlist->name : juce::String ("Setlist"), juce::dontSendNotification);
-
-            if (setlist != nullptr)
-                for (int i = 0; i < setlist->getNumSongs(); ++i)
-                    names.add (setlist->getSong (i)->songName);
-        }
-        else
-        {
-            title.setText ("Rackspaces", juce::dontSendNotification);
-
-            if (auto* show = RackSpaceManager::getInstance())
-                for (int i = 0; i < show->getNumRackSpaces(); ++i)
-                    if (auto* rackSpace = show->getRackSpace (i))
-                        names.add (rackSpace->getName());
-        }
-
-        list.updateContent();
-        list.repaint();
-    }
-
-    void resized() override
-    {
-        auto area = getLocalBounds().reduced (6);
-        title.setBounds (area.removeFromTop (26));
-        list.setBounds (area);
-    }
-
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff202328)); }
-
-private:
-    int getNumRows() override { return names.size(); }
-
-    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool) override
-    {
-        const auto active = currentPage == 0 && RackSpaceManager::getInstance() != nullptr
-                            && RackSpaceManager::getInstance()->getActiveIndex() == row;
-
-        if (active)
-            g.fillAll (juce::Colour (0xff4682b4).darker (0.4f));
-
-        g.setColour (juce::Colours::whitesmoke);
-        g.setFont (15.0f);
-        g.drawText (names[row], 8, 0, width - 16, height, juce::Justification::centredLeft);
-    }
-
-    void listBoxItemClicked (int row, const juce::MouseEvent&) override
-    {
-        if (currentPage == 0)
-            if (auto* show = RackSpaceManager::getInstance())
-                show->switchToRackSpace (row, -1, true);
-    }
-
-    juce::Label title;
-    juce::ListBox list;
-    juce::StringArray names;
-    int currentPage = 0;
-};
-
-//==============================================================================
-/** The "Layout", "Diagram" and "Log" pages. */
-class RightPane final : public juce::TabbedComponent
-{
-public:
-    bool editMode = false;
-
-    void toggleEditMode()                            { editMode = ! editMode; }
-    void setLeftPane (LeftPane*)                     {}
-    juce::TabbedComponent& getTabs() noexcept        { return *this; }
-
-    juce::TextButton btnModify { "btnModify" }, btnAddPlugin { "btnAddPlugin" };
-    juce::Label lblAddPlugin { "lblAddPlugin", "Add a plugin" };
-    juce::TextButton btnOverriden { "btnOverriden" }, btnCaptureNow { "btnCaptureNow" },
-                     btnClearOverride { "btnClearOverride" };
-    juce::Label lblCompare { "lblCompare", "COMPARE" };
-
-    RightPane() : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop)
-    {
-        const auto background = juce::Colour (0xff2b2f36);
-        addTab ("Layout", background, new PlaceholderPage ([] { return "Front panel of " + currentRackSpaceName(); }), true);
-        addTab ("Diagram", background, new PlaceholderPage ([] { return "Wiring of " + currentRackSpaceName(); }), true);
-        addTab ("Log", background, new LogView(), true);
-        setTabBarDepth (28);
-    }
-
-private:
-    static juce::String currentRackSpaceName()
-    {
-        if (auto* show = RackSpaceManager::getInstance())
-            if (auto* rackSpace = show->getCurrentRackSpace (false))
-                return rackSpace->getName();
-
-        return "no rackspace";
-    }
-};
 
 //==============================================================================
 /** Stands for the song display: the active song and its current part. */
@@ -410,6 +264,11 @@ void MainPanel::showFrontOrBackView (int view)
 
     if (view == 0 || view == 1)
     {
+        auto& front = rightPane->getFrontView();
+
+        if (view == 0 && front.getInspector().isVisible())
+            front.getWidgetInspector().updatePluginList();
+
         rightPane->btnModify.setVisible (view == 0);
         rightPane->btnAddPlugin.setVisible (view == 1);
         rightPane->lblAddPlugin.setVisible (view == 1);
@@ -590,12 +449,9 @@ void MainPanel::actionListenerCallback (const juce::String& message)
             if (auto* rackSpace = findCurrentRackSpace())
                 pnlBottom->bindToRackSpace (*rackSpace);
 
-        leftPane->update();
-        rightPane->repaint();
     }
     else if (message == MSG_SETLIST_CHANGED || message == MSG_SONG_OR_PART_SWITCHED || message == MSG_SONG_CHANGED)
     {
-        leftPane->update();
         songLine->repaint();
     }
     else if (message == MSG_TOGGLE_TUNER_VIEW)
