@@ -19,6 +19,7 @@
 #include "ui/MainMenus.h"
 #include "ui/MainPanel.h"
 #include "ui/MainPanelBottomControls.h"
+#include "ui/MainWindowScriptServices.h"
 #include "ui/MasterVolumeDisplay.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandDispatcher.h"
@@ -77,6 +78,7 @@ MainWindow::MainWindow (juce::ApplicationCommandManager& commands)
         splash->toFront (false);
 
     createScriptLogger();
+    scriptWindowServices = std::make_unique<MainWindowScriptServices>();
 
     deviceCheckCountdown = deviceCheckTicks;
     midiDeviceWatcher.announce = [] (const juce::String& text)
@@ -125,6 +127,7 @@ MainWindow::~MainWindow()
         ScriptLogSink::setCurrent (nullptr);
 
     scriptLogger.reset();
+    scriptWindowServices.reset();
 
     if (openGLContext.isAttached())
         openGLContext.detach();
@@ -310,6 +313,7 @@ void MainWindow::saveWindowState()
         ScriptLogSink::setCurrent (nullptr);
 
     scriptLogger.reset();
+    scriptWindowServices.reset();
     latencyTesterWindow.reset();
 
     clearContentComponent();
