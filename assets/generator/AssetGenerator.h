@@ -24,6 +24,12 @@ void addControlAssets (std::vector<Asset>& assets);
 /** Rack frame and textures, wiring-view blocks and icons, the alert icon, palette previews. */
 void addRackAssets (std::vector<Asset>& assets);
 
+/** The main panel's tiles, frame and button pictures. */
+void addPanelAssets (std::vector<Asset>& assets);
+
+/** Pictures of the main views: the front view's watermark. */
+void addViewAssets (std::vector<Asset>& assets);
+
 /** The handwriting TrueType font. */
 juce::MemoryBlock makeHandwritingFont();
 
@@ -32,6 +38,9 @@ juce::MemoryBlock makeHandwritingFont();
 
 juce::MemoryBlock encodePng (const juce::Image& image);
 juce::MemoryBlock encodeJpeg (const juce::Image& image, float quality);
+
+/** A transparent picture of that size drawn by `draw`, as a PNG. */
+juce::MemoryBlock picture (int width, int height, const std::function<void (juce::Graphics&)>& draw);
 
 /** A film strip: `frames` frames of frameWidth x frameHeight stacked from the top, frame i
     drawn by drawFrame (g, i) with the origin at the frame's top-left corner. */

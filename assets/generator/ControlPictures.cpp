@@ -9,14 +9,6 @@ namespace
 {
 using juce::Colour;
 
-juce::MemoryBlock picture (int width, int height, const std::function<void (juce::Graphics&)>& draw)
-{
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::Graphics g (image);
-    draw (g);
-    return encodePng (image);
-}
-
 /** A fader cap seen from above, long across the direction it moves. */
 void drawSliderThumb (juce::Graphics& g, bool horizontal, Colour colour, Colour line)
 {

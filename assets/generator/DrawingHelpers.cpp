@@ -13,6 +13,14 @@ juce::MemoryBlock encodePng (const juce::Image& image)
     return out.getMemoryBlock();
 }
 
+juce::MemoryBlock picture (int width, int height, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    draw (g);
+    return encodePng (image);
+}
+
 juce::MemoryBlock encodeJpeg (const juce::Image& image, float quality)
 {
     juce::MemoryOutputStream out;

@@ -21,6 +21,8 @@ std::vector<Asset> listAssets()
     addFilmStripAssets (assets);
     addControlAssets (assets);
     addRackAssets (assets);
+    addPanelAssets (assets);
+    addViewAssets (assets);
     return assets;
 }
 

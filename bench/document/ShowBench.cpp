@@ -9,6 +9,8 @@
 
 #include "PacedDevice.h"
 
+#include "FirstBlockProbe.h"
+
 #include <benchmark/benchmark.h>
 
 #include <thread>
@@ -42,21 +44,7 @@ public:
     juce::MemoryBlock payload;
 };
 
-/** Notes the time of the first block it renders after being armed. */
-class FirstBlockProbe final : public GainControlAudioProcessor
-{
-public:
-    FirstBlockProbe() : GainControlAudioProcessor (GainControlAudioProcessor::stereo) {}
-
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
-    {
-        GainControlAudioProcessor::processBlock (buffer, midi);
-        double expected = 0.0;
-        firstBlockTime.compare_exchange_strong (expected, juce::Time::getMillisecondCounterHiRes());
-    }
-
-    std::atomic<double> firstBlockTime { 0.0 };
-};
+using bench::FirstBlockProbe;
 
 RackSpaceManager& quietManager()
 {

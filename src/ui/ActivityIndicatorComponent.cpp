@@ -63,6 +63,23 @@ void ActivityIndicatorComponent::flash (bool fade) noexcept
     flashRequested.store (true, std::memory_order_release);
 }
 
+void ActivityIndicatorComponent::flashFor (int milliseconds)
+{
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (this, false);
+    setAlpha (1.0f);
+    lit = true;
+    repaint();
+    startTimer (juce::jmax (1, milliseconds));
+}
+
+void ActivityIndicatorComponent::switchOff()
+{
+    stopTimer();
+    lit = false;
+    setAlpha (1.0f);
+    repaint();
+}
+
 void ActivityIndicatorComponent::takeFlashRequest()
 {
     if (flashRequested.exchange (false, std::memory_order_acquire))

@@ -26,6 +26,16 @@ public:
     /** Asks for a flash that stays lit for 150 ms, or fades. Any thread. */
     void flash (bool fade = false) noexcept override;
 
+    /** Lights the light for that long (message thread), as a flash does for 150 ms. */
+    void flashFor (int milliseconds);
+
+    /** Ends a flash at once: the light goes dark. Message thread. */
+    void switchOff();
+
+    /** The colour of the lit light. Message thread. */
+    void setOnColour (juce::Colour colour)           { onColour = colour; repaint(); }
+    juce::Colour getOnColour() const noexcept        { return onColour; }
+
     void setOutlineThickness (int thickness)         { outlineThickness = thickness; repaint(); }
 
     bool isLit() const noexcept                      { return lit; }
@@ -45,7 +55,8 @@ private:
     void showFlash (bool fade);
     void timerCallback() override;
 
-    const juce::Colour onColour, offColour, outlineColour;
+    juce::Colour onColour;
+    const juce::Colour offColour, outlineColour;
     int outlineThickness = 0;
     bool lit = false;
 

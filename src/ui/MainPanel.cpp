@@ -1,11 +1,12 @@
 #include "ui/MainPanel.h"
 
-#include "app/ActivityLight.h"
 #include "app/AppSettings.h"
+#include "app/EmbeddedAssets.h"
 #include "app/Globals.h"
 #include "app/MainWindowServices.h"
 #include "app/NotificationNames.h"
 #include "app/StartupTimes.h"
+#include "app/StretchedImage.h"
 #include "document/RackSpaceManager.h"
 #include "engine/Preset.h"
 #include "engine/RackSpace.h"
@@ -13,13 +14,23 @@
 #include "setlist/SetlistManager.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
-#include "ui/LogView.h"
+#include "ui/ActivityIndicatorComponent.h"
+#include "ui/FrontView.h"
+#include "ui/LeftPane.h"
+#include "ui/MainPanelBottomControls.h"
+#include "ui/RightPane.h"
+#include "ui/panel/RackView.h"
+#include "ui/panel/WidgetInspectorPanel.h"
+#include "ui/tools/TunerView.h"
 #include "widgets/VuxRackKnob.h"
 
 namespace vux
 {
 
 MainPanel* theMainPanel = nullptr;
+
+const char* const MainPanel::disconnectedText =
+    "Audio Interface Disconnected!\n\nPlease reconnect your last interface or select a new interface from the options dialog.";
 
 namespace
 {
@@ -42,144 +53,24 @@ SongPart* findActivePart()
     return nullptr;
 }
 
-/** A page that only names what it will show. */
-class PlaceholderPage final : public juce::Component
+RackSpace* findCurrentRackSpace()
 {
-public:
-    explicit PlaceholderPage (std::function<juce::String()> describe) : description (std::move (describe)) {}
+    if (auto* show = RackSpaceManager::getInstance())
+        return show->getCurrentRackSpace (false);
 
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colour (0xff2b2f36));
-        g.setColour (juce::Colours::lightgrey);
-        g.setFont (16.0f);
-        g.drawFittedText (description(), getLocalBounds().reduced (20), juce::Justification::centred, 3);
-    }
+    return nullptr;
+}
 
-private:
-    std::function<juce::String()> description;
-};
+void tile (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, juce::Colour fallback)
+{
+    if (image.isValid())
+        g.setTiledImageFill (image, 0, area.getY(), 1.0f);
+    else
+        g.setColour (fallback);
+
+    g.fillRect (area);
+}
 } // namespace
-
-//==============================================================================
-/** The rackspaces of the show, or in the setlist view the songs of the active setlist. */
-class MainPanel::LeftPane final : public juce::Component,
-                                  private juce::ListBoxModel
-{
-public:
-    LeftPane()
-    {
-        title.setFont (juce::Font (15.0f, juce::Font::bold));
-        title.setColour (juce::Label::textColourId, juce::Colours::whitesmoke);
-        addAndMakeVisible (title);
-        list.setModel (this);
-        list.setColour (juce::ListBox::backgroundColourId, juce::Colour (0xff202328));
-        list.setRowHeight (24);
-        addAndMakeVisible (list);
-        update();
-    }
-
-    ~LeftPane() override { list.setModel (nullptr); }
-
-    /** Page 0 the rackspaces, page 2 the setlist. */
-    void showPage (int page)
-    {
-        currentPage = page;
-        update();
-    }
-
-    int getPage() const noexcept { return currentPage; }
-
-    void update()
-    {
-        names.clear();
-
-        if (currentPage == 2)
-        {
-            auto* setlists = SetlistManager::getInstance();
-            auto* setlist = setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
-            title.setText (setlist != nullptr ? "Setlist: " + setlist->name : juce::String ("Setlist"), juce::dontSendNotification);
-
-            if (setlist != nullptr)
-                for (int i = 0; i < setlist->getNumSongs(); ++i)
-                    names.add (setlist->getSong (i)->songName);
-        }
-        else
-        {
-            title.setText ("Rackspaces", juce::dontSendNotification);
-
-            if (auto* show = RackSpaceManager::getInstance())
-                for (int i = 0; i < show->getNumRackSpaces(); ++i)
-                    if (auto* rackSpace = show->getRackSpace (i))
-                        names.add (rackSpace->getName());
-        }
-
-        list.updateContent();
-        list.repaint();
-    }
-
-    void resized() override
-    {
-        auto area = getLocalBounds().reduced (6);
-        title.setBounds (area.removeFromTop (26));
-        list.setBounds (area);
-    }
-
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff202328)); }
-
-private:
-    int getNumRows() override { return names.size(); }
-
-    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool) override
-    {
-        const auto active = currentPage == 0 && RackSpaceManager::getInstance() != nullptr
-                            && RackSpaceManager::getInstance()->getActiveIndex() == row;
-
-        if (active)
-            g.fillAll (juce::Colour (0xff4682b4).darker (0.4f));
-
-        g.setColour (juce::Colours::whitesmoke);
-        g.setFont (15.0f);
-        g.drawText (names[row], 8, 0, width - 16, height, juce::Justification::centredLeft);
-    }
-
-    void listBoxItemClicked (int row, const juce::MouseEvent&) override
-    {
-        if (currentPage == 0)
-            if (auto* show = RackSpaceManager::getInstance())
-                show->switchToRackSpace (row, -1, true);
-    }
-
-    juce::Label title;
-    juce::ListBox list;
-    juce::StringArray names;
-    int currentPage = 0;
-};
-
-//==============================================================================
-/** The "Layout", "Diagram" and "Log" pages. */
-class MainPanel::RightPane final : public juce::TabbedComponent
-{
-public:
-    RightPane() : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop)
-    {
-        const auto background = juce::Colour (0xff2b2f36);
-        addTab ("Layout", background, new PlaceholderPage ([] { return "Front panel of " + currentRackSpaceName(); }), true);
-        addTab ("Diagram", background, new PlaceholderPage ([] { return "Wiring of " + currentRackSpaceName(); }), true);
-        addTab ("Log", background, new LogView(), true);
-        setTabBarDepth (28);
-    }
-
-private:
-    static juce::String currentRackSpaceName()
-    {
-        if (auto* show = RackSpaceManager::getInstance())
-            if (auto* rackSpace = show->getCurrentRackSpace (false))
-                return rackSpace->getName();
-
-        return "no rackspace";
-    }
-};
 
 //==============================================================================
 /** Stands for the song display: the active song and its current part. */
@@ -208,51 +99,95 @@ public:
 
 //==============================================================================
 MainPanel::MainPanel()
+    : topTile (EmbeddedAssets::getImage ("panel_top_tile.png")),
+      bottomTile (EmbeddedAssets::getImage ("panel_bottom_tile.png")),
+      frameImage (EmbeddedAssets::getImage ("panel_frame.png"))
 {
-    for (auto* button : { &btnFront, &btnBack, &btnSongView })
-    {
-        button->setClickingTogglesState (false);
-        button->addListener (this);
-        addAndMakeVisible (button);
-    }
+    pnlTop.setName ("pnlTop");
+    pnlMain.setName ("pnlMain");
+    pnlTop.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (pnlTop);
 
-    btnFront.setTooltip ("Display front of the Rack Space");
-    btnBack.setTooltip ("Switch to the back view");
-    btnSongView.setTooltip ("Switch to Setlist/Song View");
-    btnFront.setToggleState (true, juce::dontSendNotification);
+    pnlBottom = std::make_unique<BottomPanelControls> (*this);
+    addAndMakeVisible (*pnlBottom);
+    addAndMakeVisible (pnlMain);
 
+    leftPane = std::make_unique<LeftPane>();
+    rightPane = std::make_unique<RightPane>();
+    rightPane->setLeftPane (leftPane.get());
+    split = std::make_unique<SplitComponent> (leftPane.get(), rightPane.get(), maximumLeftPaneWidth);
+
+    setUpLabel (lblCPUUsageTitle, 12.0f, "CPU Usage");
+    setUpLabel (lblCPUUsage, 12.0f, "CPU usage for audio processing");
     setUpLabel (lblRackspaceName, 22.0f, "Current Rack name");
     lblRackspaceName.setFont (juce::Font (22.0f, juce::Font::bold));
     lblRackspaceName.setJustificationType (juce::Justification::centred);
-    setUpLabel (lblMainTitle, 11.0f, {});
-    setUpLabel (lblMainDb, 11.0f, {});
+    setUpImageButton (btnTuner, "tuner", "Show/Hide tuner", "tuner_off.png", "tuner_on.png");
     setUpLabel (lblMidi, 12.0f, "MIDI In/Out Activity  Indicators");
-    setUpLabel (lblCPUUsageTitle, 12.0f, "CPU Usage");
-    setUpLabel (lblCPUUsage, 12.0f, "CPU usage for audio processing");
-
-    for (auto* label : { &lblMainTitle, &lblMainDb, &lblCPUUsageTitle, &lblCPUUsage })
-    {
-        label->setColour (juce::Label::backgroundColourId, labelBackground);
-        label->setJustificationType (juce::Justification::centred);
-    }
-
-    lblMainTitle.setColour (juce::Label::textColourId, juce::Colours::grey);
-    lblMainDb.setColour (juce::Label::textColourId, juce::Colours::grey);
-
-    addAndMakeVisible (pnlMainVolume);
     addChildComponent (pnlMidiIn);
     addChildComponent (pnlMidiOut);
     addAndMakeVisible (pnlMidiClock);
 
-    leftPane = std::make_unique<LeftPane>();
-    rightPane = std::make_unique<RightPane>();
-    split = std::make_unique<SplitComponent> (leftPane.get(), rightPane.get(), maximumLeftPaneWidth);
-    songLine = std::make_unique<SongLine>();
-    addAndMakeVisible (pnlMain);
+    setUpImageButton (btnFront, "front", "Display front of the Rack Space", "view_front_off.png", "view_front_on.png");
+    btnFront.setClickingTogglesState (true);
+    btnFront.setToggleState (true, juce::dontSendNotification);
+    setUpImageButton (btnBack, "back", "Switch to the back view", "view_back_off.png", "view_back_on.png");
+    btnBack.setClickingTogglesState (true);
+    setUpImageButton (btnSongView, "setlist", "Switch to Setlist/Song View", "view_setlist_off.png", "view_setlist_on.png");
+    setUpImageButton (btnPanic, "panic", "Panic button.\nSingle click - Reset MIDI\nDouble click - Reset Audio Engine",
+                      "panic.png", "panic.png");
+
+    addAndMakeVisible (pnlMainVolume);
+    setUpLabel (lblMainTitle, 11.0f, {});
+    setUpLabel (lblMainDb, 11.0f, {});
+
+    setUpLabel (lblRecordTime, 15.0f, {});
+    lblRecordTime.setJustificationType (juce::Justification::centred);
+    ledRecord = std::make_unique<ActivityIndicatorComponent> (juce::Colours::red, labelBackground, juce::Colours::grey);
+    ledRecord->setName ("ledRecord");
+    addChildComponent (*ledRecord);
+    setUpImageButton (btnRecord, "record", "Start/Stop Recording input channels", "record_off.png", "record_on.png");
+    setUpLabel (lblRecodInfo, 12.0f, {});
+    lblRecodInfo.setJustificationType (juce::Justification::centred);
+
+    lblMainTitle.setColour (juce::Label::textColourId, juce::Colours::grey);
+    lblMainDb.setColour (juce::Label::textColourId, juce::Colours::grey);
+    lblRecordTime.setColour (juce::Label::textColourId, juce::Colours::grey);
+
     pnlMain.addAndMakeVisible (*split);
+    addTunerView();
+    btnTuner.setToggleState (false, juce::dontSendNotification);
+    pnlMidiIn.setVisible (false);
+    pnlMidiOut.setVisible (false);
+    ledRecord->setVisible (false);
+    lblRecodInfo.setVisible (false);
+    btnSongView.setToggleState (false, juce::dontSendNotification);
+
+    songLine = std::make_unique<SongLine>();
+    songLine->setSize (600, 400);
     addChildComponent (*songLine);
 
+    lblDisconnected.setFont (juce::Font (24.0f));
+    lblDisconnected.setJustificationType (juce::Justification::centred);
+    lblDisconnected.setColour (juce::Label::textColourId, juce::Colours::whitesmoke);
+    lblDisconnected.setColour (juce::Label::backgroundColourId, juce::Colours::black.withAlpha (0.85f));
+
+    btnShrinkExpandBottomControls.setTooltip ("Collapse/Expand bottom controls");
+    btnShrinkExpandBottomControls.addListener (this);
+    updateArrowShape();
+    addAndMakeVisible (btnShrinkExpandBottomControls);
+
+    setSize (1280, 1024);
+    split->setSplitPosition (300);
+
     auto& globals = Globals::getInstance();
+    globals.getActionBroadcaster().addActionListener (this);
+
+    for (auto* label : { &lblCPUUsageTitle, &lblCPUUsage, &lblMainTitle, &lblMainDb, &lblRecordTime })
+        label->setColour (juce::Label::backgroundColourId, labelBackground);
+
+    for (auto* label : { &lblMainTitle, &lblMainDb, &lblCPUUsageTitle, &lblCPUUsage })
+        label->setJustificationType (juce::Justification::centred);
 
     for (auto* light : { globals.getMidiClockIndicator(), globals.getMidiInIndicator(), globals.getMidiOutIndicator() })
         if (light != nullptr)
@@ -261,19 +196,21 @@ MainPanel::MainPanel()
     if (auto* knob = globals.getMasterVolumeKnob())
         pnlMainVolume.addAndMakeVisible (knob);
 
-    setSize (1280, 1024);
-    split->setSplitPosition (300);
-    globals.getActionBroadcaster().addActionListener (this);
     showRackspaceName();
+
+    if (auto* rackSpace = findCurrentRackSpace())
+        pnlBottom->bindToRackSpace (*rackSpace);
+
     resized();
 }
 
 MainPanel::~MainPanel()
 {
+    stopTimer();
     messageTimer.stop();
     Globals::getInstance().getActionBroadcaster().removeActionListener (this);
 
-    // The lights and the knob belong to Globals and outlive the panel.
+    // The lights, the knob and the tuner view outlive the panel.
     removeAllChildren();
     pnlMainVolume.removeAllChildren();
 }
@@ -287,18 +224,55 @@ void MainPanel::setUpLabel (juce::Label& label, float fontHeight, const juce::St
     addAndMakeVisible (label);
 }
 
+void MainPanel::setUpImageButton (juce::ImageButton& button, const juce::String& text, const juce::String& tooltip,
+                                  const char* offPicture, const char* onPicture)
+{
+    const auto off = EmbeddedAssets::getImage (offPicture);
+    const auto on = EmbeddedAssets::getImage (onPicture);
+    button.setButtonText (text);
+    button.setTooltip (tooltip);
+    button.setImages (false, true, true,
+                      off, 1.0f, {},
+                      off, 1.0f, juce::Colours::white.withAlpha (0.12f),
+                      on, 1.0f, {});
+    button.addListener (this);
+    addAndMakeVisible (button);
+}
+
+void MainPanel::addTunerView()
+{
+    auto& tuner = TunerView::getInstance();
+    tuner.setName ("TunerView");
+    addChildComponent (tuner);
+    tuner.setAlwaysOnTop (true);
+
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainPanel> (this)]
+    {
+        if (safe != nullptr)
+            safe->resized();
+    });
+}
+
 //==============================================================================
 void MainPanel::showFrontOrBackView (int view)
 {
     showSetlistView (false);
 
-    if (editMode)
-        setEditMode (false);
+    if (rightPane->editMode)
+        rightPane->toggleEditMode();
 
-    rightPane->setCurrentTabIndex (view, true);
+    rightPane->getTabs().setCurrentTabIndex (view, true);
 
     if (view == 0 || view == 1)
     {
+        auto& front = rightPane->getFrontView();
+
+        if (view == 0 && front.getInspector().isVisible())
+            front.getWidgetInspector().updatePluginList();
+
+        rightPane->btnModify.setVisible (view == 0);
+        rightPane->btnAddPlugin.setVisible (view == 1);
+        rightPane->lblAddPlugin.setVisible (view == 1);
         btnFront.setToggleState (view == 0, juce::dontSendNotification);
         btnBack.setToggleState (view == 1, juce::dontSendNotification);
     }
@@ -306,7 +280,7 @@ void MainPanel::showFrontOrBackView (int view)
 
 int MainPanel::getLeftPanePage() const
 {
-    return leftPane->getPage();
+    return leftPane->getCurrentPage();
 }
 
 juce::Component& MainPanel::getLeftPaneComponent() const noexcept
@@ -316,12 +290,18 @@ juce::Component& MainPanel::getLeftPaneComponent() const noexcept
 
 int MainPanel::getCurrentTab() const
 {
-    return rightPane->getCurrentTabIndex();
+    return rightPane->getTabs().getCurrentTabIndex();
+}
+
+bool MainPanel::isInEditMode() const noexcept
+{
+    return rightPane->editMode;
 }
 
 void MainPanel::setEditMode (bool shouldEdit)
 {
-    editMode = shouldEdit;
+    if (rightPane->editMode != shouldEdit)
+        rightPane->toggleEditMode();
 }
 
 bool MainPanel::isSetlistViewShowing() const
@@ -338,14 +318,30 @@ void MainPanel::showSetlistView (bool show)
     Globals::getInstance().setSetlistMode (show);
     btnSongView.setToggleState (show, juce::dontSendNotification);
     leftPane->showPage (show ? 2 : 0);
-    resized();
+
+    for (juce::Component* control : { (juce::Component*) &rightPane->btnOverriden, (juce::Component*) &rightPane->btnCaptureNow,
+                                      (juce::Component*) &rightPane->btnClearOverride, (juce::Component*) &rightPane->lblCompare })
+        control->setVisible (show);
 
     auto& broadcaster = Globals::getInstance().getActionBroadcaster();
 
     if (show)
     {
+        // The part-override controls follow the current song part's snapshot.
+        auto* part = findActivePart();
+        const auto hasSnapshot = part != nullptr && part->snapshot != nullptr;
+        rightPane->btnOverriden.setToggleState (hasSnapshot, juce::dontSendNotification);
+        rightPane->btnClearOverride.setVisible (hasSnapshot && Globals::getInstance().isSetlistMode());
+        rightPane->lblCompare.setVisible (rightPane->btnClearOverride.isVisible());
+
+        resized();
         btnFront.setToggleState (false, juce::dontSendNotification);
         btnBack.setToggleState (false, juce::dontSendNotification);
+        rightPane->btnModify.setVisible (false);
+
+        if (auto* rackSpace = findCurrentRackSpace())
+            if (auto* variation = rackSpace->getVariations()[rackSpace->getCurrentVariation()])
+                variation->captureWidgetValues();
 
         if (auto* song = findActiveSong())
             song->selectPart (song->currentPart);
@@ -354,9 +350,11 @@ void MainPanel::showSetlistView (bool show)
     }
     else
     {
+        resized();
+
         if (auto* part = findActivePart())
-            if (auto* show = RackSpaceManager::getInstance())
-                show->switchToRackSpace (part->rackspace, part->variation, true);
+            if (auto* manager = RackSpaceManager::getInstance())
+                manager->switchToRackSpace (part->rackspace, part->variation, true);
 
         broadcaster.sendActionMessage (MSG_SWITCH_TO_RACKSPACE_VIEW);
     }
@@ -376,84 +374,69 @@ void MainPanel::showSetlistView (bool show)
 }
 
 //==============================================================================
-void MainPanel::showMessage (const juce::String& text, bool immediately)
-{
-    if (! immediately)
-    {
-        messageQueue.add (text);
-
-        if (! messageTimer.isRunning())
-            showNextMessage();
-
-        return;
-    }
-
-    messageTimer.stop();
-    messageQueue.insert (0, text);
-    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
-    showNextMessage();
-}
-
-void MainPanel::showNextMessage()
-{
-    if (messageQueue.isEmpty())
-    {
-        messageTimer.stop();
-        lblRackspaceName.setVisible (true);
-        return;
-    }
-
-    const auto text = messageQueue[0];
-    messageQueue.remove (0);
-    messagesShown.add (text);
-
-    juce::Label message ("lblMessage", text);
-    message.setFont (juce::Font (18.0f));
-    message.setJustificationType (juce::Justification::centred);
-    message.setEditable (false, false, false);
-    message.setColour (juce::Label::textColourId, juce::Colours::whitesmoke);
-    message.setColour (juce::Label::backgroundColourId, juce::Colours::darkgrey);
-    message.setBounds (lblRackspaceName.getBounds());
-
-    lblRackspaceName.setVisible (false);
-    addAndMakeVisible (message);
-
-    // The animator fades a picture of the label; the label itself goes at once.
-    if (message.isShowing())
-        juce::Desktop::getInstance().getAnimator().animateComponent (&message, message.getBounds(), 0.0f,
-                                                                     messageMilliseconds, true, 1.0, 1.0);
-
-    message.setVisible (false);
-    removeChildComponent (&message);
-    messageTimer.start (this, &MainPanel::messageTimerCallback, messageMilliseconds);
-}
-
-void MainPanel::messageTimerCallback (double)
-{
-    messageTimer.stop();
-    showNextMessage();
-}
-
-//==============================================================================
 void MainPanel::rebuildChannelStrips()
 {
-    // The bottom channel strips are not part of this panel yet.
+    pnlBottom->clearChannelStrips();
+    pnlBottom->createChannelStrips();
+
+    if (auto* rackSpace = findCurrentRackSpace())
+        pnlBottom->bindToRackSpace (*rackSpace);
+}
+
+void MainPanel::toggleBottomCollapsed()
+{
+    pnlBottom->setCollapsed (! pnlBottom->isCollapsed());
+
+    auto& settings = AppSettings::getInstance();
+    settings.userSettings->setValue ("bottomCollapsed", pnlBottom->isCollapsed());
+    settings.saveIfNeeded();
+
+    updateArrowShape();
+    pnlBottom->resized();
+    pnlBottom->repaint();
+    resized();
+    repaint();
+    pnlBottom->resized();
+}
+
+void MainPanel::updateArrowShape()
+{
+    // Up while collapsed (it expands), down while expanded.
+    juce::Path arrow;
+    const auto collapsed = pnlBottom->isCollapsed();
+    arrow.addTriangle (0.0f, collapsed ? 1.0f : 0.0f, 2.0f, collapsed ? 1.0f : 0.0f, 1.0f, collapsed ? 0.0f : 1.0f);
+    btnShrinkExpandBottomControls.setShape (arrow, false, false, false);
 }
 
 void MainPanel::showRackspaceName()
 {
     juce::String text;
 
-    if (auto* show = RackSpaceManager::getInstance())
+    if (auto* rackSpace = findCurrentRackSpace())
     {
-        if (auto* rackSpace = show->getCurrentRackSpace (false))
-        {
-            const auto* variation = rackSpace->getVariations()[rackSpace->getCurrentVariation()];
-            text = rackSpace->getName() + " : " + (variation != nullptr ? variation->name : juce::String());
-        }
+        const auto* variation = rackSpace->getVariations()[rackSpace->getCurrentVariation()];
+        text = rackSpace->getName() + " : " + (variation != nullptr ? variation->name : juce::String());
     }
 
     lblRackspaceName.setText (text, juce::dontSendNotification);
+}
+
+void MainPanel::audioConnectionChanged()
+{
+    const auto connected = Globals::getInstance().isAudioDevicePresent();
+    const auto shown = lblDisconnected.getParentComponent() == this;
+
+    if (connected && shown)
+    {
+        lblDisconnected.setVisible (false);
+        removeChildComponent (&lblDisconnected);
+    }
+    else if (! connected && ! shown)
+    {
+        addAndMakeVisible (lblDisconnected);
+        lblDisconnected.toFront (false);
+        resized();
+    }
 }
 
 void MainPanel::actionListenerCallback (const juce::String& message)
@@ -462,26 +445,77 @@ void MainPanel::actionListenerCallback (const juce::String& message)
          || message == MSG_VARIATION_SWITCHED || message == MSG_RACK_SPACE_SWITCHED)
     {
         showRackspaceName();
-        leftPane->update();
-        rightPane->repaint();
+
+        if (message == MSG_RACK_SPACE_CHANGED)
+            if (auto* rackSpace = findCurrentRackSpace())
+                pnlBottom->bindToRackSpace (*rackSpace);
+
     }
     else if (message == MSG_SETLIST_CHANGED || message == MSG_SONG_OR_PART_SWITCHED || message == MSG_SONG_CHANGED)
     {
-        leftPane->update();
         songLine->repaint();
     }
+    else if (message == MSG_TOGGLE_TUNER_VIEW)
+    {
+        tunerButtonClicked();
+    }
+    else if (message == MSG_CHANNEL_MUTING_CHANGED)
+    {
+        pnlBottom->updateMuteStates();
+    }
+    else if (message == MSG_REC)
+    {
+        updateRecorderDisplay();
+    }
+    else if (message == MSG_AUDIO_DEVICE_CONNECTION_CHANGED)
+    {
+        audioConnectionChanged();
+    }
+}
+
+void MainPanel::tunerButtonClicked()
+{
+    if (Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
+        return;
+
+    // The view may have switched itself off (Escape, a rackspace switch): ask it, not the button.
+    auto& tuner = TunerView::getInstance();
+    const auto wasOn = tuner.isActive();
+    tuner.setTunerActive (! wasOn);
+    btnTuner.setToggleState (! wasOn, juce::dontSendNotification);
 }
 
 void MainPanel::buttonClicked (juce::Button* button)
 {
-    if (button == &btnFront)
+    if (button == &btnTuner)
+    {
+        tunerButtonClicked();
+    }
+    else if (button == &btnFront)
+    {
         showFrontOrBackView (0);
+    }
     else if (button == &btnBack)
+    {
         showFrontOrBackView (1);
+    }
+    else if (button == &btnPanic)
+    {
+        if (auto* manager = RackSpaceManager::getInstance())
+            manager->panic();
+    }
+    else if (button == &btnRecord)
+    {
+        recordButtonClicked();
+    }
     else if (button == &btnSongView)
     {
         showFrontOrBackView (0);
         showSetlistView (true);
+    }
+    else if (button == &btnShrinkExpandBottomControls)
+    {
+        toggleBottomCollapsed();
     }
 }
 
@@ -490,44 +524,57 @@ void MainPanel::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
 
-    auto top = getLocalBounds().removeFromTop (topBarHeight);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3a3f47), 0.0f, 0.0f,
-                                             juce::Colour (0xff24272c), 0.0f, (float) topBarHeight, false));
-    g.fillRect (top);
+    const auto w = getWidth();
+    const auto top = getLocalBounds().removeFromTop (topBarHeight);
+    tile (g, topTile, top, juce::Colour (0xff33363c));
+    drawStretchedImage (g, frameImage, 5, 5, w - 10, topBarHeight - 10, 15, 15);
+
     g.setColour (juce::Colours::grey);
-    g.drawRect (top.reduced (5), 1);
+    const auto knob = pnlMainVolume.getBounds();
+    g.drawVerticalLine (knob.getX() - 2, (float) knob.getY(), (float) knob.getBottom());
+    g.drawVerticalLine (knob.getRight() + 1, (float) knob.getY(), (float) knob.getBottom());
+
+    const auto collapsed = pnlBottom->isCollapsed();
+    const auto bottom = juce::Rectangle<int> (0, getHeight() - (collapsed ? collapsedBottomHeight : bottomHeight),
+                                              w, collapsed ? collapsedBottomHeight : bottomHeight);
+    tile (g, bottomTile, bottom, juce::Colour (0xff2b2d32));
+
+    if (! collapsed)
+    {
+        drawStretchedImage (g, frameImage, 0, bottom.getY() + 10, recorderWidth, bottomHeight - 22, 15, 15);
+        g.setColour (juce::Colours::grey);
+        g.drawRect (lblRecordTime.getBounds().expanded (1), 1);
+    }
+    else
+    {
+        g.setColour (juce::Colours::grey);
+        g.drawVerticalLine (pnlBottom->getX(), (float) bottom.getY(), (float) bottom.getBottom());
+    }
 
     reportStartupMilestone ("main-window");
 }
 
-void MainPanel::resized()
+void MainPanel::layOutTopBar (int w)
 {
-    const auto w = getWidth(), h = getHeight();
+    pnlTop.setBounds (0, 0, w, topBarHeight);
+    btnFront.setBounds (16, 12, 32, 32);
+    btnBack.setBounds (52, 12, 32, 32);
+    btnSongView.setBounds (88, 12, 32, 32);
+    btnTuner.setBounds (128, 16, 24, 24);
+    lblRackspaceName.setBounds (160, 16, juce::jmax (0, w - 214 - 160), 24);
 
-    btnFront.setBounds (16, 12, 52, 32);
-    btnBack.setBounds (72, 12, 52, 32);
-    btnSongView.setBounds (128, 12, 60, 32);
-    lblRackspaceName.setBounds (200, 16, juce::jmax (0, w - 214 - 200 - 140), 24);
-
-    auto right = w - 12;
-    auto place = [&right] (juce::Component& c, int width, int y, int height)
-    {
-        c.setBounds (right - width, y, width, height);
-    };
-
-    // From the right edge: the lights above the CPU load, the captions, panic's place, the knob, the trim.
-    place (pnlMidiClock, 16, 12, 4);
-    place (pnlMidiIn, 16, 18, 2);
-    place (pnlMidiOut, 16, 22, 2);
-    place (lblCPUUsage, 40, 30, 14);
-    right -= 44;
-    place (lblMidi, 40, 12, 12);
-    place (lblCPUUsageTitle, 40, 30, 14);
-    right -= 80;
-    place (pnlMainVolume, 42, 7, 42);
-    right -= 46;
-    place (lblMainTitle, 42, 10, 16);
-    place (lblMainDb, 42, 28, 16);
+    // The right end, left to right: the trim captions, the knob, panic, the captions, the lights.
+    const auto x = w - 208;
+    lblMainTitle.setBounds (x, 10, 42, 16);
+    lblMainDb.setBounds (x, 28, 42, 16);
+    pnlMainVolume.setBounds (x + 46, 7, 42, 42);
+    btnPanic.setBounds (x + 92, 12, 32, 32);
+    lblMidi.setBounds (x + 130, 12, 40, 12);
+    lblCPUUsageTitle.setBounds (x + 130, 30, 40, 12);
+    pnlMidiClock.setBounds (x + 174, 12, 16, 4);
+    pnlMidiIn.setBounds (x + 174, 18, 16, 2);
+    pnlMidiOut.setBounds (x + 174, 22, 16, 2);
+    lblCPUUsage.setBounds (x + 172, 30, 30, 12);
 
     auto& globals = Globals::getInstance();
 
@@ -535,14 +582,52 @@ void MainPanel::resized()
     if (auto* light = globals.getMidiInIndicator())     light->setBounds (pnlMidiIn.getBounds());
     if (auto* light = globals.getMidiOutIndicator())    light->setBounds (pnlMidiOut.getBounds());
     if (auto* knob = globals.getMasterVolumeKnob())      knob->setBounds (pnlMainVolume.getLocalBounds());
+}
 
-    auto main = juce::Rectangle<int> (0, topBarHeight, w, juce::jmax (0, h - topBarHeight));
+void MainPanel::layOutRecorder (juce::Rectangle<int> area, bool collapsed)
+{
+    if (collapsed)
+    {
+        ledRecord->setBounds (area.getX() + 4, area.getY() + 1, 20, 2);
+        btnRecord.setBounds (area.getX() + 4, area.getY() + 3, 20, 20);
+        lblRecordTime.setBounds (area.getX() + 26, area.getY() + 6, 68, 12);
+        lblRecodInfo.setBounds (-1000, -1000, 80, 10);
+        return;
+    }
+
+    const auto x = area.getX(), y = area.getY();
+    ledRecord->setBounds (x + 20, y + 16, 56, 6);
+    btnRecord.setBounds (x + 32, y + 26, 32, 32);
+    lblRecodInfo.setBounds (x + 8, y + 62, 80, 10);
+    lblRecordTime.setBounds (x + 8, y + 76, 80, 16);
+}
+
+void MainPanel::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    layOutTopBar (w);
+
+    const auto collapsed = pnlBottom->isCollapsed();
+    const auto bottomH = collapsed ? collapsedBottomHeight : bottomHeight;
+    pnlBottom->setBounds (recorderWidth, h - bottomH, juce::jmax (0, w - recorderWidth - 7), bottomH);
+    layOutRecorder ({ 0, h - bottomH, recorderWidth, bottomH }, collapsed);
+    btnShrinkExpandBottomControls.setBounds (pnlBottom->getBounds().getCentreX() - 10, pnlBottom->getY() - 5, 20, 10);
+
+    auto main = juce::Rectangle<int> (0, topBarHeight, w, juce::jmax (0, h - topBarHeight - bottomH));
 
     if (songLine->isVisible())
         songLine->setBounds (main.removeFromTop (48));
 
     pnlMain.setBounds (main);
     split->setBounds (pnlMain.getLocalBounds());
+
+    if (auto* tuner = TunerView::getInstanceIfExists(); tuner != nullptr && tuner->getParentComponent() == this)
+        tuner->setBounds (0, topBarHeight, w, juce::jmax (0, h - topBarHeight));
+
+    if (lblDisconnected.getParentComponent() == this)
+        lblDisconnected.setBounds (getLocalBounds());
+
+    btnShrinkExpandBottomControls.toFront (false);
 }
 
 } // namespace vux

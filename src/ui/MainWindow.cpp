@@ -11,11 +11,14 @@
 #include "chordpro/VXChordProWindow.h"
 #include "document/RackSpaceManager.h"
 #include "engine/BackgroundRackspace.h"
+#include "engine/RackSpace.h"
+#include "internal/audio/IOAudioProcessor.h"
 #include "plugins/PluginListWindow.h"
 #include "plugins/PluginWindow.h"
 #include "script/editor/ScriptLogger.h"
 #include "ui/MainMenus.h"
 #include "ui/MainPanel.h"
+#include "ui/MainPanelBottomControls.h"
 #include "ui/MainWindowScriptServices.h"
 #include "ui/MasterVolumeDisplay.h"
 #include "ui/commands/CommandContext.h"
@@ -233,6 +236,33 @@ void MainWindow::timerCallback()
         checkMidiDevices (true);
         deviceCheckCountdown = deviceCheckTicks;
     }
+
+    feedChannelMeters();
+}
+
+void MainWindow::feedChannelMeters()
+{
+    auto* panel = getMainPanel();
+    auto* show = RackSpaceManager::getInstance();
+    auto* rackSpace = show != nullptr ? show->getCurrentRackSpace (false) : nullptr;
+
+    if (panel == nullptr || rackSpace == nullptr)
+        return;
+
+    auto& strips = panel->getBottomPanelControls();
+
+    const auto fill = [] (juce::Array<float>& levels, IOAudioProcessor* block, int count)
+    {
+        levels.resize (count);
+
+        for (int i = 0; i < count; ++i)
+            levels.setUnchecked (i, block != nullptr ? block->takeChannelPeak (i) : 0.0f);
+    };
+
+    fill (inputLevels, rackSpace->getAudioInput(), strips.getNumStrips (true));
+    fill (outputLevels, rackSpace->getAudioOutput(), strips.getNumStrips (false));
+    strips.updateOutputMeters (outputLevels);
+    strips.updateInputMeters (inputLevels);
 }
 
 void MainWindow::updateCpuLoad()

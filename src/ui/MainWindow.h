@@ -147,6 +147,10 @@ private:
     void createScriptLogger();
     void startStartupScan();
     void updateCpuLoad();
+
+    /** Hands the current rackspace's channel peaks to the main panel's channel strips. */
+    void feedChannelMeters();
+    juce::Array<float> inputLevels, outputLevels;
     void blinkLowVolume();
 
     juce::ApplicationCommandManager& commandManager;

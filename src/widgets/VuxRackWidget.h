@@ -309,8 +309,32 @@ public:
 
     void setEditMode (bool shouldEdit);
     bool isInEditMode() const noexcept                  { return editMode; }
-    void setSelected (bool shouldBeSelected)            { selected = shouldBeSelected; }
+
+    /** Set by the front panel's selection: a selected widget shows its resize frame (and its
+        caption edge while the caption shows) and records its relative geometry. */
+    void setSelected (bool shouldBeSelected);
     bool isSelected() const noexcept                    { return selected; }
+
+    /** Where a drag of the selection starts from: the widget's position when recorded. */
+    void recordDragStart() noexcept                     { dragStart = getPosition(); }
+    juce::Point<int> getDragStart() const noexcept      { return dragStart; }
+
+    /** The widget menu's items, by id. */
+    enum MenuItem { removeWidgetItem = 1000, bringForwardItem, bringToFrontItem, sendBackwardItem, sendToBackItem };
+
+    /** Carries out a widget menu item on the selection of the front panel the widget lies
+        on; nothing for a widget outside a rack unit of a front panel. */
+    void performMenuItem (int itemId);
+
+    /** Brings the bound block's editor window to the front, or says that there is none. */
+    void openPluginEditor();
+
+    void mouseMove (const juce::MouseEvent&) override {}
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
     /** Keeps the widget inside its parent minus the panel margins. */
     void constrainToParent();
@@ -425,6 +449,7 @@ private:
     void sendDirectedOSC (float value);
     bool copyGroupMembers (juce::Array<VuxRackWidget*>& members) const;
     void takeIdFromFile (juce::uint32 id);
+    void restack (int itemId);
 
     const int type;
     RackSpace* rackSpace = nullptr;

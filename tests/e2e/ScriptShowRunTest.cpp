@@ -40,14 +40,8 @@ protected:
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
 
-        home = juce::File::createTempFile ("vuxstage-script");
-        ASSERT_TRUE (home.getChildFile (".config/Vuxstage").createDirectory());
-
-        juce::XmlElement settings ("PROPERTIES");
-        auto* value = settings.createNewChildElement ("VALUE");
-        value->setAttribute ("name", "scanPluginsOnStart");
-        value->setAttribute ("val", "0");
-        ASSERT_TRUE (settings.writeTo (home.getChildFile (".config/Vuxstage/Vuxstage.settings")));
+        home = test::makeHomeWithoutPluginScan ("vuxstage-script");
+        ASSERT_NE (home, juce::File());
     }
 
     void TearDown() override { home.deleteRecursively(); }

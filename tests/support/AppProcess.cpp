@@ -134,4 +134,18 @@ std::optional<int> AppProcess::waitForExit (int timeoutMilliseconds)
     return WEXITSTATUS (rawStatus);
 }
 
+juce::File makeHomeWithoutPluginScan (const juce::String& prefix)
+{
+    auto home = juce::File::createTempFile (prefix);
+
+    if (! home.getChildFile (".config/Vuxstage").createDirectory())
+        return {};
+
+    juce::XmlElement settings ("PROPERTIES");
+    auto* value = settings.createNewChildElement ("VALUE");
+    value->setAttribute ("name", "scanPluginsOnStart");
+    value->setAttribute ("val", "0");
+    return settings.writeTo (home.getChildFile (".config/Vuxstage/Vuxstage.settings")) ? home : juce::File();
+}
+
 } // namespace vux::test

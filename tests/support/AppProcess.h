@@ -40,6 +40,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE (AppProcess)
 };
 
+/** A new home folder for a run of the program, its settings folder made and the start-up
+    plug-in scan switched off there; empty when it could not be made. */
+juce::File makeHomeWithoutPluginScan (const juce::String& prefix);
+
 /** Polls a condition until it holds or the time runs out. */
 bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds = 60000);
 

@@ -22,8 +22,10 @@ juce::String makeServerName()
 }
 } // namespace
 
-PrivateJackServer::PrivateJackServer()
+PrivateJackServer::PrivateJackServer (int captureChannels, int playbackChannels)
     : name (makeServerName()),
+      numCapture (captureChannels),
+      numPlayback (playbackChannels),
       defaultServer ("JACK_DEFAULT_SERVER", name),
       noAudioReservation ("JACK_NO_AUDIO_RESERVATION", "1"),
       logFile (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".log"))
@@ -62,6 +64,7 @@ bool PrivateJackServer::startOnce()
     stop();
     const std::string logPath = logFile.getFullPathName().toStdString();
     const std::string serverName = name.toStdString();
+    const auto capture = std::to_string (numCapture), playback = std::to_string (numPlayback);
     const auto parent = ::getpid();
 
     pid = ::fork();
@@ -78,7 +81,7 @@ bool PrivateJackServer::startOnce()
         ::dup2 (log, STDOUT_FILENO);
         ::dup2 (log, STDERR_FILENO);
         ::execlp ("jackd", "jackd", "-n", serverName.c_str(), "--no-realtime", "-t", "10000", "-d", "dummy",
-                  "-r", "48000", "-p", "256", "-C", "2", "-P", "2", (char*) nullptr);
+                  "-r", "48000", "-p", "256", "-C", capture.c_str(), "-P", playback.c_str(), (char*) nullptr);
         ::_exit (127);
     }
 

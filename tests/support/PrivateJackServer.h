@@ -19,7 +19,8 @@ namespace vux::test
 class PrivateJackServer
 {
 public:
-    PrivateJackServer();
+    /** A server whose dummy device has that many capture and playback ports. */
+    explicit PrivateJackServer (int captureChannels = 2, int playbackChannels = 2);
     ~PrivateJackServer();
 
     /** Starts the server and waits until clients can connect; false when jackd is missing
@@ -56,6 +57,7 @@ private:
     juce::StringArray runLister (const juce::String& option) const;
 
     juce::String name;
+    int numCapture = 2, numPlayback = 2;
     ScopedEnvironmentVariable defaultServer, noAudioReservation;
     juce::File logFile;
     juce::String startFailure;

@@ -45,6 +45,9 @@ TEST_F (ViewCommandsTest, CyclingAlternatesFrontAndWiringAndLeavesTheSetlistView
 
 TEST_F (ViewCommandsTest, WidgetEditViewGoesToTheFrontPanelFirst)
 {
+    // Edit mode edits the current rackspace's panel: there is one.
+    show().createNewRackSpace (true);
+    ASSERT_TRUE (show().switchToRackSpace (0, -1, false));
     panel().showFrontOrBackView (1);
     EXPECT_TRUE (invoke (CommandIDs::toggleWidgetEditView));
     EXPECT_EQ (panel().getCurrentTab(), 0);

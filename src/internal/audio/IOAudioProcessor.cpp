@@ -35,7 +35,8 @@ IOAudioProcessor::IOAudioProcessor (int typeToUse, AudioProcessorGraph* graphToU
       currentGains (makeChannelValues (numChannels, 1.0f)),
       fadeStartGains (makeChannelValues (numChannels, 1.0f)),
       muted (makeChannelValues (numChannels, false)),
-      connectionCounts (makeChannelValues (numChannels, 0))
+      connectionCounts (makeChannelValues (numChannels, 0)),
+      channelPeaks (makeChannelValues (numChannels, 0.0f))
 {
     auto* device = globals.getAudioDeviceManager().getCurrentAudioDevice();
     const auto sampleRate = device != nullptr ? device->getCurrentSampleRate() : 44100.0;
@@ -298,10 +299,27 @@ void IOAudioProcessor::processInput (juce::AudioBuffer<float>& buffer) noexcept
         feedRecorder (ch, deviceSilent ? nullptr : samples, numSamples);
 
         applyChannelGain (buffer, ch, gains[(size_t) ch].load(), false);
+        holdPeak (ch, GainLaw::peakOf (buffer, ch));
 
         if (muted[(size_t) ch].load() || connectionCounts[(size_t) ch].load() < 1)
             juce::FloatVectorOperations::clear (samples, numSamples);
     }
+}
+
+void IOAudioProcessor::holdPeak (int channel, float peak) noexcept
+{
+    auto& held = channelPeaks[(size_t) channel];
+
+    if (peak > held.load (std::memory_order_relaxed))
+        held.store (peak, std::memory_order_relaxed);
+}
+
+float IOAudioProcessor::takeChannelPeak (int channel) noexcept
+{
+    if (! juce::isPositiveAndBelow (channel, numChannels))
+        return 0.0f;
+
+    return channelPeaks[(size_t) channel].exchange (0.0f, std::memory_order_relaxed);
 }
 
 void IOAudioProcessor::feedRecorder (int channel, const float* samples, int numSamples) const noexcept
@@ -322,7 +340,9 @@ void IOAudioProcessor::processOutput (juce::AudioBuffer<float>& buffer) noexcept
     for (int ch = 0; ch < channels; ++ch)
     {
         applyChannelGain (buffer, ch, gains[(size_t) ch].load() * master, true);
-        largestPeak = juce::jmax (largestPeak, GainLaw::peakOf (buffer, ch));
+        const auto peak = GainLaw::peakOf (buffer, ch);
+        largestPeak = juce::jmax (largestPeak, peak);
+        holdPeak (ch, muted[(size_t) ch].load() ? 0.0f : peak);
 
         if (! muted[(size_t) ch].load())
             sendToDevice (buffer, ch);

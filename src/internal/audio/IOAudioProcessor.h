@@ -43,6 +43,9 @@ public:
     bool isInputBlock() const noexcept         { return type == inputBlock; }
     int getNumChannels() const noexcept        { return numChannels; }
 
+    /** Output block: the device's name of a 0-based channel; empty where it has none. */
+    juce::String getChannelName (int channel) const { return channelNames[channel]; }
+
     /** Sets one channel's target gain (1.0 = unity), or every channel's for a channel
         outside the block; tells the parameter listeners. */
     void setGain (int channel, float gain);
@@ -62,6 +65,10 @@ public:
     bool isFading() const noexcept             { return fading.load(); }
     float getFadeLevel() const noexcept        { return fadeLevel.load(); }
     float getFadeStep() const noexcept         { return fadeStep.load(); }
+
+    /** The highest level a 0-based channel reached since the last call, after its gain (an
+        output: as sent to the device); the meters take it. Any thread. */
+    float takeChannelPeak (int channel) noexcept;
 
     /** The output block's peak, smoothed over the last blocks; near 0 when silent. */
     float getSmoothedOutputPeak() const noexcept { return smoothedOutputPeak.load(); }
@@ -130,6 +137,7 @@ private:
 
     void applyChannelGain (juce::AudioBuffer<float>& buffer, int channel, float target, bool rampWithinStep) noexcept;
     void processInput (juce::AudioBuffer<float>& buffer) noexcept;
+    void holdPeak (int channel, float peak) noexcept;
     void feedRecorder (int channel, const float* samples, int numSamples) const noexcept;
     void processOutput (juce::AudioBuffer<float>& buffer) noexcept;
     void sendToDevice (const juce::AudioBuffer<float>& buffer, int channel) noexcept;
@@ -147,6 +155,7 @@ private:
     ChannelValues<float> gains, currentGains, fadeStartGains;
     ChannelValues<bool> muted;
     ChannelValues<int> connectionCounts;
+    ChannelValues<float> channelPeaks;
 
     std::atomic<float> gainStep { 0.05f }, fadeLevel { 1.0f }, fadeStep { 0.005f };
     std::atomic<bool> fading { false };

@@ -1,17 +1,21 @@
 #pragma once
 
-namespace juce { class Component; }
+#include "app/StandInList.h"
 
 namespace vux
 {
 
 class RackSpace;
 
-/** Stand-in for the left pane's rackspace and variation navigator: what the main window's
-    commands ask of it is recorded (StandInCalls) until the navigator is built. */
-class RacksAndVariations
+/** Stand-in for the left pane's rackspace and variation navigator: the page lists the
+    rackspaces and a click switches to one; what the main window's commands ask of it is
+    recorded (StandInCalls) until the navigator is built. */
+class RacksAndVariations : public StandInList
 {
 public:
+    RacksAndVariations();
+    ~RacksAndVariations() override;
+
     /** The "Rackspace Properties" dialog for the rackspace; nothing for none. */
     static void showRackspaceProperties (RackSpace* rackSpace);
 

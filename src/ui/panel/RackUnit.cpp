@@ -1,9 +1,13 @@
 #include "ui/panel/RackUnit.h"
 
 #include "app/Globals.h"
+#include "app/GuardedXmlReader.h"
 #include "engine/RackSpace.h"
+#include "ui/panel/RackView.h"
 #include "widgets/VuxRackLookAndFeel.h"
 #include "widgets/VuxRackWidget.h"
+
+#include <cmath>
 
 namespace vux
 {
@@ -12,12 +16,18 @@ namespace
 {
 int validSize (int size) noexcept  { return size >= 10 && size <= 13 ? size : 11; }
 int validStyle (int style) noexcept { return juce::isPositiveAndNotGreaterThan (style, 11) ? style : 0; }
+
+/** A saved fraction that can be placed: finite and within a few panel sizes. */
+bool isPlaceable (float fraction) noexcept
+{
+    return std::isfinite (fraction) && std::abs (fraction) <= 4.0f;
+}
 } // namespace
 
 RackUnit::RackUnit (int unitSize, int unitStyle)
     : size (validSize (unitSize)), style (validStyle (unitStyle))
 {
-    setSize (width, (size - 9) * unitHeight);
+    setSize (width, heightForSize (size));
 }
 
 RackUnit::~RackUnit()
@@ -32,6 +42,16 @@ RackUnit::~RackUnit()
     widgets.clear();
 }
 
+int RackUnit::heightForSize (int unitSize) noexcept
+{
+    return (validSize (unitSize) - 9) * unitHeight;
+}
+
+WidgetEditingSurface* RackUnit::getEditingSurface() const
+{
+    return dynamic_cast<RackView*> (getParentComponent());
+}
+
 VuxRackWidget& RackUnit::addWidget (std::unique_ptr<VuxRackWidget> widget)
 {
     jassert (widget != nullptr);
@@ -41,11 +61,7 @@ VuxRackWidget& RackUnit::addWidget (std::unique_ptr<VuxRackWidget> widget)
 
     if (place.getWidth() > 0.0f && place.getHeight() > 0.0f)
     {
-        const auto pixelWidth = place.getWidth() * (float) getWidth();
-        const auto pixelHeight = place.getHeight() * (float) getHeight();
-        w.setBounds (juce::roundToInt (place.getX() * (float) getWidth() - pixelWidth / 2.0f),
-                     juce::roundToInt (place.getY() * (float) getHeight() - pixelHeight / 2.0f),
-                     juce::roundToInt (pixelWidth), juce::roundToInt (pixelHeight));
+        placeWidget (w);
     }
     else
     {
@@ -58,10 +74,45 @@ VuxRackWidget& RackUnit::addWidget (std::unique_ptr<VuxRackWidget> widget)
     return w;
 }
 
+void RackUnit::placeWidget (VuxRackWidget& w)
+{
+    auto place = w.getRelativeGeometry();
+
+    // A damaged or hostile element can carry any number; such a widget keeps its size and
+    // lands inside the panel.
+    if (! (isPlaceable (place.getX()) && isPlaceable (place.getY()) && isPlaceable (place.getWidth())
+           && isPlaceable (place.getHeight()) && place.getWidth() > 0.0f && place.getHeight() > 0.0f))
+        return;
+
+    const auto pixelWidth = place.getWidth() * (float) getWidth();
+    const auto pixelHeight = place.getHeight() * (float) getHeight();
+
+    // Laying the widget out records its geometry again when it is selected; the saved
+    // fractions stay what they were, so no rounding creeps in over many layouts.
+    w.setBounds (juce::roundToInt (place.getX() * (float) getWidth() - pixelWidth / 2.0f),
+                 juce::roundToInt (place.getY() * (float) getHeight() - pixelHeight / 2.0f),
+                 juce::roundToInt (pixelWidth), juce::roundToInt (pixelHeight));
+    w.setRelativeGeometry (place);
+}
+
+void RackUnit::resized()
+{
+    RackView::resetGridSize();
+
+    for (auto* widget : widgets)
+        placeWidget (*widget);
+}
+
 void RackUnit::paint (juce::Graphics& g)
 {
     if (auto* lookAndFeel = dynamic_cast<VuxRackLookAndFeel*> (&getLookAndFeel()))
         lookAndFeel->drawRackUnit (g, *this);
+}
+
+void RackUnit::mouseDown (const juce::MouseEvent&)
+{
+    if (auto* view = dynamic_cast<RackView*> (getParentComponent()); view != nullptr && view->isInEditMode())
+        view->selectRackUnit (this);
 }
 
 bool RackUnit::deleteWidget (VuxRackWidget* widget)
@@ -87,6 +138,12 @@ juce::Array<VuxRackWidget*> RackUnit::getWidgets() const
     return result;
 }
 
+void RackUnit::setEditMode (bool shouldEdit)
+{
+    for (auto* widget : widgets)
+        widget->setEditMode (shouldEdit);
+}
+
 std::unique_ptr<juce::XmlElement> RackUnit::createXml() const
 {
     auto element = std::make_unique<juce::XmlElement> ("RACKUNIT");
@@ -102,13 +159,45 @@ std::unique_ptr<juce::XmlElement> RackUnit::createXml() const
 std::unique_ptr<RackUnit> RackUnit::createFromXml (RackSpace& rackSpace, const juce::XmlElement& element)
 {
     auto unit = std::make_unique<RackUnit> (element.getIntAttribute ("size"), element.getIntAttribute ("style"));
+    unit->readWidgets (rackSpace, element);
+    return unit;
+}
 
+void RackUnit::readWidgets (RackSpace& rackSpace, const juce::XmlElement& element)
+{
     for (auto* widgetElement : element.getChildWithTagNameIterator ("WIDGET"))
         if (auto widget = VuxRackWidget::restoreFromXml (&rackSpace, *widgetElement, &rackSpace.getMidiAssignments(),
                                                          &rackSpace.getMidiCodeSets()))
-            unit->addWidget (std::move (widget));
+            addWidget (std::move (widget));
+}
 
-    return unit;
+juce::Result RackUnit::loadTemplate (RackSpace& rackSpace, const juce::File& file)
+{
+    juce::String problem;
+    const auto element = GuardedXmlReader::parseFile (file, &problem);
+
+    if (element == nullptr)
+        return juce::Result::fail ("The panel template could not be read: " + problem);
+
+    if (! element->hasTagName ("RACKUNIT"))
+        return juce::Result::fail ("This file is not a panel template: " + file.getFileName());
+
+    const auto editing = widgets.isEmpty() ? false : widgets.getFirst()->isInEditMode();
+
+    for (auto* widget : widgets)
+    {
+        widget->releaseMIDIControl();
+        widget->releaseOSCAddresses();
+    }
+
+    widgets.clear();
+    size = validSize (element->getIntAttribute ("size", size));
+    style = validStyle (element->getIntAttribute ("style", style));
+    setSize (getWidth(), heightForSize (size));
+    readWidgets (rackSpace, *element);
+    setEditMode (editing);
+    repaint();
+    return juce::Result::ok();
 }
 
 } // namespace vux

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/WidgetEditingSurface.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -11,22 +13,28 @@ class RackSpace;
 class VuxRackWidget;
 
 /** One panel of a rackspace's front panel: it owns its widgets and places them from their
-    saved fractions of its size.
+    saved fractions of its size. Its height follows its size (sizes 10 to 13 are one to four
+    units high); its width is the front panel's.
 
-    Stand-in until panel editing is built: a plain panel of a fixed width whose height
-    follows its size (sizes 10 to 13 are one to four units high).
+    In edit mode a click on the panel itself selects it; panel templates (".vxpanel" files,
+    root `RACKUNIT`) load into it. Message thread.
 */
-class RackUnit : public juce::Component
+class RackUnit : public juce::Component,
+                 public WidgetPanelUnit
 {
 public:
     RackUnit (int size, int style);
     ~RackUnit() override;
 
+    /** The width of a panel outside a front panel, and the height of one unit. */
     static constexpr int width = 1200;
     static constexpr int unitHeight = 180;
 
     int getUnitSize() const noexcept                { return size; }
     int getUnitStyle() const noexcept               { return style; }
+
+    /** The height that the size gives. */
+    static int heightForSize (int size) noexcept;
 
     /** Set while a palette entry is dragged over the panel. */
     bool isDragOver = false;
@@ -36,6 +44,12 @@ public:
 
     /** The look-and-feel draws the panel: frame, texture and outline. */
     void paint (juce::Graphics& g) override;
+
+    /** Places every widget again from its saved fractions of the panel's new size. */
+    void resized() override;
+
+    /** Selects the panel while its front panel is edited. */
+    void mouseDown (const juce::MouseEvent& e) override;
 
     /** Takes a widget: one with a saved place goes there, a new one to the panel's top left
         inside the margins, which then becomes its saved place. */
@@ -47,14 +61,29 @@ public:
     /** The widgets in child order. */
     juce::Array<VuxRackWidget*> getWidgets() const;
 
+    /** Puts every widget into or out of edit mode. */
+    void setEditMode (bool shouldEdit);
+
     /** The `RACKUNIT` element with the widgets. */
     std::unique_ptr<juce::XmlElement> createXml() const;
 
     /** The panel a `RACKUNIT` element describes, with its widgets. */
     static std::unique_ptr<RackUnit> createFromXml (RackSpace& rackSpace, const juce::XmlElement& element);
 
+    /** Replaces size, style and widgets by those of a panel template file. A file that is
+        missing, damaged, too large or not a panel gives its error and changes nothing. */
+    juce::Result loadTemplate (RackSpace& rackSpace, const juce::File& file);
+
+    /** The file extension of panel templates. */
+    static constexpr const char* templateExtension = ".vxpanel";
+
+    WidgetEditingSurface* getEditingSurface() const override;
+
 private:
-    const int size, style;
+    void placeWidget (VuxRackWidget& widget);
+    void readWidgets (RackSpace& rackSpace, const juce::XmlElement& element);
+
+    int size, style;
     juce::OwnedArray<VuxRackWidget> widgets;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackUnit)

@@ -6,8 +6,14 @@
 #include "control/OSCUtils.h"
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpace.h"
+#include "ui/AddRackUnitPanel.h"
+#include "ui/FrontView.h"
 #include "ui/panel/RackUnit.h"
+#include "widgets/VuxRackLookAndFeel.h"
 #include "widgets/VuxRackWidget.h"
+
+#include <atomic>
+#include <cmath>
 
 namespace vux
 {
@@ -17,9 +23,21 @@ std::unique_ptr<RackSpacePanel> RackSpacePanel::create (RackSpace& owner)
     return std::make_unique<RackView> (owner);
 }
 
+namespace
+{
+std::atomic<float> gridSize { 1.0f };
+} // namespace
+
+float RackView::getGridSize() noexcept            { return gridSize.load(); }
+void RackView::setGridSize (float size) noexcept  { gridSize = size > 0.0f && std::isfinite (size) ? size : 1.0f; }
+
 //==============================================================================
 RackView::RackView (RackSpace& owner) : rackSpace (owner)
 {
+    addPanel = std::make_unique<AddRackUnitPanel>();
+    addChildComponent (*addPanel);
+    setSize (RackUnit::width, 0);
+
     // Every rackspace starts with one panel two units high.
     addRackUnit (11, 0);
 }
@@ -33,12 +51,31 @@ RackUnit& RackView::addRackUnit (int size, int style)
 {
     auto& unit = *units.add (std::make_unique<RackUnit> (size, style));
     addAndMakeVisible (unit);
-    layOutUnits();
+    unit.setEditMode (editMode);
+    updateContentLayout();
     return unit;
+}
+
+void RackView::removeRackUnit (RackUnit* unit)
+{
+    if (unit == nullptr || ! units.contains (unit))
+        return;
+
+    for (auto* widget : unit->getWidgets())
+        forgetWidget (widget);
+
+    if (selectedUnit == unit)
+        selectedUnit = nullptr;
+
+    units.removeObject (unit);
+    updateContentLayout();
+    updateInspector();
 }
 
 void RackView::removeAll()
 {
+    selectedWidgets.clear();
+    selectedUnit = nullptr;
     units.clear();
 }
 
@@ -60,9 +97,16 @@ VuxRackWidget& RackView::addWidget (std::unique_ptr<VuxRackWidget> widget)
 
 void RackView::deleteWidget (VuxRackWidget* widget)
 {
+    forgetWidget (widget);
+
     for (auto* unit : units)
         if (unit->deleteWidget (widget))
             return;
+}
+
+void RackView::forgetWidget (VuxRackWidget* widget)
+{
+    selectedWidgets.removeAllInstancesOf (widget);
 }
 
 //==============================================================================
@@ -87,6 +131,11 @@ void RackView::deactivateWidgets()
 
     for (auto* widget : getWidgets())
         broadcaster.removeActionListener (widget);
+
+    // A rackspace that goes out of view leaves nothing selected behind.
+    selectWidget (nullptr, true);
+    selectedUnit = nullptr;
+    updateInspector();
 }
 
 void RackView::resetMIDIPickup()
@@ -157,9 +206,23 @@ void RackView::restoreFromXml (const juce::XmlElement& rackView)
     removeAll();
 
     for (auto* unitElement : rackView.getChildWithTagNameIterator ("RACKUNIT"))
-        addAndMakeVisible (units.add (RackUnit::createFromXml (rackSpace, *unitElement)));
+    {
+        auto& unit = *units.add (RackUnit::createFromXml (rackSpace, *unitElement));
+        addAndMakeVisible (unit);
+        unit.setEditMode (editMode);
+    }
 
-    layOutUnits();
+    updateContentLayout();
+}
+
+int RackView::getContentHeight() const
+{
+    int height = trailingMargin;
+
+    for (auto* unit : units)
+        height += unit->getHeight();
+
+    return height;
 }
 
 void RackView::resized()
@@ -169,15 +232,188 @@ void RackView::resized()
 
 void RackView::layOutUnits()
 {
+    const auto unitWidth = getWidth() > 0 ? getWidth() : RackUnit::width;
     int y = 0;
 
     for (auto* unit : units)
     {
-        unit->setTopLeftPosition (0, y);
+        unit->setBounds (0, y, unitWidth, RackUnit::heightForSize (unit->getUnitSize()));
         y += unit->getHeight();
     }
 
-    setSize (RackUnit::width, y);
+    addPanel->setBounds (0, y, unitWidth, trailingMargin);
+}
+
+void RackView::updateContentLayout()
+{
+    // Inside the front view the view sizes the panel; on its own it grows to its content.
+    if (auto* front = findParentComponentOfClass<FrontView>())
+    {
+        front->resized();
+        layOutUnits();
+    }
+    else
+    {
+        setSize (getWidth() > 0 ? getWidth() : RackUnit::width, getContentHeight());
+        layOutUnits();
+    }
+}
+
+void RackView::updateInspector()
+{
+    if (auto* front = findParentComponentOfClass<FrontView>())
+        front->updateInspector();
+}
+
+//==============================================================================
+void RackView::setEditMode (bool shouldEdit)
+{
+    editMode = shouldEdit;
+
+    for (auto* unit : units)
+        unit->setEditMode (shouldEdit);
+
+    if (! shouldEdit)
+    {
+        clearSelection();
+        selectedUnit = nullptr;
+    }
+
+    addPanel->setVisible (shouldEdit);
+    updateInspector();
+}
+
+void RackView::clearSelection()
+{
+    for (auto* widget : selectedWidgets)
+        widget->setSelected (false);
+
+    selectedWidgets.clear();
+}
+
+void RackView::selectWidget (VuxRackWidget* widget, bool deselectOthers)
+{
+    if (widget == nullptr)
+    {
+        if (deselectOthers)
+            clearSelection();
+    }
+    else if (selectedWidgets.contains (widget))
+    {
+        if (deselectOthers)
+        {
+            // A click on a selected widget keeps the selection, so the drag moves it all.
+            for (auto* selected : selectedWidgets)
+                selected->recordDragStart();
+        }
+        else
+        {
+            selectedWidgets.removeAllInstancesOf (widget);
+            widget->setSelected (false);
+        }
+    }
+    else
+    {
+        if (deselectOthers)
+            clearSelection();
+
+        selectedWidgets.add (widget);
+        widget->setSelected (true);
+    }
+
+    if (widget != nullptr)
+        selectedUnit = nullptr;
+
+    updateInspector();
+}
+
+void RackView::selectRackUnit (RackUnit* unit)
+{
+    clearSelection();
+    selectedUnit = units.contains (unit) ? unit : nullptr;
+    updateInspector();
+}
+
+void RackView::mouseDown (const juce::MouseEvent&)
+{
+    // A click beside the panels empties the selection.
+    if (editMode)
+        selectRackUnit (nullptr);
+}
+
+void RackView::deleteSelectedWidgets()
+{
+    if (selectedWidgets.isEmpty())
+        return;
+
+    // The list is emptied first: nothing may reach a deleted widget through it. Each widget
+    // leaves the MIDI control listener, the OSC handlers, the script's references and the
+    // parameter listeners before it goes (RackUnit::deleteWidget and its destructor).
+    const auto doomed = selectedWidgets;
+    clearSelection();
+
+    for (auto* widget : doomed)
+        for (auto* unit : units)
+            if (unit->deleteWidget (widget))
+                break;
+
+    updateInspector();
+
+    if (rackSpace.scriptText.isNotEmpty())
+        rackSpace.CompileAndRun();
+
+    rackSpace.changed();
+}
+
+void RackView::moveSelectedWidgets (juce::Point<int> offset, bool recordOrigin)
+{
+    auto* lookAndFeel = Globals::getLookAndFeel();
+    const auto mx = lookAndFeel != nullptr ? lookAndFeel->panelMarginX : 0;
+    const auto my = lookAndFeel != nullptr ? lookAndFeel->panelMarginY : 0;
+
+    // The offset is limited so that the whole selection stays inside its panels' margins.
+    auto dx = offset.x, dy = offset.y;
+
+    for (auto* widget : selectedWidgets)
+    {
+        auto* unit = widget->getParentComponent();
+
+        if (unit == nullptr)
+            continue;
+
+        const auto start = widget->getDragStart();
+        dx = juce::jmax (mx - start.x, juce::jmin (unit->getWidth() - mx - widget->getWidth() - start.x, dx));
+        dy = juce::jmax (my - start.y, juce::jmin (unit->getHeight() - my - widget->getHeight() - start.y, dy));
+    }
+
+    const auto grid = getGridSize();
+    const auto snap = [grid] (int v) { return juce::roundToInt (std::round ((float) v / grid) * grid); };
+
+    for (auto* widget : selectedWidgets)
+    {
+        const auto target = widget->getDragStart() + juce::Point<int> (dx, dy);
+        widget->setTopLeftPosition (snap (target.x), snap (target.y));
+        widget->constrainToParent();
+
+        if (recordOrigin)
+            widget->recordDragStart();
+    }
+}
+
+void RackView::setUpdateOnLoadForAllWidgets (bool shouldUpdate)
+{
+    for (auto* widget : getWidgets())
+        widget->updateOnLoadVux = shouldUpdate;
+
+    if (shouldUpdate)
+        storeLoadValues();
+}
+
+void RackView::storeLoadValues()
+{
+    for (auto* widget : getWidgets())
+        if (widget->updateOnLoadVux)
+            widget->setLoadValue (widget->getValue());
 }
 
 } // namespace vux

@@ -107,6 +107,23 @@ TEST_F (TwoChannelBlocks, OutputGainJumpMovesOneStepPerBlockAndEndsExactly)
     EXPECT_LT (output->getSmoothedOutputPeak(), 0.001f) << "the smoothed peak dies away once the output is silent";
 }
 
+TEST_F (TwoChannelBlocks, ChannelPeaksAreHeldUntilTakenAndMutedOutputsShowNothing)
+{
+    output->setGain (0, 0.5f);
+    output->setChannelMuted (2, true);
+
+    for (int block = 0; block < 12; ++block)
+        runOutput();
+
+    EXPECT_NEAR (output->takeChannelPeak (0), 1.0f, 1.0e-4f) << "the highest since the last look: before the gain fell";
+    runOutput();
+    EXPECT_NEAR (output->takeChannelPeak (0), 0.5f, 1.0e-4f) << "after the gain";
+    EXPECT_EQ (output->takeChannelPeak (0), 0.0f) << "taking it clears it";
+    EXPECT_EQ (output->takeChannelPeak (1), 0.0f) << "a muted channel sends nothing";
+    EXPECT_EQ (output->takeChannelPeak (2), 0.0f) << "no such channel";
+    EXPECT_EQ (output->takeChannelPeak (-1), 0.0f);
+}
+
 TEST_F (TwoChannelBlocks, FadeSteps)
 {
     output->startFadeOut (0.0f);

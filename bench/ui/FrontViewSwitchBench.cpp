@@ -1,0 +1,219 @@
+// Switching rackspaces while the front view shows them, on the real JACK server (scripts/test
+// and CI start `jackd -d dummy`, 48 kHz, 256 frames): ten rackspaces, each an MDA piano and
+// delay with a panel of 100 widgets bound to their parameters, switched 1000 times. Reported:
+// the median and the largest time from a switch request to the first block the new rackspace
+// renders, and the xruns the JACK device counted meanwhile. Needs a display (Xvfb) and
+// mda-lv2; skipped without them.
+#include "app/Globals.h"
+#include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
+#include "internal/audio/GainControlAudioProcessor.h"
+#include "plugins/PluginDescription.h"
+#include "ui/FrontView.h"
+#include "ui/RightPane.h"
+#include "ui/panel/RackUnit.h"
+#include "ui/panel/RackView.h"
+#include "widgets/DefaultLookAndFeel.h"
+#include "widgets/VuxRackWidget.h"
+#include "widgets/WidgetFactory.h"
+
+#include "FirstBlockProbe.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace vux
+{
+namespace
+{
+constexpr int numRackSpaces = 10, widgetsPerPanel = 100, numSwitches = 1000;
+
+using bench::FirstBlockProbe;
+
+juce::uint32 addLv2 (RackSpace& rackSpace, const char* uri)
+{
+    juce::LV2PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, uri);
+
+    if (found.isEmpty())
+        return 0;
+
+    const PluginDescription description (*found[0]);
+    const auto id = rackSpace.addPluginFromDescription (&description, 0);
+    return id != RackSpace::invalidNodeId ? id : 0;
+}
+
+juce::String openJack()
+{
+    auto& devices = Globals::getInstance().getAudioDeviceManager();
+    devices.getAvailableDeviceTypes();
+    devices.setCurrentAudioDeviceType ("JACK", true);
+    auto* type = devices.getCurrentDeviceTypeObject();
+
+    if (type == nullptr || type->getTypeName() != "JACK")
+        return "no JACK device type";
+
+    type->scanForDevices();
+    auto setup = devices.getAudioDeviceSetup();
+    setup.outputDeviceName = setup.inputDeviceName = type->getDeviceNames (false)[0];
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+    setup.inputChannels.setRange (0, 2, true);
+    setup.outputChannels.setRange (0, 2, true);
+    setup.sampleRate = 48000.0;
+    setup.bufferSize = 256;
+
+    if (auto error = devices.setAudioDeviceSetup (setup, true); error.isNotEmpty())
+        return error;
+
+    return devices.getCurrentAudioDevice() != nullptr ? juce::String() : juce::String ("no JACK server");
+}
+
+/** One rackspace: piano into delay into a probe, and 100 knobs bound round the two plug-ins'
+    parameters on its panel. */
+FirstBlockProbe* buildRackSpace (RackSpace& rackSpace)
+{
+    const auto piano = addLv2 (rackSpace, "http://drobilla.net/plugins/mda/EPiano");
+    const auto delay = addLv2 (rackSpace, "http://drobilla.net/plugins/mda/Delay");
+
+    if (piano == 0 || delay == 0)
+        return nullptr;
+
+    auto probeOwner = std::make_unique<FirstBlockProbe>();
+    auto* probe = probeOwner.get();
+    const auto probeId = rackSpace.addNode (std::move (probeOwner))->nodeId;
+    auto& graph = rackSpace.getGraph();
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        graph.addConnection (piano, ch, delay, ch);
+        graph.addConnection (delay, ch, probeId, ch);
+        graph.addConnection (probeId, ch, rackSpace.getAudioOutputNodeId(), ch);
+    }
+
+    auto& unit = *dynamic_cast<RackView&> (rackSpace.getPanel()).getRackUnit (0);
+
+    for (int i = 0; i < widgetsPerPanel; ++i)
+    {
+        auto& knob = unit.addWidget (createWidget (&rackSpace, VuxRackWidget::knobType, i % 10, false));
+        knob.setBounds (45 + (i % 20) * 55, 10 + (i / 20) * 65, 50, 60);
+        knob.recordRelativeGeometry();
+        const auto block = i % 2 == 0 ? piano : delay;
+        auto* processor = graph.getNodeForId (block)->getProcessor();
+        knob.setNodeId ((int) block);
+        knob.setParamIndex (i % juce::jmax (1, processor->getParameters().size()));
+    }
+
+    return probe;
+}
+
+void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        state.SkipWithError ("needs a display");
+        return;
+    }
+
+    static DefaultLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    if (const auto error = openJack(); error.isNotEmpty())
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+
+    auto& manager = RackSpaceManager::createInstance();
+    manager.prompts.showWarning = [] (const juce::String&, const juce::String&) {};
+    manager.prompts.askYesNo = [] (const juce::String&, const juce::String&) { return false; };
+    manager.prompts.showProgressWindow = false;
+    manager.settleMillisecondsPerRackSpace = 0;
+    manager.removeAllRackSpaces (true);
+
+    juce::Array<FirstBlockProbe*> probes;
+
+    for (int r = 0; r < numRackSpaces; ++r)
+    {
+        auto* probe = buildRackSpace (*manager.getRackSpace (manager.createNewRackSpace (true)));
+
+        if (probe == nullptr)
+        {
+            state.SkipWithError ("mda-lv2 is not installed");
+            return;
+        }
+
+        probes.add (probe);
+    }
+
+    manager.switchToRackSpace (0, -1, true);
+
+    juce::Component window;
+    RightPane pane;
+    window.setSize (1280, 800);
+    window.addAndMakeVisible (pane);
+    pane.setBounds (300, 0, 980, 800);
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+
+    auto* loop = juce::MessageManager::getInstance();
+    loop->runDispatchLoopUntil (500);
+
+    auto* device = Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice();
+    const auto xrunsBefore = device->getXRunCount();
+    std::vector<double> times;
+    int shownByFrontView = 0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < numSwitches; ++i)
+        {
+            const auto next = (i + 1) % numRackSpaces;
+            probes[next]->firstBlockTime = 0.0;
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+
+            if (! manager.switchToRackSpace (next, -1, true))
+            {
+                state.SkipWithError ("switch refused");
+                return;
+            }
+
+            while (probes[next]->firstBlockTime.load() == 0.0 && juce::Time::getMillisecondCounterHiRes() - start < 2000.0)
+                loop->runDispatchLoopUntil (1);
+
+            if (probes[next]->firstBlockTime.load() == 0.0)
+            {
+                state.SkipWithError ("the new rackspace rendered nothing");
+                return;
+            }
+
+            times.push_back (probes[next]->firstBlockTime.load() - start);
+
+            // The front view follows and paints the new panel before the next switch.
+            loop->runDispatchLoopUntil (10);
+
+            if (pane.getFrontView().getShownRackView() == &manager.getRackSpace (next)->getPanel())
+                ++shownByFrontView;
+        }
+    }
+
+    std::sort (times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["max_ms"] = times.back();
+    state.counters["xruns"] = device->getXRunCount() - xrunsBefore;
+    state.counters["switches"] = (double) times.size();
+    state.counters["shown"] = shownByFrontView;
+    state.counters["buffer"] = device->getCurrentBufferSizeSamples();
+    state.counters["rate"] = device->getCurrentSampleRate();
+
+    window.removeFromDesktop();
+    manager.removeAllRackSpaces (true);
+    Globals::getInstance().getAudioDeviceManager().closeAudioDevice();
+}
+
+} // namespace
+} // namespace vux
+
+BENCHMARK (vux::BM_SwitchWithTheFrontViewShowing)->Unit (benchmark::kMillisecond)->Iterations (1);

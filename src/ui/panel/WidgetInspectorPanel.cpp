@@ -1,0 +1,160 @@
+#include "ui/panel/WidgetInspectorPanel.h"
+
+#include "app/Globals.h"
+#include "control/MIDIControlListener.h"
+#include "control/PluginParamListener.h"
+#include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
+#include "plugins/PluginWindow.h"
+#include "ui/panel/RackView.h"
+#include "widgets/VuxRackWidget.h"
+
+namespace vux
+{
+
+namespace
+{
+PluginWindow* findOpenEditor (const AudioProcessorGraph::Node* node)
+{
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+        if (auto* window = dynamic_cast<PluginWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (window->getNode() == node)
+                return window;
+
+    return nullptr;
+}
+} // namespace
+
+WidgetInspectorPanel::WidgetInspectorPanel()
+{
+    for (auto* label : { &lblProperties, &lblWidget, &lblPlugins })
+    {
+        label->setFont (juce::Font (15.0f, juce::Font::plain));
+        label->setJustificationType (juce::Justification::centredLeft);
+        addAndMakeVisible (label);
+    }
+
+    lblProperties.setJustificationType (juce::Justification::centred);
+    lblProperties.setColour (juce::Label::backgroundColourId, juce::Colour (0x39ffffff));
+
+    btnLearnParam.setTooltip ("Move a parameter of the plugin to bind this widget to it");
+    btnLearnParam.onClick = [this]
+    {
+        if (btnLearnParam.getToggleState())
+            updateParameterListener();
+        else
+            stopParameterLearn();
+    };
+
+    btnLearnMIDI.setTooltip ("Move a MIDI control to assign it to this widget");
+    btnLearnMIDI.onClick = [this] { toggleMIDILearn(); };
+
+    addAndMakeVisible (btnLearnParam);
+    addAndMakeVisible (btnLearnMIDI);
+    setSize (600, 400);
+}
+
+WidgetInspectorPanel::~WidgetInspectorPanel()
+{
+    parameterListener.reset();
+}
+
+void WidgetInspectorPanel::setRackView (RackView* view)
+{
+    rackView = view;
+}
+
+void WidgetInspectorPanel::setSelection (const juce::Array<VuxRackWidget*>& widgets)
+{
+    selection = widgets;
+}
+
+void WidgetInspectorPanel::updateControls()
+{
+    juce::String text;
+
+    if (selection.size() == 1)
+        text << selection.getFirst()->getWidgetTypeName() << ": " << selection.getFirst()->getCaption();
+    else if (selection.size() > 1)
+        text << selection.size() << " widgets";
+
+    lblWidget.setText (text, juce::dontSendNotification);
+    btnLearnMIDI.setToggleState (Globals::getInstance().getMidiControlListener().isLearning(), juce::dontSendNotification);
+}
+
+void WidgetInspectorPanel::updatePluginList()
+{
+    pluginNames.clear();
+
+    if (auto* manager = RackSpaceManager::getInstance())
+        if (auto* rackSpace = manager->getCurrentRackSpace (false))
+            for (int i = 0; i < rackSpace->getGraph().getNumNodes(); ++i)
+                if (auto* node = rackSpace->getGraph().getNode (i))
+                    pluginNames.add (rackSpace->getNodeDisplayName (node->nodeId));
+
+    lblPlugins.setText (pluginNames.joinIntoString (", "), juce::dontSendNotification);
+}
+
+void WidgetInspectorPanel::toggleMIDILearn()
+{
+    auto& listener = Globals::getInstance().getMidiControlListener();
+
+    if (listener.isLearning())
+        listener.finishLearning();
+    else if (! selection.isEmpty())
+        listener.startLearning (selection.getLast());
+
+    btnLearnMIDI.setToggleState (listener.isLearning(), juce::dontSendNotification);
+}
+
+void WidgetInspectorPanel::updateParameterListener()
+{
+    parameterListener.reset();
+
+    if (selection.size() != 1 || selection.getFirst()->getRackSpace() == nullptr)
+    {
+        stopParameterLearn();
+        return;
+    }
+
+    auto* widget = selection.getFirst();
+    auto& rackSpace = *widget->getRackSpace();
+    const auto nodeId = (juce::uint32) widget->getNodeId();
+    parameterListener = std::make_unique<PluginParamListener> (nodeId, rackSpace);
+    btnLearnParam.setToggleState (true, juce::dontSendNotification);
+
+    if (auto* node = rackSpace.getGraph().getNodeForId (nodeId); node != nullptr && node->getProcessor() != nullptr)
+    {
+        if (auto* open = findOpenEditor (node))
+        {
+            open->toFront (false);
+        }
+        else if (auto* window = PluginWindow::getWindowFor (node, PluginWindow::normal))
+        {
+            window->toFront (false);
+            openedEditor = true;
+        }
+    }
+
+    learningWidget = widget;
+}
+
+void WidgetInspectorPanel::stopParameterLearn()
+{
+    parameterListener.reset();
+    learningWidget = nullptr;
+    openedEditor = false;
+    btnLearnParam.setToggleState (false, juce::dontSendNotification);
+}
+
+void WidgetInspectorPanel::resized()
+{
+    lblProperties.setBounds (0, 0, getWidth(), 24);
+    lblWidget.setBounds (16, 32, getWidth() - 32, 24);
+    btnLearnMIDI.setBounds (16, 64, 160, 24);
+    btnLearnParam.setBounds (184, 64, 160, 24);
+    lblPlugins.setBounds (16, 96, getWidth() - 32, 24);
+}
+
+} // namespace vux
