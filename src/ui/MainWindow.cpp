@@ -16,6 +16,7 @@
 #include "script/editor/ScriptLogger.h"
 #include "ui/MainMenus.h"
 #include "ui/MainPanel.h"
+#include "ui/MainWindowScriptServices.h"
 #include "ui/MasterVolumeDisplay.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandDispatcher.h"
@@ -74,6 +75,7 @@ MainWindow::MainWindow (juce::ApplicationCommandManager& commands)
         splash->toFront (false);
 
     createScriptLogger();
+    scriptWindowServices = std::make_unique<MainWindowScriptServices>();
 
     deviceCheckCountdown = deviceCheckTicks;
     midiDeviceWatcher.announce = [] (const juce::String& text)
@@ -122,6 +124,7 @@ MainWindow::~MainWindow()
         ScriptLogSink::setCurrent (nullptr);
 
     scriptLogger.reset();
+    scriptWindowServices.reset();
 
     if (openGLContext.isAttached())
         openGLContext.detach();
@@ -280,6 +283,7 @@ void MainWindow::saveWindowState()
         ScriptLogSink::setCurrent (nullptr);
 
     scriptLogger.reset();
+    scriptWindowServices.reset();
     latencyTesterWindow.reset();
 
     clearContentComponent();
