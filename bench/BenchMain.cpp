@@ -3,6 +3,9 @@
 
 int main (int argc, char** argv)
 {
+    // Windows that benchmarks open get the application's X set-up (JUCE's error handler logs
+    // the X errors a desktop without a window manager causes instead of ending the process).
+    juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*> (nullptr); };
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     ::benchmark::Initialize (&argc, argv);
     if (::benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -162,7 +162,14 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
     loop->runDispatchLoopUntil (500);
 
     auto* device = Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice();
+
+    // The machine's own share: xruns over ten seconds of the same show playing unswitched.
+    const auto idleBefore = device->getXRunCount();
+    loop->runDispatchLoopUntil (10000);
+    state.counters["idle_xruns_10s"] = device->getXRunCount() - idleBefore;
+
     const auto xrunsBefore = device->getXRunCount();
+    const auto switchingStart = juce::Time::getMillisecondCounterHiRes();
     std::vector<double> times;
     int shownByFrontView = 0;
 
@@ -203,6 +210,7 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["max_ms"] = times.back();
     state.counters["xruns"] = device->getXRunCount() - xrunsBefore;
+    state.counters["switching_s"] = (juce::Time::getMillisecondCounterHiRes() - switchingStart) / 1000.0;
     state.counters["switches"] = (double) times.size();
     state.counters["shown"] = shownByFrontView;
     state.counters["buffer"] = device->getCurrentBufferSizeSamples();
