@@ -18,6 +18,11 @@ std::string makeFreshHome()
 
 int main (int argc, char** argv)
 {
+    // A web view in a test window starts this program again as its page process: that
+    // start goes to the class library's page process, never into the tests.
+    if (argc >= 2 && std::string (argv[1]) == "--juce-gtkwebkitfork-child")
+        return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+
     const auto home = makeFreshHome();
     const auto config = home + "/.config";
     ::setenv ("HOME", home.c_str(), 1);

@@ -273,7 +273,8 @@ void MainWindow::saveWindowState()
 
     settings.setValue ("renderingEngine", getRenderingEngines()[getActiveRenderingEngine()]);
 
-    Globals::getInstance().getChordProWindow()->setVisible (false);
+    if (auto* lyrics = Globals::getInstance().findChordProWindow())
+        lyrics->setVisible (false);
     PluginWindow::closeAllWindows();
 
     if (ScriptLogSink::getCurrent() == scriptLogger.get())
