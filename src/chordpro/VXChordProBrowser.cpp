@@ -46,7 +46,17 @@ VXChordProBrowser::VXChordProBrowser()
 VXChordProBrowser::~VXChordProBrowser()
 {
     browser->removeMouseListener (this);
-    browser.reset();
+    removeChildComponent (browser.get());
+
+    // The embedded page window posts calls to the message thread that refer to it, for the
+    // X events it receives; it is deleted once those have been delivered. Without a message
+    // loop nothing is delivered any more, and it goes at once.
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messages == nullptr || messages->hasStopMessageBeenSent())
+        return;
+
+    juce::Timer::callAfterDelay (1000, [retired = std::shared_ptr<PageBrowser> (browser.release())] {});
 }
 
 void VXChordProBrowser::goToURL (const juce::String& url)

@@ -14,14 +14,14 @@ namespace vux
 {
 
 VXChordProWindow::VXChordProWindow()
-    : juce::DocumentWindow ("Song Lyrics/Chords Editor", juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow ("Song Lyrics/Chords Editor", juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, false)
 {
     auto content = std::make_unique<ChordProViewer>();
     viewer = content.get();
     setContentOwned (content.release(), true);
 
-    setUsingNativeTitleBar (true);
     setResizable (true, true);
+    addToDesktopWithNativeTitleBar (*this);
     setTopLeftPosition (10, 10);
     setResizeLimits (530, 120, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
     setName ("Song Lyrics/Chords Editor");

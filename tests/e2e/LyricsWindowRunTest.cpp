@@ -123,14 +123,16 @@ TEST_F (LyricsWindowRun, CtrlEShowsTheActiveSongsLyrics)
     EXPECT_TRUE (test::waitFor ([&]
     {
         page = decodeReferences (newestPage().loadFileAsString());
-        return page.contains ("<div class=\"title\">Amazing Grace</div>");
+        return page.contains ("<div class=title>Amazing Grace</div>");
     }, 30000)) << page;
     EXPECT_TRUE (page.contains ("Amazing")) << page;
 
     // The web view drew the page: the area below the tabs is not one plain colour.
     juce::Thread::sleep (3000);
-    const auto shot = test::screenshot (lyricsWindow, home.getChildFile ("lyrics.png"));
-    ASSERT_TRUE (shot.isValid());
+    const auto shownWindow = test::findWindow ("Song Lyrics/Chords Editor", 10000);
+    const auto shot = test::screenshot (shownWindow, home.getChildFile ("lyrics.png"));
+    ASSERT_TRUE (shot.isValid()) << "window " << shownWindow << " at " << test::windowArea (shownWindow).toString()
+                                 << ", screen " << juce::ImageFileFormat::loadFrom (home.getChildFile ("lyrics.png")).getBounds().toString();
 
     if (const auto keep = juce::SystemStats::getEnvironmentVariable ("VUX_KEEP_SCREENSHOTS", {}); keep.isNotEmpty())
         home.getChildFile ("lyrics.png").copyFileTo (juce::File (keep).getChildFile ("lyrics-window.png"));
@@ -148,6 +150,12 @@ TEST_F (LyricsWindowRun, CtrlEShowsTheActiveSongsLyrics)
     app.sendTerminationRequest();
     EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
     EXPECT_FALSE (temporary.getChildFile ("vxchordprotemp").exists()) << "the page files are removed at the end";
+
+    // The web view's page process (this program started again) ends with it.
+    EXPECT_TRUE (test::waitFor ([]
+    {
+        return runTool ({ "pgrep", "-f", juce::String (VUX_APP_EXECUTABLE) + " --juce-gtkwebkitfork-child" }).isEmpty();
+    }, 10000)) << "a page process outlived the program";
 }
 
 } // namespace
