@@ -5,6 +5,7 @@
 #include "app/InstanceNames.h"
 #include "document/RackSpaceManager.h"
 #include "script/editor/ScriptEditorWindow.h"
+#include "script/editor/ScriptFiles.h"
 #include "ui/MainWindow.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandIDs.h"
@@ -225,7 +226,7 @@ void openRecentScript (int index, MainWindow& window)
 
     if (auto* editor = findCurrentScriptEditorWindow())
     {
-        loadScriptFile (editor->getEditorContent(), recent.getFile (index));
+        loadScriptFile (editor->getContentComponent(), recent.getFile (index));
         window.menuItemsChanged();
     }
 }

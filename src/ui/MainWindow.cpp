@@ -17,6 +17,7 @@
 #include "script/editor/ScriptLogger.h"
 #include "ui/MainMenus.h"
 #include "ui/MainPanel.h"
+#include "ui/MainWindowScriptServices.h"
 #include "ui/MasterVolumeDisplay.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandDispatcher.h"
@@ -75,6 +76,7 @@ MainWindow::MainWindow (juce::ApplicationCommandManager& commands)
         splash->toFront (false);
 
     createScriptLogger();
+    scriptWindowServices = std::make_unique<MainWindowScriptServices>();
 
     deviceCheckCountdown = deviceCheckTicks;
     midiDeviceWatcher.announce = [] (const juce::String& text)
@@ -123,6 +125,7 @@ MainWindow::~MainWindow()
         ScriptLogSink::setCurrent (nullptr);
 
     scriptLogger.reset();
+    scriptWindowServices.reset();
 
     if (openGLContext.isAttached())
         openGLContext.detach();
@@ -282,6 +285,7 @@ void MainWindow::saveWindowState()
         ScriptLogSink::setCurrent (nullptr);
 
     scriptLogger.reset();
+    scriptWindowServices.reset();
     latencyTesterWindow.reset();
 
     clearContentComponent();

@@ -13,6 +13,7 @@ class MainPanel;
 class PluginListWindow;
 class RackSpace;
 class ScriptLogger;
+class MainWindowScriptServices;
 
 /** The application's one main window.
 
@@ -128,6 +129,7 @@ public:
     std::unique_ptr<juce::DocumentWindow> latencyTesterWindow;
     std::unique_ptr<juce::DocumentWindow> rigManagerWindow;   ///< made once, then only shown again
     std::unique_ptr<ScriptLogger> scriptLogger;
+    std::unique_ptr<MainWindowScriptServices> scriptWindowServices;   ///< what scripts reach of the windows
 
     MainPanel* getMainPanel() const noexcept;
 

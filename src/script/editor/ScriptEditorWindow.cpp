@@ -1,19 +1,19 @@
 #include "script/editor/ScriptEditorWindow.h"
 
-#include "app/AppSettings.h"
+#include "app/Globals.h"
+#include "app/NotificationNames.h"
 #include "app/WindowPlacement.h"
 #include "engine/RackSpace.h"
+#include "script/editor/ScriptView.h"
+#include "script/editor/VXCodeEditorComponent.h"
 
 namespace vux
 {
 
 namespace
 {
-// Far more than any script; a larger file is something else.
-constexpr juce::int64 maxScriptFileBytes = 16 * 1024 * 1024;
-
 /** The editor windows there are; deleted when the class library shuts down. A rackspace
-    that leaves the show takes its editor windows with it. */
+    that leaves the show takes its editor window with it. */
 class EditorWindows final : public juce::DeletedAtShutdown,
                             private RackSpace::DeletionListener
 {
@@ -42,161 +42,135 @@ juce::OwnedArray<ScriptEditorWindow>& openWindows()
 {
     return EditorWindows::getInstance()->windows;
 }
-
-void rememberRecentScript (const juce::File& file)
-{
-    auto* settings = AppSettings::getInstance().userSettings;
-
-    if (settings == nullptr)
-        return;
-
-    juce::RecentlyOpenedFilesList recent;
-    recent.setMaxNumberOfItems (10);
-    recent.restoreFromString (settings->getValue ("recentScriptFiles"));
-    recent.addFile (file);
-    settings->setValue ("recentScriptFiles", recent.toString());
-}
 } // namespace
 
-class ScriptEditorContent::TextListener final : public juce::CodeDocument::Listener
-{
-public:
-    explicit TextListener (ScriptEditorContent& o) : owner (o) {}
-
-    void codeDocumentTextInserted (const juce::String&, int) override  { update(); }
-    void codeDocumentTextDeleted (int, int) override                   { update(); }
-
-private:
-    void update() { owner.rackSpace.scriptText = owner.document.getAllContent(); }
-
-    ScriptEditorContent& owner;
-};
-
-ScriptEditorContent::ScriptEditorContent (RackSpace& r)
-    : rackSpace (r)
-{
-    document.replaceAllContent (rackSpace.scriptText);
-    document.clearUndoHistory();
-    textListener = std::make_unique<TextListener> (*this);
-    document.addListener (textListener.get());
-    addAndMakeVisible (editor);
-    setSize (700, 500);
-}
-
-ScriptEditorContent::~ScriptEditorContent()
-{
-    document.removeListener (textListener.get());
-}
-
-void ScriptEditorContent::resized()
-{
-    editor.setBounds (getLocalBounds());
-}
-
-//==============================================================================
 ScriptEditorWindow::ScriptEditorWindow (RackSpace& rackSpace)
-    : juce::DocumentWindow ("Script Editor - " + rackSpace.getName(),
-                            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                            juce::DocumentWindow::allButtons, false),
-      rackSpaceUid (rackSpace.uid)
+    : juce::DocumentWindow ("Script Editor", juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, false),
+      rackSpaceUid (rackSpace.uid),
+      scriptManager (rackSpace)
 {
-    content = new ScriptEditorContent (rackSpace);
-    setContentOwned (content, true);
+    view = new ScriptView (&scriptManager);
+    setContentOwned (view, true);
     setResizable (true, true);
     addToDesktopWithNativeTitleBar (*this);
-    centreWithSize (getWidth(), getHeight());
+    setTopLeftPosition (10, 10);
+    setName ("Script Editor:  " + scriptManager.getName());
+    view->loadLiveScript (scriptManager.scriptText);
+
+    if (scriptManager.scriptWindowPos.isNotEmpty())
+        restoreWindowStateFromString (scriptManager.scriptWindowPos);
+
+    constrainWindowToScreen (this, false);
+
+    if (auto* commands = Globals::getInstance().getCommandManager())
+        addKeyListener (commands->getKeyMappings());
+
+    Globals::getInstance().getActionBroadcaster().addActionListener (this);
 }
 
-ScriptEditorWindow::~ScriptEditorWindow() = default;
+ScriptEditorWindow::~ScriptEditorWindow()
+{
+    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+}
+
+void ScriptEditorWindow::storePosition()
+{
+    scriptManager.scriptWindowPos = getWindowStateAsString();
+}
+
+void ScriptEditorWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+
+    if (! isVisible())
+        storePosition();
+}
+
+void ScriptEditorWindow::resized()
+{
+    juce::DocumentWindow::resized();
+
+    if (isVisible())
+        storePosition();
+}
+
+void ScriptEditorWindow::moved()
+{
+    juce::DocumentWindow::moved();
+
+    if (isVisible())
+        storePosition();
+}
 
 void ScriptEditorWindow::closeButtonPressed()
 {
     setVisible (false);
 }
 
+void ScriptEditorWindow::actionListenerCallback (const juce::String& message)
+{
+    if (message != MSG_RACK_SPACE_CHANGED)
+        return;
+
+    setName ("Script Editor:  " + scriptManager.getName());
+    view->renameLiveTab();
+}
+
+ScriptEditorWindow* ScriptEditorWindow::findFor (const juce::String& uid)
+{
+    if (EditorWindows::getInstanceWithoutCreating() == nullptr)
+        return nullptr;
+
+    for (auto* window : openWindows())
+        if (window->getRackSpaceUid() == uid)
+            return window;
+
+    return nullptr;
+}
+
 ScriptEditorWindow& ScriptEditorWindow::showFor (RackSpace& rackSpace)
 {
-    ScriptEditorWindow* window = nullptr;
-
-    for (auto* open : openWindows())
-        if (open->getRackSpaceUid() == rackSpace.uid)
-            window = open;
+    auto* window = findFor (rackSpace.uid);
 
     if (window == nullptr)
         window = openWindows().add (new ScriptEditorWindow (rackSpace));
 
     window->setVisible (true);
+    constrainWindowToScreen (window, false);
     window->toFront (true);
-    window->getEditorContent().getEditor().grabKeyboardFocus();
+
+    // Again once the window is on the screen: a window that was only just mapped may not take
+    // the focus yet.
+    if (auto* editor = window->getScriptView().getCurrentEditor())
+    {
+        editor->grabKeyboardFocus();
+
+        juce::MessageManager::callAsync ([safeEditor = juce::Component::SafePointer<juce::Component> (editor)]
+        {
+            if (safeEditor != nullptr && safeEditor->isShowing())
+                safeEditor->grabKeyboardFocus();
+        });
+    }
+
     return *window;
 }
 
-void ScriptEditorWindow::forget (const juce::String& rackSpaceUid)
+void ScriptEditorWindow::hideFor (const RackSpace& rackSpace)
 {
+    if (auto* window = findFor (rackSpace.uid))
+        window->setVisible (false);
+}
+
+void ScriptEditorWindow::forget (const juce::String& uid)
+{
+    if (EditorWindows::getInstanceWithoutCreating() == nullptr)
+        return;
+
     auto& windows = openWindows();
 
     for (int i = windows.size(); --i >= 0;)
-        if (windows[i]->getRackSpaceUid() == rackSpaceUid)
+        if (windows[i]->getRackSpaceUid() == uid)
             windows.remove (i);
-}
-
-//==============================================================================
-void showScriptHelper (ScriptEditorContent& content)
-{
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Script helper",
-                                            "Templates and help for the script language will be offered here.",
-                                            "OK", &content);
-}
-
-bool saveScriptFile (ScriptEditorContent& content)
-{
-    juce::FileChooser chooser ("Save script to file", content.currentFile, "*.vxscript");
-
-    if (! chooser.browseForFileToSave (true))
-        return false;
-
-    const auto file = chooser.getResult().withFileExtension ("vxscript");
-
-    if (! file.replaceWithText (content.getDocument().getAllContent()))
-    {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error",
-                                                "Couldn't write to the file " + file.getFullPathName());
-        return false;
-    }
-
-    content.currentFile = file;
-    rememberRecentScript (file);
-    return true;
-}
-
-bool loadScriptFile (ScriptEditorContent& content, const juce::File& file)
-{
-    auto chosen = file;
-
-    if (chosen == juce::File())
-    {
-        juce::FileChooser chooser ("Open script from file", content.currentFile, "*.vxscript");
-
-        if (! chooser.browseForFileToOpen())
-            return false;
-
-        chosen = chooser.getResult();
-    }
-
-    if (! chosen.existsAsFile())
-        return false;
-
-    if (chosen.getSize() > maxScriptFileBytes)
-    {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error",
-                                                "The file " + chosen.getFullPathName() + " is too large to be a script.");
-        return false;
-    }
-
-    content.getDocument().replaceAllContent (chosen.loadFileAsString());
-    content.currentFile = chosen;
-    rememberRecentScript (chosen);
-    return true;
 }
 
 } // namespace vux

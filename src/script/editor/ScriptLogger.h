@@ -4,24 +4,34 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <deque>
+
 namespace vux
 {
 
 class LogView;
 
-/** The "Script Logger" window: a log view to which the scripts' messages are appended.
-    Installed as the program's script log while it exists; messages from other threads are
-    handed to the message thread in the order they came. Its close button hides it. */
+/** The "Script Logger" window: what scripts print and the script runtime's own reports.
+    Installed as the program's script log while it exists. Lines from any thread are queued
+    and handed to the message thread in the order they came; they always go at the end of
+    the log, whatever the user selected, and the log keeps the newest maxLines lines (half
+    as many again before it trims), so a script printing in a loop cannot exhaust memory. Its
+    close button hides it; its place is kept in the settings. */
 class ScriptLogger : public juce::DocumentWindow,
-                     public ScriptLogSink
+                     public ScriptLogSink,
+                     private juce::AsyncUpdater
 {
 public:
+    static constexpr int maxLines = 10000;
+
     ScriptLogger();
     ~ScriptLogger() override;
 
     LogView& getLogView() noexcept               { return *logView; }
     juce::TextEditor& getLogEditor() noexcept    { return *logEditor; }
 
+    void resized() override;
+    void moved() override;
     void closeButtonPressed() override;
 
     void displayText (const juce::String& text, bool open) override;
@@ -29,13 +39,30 @@ public:
     void open() override;
     void close() override;
 
+    /** Delivers what is queued now (message thread). */
+    void flush();
+
 private:
-    void onMessageThread (std::function<void (ScriptLogger&)> work);
+    struct Request
+    {
+        enum Kind { line, clearLog, showWindow, hideWindow } kind;
+        juce::String text;
+        bool openWindow = false;
+    };
+
+    void post (Request request);
+    void handleAsyncUpdate() override;
+    void appendLines (const juce::String& text, int numLines);
+    void storePosition();
 
     LogView* logView = nullptr;
     juce::TextEditor* logEditor = nullptr;
+    int numLinesShown = 0;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptLogger)
+    juce::CriticalSection queueLock;
+    std::deque<Request> queue;
+    int numQueuedLines = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScriptLogger)
 };
 

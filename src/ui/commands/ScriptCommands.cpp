@@ -3,6 +3,7 @@
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpace.h"
 #include "script/editor/ScriptEditorWindow.h"
+#include "script/editor/ScriptFiles.h"
 #include "script/editor/ScriptLogger.h"
 #include "ui/MainWindow.h"
 #include "ui/commands/CommandContext.h"
@@ -19,12 +20,7 @@ ScriptEditorWindow* findCurrentScriptEditorWindow()
     if (current == nullptr)
         return nullptr;
 
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* editor = dynamic_cast<ScriptEditorWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            if (editor->getRackSpaceUid() == current->uid)
-                return editor;
-
-    return nullptr;
+    return ScriptEditorWindow::findFor (current->uid);
 }
 
 bool ScriptCommands::perform (juce::CommandID id, const CommandContext& context, MainWindow& window)
@@ -36,6 +32,7 @@ bool ScriptCommands::perform (juce::CommandID id, const CommandContext& context,
             {
                 logger->setVisible (true);
                 logger->toFront (true);
+                logger->grabKeyboardFocus();
             }
             return true;
 
@@ -46,13 +43,13 @@ bool ScriptCommands::perform (juce::CommandID id, const CommandContext& context,
 
         case CommandIDs::showScriptHelper:
             if (auto* editor = findCurrentScriptEditorWindow())
-                showScriptHelper (editor->getEditorContent());
+                showScriptHelper (editor->getContentComponent());
             return true;
 
         case CommandIDs::saveScriptToFile:
             if (auto* editor = findCurrentScriptEditorWindow())
             {
-                saveScriptFile (editor->getEditorContent());
+                saveScriptFile (editor->getContentComponent());
                 window.menuItemsChanged();
             }
             return true;
@@ -60,7 +57,7 @@ bool ScriptCommands::perform (juce::CommandID id, const CommandContext& context,
         case CommandIDs::openScriptFromFile:
             if (auto* editor = findCurrentScriptEditorWindow())
             {
-                loadScriptFile (editor->getEditorContent(), {});
+                loadScriptFile (editor->getContentComponent(), {});
                 window.menuItemsChanged();
             }
             return true;

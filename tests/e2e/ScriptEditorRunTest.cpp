@@ -1,0 +1,130 @@
+// The real Vuxstage as a user writes a script: Ctrl+Shift+@ opens the current rackspace's
+// script editor, a script with a syntax error on its second line is typed and compiled, and
+// the result box (read back through the clipboard) names the line, which the editor marks
+// with its red band; a script that opens the logger and prints shows its line there.
+#include "support/AppProcess.h"
+#include "support/DesktopTools.h"
+
+#include <gtest/gtest.h>
+
+namespace vux
+{
+namespace
+{
+using test::findWindow;
+using test::runTool;
+
+class ScriptEditorRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+
+        if (runTool ({ "which", "xclip" }).isEmpty())
+            GTEST_SKIP() << "xclip is needed (scripts/setup installs it)";
+
+        home = juce::File::createTempFile ("vuxstage-scripting");
+        ASSERT_TRUE (home.getChildFile (".config/Vuxstage").createDirectory());
+
+        juce::XmlElement root ("PROPERTIES");
+        auto* value = root.createNewChildElement ("VALUE");
+        value->setAttribute ("name", "scanPluginsOnStart");
+        value->setAttribute ("val", "0");
+        ASSERT_TRUE (root.writeTo (home.getChildFile (".config/Vuxstage/Vuxstage.settings")));
+    }
+
+    void TearDown() override { home.deleteRecursively(); }
+
+    static void click (const juce::String& window, int x, int y)
+    {
+        runTool ({ "xdotool", "mousemove", "--window", window, juce::String (x), juce::String (y) });
+        runTool ({ "xdotool", "click", "1" });
+    }
+
+    static void key (const juce::String& keys)   { runTool ({ "xdotool", "key", "--clearmodifiers", keys }); }
+    static void type (const juce::String& text)  { runTool ({ "xdotool", "type", "--delay", "30", text }); }
+
+    /** Replaces the editor's text by the lines, typed as a user types them. */
+    static void typeScript (const juce::String& editor, const juce::StringArray& lines)
+    {
+        click (editor, 300, 150);
+        key ("ctrl+a");
+        key ("BackSpace");
+
+        for (const auto& line : lines)
+        {
+            type (line);
+            key ("Return");
+        }
+    }
+
+    /** What a box holds, selected with Ctrl+A and copied with Ctrl+C. */
+    static juce::String copyText (const juce::String& window, int x, int y)
+    {
+        runTool ({ "xdotool", "windowraise", window });
+        runTool ({ "xdotool", "windowfocus", "--sync", window });
+        click (window, x, y);
+        key ("ctrl+a");
+        key ("ctrl+c");
+        juce::Thread::sleep (300);
+        return runTool ({ "timeout", "5", "xclip", "-o", "-selection", "clipboard" });
+    }
+
+    juce::File home;
+};
+
+TEST_F (ScriptEditorRun, ACompileErrorIsNamedAndMarkedAndPrintedLinesReachTheLogger)
+{
+    test::AppProcess app ({}, home);
+    ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
+
+    const auto mainWindow = findWindow ("^(Vuxstage|Untitled)");
+    ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
+
+    juce::String editor;
+    ASSERT_TRUE (test::waitFor ([&]
+    {
+        runTool ({ "xdotool", "windowfocus", "--sync", mainWindow });
+        key ("ctrl+shift+at");
+        editor = findWindow ("^Script Editor:  ", 3000);
+        return editor.isNotEmpty();
+    }, 60000)) << app.getOutput();
+
+    // Compile sits 94 pixels from the right and 70 from the bottom, 80 x 56; the result box
+    // 8 from the left and 74 from the bottom, 64 high.
+    const auto area = test::windowArea (editor);
+    const auto compile = [&] { click (editor, area.getWidth() - 54, area.getHeight() - 42); };
+    const auto resultText = [&] { return copyText (editor, 100, area.getHeight() - 42); };
+
+    typeScript (editor, { "var x : integer", "var = 3" });
+    compile();
+    EXPECT_TRUE (test::waitFor ([&] { return resultText().startsWith ("Syntax Error: Line 2, Col "); }, 20000)) << resultText();
+
+    // The band: the second line of the code is tinted red, the first is not.
+    const auto shot = test::screenshot (editor, home.getChildFile ("editor.png"));
+    ASSERT_TRUE (shot.isValid());
+    const auto lineColour = [&shot] (int y) { return shot.getPixelAt (400, y); };
+    int bandRows = 0;
+
+    for (int y = 70; y < 320; ++y)
+        if (const auto c = lineColour (y); c.getRed() > 240 && c.getGreen() < 235 && c.getGreen() > 180)
+            ++bandRows;
+
+    EXPECT_GT (bandRows, 5) << "no red band in " << home.getChildFile ("editor.png").getFullPathName();
+
+    typeScript (editor, { "Initialization", "OpenLogWindow()", "Print(\"hello from e2e\")", "End" });
+    compile();
+
+    const auto logger = findWindow ("^Script Logger$", 20000);
+    ASSERT_TRUE (logger.isNotEmpty());
+    EXPECT_TRUE (test::waitFor ([&] { return copyText (logger, 200, 150).contains ("hello from e2e"); }, 20000))
+        << copyText (logger, 200, 150);
+
+    app.sendTerminationRequest();
+    app.waitForExit();
+}
+
+} // namespace
+} // namespace vux
