@@ -5,6 +5,8 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <vector>
+
 namespace vux
 {
 
@@ -48,15 +50,14 @@ VXChordProBrowser::~VXChordProBrowser()
     browser->removeMouseListener (this);
     removeChildComponent (browser.get());
 
-    // The embedded page window posts calls to the message thread that refer to it, for the
-    // X events it receives; it is deleted once those have been delivered. Without a message
-    // loop nothing is delivered any more, and it goes at once.
-    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (messages == nullptr || messages->hasStopMessageBeenSent())
-        return;
-
-    juce::Timer::callAfterDelay (1000, [retired = std::shared_ptr<PageBrowser> (browser.release())] {});
+    // The class library's web view on this platform cannot be deleted safely while the
+    // program runs: its page process's thread waits for the message thread to take each of
+    // its messages, the deletion waits for that thread, and embedded-window calls posted
+    // for it may still be queued. The page view lives as long as the program (the lyrics
+    // window is never deleted before the end), so its browser is retired rather than
+    // deleted; its page process ends with the program.
+    static std::vector<PageBrowser*> retired;
+    retired.push_back (browser.release());
 }
 
 void VXChordProBrowser::goToURL (const juce::String& url)
