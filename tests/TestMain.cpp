@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <string>
 
 namespace
@@ -18,6 +20,14 @@ std::string makeFreshHome()
 
 int main (int argc, char** argv)
 {
+    // A web view in a test window starts this program again as its page process: that
+    // start goes to the class library's page process, never into the tests.
+    if (argc >= 2 && std::string (argv[1]) == "--juce-gtkwebkitfork-child")
+    {
+        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+        return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+    }
+
     const auto home = makeFreshHome();
     const auto config = home + "/.config";
     ::setenv ("HOME", home.c_str(), 1);

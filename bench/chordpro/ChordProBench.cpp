@@ -1,8 +1,11 @@
 // Reading and rendering ChordPro text: a generated song of 1,000 lines and a file of one
 // 10 MB line. The cost per character of both should be alike: reading and rendering are
 // linear in the text, however long its lines are.
+#include "app/AppSettings.h"
 #include "chordpro/ChordProAST.h"
 #include "chordpro/ChordProPageBuilder.h"
+#include "chordpro/ChordProPageFolder.h"
+#include "chordpro/ChordProPageView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +83,84 @@ void BM_ChordProOneLine10MB (benchmark::State& state)
     parseAndRender (state, oneLongLine());
 }
 
+/** The lyrics viewer's page, without its window: a settings file and a temporary folder
+    of the benchmark's own, and a page view that only takes note of the address. */
+struct PageRendering : public vux::ChordProPageView
+{
+    PageRendering()
+    {
+        folder.createDirectory();
+        ::setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+        vux::AppSettings::openSettingsFile (properties, "settings");
+        settings = std::make_unique<vux::AppSettings> (properties, juce::File());
+        builder = std::make_unique<vux::ChordProPageBuilder> (*settings, *this);
+    }
+
+    ~PageRendering() override
+    {
+        builder.reset();
+        settings.reset();
+        properties.closeFiles();
+        folder.deleteRecursively();
+    }
+
+    void goToURL (const juce::String& url) override  { lastURL = url; }
+    void showTab (int) override                      {}
+
+    const juce::File folder { juce::File::createTempFile ("chordprobench") };
+    juce::ApplicationProperties properties;
+    std::unique_ptr<vux::AppSettings> settings;
+    std::unique_ptr<vux::ChordProPageBuilder> builder;
+    juce::String lastURL;
+};
+
+/** What the viewer does for every page: parse the editor's text, build the HTML and write
+    it to a new page file. */
+void BM_ChordProRenderPage1000Lines (benchmark::State& state)
+{
+    PageRendering rendering;
+    rendering.builder->codeDocument.replaceAllContent (generatedSong (1000));
+    rendering.builder->css = "<style>\n.chord\n   {\n   color: red;\n   }\n\n</style>";
+    int rendered = 0;
+
+    for (auto _ : state)
+    {
+        rendering.builder->renderPage();
+
+        // Keep the folder small, as the viewer's own run does over a show.
+        if (++rendered % 200 == 0)
+        {
+            state.PauseTiming();
+            vux::ChordProPageFolder::remove();
+            state.ResumeTiming();
+        }
+    }
+
+    benchmark::DoNotOptimize (rendering.lastURL);
+}
+
+/** The floor: reading the same text from a file and writing it to another with juce::File. */
+void BM_ChordProPlainReadWrite1000Lines (benchmark::State& state)
+{
+    const auto folder = juce::File::createTempFile ("chordprofloor");
+    folder.createDirectory();
+    const auto source = folder.getChildFile ("song.pro");
+    source.replaceWithText (generatedSong (1000));
+    const auto target = folder.getChildFile ("copy.html");
+
+    for (auto _ : state)
+    {
+        const auto text = source.loadFileAsString();
+        benchmark::DoNotOptimize (target.replaceWithText (text));
+    }
+
+    folder.deleteRecursively();
+}
+
 } // namespace
 
+BENCHMARK (BM_ChordProRenderPage1000Lines)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ChordProPlainReadWrite1000Lines)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ChordProSong1000Lines)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ChordProOneLine10MB)->Unit (benchmark::kMillisecond);

@@ -243,6 +243,11 @@ VXChordProWindow* Globals::getChordProWindow()
     return chordProWindow.get();
 }
 
+void Globals::deleteChordProWindow()
+{
+    chordProWindow.reset();
+}
+
 void Globals::refreshInternalPluginDescriptions()
 {
     const InternalPluginFormat format;

@@ -112,6 +112,13 @@ public:
     /** The lyrics and chords window, made (hidden) on first use; callers show it. */
     VXChordProWindow* getChordProWindow();
 
+    /** The lyrics window when one was made; null before, without making one. */
+    VXChordProWindow* findChordProWindow() const noexcept { return chordProWindow.get(); }
+
+    /** Deletes the lyrics window at the end of the program's run (its viewer removes the
+        page files). */
+    void deleteChordProWindow();
+
     /** The MIDI monitor window, hidden until shown; null before start-up built it. */
     juce::DocumentWindow* getMidiMonitorWindow() const noexcept { return midiMonitorWindow.get(); }
 

@@ -132,6 +132,7 @@ void TheVuxRackApplication::shutdown()
 {
     terminationWatcher.reset();
     mainWindow.reset();
+    Globals::getInstance().deleteChordProWindow();
     instanceChannel.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel.reset();

@@ -1,19 +1,25 @@
 #include "chordpro/VXChordProWindow.h"
 
 #include "app/AppSettings.h"
-#include "app/StandInCalls.h"
-#include "app/StandInPanel.h"
+#include "app/Globals.h"
+#include "app/NotificationNames.h"
 #include "app/WindowPlacement.h"
+#include "chordpro/ChordProLyricsFolder.h"
+#include "chordpro/ChordProViewer.h"
+#include "setlist/SetlistManager.h"
+
+#include <limits>
 
 namespace vux
 {
 
 VXChordProWindow::VXChordProWindow()
-    : juce::DocumentWindow ("Song Lyrics/Chords Editor",
-                            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                            juce::DocumentWindow::allButtons, false)
+    : juce::DocumentWindow ("Song Lyrics/Chords Editor", juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, false)
 {
-    setContentOwned (new StandInPanel ("The active song's lyrics and chords will be shown here.", 700, 600), true);
+    auto content = std::make_unique<ChordProViewer>();
+    viewer = content.get();
+    setContentOwned (content.release(), true);
+
     setResizable (true, true);
     addToDesktopWithNativeTitleBar (*this);
     setTopLeftPosition (10, 10);
@@ -25,30 +31,98 @@ VXChordProWindow::VXChordProWindow()
         if (const auto state = settings->getValue ("chordProWindowPos"); state.isNotEmpty())
             restoreWindowStateFromString (state);
 
+        constrainWindowToScreen (this, true);
         setAlwaysOnTop (settings->getBoolValue ("cpStayOnTop", false));
     }
-
-    constrainWindowToScreen (this, true);
 }
 
-VXChordProWindow::~VXChordProWindow() = default;
-
-void VXChordProWindow::closeButtonPressed()
+VXChordProWindow::~VXChordProWindow()
 {
-    if (auto* settings = AppSettings::getInstance().userSettings)
-        settings->setValue ("chordProWindowPos", getWindowStateAsString());
+    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    clearContentComponent();
+}
 
-    setVisible (false);
+void VXChordProWindow::showCurrentSong()
+{
+    auto* manager = SetlistManager::getInstance();
+    auto* setlist = manager != nullptr ? manager->getActiveSetlist() : nullptr;
+    auto* song = setlist != nullptr ? setlist->getActiveSong() : nullptr;
+
+    if (song == nullptr)
+        return;
+
+    // The reference comes from the show file: only a file that really lies inside the
+    // lyrics folder is opened (and so ever written).
+    const auto file = ChordProLyricsFolder::resolveReference (juce::File (AppSettings::getInstance().getChordFolder()),
+                                                              song->songCordsLyrics);
+
+    if (file == juce::File() || ! viewer->loadFile (file))
+        viewer->clear();
 }
 
 void VXChordProWindow::loadFromFile()
 {
-    StandInCalls::record ("ChordProViewer::loadFromFile");
+    viewer->loadFromFile();
 }
 
 void VXChordProWindow::saveToFile()
 {
-    StandInCalls::record ("ChordProViewer::saveToFile");
+    viewer->saveToFile();
+}
+
+void VXChordProWindow::storeWindowState()
+{
+    if (auto* settings = AppSettings::getInstance().userSettings)
+        settings->setValue ("chordProWindowPos", getWindowStateAsString());
+}
+
+void VXChordProWindow::visibilityChanged()
+{
+    if (viewer != nullptr)
+    {
+        if (! isVisible())
+        {
+            storeWindowState();
+            viewer->commitText();
+        }
+        else
+        {
+            // Resizes while hidden were not laid out.
+            juce::DocumentWindow::resized();
+        }
+
+        showCurrentSong();
+    }
+
+    juce::DocumentWindow::visibilityChanged();
+}
+
+void VXChordProWindow::resized()
+{
+    if (! isVisible())
+        return;
+
+    juce::DocumentWindow::resized();
+    storeWindowState();
+}
+
+void VXChordProWindow::moved()
+{
+    juce::DocumentWindow::moved();
+
+    if (isVisible() && viewer != nullptr)
+        storeWindowState();
+}
+
+void VXChordProWindow::closeButtonPressed()
+{
+    setVisible (false);
+}
+
+void VXChordProWindow::actionListenerCallback (const juce::String& message)
+{
+    if (message == MSG_SONG_OR_PART_SWITCHED && isVisible())
+        showCurrentSong();
 }
 
 } // namespace vux

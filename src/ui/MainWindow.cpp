@@ -8,6 +8,7 @@
 #include "app/UserDialogs.h"
 #include "app/VXSplashScreen.h"
 #include "app/WindowPlacement.h"
+#include "chordpro/ChordProPageFolder.h"
 #include "chordpro/VXChordProWindow.h"
 #include "document/RackSpaceManager.h"
 #include "engine/BackgroundRackspace.h"
@@ -306,7 +307,8 @@ void MainWindow::saveWindowState()
 
     settings.setValue ("renderingEngine", getRenderingEngines()[getActiveRenderingEngine()]);
 
-    Globals::getInstance().getChordProWindow()->setVisible (false);
+    if (auto* lyrics = Globals::getInstance().findChordProWindow())
+        lyrics->setVisible (false);
     PluginWindow::closeAllWindows();
 
     if (ScriptLogSink::getCurrent() == scriptLogger.get())
@@ -341,6 +343,10 @@ void quitImmediately()
         window->saveWindowState();
         window->setVisible (false);
     }
+
+    // The lyrics window, hidden above, leaves no page files behind (its web view's page
+    // process ends with the program, see main()).
+    ChordProPageFolder::remove();
 
     // The audio server is told that the program leaves (a client that just vanishes leaves a
     // broken pipe in its log); closing is time-limited, so a server that does not answer

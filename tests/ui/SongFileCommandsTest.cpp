@@ -2,7 +2,6 @@
 // folder named after it (kept inside the chosen folder), and making or updating songs from
 // ChordPro files, copying outside files into the lyrics folder without overwriting.
 #include "app/AppSettings.h"
-#include "app/StandInCalls.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "ui/commands/CommandIDs.h"
@@ -222,13 +221,16 @@ TEST_F (SongFileCommandsTest, ExistingSongsAreUpdatedOnlyWhenTheUserAgrees)
 
 TEST_F (SongFileCommandsTest, LyricsLoadAndSaveNeedTheWindowShowing)
 {
-    StandInCalls::clear();
     EXPECT_TRUE (invoke (CommandIDs::songLyrics));
     EXPECT_TRUE (Globals::getInstance().getChordProWindow()->isVisible());
+
+    test::ModalAnswers answers;
+    answers.then (click ("Cancel"));
     EXPECT_TRUE (invoke (CommandIDs::loadLyrics));
     Globals::getInstance().getChordProWindow()->setVisible (false);
     EXPECT_TRUE (window->perform (juce::ApplicationCommandTarget::InvocationInfo (CommandIDs::saveLyrics)));
-    EXPECT_EQ (StandInCalls::get(), juce::StringArray ({ "ChordProViewer::loadFromFile" }));
+    EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ({ "Select lyrics/chords file" }));
+    Globals::getInstance().deleteChordProWindow();
 }
 
 } // namespace

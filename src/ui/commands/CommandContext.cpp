@@ -42,7 +42,7 @@ CommandContext CommandContext::gather()
         if (auto* part = context.activeSong->parts[context.activeSong->currentPart])
             context.activePartHasSnapshot = part->snapshot != nullptr;
 
-    if (auto* lyrics = globals.getChordProWindow())
+    if (auto* lyrics = globals.findChordProWindow())
         context.lyricsWindowVisible = lyrics->isVisible();
 
     context.scriptEditorOpen = findCurrentScriptEditorWindow() != nullptr;

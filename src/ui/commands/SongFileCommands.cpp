@@ -181,7 +181,7 @@ void showLyricsWindow()
 
 void loadOrSaveLyrics (bool load)
 {
-    auto* lyrics = Globals::getInstance().getChordProWindow();
+    auto* lyrics = Globals::getInstance().findChordProWindow();
 
     if (lyrics == nullptr || ! lyrics->isVisible())
         return;
