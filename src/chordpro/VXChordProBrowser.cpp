@@ -15,24 +15,33 @@ class VXChordProBrowser::PageBrowser : public juce::WebBrowserComponent
 public:
     explicit PageBrowser (VXChordProBrowser& ownerToUse)
         : juce::WebBrowserComponent (juce::WebBrowserComponent::Options {}),  // unloads the page while hidden
-          owner (ownerToUse)
+          owner (&ownerToUse)
     {
     }
+
+    /** A retired browser outlives its page view: from then on it counts nothing. */
+    void retire() noexcept   { owner = nullptr; }
 
     bool pageAboutToLoad (const juce::String& url) override
     {
         if (isAllowedURL (url))
             return true;
 
-        ++owner.numRefused;
+        if (owner != nullptr)
+            ++owner->numRefused;
+
         return false;
     }
 
     // A page opening a window of its own is never followed.
-    void newWindowAttemptingToLoad (const juce::String&) override  { ++owner.numRefused; }
+    void newWindowAttemptingToLoad (const juce::String&) override
+    {
+        if (owner != nullptr)
+            ++owner->numRefused;
+    }
 
 private:
-    VXChordProBrowser& owner;
+    VXChordProBrowser* owner;
 };
 
 VXChordProBrowser::VXChordProBrowser()
@@ -57,6 +66,7 @@ VXChordProBrowser::~VXChordProBrowser()
     // window is never deleted before the end), so its browser is retired rather than
     // deleted; its page process ends with the program.
     static std::vector<PageBrowser*> retired;
+    browser->retire();
     retired.push_back (browser.release());
 }
 

@@ -93,9 +93,11 @@ int lineOfFirst (const juce::String& text, const juce::String& marker)
     if (position < 0)
         return -1;
 
+    // The head is kept in a variable: a pointer into a temporary would outlive its text.
+    const auto head = text.substring (0, position);
     int line = 0;
 
-    for (auto p = text.substring (0, position).getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto p = head.getCharPointer(); ! p.isEmpty(); ++p)
         if (*p == '\n')
             ++line;
 
