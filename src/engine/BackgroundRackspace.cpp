@@ -76,6 +76,8 @@ void BackgroundRackspace::loadMetronomeBeatFile (const juce::String& path)
 
 void BackgroundRackspace::loadClick (AudioFilePlayerAudioProcessor& player, const juce::String& path, const juce::MemoryBlock& builtIn)
 {
+    player.clearLaneSelection();
+
     if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
     {
         const juce::File file (path);

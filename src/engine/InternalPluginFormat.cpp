@@ -6,6 +6,7 @@
 #include "internal/audio/AudioMixerProcessor.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/audio/PitchDetectorAudioProcessor.h"
+#include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "internal/midi/MIDIMonitorProcessor.h"
@@ -86,7 +87,7 @@ InternalPluginFormat::InternalPluginFormat()
     midiFilterDesc = describe (MidiFilterProcessor());
     pitchDetectorDesc = describeBlock ("Pitch Detector", "PitchDetector", "Pitch", 4242, "4242", 1, 1);
     midiMonitorDesc = describe (MIDIMonitorProcessor());
-    audioFilePlayerDesc = describeBlock ("Audio File Player", "Audio File Player", "Media Player", 424270, "424270", 0, 8, true);
+    audioFilePlayerDesc = describe (AudioFilePlayerAudioProcessor (true));
     mixer4Desc = describe (AudioMixerProcessor (AudioMixerProcessor::fourChannels));
     mixer8Desc = describe (AudioMixerProcessor (AudioMixerProcessor::eightChannels));
     mixer16Desc = describe (AudioMixerProcessor (AudioMixerProcessor::sixteenChannels));
@@ -151,6 +152,8 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlock (co
         block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::monoToStereo);
     else if (name == pitchDetectorDesc.name)
         block = std::make_unique<PitchDetectorAudioProcessor>();
+    else if (name == audioFilePlayerDesc.name)
+        block = std::make_unique<AudioFilePlayerAudioProcessor> (false);
     else if (name == mixer4Desc.name)
         block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::fourChannels);
     else if (name == mixer8Desc.name)
@@ -158,8 +161,6 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlock (co
     else if (name == mixer16Desc.name)
         block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::sixteenChannels);
 
-    // The file player is listed but comes with its own subsystem; until then it cannot be
-    // made.
     if (block == nullptr)
     {
         error = "Error creating internal plugin.";

@@ -29,9 +29,9 @@ struct Metronome : test::ShowFixture
 
     BackgroundRackspace& background() { return *manager.getBackgroundRackspace(); }
 
-    static const SamplerLaneSet::Sound* clickOf (const AudioFilePlayerAudioProcessor& player)
+    static const AudioFilePlayerAudioProcessor::LaneInfo& clickOf (const AudioFilePlayerAudioProcessor& player)
     {
-        return player.getLanes().getSound (0);
+        return player.getLaneInfo (0);
     }
 
     /** A mono WAV file of `frames` frames at 48 kHz. */
@@ -127,10 +127,10 @@ TEST_F (Metronome, WithoutSettingsBothPlayersHoldTheBuiltInClicksAtSeventyPercen
 
     for (const auto& p : players)
     {
-        ASSERT_NE (clickOf (p.player), nullptr);
-        EXPECT_EQ (clickOf (p.player)->samples.getNumSamples(), p.frames);
-        EXPECT_EQ (clickOf (p.player)->samples.getNumChannels(), 2);
-        EXPECT_EQ (clickOf (p.player)->sampleRate, 44100.0);
+        ASSERT_GT (clickOf (p.player).frames, 0);
+        EXPECT_EQ (clickOf (p.player).frames, p.frames);
+        EXPECT_EQ (clickOf (p.player).channels, 2);
+        EXPECT_EQ (clickOf (p.player).sampleRate, 44100.0);
         EXPECT_FLOAT_EQ (p.player.getParameters()[laneVolume]->getValue(), 0.7f);
         EXPECT_EQ (p.player.getParameters()[laneVolume]->getName (100), "Lane 1 Volume");
         EXPECT_TRUE (p.player.isMetronomeInstance());
@@ -175,18 +175,18 @@ TEST_F (Metronome, ClickFilesFallBackToTheBuiltInClickAndTheirPathsAreStored)
     {
         SCOPED_TRACE (c.path);
         background().selectMetronomeAccentFile (c.path);
-        ASSERT_NE (clickOf (background().getAccentPlayer()), nullptr);
-        EXPECT_EQ (clickOf (background().getAccentPlayer())->samples.getNumSamples(), c.accentFrames);
+        ASSERT_GT (clickOf (background().getAccentPlayer()).frames, 0);
+        EXPECT_EQ (clickOf (background().getAccentPlayer()).frames, c.accentFrames);
         EXPECT_EQ (settings().getValue ("metronomeAccentFile", "unset"), c.path);
     }
 
     background().selectMetronomeBeatFile (ownClick.getFullPathName());
-    EXPECT_EQ (clickOf (background().getBeatPlayer())->samples.getNumSamples(), 1234);
-    EXPECT_EQ (clickOf (background().getBeatPlayer())->sampleRate, 48000.0);
+    EXPECT_EQ (clickOf (background().getBeatPlayer()).frames, 1234);
+    EXPECT_EQ (clickOf (background().getBeatPlayer()).sampleRate, 48000.0);
     EXPECT_EQ (settings().getValue ("metronomeBeatFile"), ownClick.getFullPathName());
 
     manager.recreateBackgroundRackspace();
-    EXPECT_EQ (clickOf (background().getBeatPlayer())->samples.getNumSamples(), 1234) << "a new one reads the stored click";
+    EXPECT_EQ (clickOf (background().getBeatPlayer()).frames, 1234) << "a new one reads the stored click";
 }
 
 TEST_F (Metronome, TheChannelSetDecidesTheConnections)

@@ -1,9 +1,10 @@
-// The audio file player as the metronome uses it: where a lane's sound goes for each output
-// choice, at its volume and rate, how it ends, loops, stops and starts again, and how it
-// loads sounds and refuses what it cannot read.
+// The audio file player: where a lane's sound goes for each output choice, at its volume and
+// rate, how the lanes end, loop, stop, start and take new sounds while they play; how the
+// player loads files, refuses what it cannot read, keeps its lanes in its state, and what it
+// tells widgets and the built-in format.
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "FilePlayerTestFiles.h"
 
 #include "support/HostileFiles.h"
 #include "support/LogCapture.h"
@@ -17,6 +18,7 @@ namespace vux
 namespace
 {
 using Sound = SamplerLaneSet::Sound;
+using test::wavImage;
 
 /** A sound of constant samples per channel, so what arrives where is plain to see. */
 std::unique_ptr<Sound> constantSound (std::initializer_list<float> channelValues, int frames, double rate = 48000.0)
@@ -32,24 +34,25 @@ std::unique_ptr<Sound> constantSound (std::initializer_list<float> channelValues
     return sound;
 }
 
+/** A mono sound whose sample i is i / frames. */
+std::unique_ptr<Sound> rampSound (int frames, double rate = 48000.0)
+{
+    auto ramp = std::make_unique<Sound>();
+    ramp->sampleRate = rate;
+    ramp->samples.setSize (1, frames);
+
+    for (int i = 0; i < frames; ++i)
+        ramp->samples.setSample (0, i, (float) i / (float) frames);
+
+    return ramp;
+}
+
 juce::AudioBuffer<float> renderBlock (SamplerLaneSet& lanes, int frames = 64, double rate = 48000.0)
 {
     juce::AudioBuffer<float> outputs (SamplerLaneSet::numOutputs, frames);
     outputs.clear();
     lanes.render (outputs, rate);
     return outputs;
-}
-
-/** The WAV file image of a sound. */
-juce::MemoryBlock wavImage (const juce::AudioBuffer<float>& samples, double rate)
-{
-    juce::MemoryBlock image;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::MemoryOutputStream (image, false), rate,
-                                                                          (unsigned int) samples.getNumChannels(), 16, {}, 0));
-    writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
-    writer.reset();
-    return image;
 }
 
 TEST (SamplerLanes, EachOutputChoiceSendsTheLaneWhereItSays)
@@ -59,6 +62,7 @@ TEST (SamplerLanes, EachOutputChoiceSendsTheLaneWhereItSays)
         { 1, true,  { 0.5f, 0.25f, 0, 0, 0, 0, 0, 0 } },
         { 4, true,  { 0, 0, 0, 0, 0, 0, 0.5f, 0.25f } },
         { 5, true,  { 0.375f, 0, 0, 0, 0, 0, 0, 0 } },     // mono: both channels, halved
+        { 7, true,  { 0, 0, 0.375f, 0, 0, 0, 0, 0 } },
         { 12, true, { 0, 0, 0, 0, 0, 0, 0, 0.375f } },
         { 2, false, { 0, 0, 0.5f, 0.5f, 0, 0, 0, 0 } },    // a mono sound on a pair
         { 5, false, { 0.5f, 0, 0, 0, 0, 0, 0, 0 } },
@@ -67,18 +71,21 @@ TEST (SamplerLanes, EachOutputChoiceSendsTheLaneWhereItSays)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE ("choice " + juce::String (c.choice) + (c.stereoSound ? ", stereo" : ", mono"));
-        SamplerLaneSet lanes;
-        lanes.exchangeSound (3, c.stereoSound ? constantSound ({ 0.5f, 0.25f }, 1000) : constantSound ({ 0.5f }, 1000));
-        lanes.setOutputChoice (3, c.choice);
-        lanes.startAll (0.0);
-
-        const auto outputs = renderBlock (lanes);
-
-        for (int channel = 0; channel < SamplerLaneSet::numOutputs; ++channel)
+        for (const auto rate : { 48000.0, 44100.0 })   // added as it is, and interpolated
         {
-            EXPECT_FLOAT_EQ (outputs.getSample (channel, 0), c.expected[(size_t) channel]) << "output " << channel + 1;
-            EXPECT_FLOAT_EQ (outputs.getSample (channel, 63), c.expected[(size_t) channel]) << "output " << channel + 1;
+            SCOPED_TRACE ("choice " + juce::String (c.choice) + (c.stereoSound ? ", stereo" : ", mono") + " at " + juce::String (rate));
+            SamplerLaneSet lanes;
+            lanes.setSound (3, c.stereoSound ? constantSound ({ 0.5f, 0.25f }, 1000, rate) : constantSound ({ 0.5f }, 1000, rate));
+            lanes.setOutputChoice (3, c.choice);
+            lanes.startAll (0.0);
+
+            const auto outputs = renderBlock (lanes);
+
+            for (int channel = 0; channel < SamplerLaneSet::numOutputs; ++channel)
+            {
+                EXPECT_FLOAT_EQ (outputs.getSample (channel, 0), c.expected[(size_t) channel]) << "output " << channel + 1;
+                EXPECT_FLOAT_EQ (outputs.getSample (channel, 63), c.expected[(size_t) channel]) << "output " << channel + 1;
+            }
         }
     }
 }
@@ -86,14 +93,14 @@ TEST (SamplerLanes, EachOutputChoiceSendsTheLaneWhereItSays)
 TEST (SamplerLanes, ASoundPlaysAtItsOwnRateToItsEndAndStopsUnlessLooping)
 {
     SamplerLaneSet lanes;
-    lanes.exchangeSound (0, constantSound ({ 1.0f }, 4410, 44100.0)); // 0.1 s
+    lanes.setSound (0, constantSound ({ 1.0f }, 4410, 44100.0)); // 0.1 s
     lanes.setOutputChoice (0, 5);
     lanes.setVolume (0, 0.5f);
     lanes.startAll (0.0);
 
     int heard = 0;
 
-    for (int block = 0; block < 100 && lanes.isLanePlaying (0); ++block)
+    for (int block = 0; block < 100 && lanes.isRunning(); ++block)
     {
         const auto outputs = renderBlock (lanes);
 
@@ -106,6 +113,7 @@ TEST (SamplerLanes, ASoundPlaysAtItsOwnRateToItsEndAndStopsUnlessLooping)
     }
 
     EXPECT_NEAR (heard, 4800, 1) << "0.1 s at 48 kHz";
+    EXPECT_FALSE (lanes.isRunning()) << "the set stops when its last lane ends";
     EXPECT_FALSE (lanes.isAnyLanePlaying());
     EXPECT_EQ (renderBlock (lanes).getMagnitude (0, 64), 0.0f);
 
@@ -121,78 +129,214 @@ TEST (SamplerLanes, ASoundPlaysAtItsOwnRateToItsEndAndStopsUnlessLooping)
 
 TEST (SamplerLanes, StopRewindsAndAStartPlaysFromTheBeginningOrTheGivenPosition)
 {
-    auto ramp = std::make_unique<Sound>();
-    ramp->sampleRate = 48000.0;
-    ramp->samples.setSize (1, 48000);
-
-    for (int i = 0; i < 48000; ++i)
-        ramp->samples.setSample (0, i, i / 48000.0f);
-
     SamplerLaneSet lanes;
-    lanes.exchangeSound (0, std::move (ramp));
+    lanes.setSound (0, rampSound (48000));
     lanes.setOutputChoice (0, 5);
     lanes.startAll (0.0);
 
     for (int block = 0; block < 50; ++block)
         renderBlock (lanes);
 
+    EXPECT_NEAR (lanes.getPositionSeconds(), 50 * 64 / 48000.0, 1.0e-9);
+
     lanes.stopAll();
-    EXPECT_FALSE (lanes.isLanePlaying (0));
+    EXPECT_FALSE (lanes.isRunning());
     EXPECT_EQ (renderBlock (lanes).getMagnitude (0, 64), 0.0f);
+    EXPECT_FALSE (lanes.isLanePlaying (0));
 
     lanes.startAll (0.0);
     EXPECT_FLOAT_EQ (renderBlock (lanes).getSample (0, 1), 1.0f / 48000.0f) << "from its first frame again";
 
     lanes.startAll (0.5);
     EXPECT_NEAR (renderBlock (lanes).getSample (0, 0), 0.5f, 1.0e-6f) << "from half a second in";
+
+    lanes.startAll (0.25);
+    lanes.stopAll();
+    lanes.startAll (0.0);
+    EXPECT_FLOAT_EQ (renderBlock (lanes).getSample (0, 0), 0.0f) << "only the last request counts";
 }
 
-TEST (SamplerLanes, LanesWithoutASoundStopAtTheirFirstBlock)
+TEST (SamplerLanes, AllLanesStartTogetherAndTheSetStopsWithItsLongestLane)
 {
     SamplerLaneSet lanes;
-    lanes.exchangeSound (1, constantSound ({ 0.5f }, 100000));
+    lanes.setSound (0, constantSound ({ 0.25f }, 100));
+    lanes.setSound (1, constantSound ({ 0.5f }, 300));
+    lanes.setOutputChoice (0, 5);
+    lanes.setOutputChoice (1, 6);
     lanes.startAll (0.0);
-    EXPECT_TRUE (lanes.isLanePlaying (0));
+    EXPECT_TRUE (lanes.isRunning()) << "at once, before the audio thread has seen it";
 
-    renderBlock (lanes);
+    auto outputs = renderBlock (lanes, 128);
+    EXPECT_FLOAT_EQ (outputs.getSample (0, 99), 0.25f);
+    EXPECT_FLOAT_EQ (outputs.getSample (0, 100), 0.0f);
+    EXPECT_FLOAT_EQ (outputs.getSample (1, 127), 0.5f);
     EXPECT_FALSE (lanes.isLanePlaying (0));
     EXPECT_TRUE (lanes.isLanePlaying (1));
+    EXPECT_FALSE (lanes.isLanePlaying (2)) << "a lane without a sound stays silent";
 
-    auto old = lanes.exchangeSound (1, nullptr);
-    EXPECT_NE (old, nullptr) << "handed back to be freed outside the lock";
-    EXPECT_FALSE (lanes.isLanePlaying (1)) << "a lane whose sound changes stops";
+    renderBlock (lanes, 128);
+    EXPECT_TRUE (lanes.isRunning());
+    outputs = renderBlock (lanes, 128);
+    EXPECT_FLOAT_EQ (outputs.getSample (1, 43), 0.5f);
+    EXPECT_FLOAT_EQ (outputs.getSample (1, 44), 0.0f);
+    EXPECT_FALSE (lanes.isRunning());
+}
+
+TEST (SamplerLanes, ASoundHandedOverWhilePlayingJoinsAtThePlayPosition)
+{
+    SamplerLaneSet lanes;
+    lanes.setSound (0, constantSound ({ 0.5f }, 96000));
+    lanes.setOutputChoice (0, 5);
+    lanes.setOutputChoice (1, 6);
+    lanes.startAll (0.0);
+
+    for (int block = 0; block < 375; ++block)   // half a second
+        renderBlock (lanes);
+
+    lanes.setSound (1, rampSound (48000));
+    auto outputs = renderBlock (lanes);
+    EXPECT_NEAR (outputs.getSample (1, 0), 0.5f, 1.0e-6f) << "the new sound starts where the others are";
+    EXPECT_FLOAT_EQ (outputs.getSample (0, 0), 0.5f);
+
+    lanes.setSound (0, nullptr);
+    lanes.setSound (0, constantSound ({ 0.125f }, 96000));   // replaces the one not taken yet
+    outputs = renderBlock (lanes);
+    EXPECT_FLOAT_EQ (outputs.getSample (0, 0), 0.125f);
+
+    lanes.setSound (0, nullptr);
+    renderBlock (lanes);
+    lanes.releaseRetiredSounds();
+    EXPECT_EQ (renderBlock (lanes).getMagnitude (0, 0, 64), 0.0f) << "an emptied lane is silent";
+    EXPECT_TRUE (lanes.isLanePlaying (1));
 }
 
 //==============================================================================
-TEST (AudioFilePlayer, IsABlockWithEightOutputsAndTheLaneVolumesFromParameter25)
+TEST (AudioFilePlayer, IsABlockWithEightOutputsAndItsParameters)
 {
-    AudioFilePlayerAudioProcessor player (true);
-    EXPECT_EQ (player.getTotalNumInputChannels(), 0);
-    EXPECT_EQ (player.getTotalNumOutputChannels(), 8);
-    EXPECT_TRUE (player.deferrable);
-    EXPECT_TRUE (player.isMetronomeInstance());
-    ASSERT_EQ (player.getParameters().size(), 33);
+    for (const auto metronome : { true, false })
+    {
+        AudioFilePlayerAudioProcessor player (metronome);
+        EXPECT_EQ (player.getTotalNumInputChannels(), 0);
+        EXPECT_EQ (player.getTotalNumOutputChannels(), 8);
+        EXPECT_TRUE (player.deferrable) << "unloaded and loaded later like a hosted plug-in";
+        EXPECT_EQ (player.isMetronomeInstance(), metronome);
+        EXPECT_EQ (player.hasEditor(), ! metronome);
+        ASSERT_EQ (player.getParameters().size(), 33);
+
+        juce::PluginDescription description;
+        player.fillInPluginDescription (description);
+        EXPECT_EQ (description.name, "Audio File Player");
+        EXPECT_EQ (description.descriptiveName, "Audio File Player");
+        EXPECT_EQ (description.category, "Media Player");
+        EXPECT_EQ (description.uniqueId, 424270);
+        EXPECT_EQ (description.fileOrIdentifier, "424270");
+        EXPECT_EQ (description.pluginFormatName, "Internal");
+        EXPECT_EQ (description.numInputChannels, 0);
+        EXPECT_EQ (description.numOutputChannels, 8);
+        EXPECT_TRUE (description.isInstrument);
+    }
+
+    AudioFilePlayerAudioProcessor player (false);
+    const std::pair<int, const char*> names[] = { { 0, "Play" }, { 1, "Playing" }, { 2, "Position" }, { 3, "Loop" },
+                                                  { 6, "Selected Lane" }, { 25, "Lane 1 Volume" }, { 32, "Lane 8 Volume" } };
+
+    for (const auto& [index, name] : names)
+        EXPECT_EQ (player.getParameters()[index]->getName (100), name);
+
+    for (int index = 0; index < 33; ++index)
+        EXPECT_EQ (player.wantsEveryParameterChange (index), index == 1 || index == 2 || index == 6) << index;
 
     for (int lane = 0; lane < 8; ++lane)
     {
-        auto* parameter = player.getParameters()[25 + lane];
-        EXPECT_EQ (parameter->getName (100), "Lane " + juce::String (lane + 1) + " Volume");
         player.setParameterValue (25 + lane, 0.1f * (float) lane);
         EXPECT_FLOAT_EQ (player.getLanes().getVolume (lane), 0.1f * (float) lane);
     }
 
-    juce::PluginDescription description;
-    player.fillInPluginDescription (description);
-    EXPECT_EQ (description.name, "Audio File Player");
-    EXPECT_EQ (description.uniqueId, 424270);
-    EXPECT_EQ (description.pluginFormatName, "Internal");
-    EXPECT_EQ (description.numOutputChannels, 8);
+    player.setParameterValue (3, 1.0f);
+    EXPECT_TRUE (player.getGlobalLoop());
+    player.setParameterValue (6, 3.0f / 8.0f);
+    EXPECT_EQ (player.getSelectedLane(), 2);
+    EXPECT_EQ (player.getParameters()[6]->getCurrentValueAsText(), "Lane 3");
+    player.clearLaneSelection();
+    EXPECT_EQ (player.getParameters()[6]->getValue(), 0.0f);
+
+    player.setParameterValue (0, 1.0f);
+    EXPECT_TRUE (player.isPlaying());
+    EXPECT_EQ (player.getParameters()[1]->getValue(), 1.0f);
+    player.setParameterValue (1, 0.0f);
+    EXPECT_TRUE (player.isPlaying()) << "\"Playing\" only reports";
+    player.setParameterValue (0, 0.0f);
+    EXPECT_FALSE (player.isPlaying());
 }
 
-TEST (AudioFilePlayer, PlaysAWavFromMemoryUntilItEndsAndRewindsOnStop)
+struct PlayerOnFiles : ::testing::Test
+{
+    PlayerOnFiles() { folder.getFile().createDirectory(); }
+
+    juce::File file (const juce::String& name) const { return folder.getFile().getChildFile (name); }
+
+    /** Writes a stereo WAV file of constant samples (0.5 is exact in 16 bits). */
+    juce::File constantFile (const juce::String& name, int frames, double rate = 48000.0, float value = 0.5f)
+    {
+        juce::AudioBuffer<float> samples (2, frames);
+        samples.clear();
+        juce::FloatVectorOperations::fill (samples.getWritePointer (0), value, frames);
+        juce::FloatVectorOperations::fill (samples.getWritePointer (1), value, frames);
+        const auto target = file (name);
+        target.replaceWithData (wavImage (samples, rate).getData(), wavImage (samples, rate).getSize());
+        return target;
+    }
+
+    static juce::AudioBuffer<float> play (AudioFilePlayerAudioProcessor& player)
+    {
+        juce::AudioBuffer<float> buffer (8, 256);
+        juce::MidiBuffer midi;
+        player.processBlock (buffer, midi);
+        return buffer;
+    }
+
+    static bool load (AudioFilePlayerAudioProcessor& player, int lane, const juce::File& f)
+    {
+        return player.loadLaneFile (lane, f.getFullPathName(), f.getFullPathName());
+    }
+
+    juce::TemporaryFile folder;
+};
+
+TEST_F (PlayerOnFiles, ALaneGoesToItsOutputAtItsVolume)
+{
+    AudioFilePlayerAudioProcessor player (false);
+    player.prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (load (player, 0, constantFile ("half.wav", 48000)));
+    EXPECT_EQ (player.getLaneInfo (0).frames, 48000);
+    EXPECT_EQ (player.getLaneInfo (0).channels, 2);
+    EXPECT_TRUE (player.getLaneInfo (0).error.isEmpty());
+
+    // Output 1 is the pair 1/2, output 7 is output 3 alone; parameter 25 is lane 1's volume.
+    const struct { int choice; float volume; std::vector<float> expected; } cases[] = {
+        { 1, 1.0f, { 0.5f, 0.5f, 0, 0, 0, 0, 0, 0 } },
+        { 7, 1.0f, { 0, 0, 0.5f, 0, 0, 0, 0, 0 } },
+        { 1, 0.5f, { 0.25f, 0.25f, 0, 0, 0, 0, 0, 0 } },
+        { 0, 1.0f, { 0, 0, 0, 0, 0, 0, 0, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("choice " + juce::String (c.choice) + ", volume " + juce::String (c.volume));
+        player.setLaneOutput (0, c.choice);
+        player.setParameterValue (25, c.volume);
+        player.stopPlayback();
+        player.startPlayback();
+        const auto buffer = play (player);
+
+        for (int channel = 0; channel < 8; ++channel)
+            EXPECT_NEAR (buffer.getSample (channel, 100), c.expected[(size_t) channel], 1.0e-4f) << "output " << channel + 1;
+    }
+}
+
+TEST_F (PlayerOnFiles, PlaysUntilItEndsAndStopPlaybackRewinds)
 {
     juce::AudioBuffer<float> samples (2, 480);
-    samples.clear();
     juce::FloatVectorOperations::fill (samples.getWritePointer (0), 0.5f, 480);
     juce::FloatVectorOperations::fill (samples.getWritePointer (1), 0.5f, 480);
 
@@ -201,69 +345,77 @@ TEST (AudioFilePlayer, PlaysAWavFromMemoryUntilItEndsAndRewindsOnStop)
     player.setLaneOutput (0, 5);
     ASSERT_TRUE (player.loadWavFromMemory (std::make_unique<juce::MemoryInputStream> (wavImage (samples, 48000.0), true)));
 
-    juce::AudioBuffer<float> buffer (8, 256);
-    juce::MidiBuffer midi;
-    buffer.clear();
-    player.processBlock (buffer, midi);
-    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f) << "silent until started";
+    EXPECT_EQ (play (player).getMagnitude (0, 256), 0.0f) << "silent until started";
 
     player.startPlayback();
-    player.processBlock (buffer, midi);
+    auto buffer = play (player);
     EXPECT_NEAR (buffer.getSample (0, 0), 0.5f, 1.0e-3f);
     EXPECT_EQ (buffer.getMagnitude (1, 0, 256), 0.0f) << "only output 1 (choice 5)";
     EXPECT_TRUE (player.isPlaying());
 
-    player.processBlock (buffer, midi);
-    player.processBlock (buffer, midi);
+    play (player);
     EXPECT_FALSE (player.isPlaying()) << "480 frames are over within two blocks";
 
     player.startPlayback();
-    player.processBlock (buffer, midi);
+    play (player);
+    EXPECT_GT (player.getPlayPositionSeconds(), 0.0);
     player.stopPlayback();
+    EXPECT_EQ (player.getPlayPositionSeconds(), 0.0);
     player.startPlayback();
-    player.processBlock (buffer, midi);
-    player.processBlock (buffer, midi);
+    play (player);
+    buffer = play (player);
     EXPECT_NEAR (buffer.getSample (0, 223), 0.5f, 1.0e-3f) << "started from the beginning again";
     EXPECT_EQ (buffer.getSample (0, 224), 0.0f);
 }
 
-TEST (AudioFilePlayer, WhatItCannotReadIsRefusedAndTheLaneKeepsItsSound)
+TEST_F (PlayerOnFiles, WhatItCannotReadLeavesTheLaneSilentAndSaysSo)
 {
-    AudioFilePlayerAudioProcessor player (true);
-    juce::AudioBuffer<float> samples (1, 100);
-    samples.clear();
-    ASSERT_TRUE (player.loadWavFromMemory (std::make_unique<juce::MemoryInputStream> (wavImage (samples, 44100.0), true)));
+    AudioFilePlayerAudioProcessor player (false);
+    player.prepareToPlay (48000.0, 256);
+    player.setLaneOutput (0, 1);
 
-    juce::TemporaryFile folder;
-    folder.getFile().createDirectory();
-    const auto garbage = folder.getFile().getChildFile ("garbage.wav");
+    auto garbage = file ("garbage.wav");
     garbage.replaceWithText ("not audio at all");
-    const auto huge = wavImage (samples, 44100.0);
-
-    EXPECT_FALSE (player.loadLaneFile (0, garbage.getFullPathName(), garbage.getFullPathName()));
-    EXPECT_FALSE (player.loadLaneFile (0, folder.getFile().getFullPathName(), folder.getFile().getFullPathName()));
-    EXPECT_FALSE (player.loadLaneFile (0, "/no/such/file.wav", "/no/such/file.wav"));
-    EXPECT_FALSE (player.loadLaneFile (8, garbage.getFullPathName(), garbage.getFullPathName())) << "there is no lane 9";
-    EXPECT_FALSE (player.loadWavFromMemory (std::make_unique<juce::MemoryInputStream> (huge.getData(), 20, false))) << "cut short";
-    EXPECT_FALSE (player.loadWavFromMemory (nullptr));
+    auto cut = file ("cut.wav");
+    const auto whole = constantFile ("whole.wav", 1000);
+    juce::MemoryBlock wholeData;
+    ASSERT_TRUE (whole.loadFileAsData (wholeData));
+    cut.replaceWithData (wholeData.getData(), 20);
 
     // A header claiming 64257 channels of 13056 bits each (found by fuzzing: the reader
     // trusted it and wrote past its buffer).
     const unsigned char absurdFormat[] = { 'R', 'I', 'F', 'F', 0xe4, 0x03, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
                                            0x10, 0, 0, 0, 0x01, 0, 0x01, 0xfb, 0x80, 0xbb, 0, 0, 0x80, 0xbb, 0, 0,
                                            0x01, 0, 0, 0x33, 'd', 'a', 't', 'a', 0xc0, 0x03, 0, 0, 0x80, 0xff, 0 };
-    EXPECT_FALSE (player.loadWavFromMemory (std::make_unique<juce::MemoryInputStream> (absurdFormat, sizeof (absurdFormat), false)));
+    auto absurd = file ("absurd.wav");
+    absurd.replaceWithData (absurdFormat, sizeof (absurdFormat));
 
-    ASSERT_NE (player.getLanes().getSound (0), nullptr);
-    EXPECT_EQ (player.getLanes().getSound (0)->samples.getNumSamples(), 100);
+    for (const auto& bad : { garbage, cut, absurd, file ("missing.wav"), folder.getFile() })
+    {
+        SCOPED_TRACE (bad.getFileName());
+        ASSERT_TRUE (load (player, 0, whole));
+        test::LogCapture log;
+        EXPECT_FALSE (load (player, 0, bad));
+
+        const auto& info = player.getLaneInfo (0);
+        EXPECT_EQ (info.file, bad.getFullPathName()) << "the name stays, so a saved show keeps it";
+        EXPECT_TRUE (info.error.isNotEmpty());
+        EXPECT_EQ (info.frames, 0);
+        EXPECT_TRUE (log.getLines().joinIntoString ("\n").contains ("Audio file player: ")) << "said in the log";
+
+        player.startPlayback();
+        play (player);
+        EXPECT_EQ (play (player).getMagnitude (0, 256), 0.0f) << "silent";
+        player.stopPlayback();
+    }
+
+    EXPECT_FALSE (load (player, 8, whole)) << "there is no lane 9";
+    EXPECT_FALSE (player.loadWavFromMemory (nullptr));
 }
 
-TEST (AudioFilePlayer, AFolderOrANamedPipeIsRefusedWithoutWaiting)
+TEST_F (PlayerOnFiles, AFolderOrANamedPipeIsRefusedWithoutWaiting)
 {
-    const juce::TemporaryFile temp;
-    const auto folder = temp.getFile();
-    ASSERT_TRUE (folder.createDirectory());
-    const auto refused = test::makeFolderAndPipe (folder, ".wav");
+    const auto refused = test::makeFolderAndPipe (folder.getFile(), ".wav");
     AudioFilePlayerAudioProcessor player (true);
 
     for (const auto& [target, expected] : refused)
@@ -271,13 +423,11 @@ TEST (AudioFilePlayer, AFolderOrANamedPipeIsRefusedWithoutWaiting)
         test::LogCapture log;
         const auto path = target.getFullPathName();
         EXPECT_FALSE (test::returnsWithoutBlocking<bool> ([&] { return player.loadLaneFile (0, path, path); }, test::pipeOf (refused)));
-        EXPECT_TRUE (log.getLines().contains ("Audio file player: " + expected)) << log.getLines().joinIntoString ("\n");
+        EXPECT_TRUE (log.getLines().joinIntoString ("\n").contains (expected)) << log.getLines().joinIntoString ("\n");
     }
-
-    folder.deleteRecursively();
 }
 
-TEST (AudioFilePlayer, AHeaderClaimingMoreSamplesThanTheFileHoldsGetsOnlyThoseThereAre)
+TEST_F (PlayerOnFiles, AHeaderClaimingMoreSamplesThanTheFileHoldsGetsOnlyThoseThereAre)
 {
     juce::AudioBuffer<float> samples (2, 1000);
     samples.clear();
@@ -295,27 +445,82 @@ TEST (AudioFilePlayer, AHeaderClaimingMoreSamplesThanTheFileHoldsGetsOnlyThoseTh
 
     AudioFilePlayerAudioProcessor player (true);
     ASSERT_TRUE (player.loadWavFromMemory (std::make_unique<juce::MemoryInputStream> (image, false)));
-    EXPECT_LE (player.getLanes().getSound (0)->samples.getNumSamples(), (int) image.getSize() / 4);
+    EXPECT_LE (player.getLaneInfo (0).frames, (juce::int64) image.getSize() / 4);
 }
 
-TEST (AudioFilePlayer, ItsSettingsSurviveItsState)
+TEST_F (PlayerOnFiles, ItsStateKeepsLaneFilesOutputsVolumesAndLoop)
 {
-    AudioFilePlayerAudioProcessor player (true);
+    const auto one = constantFile ("one.wav", 4800);
+    const auto two = constantFile ("two.wav", 9600, 44100.0);
+    const auto gone = constantFile ("gone.wav", 100);
+
+    AudioFilePlayerAudioProcessor player (false);
+    ASSERT_TRUE (load (player, 0, one));
+    ASSERT_TRUE (load (player, 5, two));
+    ASSERT_TRUE (load (player, 7, gone));
     player.setGlobalLoop (true);
-    player.setLaneOutput (2, 7);
-    player.setParameterValue (27, 0.25f);
+    player.setLaneOutput (0, 1);
+    player.setLaneOutput (5, 7);
+    player.setParameterValue (30, 0.25f);
 
     juce::MemoryBlock state;
     player.getStateInformation (state);
+    ASSERT_TRUE (gone.deleteFile());
 
-    AudioFilePlayerAudioProcessor restored (true);
+    AudioFilePlayerAudioProcessor restored (false);
+    restored.prepareToPlay (48000.0, 256);
     restored.setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_TRUE (restored.getGlobalLoop());
-    EXPECT_EQ (restored.getLanes().getOutputChoice (2), 7);
-    EXPECT_FLOAT_EQ (restored.getLanes().getVolume (2), 0.25f);
+    EXPECT_EQ (restored.getLaneOutput (0), 1);
+    EXPECT_EQ (restored.getLaneOutput (5), 7);
+    EXPECT_FLOAT_EQ (restored.getLanes().getVolume (5), 0.25f);
+    EXPECT_FLOAT_EQ (restored.getLanes().getVolume (0), 1.0f);
+    EXPECT_EQ (restored.getLaneInfo (0).file, one.getFullPathName());
+    EXPECT_EQ (restored.getLaneInfo (0).frames, 4800);
+    EXPECT_EQ (restored.getLaneInfo (5).frames, 9600);
+    EXPECT_EQ (restored.getLaneInfo (5).sampleRate, 44100.0);
+    EXPECT_TRUE (restored.getLaneInfo (3).file.isEmpty());
+
+    // A file gone since: silent, said so, and still named when the show is saved again.
+    EXPECT_EQ (restored.getLaneInfo (7).file, gone.getFullPathName());
+    EXPECT_TRUE (restored.getLaneInfo (7).error.isNotEmpty());
+    juce::MemoryBlock again;
+    restored.getStateInformation (again);
+    EXPECT_EQ (again, state);
+
+    restored.startPlayback();
+    EXPECT_NEAR (play (restored).getSample (2, 10), 0.25f * 0.5f * 2.0f * 0.5f, 1.0e-4f) << "lane 6 on output 3 at 0.25";
 
     restored.setStateInformation ("junk", 4);
     EXPECT_TRUE (restored.getGlobalLoop()) << "a damaged state changes nothing";
+    EXPECT_EQ (restored.getLaneInfo (0).frames, 4800);
+}
+
+TEST_F (PlayerOnFiles, AStateNamingARelativePathOrTooManyLanesLoadsWhatIsValid)
+{
+    const auto one = constantFile ("one.wav", 4800);
+    juce::XmlElement state ("PLUGINSTATE");
+    state.setAttribute ("globalloop", 1);
+
+    for (int lane = 0; lane < 12; ++lane)
+    {
+        auto* element = state.createNewChildElement ("LANE");
+        element->setAttribute ("file", lane == 1 ? juce::String ("../../one.wav") : one.getFullPathName());
+        element->setAttribute ("output", lane == 2 ? 400 : lane);
+        element->setAttribute ("volume", lane == 3 ? 7.0 : 0.5);
+    }
+
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (state, data);
+    AudioFilePlayerAudioProcessor player (false);
+    player.setStateInformation (data.getData(), (int) data.getSize());
+
+    EXPECT_EQ (player.getLaneInfo (0).frames, 4800);
+    EXPECT_EQ (player.getLaneInfo (1).frames, 0) << "a relative path is not read";
+    EXPECT_EQ (player.getLaneInfo (1).file, "../../one.wav");
+    EXPECT_EQ (player.getLaneOutput (2), 12) << "clamped";
+    EXPECT_FLOAT_EQ (player.getLanes().getVolume (3), 1.0f);
+    EXPECT_EQ (player.getLaneInfo (7).frames, 4800);
 }
 
 } // namespace
