@@ -6,7 +6,7 @@
 #include "support/JackRecording.h"
 #include "support/OscDump.h"
 #include "support/PrivateJackServer.h"
-#include "support/SettingsFileReader.h"
+#include "support/ShowOnJack.h"
 #include "support/WidgetTestSupport.h"
 
 #include "document/RackSpaceManager.h"
@@ -99,12 +99,7 @@ protected:
         ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
         ASSERT_TRUE (jack.start()) << jack.getStartFailure();
         listeningPort = test::OscDump::findFreePort();
-        ASSERT_TRUE (test::writeStoredValues (home.getChildFile (".config/Vuxstage/Vuxstage.settings"),
-                                              { { "OSCEnabled", "1" },
-                                                { "OSCRackspaceListeningPort", juce::String (listeningPort) },
-                                                { "OSCRemoteClientIPAddress", "127.0.0.1" },
-                                                { "OSCRemoteClientListeningPort", juce::String (dump.getPort()) },
-                                                { "scanPluginsOnStart", "0" } }));
+        ASSERT_TRUE (test::writeOscSettings (home, listeningPort, dump.getPort()));
     }
 
     /** One rackspace: MIDI In "keys" (OSC and script access on) into the ePiano into the
@@ -139,26 +134,8 @@ protected:
         vol.setEnableOSC (true);
         r.scriptText = script;
 
-        auto root = manager.createXml (false);
-        root->setAttribute ("activeRackSpace", 0);
-
-        // This process has no audio device, so its output block has no channels to connect
-        // yet: the piano's outputs are wired in the file, for the program's JACK outputs.
-        auto* element = root->getChildByName ("RACKSPACE");
-        EXPECT_NE (element, nullptr);
-
-        for (int channel = 0; element != nullptr && channel < 2; ++channel)
-        {
-            auto* connection = element->createNewChildElement ("CONNECTION");
-            connection->setAttribute ("srcID", (int) pianoId);
-            connection->setAttribute ("srcChannel", channel);
-            connection->setAttribute ("dstID", (int) r.getAudioOutputNodeId());
-            connection->setAttribute ("dstChannel", channel);
-        }
-
         const auto show = home.getChildFile ("Keys.vux");
-        EXPECT_TRUE (root->writeTo (show));
-        manager.removeAllRackSpaces (true);
+        EXPECT_TRUE (test::writeShowWithBlockOnOutputs (manager, r, pianoId, show));
         return show;
     }
 

@@ -11,22 +11,34 @@
 namespace vux::test
 {
 
-/** Records a JACK port with the real jack_rec for a number of seconds, running the test's
-    message loop meanwhile; the samples, or none on failure. whileRecording runs once
-    jack_rec is connected and writing. Its ring buffer holds over five seconds, so a disk that
-    stalls on a busy machine costs no samples.
+/** Records JACK ports into a 16-bit WAV file with the real jack_rec for a number of seconds,
+    running the test's message loop meanwhile; false when jack_rec did not start.
+    whileRecording runs once jack_rec is connected and writing. Its ring buffer holds over five
+    seconds, so a disk that stalls on a busy machine costs no samples.
 */
-inline juce::AudioBuffer<float> recordJackPort (const juce::String& port, int seconds, const std::function<void()>& whileRecording)
+inline bool recordJackPortsToFile (const juce::StringArray& ports, int seconds, const juce::File& file,
+                                   const std::function<void()>& whileRecording)
 {
-    juce::TemporaryFile file (".wav");
     juce::ChildProcess jackRec;
+    juce::StringArray command { "jack_rec", "-f", file.getFullPathName(), "-d", juce::String (seconds), "-b", "16", "-B", "262144" };
+    command.addArray (ports);
 
-    if (! jackRec.start (juce::StringArray { "jack_rec", "-f", file.getFile().getFullPathName(), "-d", juce::String (seconds), "-b", "16", "-B", "262144", port }))
-        return {};
+    if (! jackRec.start (command))
+        return false;
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     whileRecording();
     dispatchUntil ([&] { return ! jackRec.isRunning(); }, (seconds + 10) * 1000);
+    return true;
+}
+
+/** As recordJackPortsToFile, for one port: the samples, or none on failure. */
+inline juce::AudioBuffer<float> recordJackPort (const juce::String& port, int seconds, const std::function<void()>& whileRecording)
+{
+    juce::TemporaryFile file (".wav");
+
+    if (! recordJackPortsToFile ({ port }, seconds, file.getFile(), whileRecording))
+        return {};
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.getFile().createInputStream().release(), true));

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "support/SettingsFileReader.h"
+
+#include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
+
+namespace vux::test
+{
+
+/** Settings for a program run that answers OSC on `listeningPort` and replies to oscdump on
+    `replyPort`, both on 127.0.0.1, without a plug-in scan at start. */
+inline bool writeOscSettings (const juce::File& home, int listeningPort, int replyPort)
+{
+    return writeStoredValues (home.getChildFile (".config/Vuxstage/Vuxstage.settings"),
+                              { { "OSCEnabled", "1" },
+                                { "OSCRackspaceListeningPort", juce::String (listeningPort) },
+                                { "OSCRemoteClientIPAddress", "127.0.0.1" },
+                                { "OSCRemoteClientListeningPort", juce::String (replyPort) },
+                                { "scanPluginsOnStart", "0" } });
+}
+
+/** Writes the manager's show, its first rackspace active, with the block's first two outputs
+    wired to that rackspace's audio output, then empties the manager.
+
+    The test process has no audio device, so its output block has no channels to connect yet:
+    the block's outputs are wired in the file, for the program's JACK outputs. */
+inline bool writeShowWithBlockOnOutputs (RackSpaceManager& manager, RackSpace& rackSpace, juce::uint32 blockId, const juce::File& show)
+{
+    auto root = manager.createXml (false);
+    root->setAttribute ("activeRackSpace", 0);
+    auto* element = root->getChildByName ("RACKSPACE");
+
+    for (int channel = 0; element != nullptr && channel < 2; ++channel)
+    {
+        auto* connection = element->createNewChildElement ("CONNECTION");
+        connection->setAttribute ("srcID", (int) blockId);
+        connection->setAttribute ("srcChannel", channel);
+        connection->setAttribute ("dstID", (int) rackSpace.getAudioOutputNodeId());
+        connection->setAttribute ("dstChannel", channel);
+    }
+
+    const auto written = element != nullptr && root->writeTo (show);
+    manager.removeAllRackSpaces (true);
+    return written;
+}
+
+} // namespace vux::test
