@@ -97,9 +97,9 @@ float SamplerLaneSet::getVolume (int lane) const noexcept
 }
 
 //==============================================================================
-void SamplerLaneSet::startAll (double positionSeconds_) noexcept
+void SamplerLaneSet::startAll (double fromSeconds) noexcept
 {
-    startSeconds.store (juce::jmax (0.0, positionSeconds_), std::memory_order_relaxed);
+    startSeconds.store (juce::jmax (0.0, fromSeconds), std::memory_order_relaxed);
     auto state = transport.load();
 
     while (! transport.compare_exchange_weak (state, ((state | runningBit) + 2) | runningBit, std::memory_order_release))
