@@ -25,6 +25,8 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandDispatcher.h"
 #include "ui/commands/CommandTable.h"
+#include "ui/tools/RigManagerComponent.h"
+#include "ui/tools/RigManagerWindow.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -500,7 +502,10 @@ bool MainWindow::perform (const InvocationInfo& info)
 //==============================================================================
 void MainWindow::checkMidiDevices (bool notify)
 {
-    midiDeviceWatcher.check (notify);
+    // The rig window lists the inputs that its rig does not name yet.
+    if (midiDeviceWatcher.check (notify))
+        if (auto* rigWindow = dynamic_cast<RigManagerWindow*> (rigManagerWindow.get()))
+            rigWindow->getContent().updateContent();
 }
 
 juce::Result MainWindow::openShowFile (const juce::File& file)

@@ -99,9 +99,12 @@ struct FrontEditing : test::WidgetTest
 
         // The keys held, as the platform layer records them before it hands on the event.
         juce::ModifierKeys::currentModifiers = mods;
+        // Events 10 ms apart on their own clock, as a quick hand makes them: on a loaded
+        // machine the real clock can put the two clicks of a double click too far apart.
+        eventTime += 10;
         window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
                                             juce::MouseInputSource::defaultPressure,
-                                            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+                                            juce::MouseInputSource::defaultOrientation, eventTime);
         runPendingMessages();
     }
 
@@ -130,6 +133,7 @@ struct FrontEditing : test::WidgetTest
     juce::Component window;
     LeftPane left;
     RightPane right;
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 
 //==============================================================================

@@ -4,12 +4,16 @@
 #include "app/StandInCalls.h"
 #include "control/MIDIControlListenerCallback.h"
 #include "engine/RackSpace.h"
+#include "platform/MidiDevices.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "ui/AboutBox.h"
 #include "ui/MidiAssignmentViewer.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/ViewCommands.h"
+#include "ui/tools/RigManagerComponent.h"
+#include "ui/tools/RigManagerEntry.h"
+#include "ui/tools/RigManagerWindow.h"
 
 namespace vux
 {
@@ -106,6 +110,34 @@ TEST_F (ViewCommandsTest, TheRigManagerWindowIsMadeOnceAndAfreshAfterClosing)
 
     EXPECT_TRUE (invoke (CommandIDs::rigManager));
     EXPECT_NE (window->rigManagerWindow, nullptr);
+}
+
+TEST_F (ViewCommandsTest, TheRigManagerWindowListsAnInputPluggedInWhileItIsOpen)
+{
+    auto& devices = MidiDevices::getInstance();
+    window->checkMidiDevices (false);
+    EXPECT_TRUE (invoke (CommandIDs::rigManager));
+    auto* rig = dynamic_cast<RigManagerWindow*> (window->rigManagerWindow.get());
+    ASSERT_NE (rig, nullptr);
+
+    const auto rows = [rig]
+    {
+        juce::StringArray texts;
+        auto& panel = rig->getContent().getDevicesPanel();
+
+        for (int i = 0; i < panel.getNumRows(); ++i)
+            texts.add (panel.getRow (i)->getMainText());
+
+        return texts;
+    };
+
+    devices.addVirtualInput ("Hot Pads");
+    window->checkMidiDevices (true);
+    EXPECT_TRUE (rows().contains ("(no name) --> Hot Pads")) << rows().joinIntoString (" | ");
+
+    devices.removeVirtualDevice ("Hot Pads");
+    window->checkMidiDevices (true);
+    EXPECT_FALSE (rows().joinIntoString ("|").contains ("Hot Pads")) << rows().joinIntoString (" | ");
 }
 
 /** A learned control as the assignment list shows it. */
