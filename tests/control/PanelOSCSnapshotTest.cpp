@@ -39,14 +39,14 @@ TEST_F (PanelOSCSnapshot, TheWholePanelTheNameAloneOrNothing)
     const auto snapshot = takeArrived();
     ASSERT_GE (snapshot.size(), 6) << test::lines (snapshot);
     EXPECT_EQ (test::lines ({ snapshot[0], snapshot[1], snapshot[2], snapshot[3] }),
-               test::lines ({ "/ClearAll", "/RackspaceName s Piano", "/CurrentGlobalTranspose i 2", "/CurrentBPM f 100.000000" }));
+               test::lines ({ "/ClearAll", "/RackspaceName s \"Piano\"", "/CurrentGlobalTranspose i 2", "/CurrentBPM f 100.000000" }));
     const auto widgetPart = test::lines (snapshot);
     EXPECT_TRUE (widgetPart.find ("/Lead/SetValue f 0.250000") != std::string::npos) << widgetPart;
     EXPECT_TRUE (widgetPart.find ("/Level/SetValue f 0.500000") != std::string::npos) << widgetPart;
     EXPECT_LT (widgetPart.find ("/Lead/SetValue"), widgetPart.find ("/Level/SetValue")) << "in panel order";
 
     rackSpace.getPanel().sendOSCSnapshot (true);
-    EXPECT_EQ (test::lines (takeArrived()), test::lines ({ "/RackspaceName s Piano" }));
+    EXPECT_EQ (test::lines (takeArrived()), test::lines ({ "/RackspaceName s \"Piano\"" }));
 
     // Another rackspace's panel is not what the surface shows.
     manager.getRackSpace (1)->getPanel().sendOSCSnapshot (false);

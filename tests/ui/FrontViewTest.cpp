@@ -664,6 +664,7 @@ TEST_F (FrontEditing, TheInspectorWritesHandleOSCGroupAndPanelStyleAndSaysWhatIs
 
     EXPECT_EQ (general.txtHandle.getText(), "ab");
     general.txtHandle.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    runPendingMessages();
     EXPECT_EQ (knob.getWidgetHandle(), "ab");
 
     // Pasted text passes the typing filter: it is checked when it is applied.

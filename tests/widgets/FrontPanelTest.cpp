@@ -130,8 +130,10 @@ TEST_F (FrontPanel, PanelsOfEverySizeAndStyleAreWrittenAndReadBackUnchanged)
     {
         auto& unit = view().addRackUnit (size, style);
         EXPECT_EQ (unit.getHeight(), (size - 9) * RackUnit::unitHeight);
-        widgetAt (unit, { 40, 30, 60, 60 }).setWidgetValue ({}, 0.125f * (float) style);
-        widgetAt (unit, { 140, 30, 80, 40 }, VuxRackWidget::labelType).setCaption ("Unit " + juce::String (size));
+        widgetAt (unit, { 40, 30, 60, 60 }).setWidgetValue ({}, 0.05f * (float) style);
+        auto& label = widgetAt (unit, { 140, 30, 80, 40 }, VuxRackWidget::labelType);
+        label.setOverrideName (true);
+        label.setCaption ("Unit " + juce::String (size));
     }
 
     const auto saved = panelText();
@@ -140,7 +142,7 @@ TEST_F (FrontPanel, PanelsOfEverySizeAndStyleAreWrittenAndReadBackUnchanged)
     ASSERT_EQ (view().getNumRackUnits(), 4);
     EXPECT_EQ (view().getRackUnit (1)->getUnitSize(), 13);
     EXPECT_EQ (view().getRackUnit (1)->getUnitStyle(), 11);
-    EXPECT_FLOAT_EQ (view().getRackUnit (1)->getWidgets()[0]->getValue(), 0.125f * 11.0f);
+    EXPECT_FLOAT_EQ (view().getRackUnit (1)->getWidgets()[0]->getValue(), 0.55f);
 
     // A stored style past the last reads as the default; a missing size as the default size.
     rackSpace.getPanel().restoreFromXml (*juce::parseXML ("<RACKVIEW><RACKUNIT size=\"10\" style=\"15\"/><RACKUNIT/></RACKVIEW>"));
@@ -299,7 +301,9 @@ TEST_F (FrontPanel, ACopiedPanelPastesBelowTheSelectedOneWithItsWidgets)
     auto& last = view().addRackUnit (10, 0);
     first.setUnitStyle (7);
     widgetAt (first, { 40, 30, 60, 60 }).setWidgetHandle ("Lead");
-    widgetAt (first, { 140, 30, 80, 40 }, VuxRackWidget::labelType).setCaption ("Title");
+    auto& title = widgetAt (first, { 140, 30, 80, 40 }, VuxRackWidget::labelType);
+    title.setOverrideName (true);
+    title.setCaption ("Title");
     view().setEditMode (true);
     view().selectRackUnit (&first);
 
@@ -327,7 +331,9 @@ TEST_F (FrontPanel, APanelTemplateIsWrittenAsACopyAndLoadsBack)
     auto& knob = widgetAt (unit, { 40, 30, 60, 60 });
     knob.setWidgetHandle ("Lead");
     knob.setNodeId ((int) addGainBlock());
-    widgetAt (unit, { 140, 30, 80, 40 }, VuxRackWidget::labelType).setCaption ("Title");
+    auto& title = widgetAt (unit, { 140, 30, 80, 40 }, VuxRackWidget::labelType);
+    title.setOverrideName (true);
+    title.setCaption ("Title");
 
     const juce::TemporaryFile temporary (".vxpanel");
     const auto file = temporary.getFile();
@@ -473,7 +479,9 @@ TEST_F (FrontPanel, ADroppedPaletteEntryMakesItsWidgetOrAnOrgansNineDrawbars)
         EXPECT_EQ (organ[i]->getType(), VuxRackWidget::knobType);
 
         if (i > 0)
+        {
             EXPECT_GT (organ[i]->getX(), organ[i - 1]->getX()) << "left to right";
+        }
     }
 
     EXPECT_EQ (styles, juce::Array<int> ({ 11, 11, 12, 12, 10, 12, 10, 10, 12 }));
