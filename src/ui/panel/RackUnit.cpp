@@ -61,7 +61,6 @@ bool isPlaceable (float fraction) noexcept
 RackUnit::RackUnit (int unitSize, int unitStyle)
     : size (validSize (unitSize)), style (validStyle (unitStyle))
 {
-    setWantsKeyboardFocus (true);
     setSize (width, heightForSize (size));
 }
 
@@ -163,7 +162,6 @@ void RackUnit::mouseDown (const juce::MouseEvent& e)
         return;
 
     view->selectRackUnit (this);
-    grabKeyboardFocus();
 
     if (! e.mods.isPopupMenu())
         return;

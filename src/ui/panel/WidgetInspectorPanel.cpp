@@ -81,6 +81,11 @@ void WidgetInspectorPanel::updateControls()
         text << selection.size() << " widgets";
 
     lblWidget.setText (text, juce::dontSendNotification);
+
+    // Blocks may have come or gone since the list was made.
+    if (selection.size() == 1)
+        updatePluginList();
+
     general.showWidget (selection.size() == 1 ? selection.getFirst() : nullptr);
     btnLearnMIDI.setToggleState (Globals::getInstance().getMidiControlListener().isLearning(), juce::dontSendNotification);
 }
