@@ -1,7 +1,7 @@
 // The view and tool commands through the main window: cycling views, widget edit mode, the
 // latency window, the MIDI assignment list, and the about box.
 #include "app/AppSettings.h"
-#include "app/StandInCalls.h"
+#include "support/WidgetTestSupport.h"
 #include "control/MIDIControlListenerCallback.h"
 #include "engine/RackSpace.h"
 #include "platform/MidiDevices.h"
@@ -11,6 +11,7 @@
 #include "ui/MidiAssignmentViewer.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/ViewCommands.h"
+#include "ui/panel/RackView.h"
 #include "ui/tools/RigManagerComponent.h"
 #include "ui/tools/RigManagerEntry.h"
 #include "ui/tools/RigManagerWindow.h"
@@ -61,19 +62,30 @@ TEST_F (ViewCommandsTest, WidgetEditViewGoesToTheFrontPanelFirst)
     EXPECT_FALSE (panel().isInEditMode());
 }
 
-TEST_F (ViewCommandsTest, CopyAndPasteReachTheFrontPanelOnlyInEditMode)
+TEST_F (ViewCommandsTest, CopyAndPasteGoThroughTheSystemClipboardOnlyInEditMode)
 {
     show().createNewRackSpace (true);
     ASSERT_TRUE (show().switchToRackSpace (0, -1, false));
-    StandInCalls::clear();
+    auto& rackSpace = *show().getCurrentRackSpace (false);
+    auto& view = dynamic_cast<RackView&> (rackSpace.getPanel());
+    auto& knob = test::addWidget (rackSpace);
+    juce::SystemClipboard::copyTextToClipboard ("before");
 
+    view.selectWidget (&knob, true);
     EXPECT_TRUE (invoke (CommandIDs::copy));
-    EXPECT_TRUE (StandInCalls::get().isEmpty()) << "outside edit mode nothing happens";
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "before") << "outside edit mode nothing happens";
 
     EXPECT_TRUE (invoke (CommandIDs::toggleWidgetEditView));
+    view.selectWidget (&knob, true);
     EXPECT_TRUE (invoke (CommandIDs::copy));
+    EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().contains ("<VUXSTAGEDATA>"));
     EXPECT_TRUE (invoke (CommandIDs::paste));
-    EXPECT_EQ (StandInCalls::get(), juce::StringArray ({ "copySelectionToClipboard", "pasteFromClipboard" }));
+    ASSERT_EQ (rackSpace.getPanelWidgets().size(), 2);
+    EXPECT_NE (view.getSelectedWidgets().getFirst(), &knob) << "the copy is selected";
+
+    juce::SystemClipboard::copyTextToClipboard ("hello");
+    EXPECT_TRUE (invoke (CommandIDs::paste));
+    EXPECT_EQ (rackSpace.getPanelWidgets().size(), 2) << "text that is no panel data changes nothing";
 }
 
 TEST_F (ViewCommandsTest, TheLatencyToolOpensOnceAndAfreshAfterClosing)
