@@ -6,6 +6,14 @@
 namespace vux::test
 {
 
+/** Types into the selector's filter field; the list follows once the editor's change
+    message has arrived, as it would between a user's keys. */
+inline void typeIntoFilter (QuickRackspaceSelector& selector, const juce::String& text)
+{
+    selector.teFilter.insertTextAtCaret (text);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
 /** Answers the quick rackspace selector as a user would: types the filter, presses Down the
     given number of times in the filter field, then clicks the button ("OK" or "Cancel"). */
 inline ModalAnswers::Answer chooseInQuickSelector (const juce::String& filter, int downPresses = 0,
@@ -21,7 +29,7 @@ inline ModalAnswers::Answer chooseInQuickSelector (const juce::String& filter, i
             return;
         }
 
-        selector->teFilter.insertTextAtCaret (filter);
+        typeIntoFilter (*selector, filter);
 
         for (int i = 0; i < downPresses; ++i)
             selector->teFilter.keyPressed (juce::KeyPress (juce::KeyPress::downKey));

@@ -41,7 +41,7 @@ protected:
         return [keys, filter] (juce::Component& modal)
         {
             auto& selector = dynamic_cast<QuickRackspaceSelector&> (modal);
-            selector.teFilter.insertTextAtCaret (filter);
+            test::typeIntoFilter (selector, filter);
 
             for (const auto& key : keys)
                 selector.teFilter.keyPressed (key);

@@ -138,6 +138,7 @@ TEST_F (RackspaceBrowserTest, ALockedSongInSetlistModeRefusesRackspaceAndVariati
 {
     addRackSpaces ({ "Piano", "Organ" });
     show().getRackSpace (0)->addVariation ("Soft");
+    show().getRackSpace (0)->selectVariation (0, false, false);
     tree().refresh();
     Globals::getInstance().setSetlistMode (true);
     auto& master = setlists().getMasterList();
