@@ -64,10 +64,12 @@ TEST_F (QuickJumpRun, TypingPartOfANameAndReturnJumpsToThatRackspace)
     ASSERT_TRUE (selector.isNotEmpty()) << "Ctrl+J opens the quick selector";
     juce::Thread::sleep (500);
 
-    // The filter field has the keyboard focus when the selector opens.
+    // The filter field has the keyboard focus when the selector opens. Other tests' windows
+    // may share the display, so the selector's window takes the focus before each key.
+    runTool ({ "xdotool", "windowfocus", "--sync", selector });
     runTool ({ "xdotool", "type", "--delay", "40", "strin" });
     juce::Thread::sleep (300);
-    runTool ({ "xdotool", "key", "Return" });
+    pressKeys (selector, { "Return" });
     ASSERT_TRUE (test::waitFor ([] { return findWindows ("Select a rackspace/variation").isEmpty(); }, 20000));
 
     pressKeys (mainWindow, { "ctrl+s" });
