@@ -22,6 +22,7 @@
 #include "ui/MainPanelBottomControls.h"
 #include "ui/MainWindowScriptServices.h"
 #include "ui/MasterVolumeDisplay.h"
+#include "ui/RightPane.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandDispatcher.h"
 #include "ui/commands/CommandTable.h"
@@ -58,6 +59,7 @@ MainWindow::MainWindow (juce::ApplicationCommandManager& commands)
 {
     currentMainWindow = this;
     dispatcher = std::make_unique<CommandDispatcher> (*this);
+    RightPane::pluginMenu = { &MainWindow::createPluginMenu, &MainWindow::addPluginFromMenu };
 
     setResizable (true, false);
     centreWithSize (getWidth(), getHeight());
