@@ -2,7 +2,7 @@
 // duplicate and rename setlists, the setlist view, and a stand-alone show made from a
 // setlist, read back with xmllint and loaded again.
 #include "engine/RackSpace.h"
-#include "setlist/SetlistPanel.h"
+#include "ui/setlist/SetlistPanel.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "ui/commands/CommandIDs.h"
