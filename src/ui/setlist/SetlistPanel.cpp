@@ -149,12 +149,8 @@ SetlistPanel::SetlistPanel()
 
 SetlistPanel::~SetlistPanel()
 {
+    // An installed progress callback holds a safe pointer: it does nothing once the panel is gone.
     Globals::getInstance().getActionBroadcaster().removeActionListener (this);
-
-    if (auto* show = RackSpaceManager::getInstance())
-        if (show->dynamicLoadingProgressCallback != nullptr && livePanel == this)
-            show->dynamicLoadingProgressCallback = nullptr;
-
     cbSetlists.removeListener (this);
     btnMenu.removeListener (this);
     btnLock.removeListener (this);
