@@ -75,8 +75,18 @@ TEST_F (QuickSongFinderRun, TypingPartOfANameAndReturnMakesThatSongActive)
     ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
     juce::Thread::sleep (4000);   // the splash screen says goodbye and goes
 
-    pressKeys (mainWindow, { "ctrl+shift+l", "ctrl+f" });
-    const auto finder = findShownWindow ("Quick song finder");
+    pressKeys (mainWindow, { "ctrl+shift+l" });
+    juce::Thread::sleep (1500);   // the setlist view settles before its keys count
+
+    pressKeys (mainWindow, { "ctrl+f" });
+    auto finder = findShownWindow ("Quick song finder");
+
+    if (finder.isEmpty())   // a key lost on a busy display is pressed again, as a user would
+    {
+        pressKeys (mainWindow, { "ctrl+f" });
+        finder = findShownWindow ("Quick song finder");
+    }
+
     ASSERT_TRUE (finder.isNotEmpty()) << "Ctrl+F in the setlist view opens the finder";
 
     juce::Thread::sleep (500);

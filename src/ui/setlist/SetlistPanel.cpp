@@ -163,7 +163,13 @@ int SetlistPanel::getChosenSetlistItemId()
     if (chosenItemId != nullptr)
         return chosenItemId();
 
-    return livePanel != nullptr ? livePanel->cbSetlists.getSelectedId() : 0;
+    if (livePanel == nullptr)
+        return 0;
+
+    // The chooser follows the active setlist through a notification that may not have
+    // arrived yet: bring it up to date before reading it.
+    livePanel->updateSetlistChooser();
+    return livePanel->cbSetlists.getSelectedId();
 }
 
 void SetlistPanel::updateDynamicLoadingUI (bool installCallback)

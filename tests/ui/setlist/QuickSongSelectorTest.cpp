@@ -71,8 +71,9 @@ TEST_F (QuickSongSelectorTest, TheFilterMatchesNameAndArtistIgnoringCase)
     selector.applyFilter ("nothing like it");
     EXPECT_EQ (selector.getNumFilteredRows(), 0);
     EXPECT_EQ (selector.songList.getSelectedRow(), -1);
+    const auto active = master().activeSong;
     selector.chooseSelectedSong();   // only moves the focus
-    EXPECT_EQ (master().activeSong, -1);
+    EXPECT_EQ (master().activeSong, active);
 }
 
 TEST_F (QuickSongSelectorTest, ArrowKeysMoveTheSelectionButNotPastTheEnds)

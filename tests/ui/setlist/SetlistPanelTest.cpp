@@ -39,14 +39,20 @@ TEST_F (SetlistPanelTest, TheChooserListsTheMasterListFirstThenTheOthersByCharac
 {
     EXPECT_EQ (chooserItems(), juce::StringArray ({ "All Songs=1" }));
 
-    for (auto name : { "beta", "Alpha", "alpha" })
+    for (auto name : { "beta", "Zulu", "Alpha" })
         setlists().createSetlist (name);
 
+    setlists().getSetlist (1)->name = "Zulu";   // two alike names, as a show file may hold
     setlists().selectSetlist (3);
     test::runPendingMessages();
 
-    EXPECT_EQ (chooserItems(), juce::StringArray ({ "All Songs=1", "Alpha=3", "alpha=4", "beta=2" }));
+    EXPECT_EQ (chooserItems(), juce::StringArray ({ "All Songs=1", "Alpha=4", "Zulu=2", "Zulu=3" }))
+        << "capitals first; an equal name after the one already there";
     EXPECT_EQ (setlistPanel().cbSetlists.getSelectedId(), 4);
+
+    setlists().getSetlist (1)->name = "beta";
+    setlistPanel().updateSetlistChooser();
+    EXPECT_EQ (chooserItems(), juce::StringArray ({ "All Songs=1", "Alpha=4", "Zulu=3", "beta=2" }));
 
     setlistPanel().cbSetlists.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (setlists().getActiveSetlistIndex(), 1) << "ids are setlist index + 1";
@@ -61,6 +67,7 @@ TEST_F (SetlistPanelTest, HidingTheRackspaceListMovesTheHeaderToTheBottomAndIsRe
     EXPECT_EQ (panel.pnlRackSpaces->getBounds(), juce::Rectangle<int> (0, 389, 300, 211));
 
     panel.btnShowHideRackspaces.triggerClick();
+    test::runPendingMessages();   // a click arrives through the message loop
     EXPECT_TRUE (panel.isRackspaceListMinimized());
     EXPECT_EQ (panel.lblLocked.getY(), 600 - 28);
     EXPECT_EQ (panel.pnlRackSpaces->getHeight(), 0);
@@ -75,6 +82,7 @@ TEST_F (SetlistPanelTest, HidingTheRackspaceListMovesTheHeaderToTheBottomAndIsRe
     EXPECT_EQ (panel.progressBar->getBounds(), juce::Rectangle<int> (0, 600 - 24, 300, 24));
 
     panel.btnShowHideRackspaces.triggerClick();
+    test::runPendingMessages();
     EXPECT_EQ (panel.lblLocked.getY(), 357);
     EXPECT_EQ (panel.progressBar->getY(), 600 - 24);
     EXPECT_EQ (panel.pnlRackSpaces->getBottom(), 600 - 24);
@@ -159,9 +167,10 @@ TEST_F (SetlistPanelTest, TheMoreMenuOffersTheSetlistAndSongEntries)
     EXPECT_FALSE (items["Remove selected song permanently"]) << "no current song";
     EXPECT_FALSE (items["Add this song to setlist"]);
 
-    makeSongs (master(), { "One" });
-    master().activeSong = 0;
     setlists().createSetlist ("Gig");
+    makeSongs (master(), { "One" });
+    setlists().selectSetlist (0);
+    master().activeSong = 0;
     items = menuItems (panel.createMoreMenu());
     EXPECT_TRUE (items["Remove selected song permanently"]);
     EXPECT_TRUE (items["Add this song to setlist"]);
@@ -171,7 +180,9 @@ TEST_F (SetlistPanelTest, AddToSetlistGoesToTheChosenSetlistEvenWhenTwoShareANam
 {
     auto* first = setlists().createSetlist ("Gig");
     auto* second = setlists().createSetlist ("Gig");
+    second->name = "Gig";   // a show file may hold two alike names
     makeSongs (master(), { "One" });
+    setlists().selectSetlist (0);
     master().activeSong = 0;
 
     auto& panel = setlistPanel();
@@ -179,7 +190,7 @@ TEST_F (SetlistPanelTest, AddToSetlistGoesToTheChosenSetlistEvenWhenTwoShareANam
     juce::StringArray targets;
 
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-        if (it.getItem().itemID >= 6)
+        if (it.getItem().itemID >= 6 && it.getItem().itemID < 10006)   // the submenu's results, not commands
             targets.add (it.getItem().text + "=" + juce::String (it.getItem().itemID));
 
     EXPECT_EQ (targets, juce::StringArray ({ "Gig=6", "Gig=7" })) << "every setlist but the master list and the active one";

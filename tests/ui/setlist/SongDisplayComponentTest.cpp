@@ -102,6 +102,7 @@ TEST_F (SongDisplayComponentTest, TheEdgeSongsShowDashesForTheirMissingNeighbour
     display().btnNextSong.triggerClick();
     display().btnNextSong.triggerClick();
     test::runPendingMessages();
+    test::runPendingMessages();
     EXPECT_EQ (display().lblSongName.getText(), "Last");
     EXPECT_EQ (display().btnPrevSong.getButtonText(), "Middle");
     EXPECT_EQ (display().btnNextSong.getButtonText(), "---");
@@ -113,9 +114,11 @@ TEST_F (SongDisplayComponentTest, ClickingACellSelectsItsPartAndBlankCellsDoNoth
     auto& song = activeSongWithParts (3, 0);
 
     display().getCell (2)->btnMain.triggerClick();
+    test::runPendingMessages();   // a click arrives through the message loop
     EXPECT_EQ (song.currentPart, 2);
 
     display().getCell (4)->btnMain.triggerClick();
+    test::runPendingMessages();
     EXPECT_EQ (song.currentPart, 2);
     EXPECT_EQ (display().getCell (4)->lblPartNumber.getText(), "");
 }

@@ -41,6 +41,7 @@ TEST_F (SongPropertiesDialogTest, ClearThenCancelKeepsTheLyricsFileAndClearThenA
     {
         EXPECT_EQ (dialog.lblChordProFile.getText(), "/songs/tune.cho");
         dialog.btnClearChordPro.triggerClick();
+        test::runPendingMessages();   // a click arrives through the message loop
         EXPECT_EQ (dialog.lblChordProFile.getText(), "<none>");
         dialog.btnCancel.triggerClick();
     }));
