@@ -219,6 +219,7 @@ TEST_F (StandAloneShow, WritesTheUsedRackspacesOnceWithPartsPointingAmongThem)
     auto* gig = setlists().createSetlist ("Gig");
     gig->addSong (one, false);
     gig->addSong (two, false);
+    gig->getActiveSong()->locked = true;   // in setlist mode an unlocked song's part would follow the switch below
     ASSERT_TRUE (show().switchToRackSpace (1, -1, false));   // adding a song played its first part
 
     const auto file = temporary.getFile();
