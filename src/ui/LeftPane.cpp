@@ -1,6 +1,6 @@
 #include "ui/LeftPane.h"
 
-#include "setlist/SetlistPanel.h"
+#include "ui/setlist/SetlistPanel.h"
 #include "ui/browser/RacksAndVariations.h"
 #include "ui/panel/WidgetPanel.h"
 

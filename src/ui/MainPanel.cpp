@@ -22,6 +22,8 @@
 #include "ui/browser/RacksAndVariations.h"
 #include "ui/panel/RackView.h"
 #include "ui/panel/WidgetInspectorPanel.h"
+#include "ui/setlist/SetlistPanel.h"
+#include "ui/setlist/SongDisplayComponent.h"
 #include "ui/tools/TunerView.h"
 #include "widgets/VuxRackKnob.h"
 
@@ -72,31 +74,6 @@ void tile (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> are
     g.fillRect (area);
 }
 } // namespace
-
-//==============================================================================
-/** Stands for the song display: the active song and its current part. */
-class MainPanel::SongLine final : public juce::Component
-{
-public:
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colour (0xff1b3a55));
-        g.setColour (juce::Colours::whitesmoke);
-        g.setFont (juce::Font (18.0f, juce::Font::bold));
-
-        juce::String text ("No song");
-
-        if (auto* song = findActiveSong())
-        {
-            text = song->songName;
-
-            if (auto* part = findActivePart())
-                text << "  -  " << part->songPartName;
-        }
-
-        g.drawText (text, getLocalBounds().reduced (12, 0), juce::Justification::centredLeft);
-    }
-};
 
 //==============================================================================
 MainPanel::MainPanel()
@@ -164,9 +141,8 @@ MainPanel::MainPanel()
     lblRecodInfo.setVisible (false);
     btnSongView.setToggleState (false, juce::dontSendNotification);
 
-    songLine = std::make_unique<SongLine>();
-    songLine->setSize (600, 400);
-    addChildComponent (*songLine);
+    songDisplay = std::make_unique<SongDisplayComponent>();
+    addChildComponent (*songDisplay);
 
     lblDisconnected.setFont (juce::Font (24.0f));
     lblDisconnected.setJustificationType (juce::Justification::centred);
@@ -307,15 +283,15 @@ void MainPanel::setEditMode (bool shouldEdit)
 
 bool MainPanel::isSetlistViewShowing() const
 {
-    return songLine->isVisible();
+    return songDisplay->isVisible();
 }
 
 void MainPanel::showSetlistView (bool show)
 {
-    if (songLine->isVisible() == show)
+    if (songDisplay->isVisible() == show)
         return;
 
-    songLine->setVisible (show);
+    songDisplay->setVisible (show);
     Globals::getInstance().setSetlistMode (show);
     btnSongView.setToggleState (show, juce::dontSendNotification);
     leftPane->showPage (show ? 2 : 0);
@@ -340,6 +316,7 @@ void MainPanel::showSetlistView (bool show)
         btnFront.setToggleState (false, juce::dontSendNotification);
         btnBack.setToggleState (false, juce::dontSendNotification);
         rightPane->btnModify.setVisible (false);
+        leftPane->getSetlistPanel().updateDynamicLoadingUI (true);
 
         if (auto* rackSpace = findCurrentRackSpace())
             if (auto* variation = rackSpace->getVariations()[rackSpace->getCurrentVariation()])
@@ -452,10 +429,6 @@ void MainPanel::actionListenerCallback (const juce::String& message)
             if (auto* rackSpace = findCurrentRackSpace())
                 pnlBottom->bindToRackSpace (*rackSpace);
 
-    }
-    else if (message == MSG_SETLIST_CHANGED || message == MSG_SONG_OR_PART_SWITCHED || message == MSG_SONG_CHANGED)
-    {
-        songLine->repaint();
     }
     else if (message == MSG_TOGGLE_TUNER_VIEW)
     {
@@ -617,8 +590,8 @@ void MainPanel::resized()
 
     auto main = juce::Rectangle<int> (0, topBarHeight, w, juce::jmax (0, h - topBarHeight - bottomH));
 
-    if (songLine->isVisible())
-        songLine->setBounds (main.removeFromTop (48));
+    if (songDisplay->isVisible())
+        songDisplay->setBounds (main.removeFromTop (songDisplay->getPreferredHeight()));
 
     pnlMain.setBounds (main);
     split->setBounds (pnlMain.getLocalBounds());

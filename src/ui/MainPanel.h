@@ -15,6 +15,7 @@ class ActivityIndicatorComponent;
 class LeftPane;
 class MainWindow;
 class RightPane;
+class SongDisplayComponent;
 
 /** The main window's content and the container of every view of the show.
 
@@ -117,6 +118,7 @@ public:
 
     LeftPane& getLeftPane() const noexcept           { return *leftPane; }
     RightPane& getRightPane() const noexcept         { return *rightPane; }
+    SongDisplayComponent& getSongDisplay() const noexcept { return *songDisplay; }
 
     /** Rebuilds the channel strips for the current channel counts. */
     void rebuildChannelStrips();
@@ -137,7 +139,6 @@ public:
     static const char* const disconnectedText;
 
 private:
-    class SongLine;
 
     void buttonClicked (juce::Button* button) override;
     void tunerButtonClicked();
@@ -171,7 +172,7 @@ private:
     juce::Label lblRecodInfo { "lblRecodInfo", "32ch / 24bit" };
     juce::ShapeButton btnShrinkExpandBottomControls { "btnShrinkExpandBottomControls", juce::Colours::whitesmoke.withAlpha (0.5f),
                                                       juce::Colours::whitesmoke.withAlpha (0.8f), juce::Colours::whitesmoke };
-    std::unique_ptr<SongLine> songLine;
+    std::unique_ptr<SongDisplayComponent> songDisplay;
     juce::Label lblDisconnected { "lblDisconnected", disconnectedText };
     juce::Image topTile, bottomTile, frameImage;
 

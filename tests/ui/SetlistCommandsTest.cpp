@@ -2,7 +2,7 @@
 // duplicate and rename setlists, the setlist view, and a stand-alone show made from a
 // setlist, read back with xmllint and loaded again.
 #include "engine/RackSpace.h"
-#include "setlist/SetlistPanel.h"
+#include "ui/setlist/SetlistPanel.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "ui/commands/CommandIDs.h"
@@ -219,6 +219,7 @@ TEST_F (StandAloneShow, WritesTheUsedRackspacesOnceWithPartsPointingAmongThem)
     auto* gig = setlists().createSetlist ("Gig");
     gig->addSong (one, false);
     gig->addSong (two, false);
+    gig->getActiveSong()->locked = true;   // in setlist mode an unlocked song's part would follow the switch below
     ASSERT_TRUE (show().switchToRackSpace (1, -1, false));   // adding a song played its first part
 
     const auto file = temporary.getFile();

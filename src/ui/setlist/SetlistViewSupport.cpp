@@ -1,0 +1,163 @@
+#include "ui/setlist/SetlistViewSupport.h"
+
+#include "app/AppSettings.h"
+#include "app/Globals.h"
+#include "setlist/SetlistManager.h"
+#include "widgets/VuxRackLookAndFeel.h"
+
+namespace vux::SetlistViewSupport
+{
+
+Setlist* getActiveSetlist()
+{
+    auto* setlists = SetlistManager::getInstance();
+    return setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
+}
+
+Song* getActiveSong()
+{
+    auto* setlist = getActiveSetlist();
+    return setlist != nullptr ? setlist->getActiveSong() : nullptr;
+}
+
+Song* findSongByUid (const juce::String& uid)
+{
+    auto* setlists = SetlistManager::getInstance();
+
+    if (setlists == nullptr || setlists->getNumSetlists() == 0)
+        return nullptr;
+
+    for (auto* song : setlists->getMasterList().songs)
+        if (song->uid == uid)
+            return song;
+
+    return nullptr;
+}
+
+bool isZeroBasedPC()
+{
+    auto* settings = AppSettings::getInstance().userSettings;
+    return settings != nullptr && settings->getBoolValue ("zeroBasedPC", false);
+}
+
+juce::Image getBackgroundTexture()
+{
+    auto* lookAndFeel = Globals::getLookAndFeel();
+    return lookAndFeel != nullptr ? lookAndFeel->getEditorBackgroundImage() : juce::Image();
+}
+
+void fillWithTexture (juce::Graphics& g, const juce::Image& texture)
+{
+    if (texture.isValid())
+    {
+        g.setTiledImageFill (texture, 0, 0, 1.0f);
+        g.fillAll();
+    }
+    else
+    {
+        g.fillAll (juce::Colour (0xff2b2b2b));
+    }
+}
+
+juce::Colour getListTextColour (const juce::Component& component, float alphaFactor)
+{
+    const auto colour = component.findColour (juce::ListBox::textColourId, true);
+    return colour.withAlpha ((juce::uint8) juce::jmin (255, (int) ((float) colour.getAlpha() * alphaFactor)));
+}
+
+//==============================================================================
+void setUpCaption (juce::Component& parent, juce::Label& label, const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (juce::Font (15.0f, juce::Font::plain));
+    label.setEditable (false, false, false);
+    parent.addAndMakeVisible (label);
+}
+
+void setUpValueBox (juce::Component& parent, juce::Slider& slider, double minimum, double maximum, double step)
+{
+    slider.setSliderStyle (juce::Slider::IncDecButtons);
+    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
+    slider.setRange (minimum, maximum, step);
+    slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff4a4a4a));
+    parent.addAndMakeVisible (slider);
+}
+
+void setUpNumerator (juce::Component& parent, juce::Label& label, juce::Label::Listener& listener)
+{
+    label.setText ("64", juce::dontSendNotification);
+    label.setTooltip ("Beats per bar (double click to edit)");
+    label.setFont (juce::Font (15.0f, juce::Font::plain));
+    label.setJustificationType (juce::Justification::centred);
+    label.setEditable (true, true, false);
+    label.setColour (juce::Label::backgroundColourId, juce::Colour (0xff4a4a4a));
+    label.addListener (&listener);
+    parent.addAndMakeVisible (label);
+}
+
+void restrictNumeratorEditor (juce::TextEditor& editor)
+{
+    editor.setInputRestrictions (2, "1234567890");
+}
+
+void setUpDenominator (juce::Component& parent, juce::ComboBox& box)
+{
+    box.setEditableText (false);
+    box.setTooltip ("Beat unit");
+    box.setTextWhenNothingSelected ("4");
+    box.setTextWhenNoChoicesAvailable ("(no choices)");
+    box.addItemList ({ "1", "2", "4", "8", "16", "32", "64" }, 1);
+    parent.addAndMakeVisible (box);
+}
+
+void showDenominator (juce::ComboBox& box, int denominator)
+{
+    box.setText (juce::String (denominator), juce::dontSendNotification);
+}
+
+int readNumerator (const juce::Label& label)
+{
+    return juce::jmax (1, label.getText().getIntValue());
+}
+
+int readDenominator (const juce::ComboBox& box)
+{
+    const auto text = box.getText().trim();
+    return text.containsOnly ("0123456789") && text.isNotEmpty() ? text.getIntValue() : 4;
+}
+
+int runDialog (juce::Component& content, const juce::String& title)
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setNonOwned (&content);
+    options.dialogTitle = title;
+    options.dialogBackgroundColour = content.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    return options.runModal();
+}
+
+void endDialog (juce::Component& content, int result)
+{
+    if (auto* window = content.findParentComponentOfClass<juce::DialogWindow>())
+        window->exitModalState (result);
+}
+
+void focusWhileOpening (juce::TextEditor& editor, int& paintCount)
+{
+    if (paintCount > 1)
+        return;
+
+    ++paintCount;
+    editor.selectAll();
+    editor.toFront (true);
+    editor.grabKeyboardFocus();
+}
+
+void showWarningLater (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK");
+}
+
+} // namespace vux::SetlistViewSupport
