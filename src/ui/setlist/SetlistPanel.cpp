@@ -6,6 +6,7 @@
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
 #include "setlist/SongRemoval.h"
+#include "ui/browser/RackSpacesTreeView.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/setlist/SetlistTreeView.h"
 #include "ui/setlist/SetlistViewSupport.h"
@@ -89,11 +90,6 @@ void addCommand (juce::PopupMenu& menu, juce::CommandID command, const juce::Str
 
 std::function<int()> SetlistPanel::chosenItemId;
 
-std::function<std::unique_ptr<juce::Component>()> SetlistPanel::makeRackspaceList = []
-{
-    return std::make_unique<juce::Component> ("Rackspace list");
-};
-
 //==============================================================================
 SetlistPanel::SetlistPanel()
     : backgroundImage (SetlistViewSupport::getBackgroundTexture())
@@ -104,7 +100,9 @@ SetlistPanel::SetlistPanel()
     progressBar->setTooltip ("Predictive loading status");
     addChildComponent (*progressBar);
 
-    pnlRackSpaces = makeRackspaceList();
+    auto rackspaces = std::make_unique<RackSpacesTreeView> (false);
+    rackspaces->refresh();
+    pnlRackSpaces = std::move (rackspaces);
     addAndMakeVisible (*pnlRackSpaces);
 
     pnlSongs = std::make_unique<SetlistTreeView>();

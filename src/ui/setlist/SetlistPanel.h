@@ -49,9 +49,6 @@ public:
     static int getChosenSetlistItemId();
     static std::function<int()> chosenItemId;
 
-    /** Makes the rackspace list shown below the song tree. */
-    static std::function<std::unique_ptr<juce::Component>()> makeRackspaceList;
-
     void paint (juce::Graphics& g) override;
     void resized() override;
     void actionListenerCallback (const juce::String& message) override;
