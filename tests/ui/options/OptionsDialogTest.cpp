@@ -1,5 +1,6 @@
 // The preferences dialog's frame: its buttons and pages, the order in which pages are built
 // and destroyed, what closing stores, and opening it as a modal window.
+#include "OptionsPageTestSupport.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
@@ -268,6 +269,28 @@ TEST_F (OptionsDialogWindow, DoesNothingWhileAnAlertIsOpenButOpensOverALabel)
     label.exitModalState (0);
     EXPECT_TRUE (closed);
     EXPECT_TRUE (settings().containsKey ("audioDeviceState"));
+}
+
+TEST_F (OptionsDialogWindow, CheckNowClosesTheDialogAsUsualAndThenReportsTheCheck)
+{
+    settings().clear();
+    test::ModalAnswers answers;
+    answers.then ([] (juce::Component& modal)
+    {
+        auto& dialog = contentOf (modal);
+        dialog.showPage (OptionsDialog::generalPage);
+        test::control<juce::TextButton> (*dialog.getPage (OptionsDialog::generalPage), "btnCheckForUpdates").triggerClick();
+    });
+    answers.then ([] (juce::Component& box) { test::ModalAnswers::clickButton (box, "OK"); });
+
+    // Opened on another page: the General page opens its volume box for typing when it shows
+    // at once, and that box would be the modal component answered first.
+    OptionsDialog::showDialog (nullptr, OptionsDialog::scriptingPage);
+    EXPECT_TRUE (settings().containsKey ("scanPluginsOnStart")) << "the General page stored its settings on the way out";
+    EXPECT_TRUE (settings().containsKey ("VXScript_AllowExternalPrograms")) << "and so did the others";
+
+    ASSERT_TRUE (test::dispatchUntil ([&answers] { return answers.allAnswered(); }, 10000));
+    EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ({ "Options", "Check for updates" }));
 }
 
 } // namespace
