@@ -44,8 +44,14 @@ TEST (OptionsDialogRun, TheScriptingChoiceMadeWithTheMouseIsKeptWhenEscapeCloses
             return options.isNotEmpty();
         }, 60000)) << app.getOutput();
 
-        EXPECT_GE (test::windowArea (options).getWidth(), 610);
-        EXPECT_GE (test::windowArea (options).getHeight(), 650);
+        // A busy machine can list the window before it has its size; clicks need it.
+        ASSERT_TRUE (test::waitFor ([&]
+        {
+            options = findWindow ("^Options$", 0);
+            const auto area = test::windowArea (options);
+            return area.getWidth() >= 610 && area.getHeight() >= 650;
+        }, 30000)) << "the dialog is 610 x 650: " << test::windowArea (options).toString();
+        juce::Thread::sleep (500);
 
         // btnScripting is the ninth button (x 549, 64 wide); the page sits under the button
         // strip inside the tabbed component's outline, its third switch at (8, 72, 368, 24).
