@@ -30,6 +30,9 @@ void addPanelAssets (std::vector<Asset>& assets);
 /** Pictures of the main views: the front view's watermark. */
 void addViewAssets (std::vector<Asset>& assets);
 
+/** The page buttons of the preferences dialog. */
+void addOptionsAssets (std::vector<Asset>& assets);
+
 /** The handwriting TrueType font. */
 juce::MemoryBlock makeHandwritingFont();
 

@@ -23,6 +23,7 @@ std::vector<Asset> listAssets()
     addRackAssets (assets);
     addPanelAssets (assets);
     addViewAssets (assets);
+    addOptionsAssets (assets);
     return assets;
 }
 

@@ -1,12 +1,26 @@
 #pragma once
 
-namespace juce { class Component; }
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
 
 namespace vux
 {
 
-/** The preferences dialog. For now each page only names what it will hold. */
-class OptionsDialog
+/** The preferences window's content: a strip of nine picture buttons over a tabbed component
+    whose tab bar is hidden, holding the nine pages.
+
+    The frame keeps no setting of its own. Each page reads its settings when it is built and
+    writes them when it is destroyed or as its controls change, so the frame's whole job is
+    the order: pages are built in a fixed order and, on close, the Audio page goes first, the
+    audio device state is stored, the other pages go from the last tab to the first and the
+    rest of the program is told that the show's settings changed. There is no Cancel: closing
+    in any way keeps every change. Message thread.
+*/
+class OptionsDialog : public juce::Component,
+                      public juce::Button::Listener
 {
 public:
     enum Page
@@ -23,12 +37,55 @@ public:
         numPages
     };
 
-    /** Opens the dialog (650 high) on the page over the parent and returns when it closes;
-        nothing while a modal box other than a text label is open. */
-    static void showDialog (juce::Component* parent, int pageIndex);
+    /** Makes the page of that index. */
+    using PageFactory = std::function<std::unique_ptr<juce::Component> (int pageIndex)>;
 
-    /** The title of a page's tab. */
-    static const char* getPageName (int pageIndex);
+    /** The dialog with the program's own pages. */
+    OptionsDialog();
+
+    /** The dialog with pages made by the factory (tests watch pages come and go with it). */
+    explicit OptionsDialog (const PageFactory& makePage);
+
+    /** Closes: see the class comment for the order. */
+    ~OptionsDialog() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+
+    /** Shows that page and lights its button; an index outside 0..8 changes nothing. */
+    void showPage (int pageIndex);
+
+    /** The page shown now. */
+    int getCurrentPage() const;
+
+    /** The page of that index, or null. */
+    juce::Component* getPage (int pageIndex) const;
+
+    /** The button that selects that page, or null. */
+    juce::DrawableButton* getButton (int pageIndex) const;
+
+    /** Opens the dialog as a modal window titled "Options", 610 x 650, centred on the
+        component and showing that page (page 0 with no button lit for an index outside
+        0..8), and returns once it has closed and every page has stored its settings.
+        While a modal component other than a text label is open it returns at once. */
+    static void showDialog (juce::Component* componentToCentreAround, int tabIndex);
+
+    /** The program's page of that index; an empty component for an unknown index. */
+    static std::unique_ptr<juce::Component> createPage (int pageIndex);
+
+    /** The name of the page's tab ("General", "Vux Recording", ...). */
+    static const char* getTabName (int pageIndex);
+
+private:
+    void addPages (const PageFactory& makePage);
+    void createButtons();
+
+    std::unique_ptr<juce::Component> pnlButtons;
+    std::unique_ptr<juce::TabbedComponent> tabbedComponent;
+    std::array<std::unique_ptr<juce::DrawableButton>, numPages> buttons;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OptionsDialog)
 };
 
 } // namespace vux

@@ -1,0 +1,27 @@
+#include "ui/options/OptionsPageStyle.h"
+
+#include "app/Globals.h"
+#include "widgets/VuxRackLookAndFeel.h"
+
+namespace vux
+{
+
+juce::Colour OptionsPageStyle::getBackgroundColour()
+{
+    if (auto* look = Globals::getLookAndFeel())
+        if (look->isColourSpecified (juce::ResizableWindow::backgroundColourId))
+            return look->findColour (juce::ResizableWindow::backgroundColourId);
+
+    return juce::Colours::black;
+}
+
+void OptionsPageStyle::styleLabel (juce::Label& label, juce::Justification justification)
+{
+    label.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+    label.setJustificationType (justification);
+    label.setEditable (false, false, false);
+    label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+}
+
+} // namespace vux
