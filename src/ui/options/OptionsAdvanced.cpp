@@ -34,7 +34,7 @@ MainWindow* findMainWindow()
     return dynamic_cast<MainWindow*> (Globals::getInstance().getMainWindow());
 }
 
-/** The help page about these options, shipped beside the executable. */
+/** The help page about these options, shipped in Resources/help beside the executable. */
 juce::URL getHelpPage()
 {
     return juce::URL (juce::File::getSpecialLocation (juce::File::currentExecutableFile)

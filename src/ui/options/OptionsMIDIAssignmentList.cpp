@@ -6,6 +6,7 @@
 #include "app/NotificationNames.h"
 #include "control/MIDIControlListener.h"
 #include "ui/options/OptionsPageLook.h"
+#include "ui/options/OptionsPageStyle.h"
 
 namespace vux
 {
@@ -82,7 +83,7 @@ OptionsMIDIAssignmentList::OptionsMIDIAssignmentList()
     tglVariationSwitchingOnly->addListener (this);
 
     lblCCOnly = std::make_unique<juce::Label> ("new label", "CC only");
-    OptionsPageLook::styleLabel (*lblCCOnly);
+    OptionsPageStyle::styleLabel (*lblCCOnly, juce::Justification::centredLeft);
     lblCCOnly->setTooltip ("Only CC messages can be learned for this command");
     addAndMakeVisible (lblCCOnly.get());
 
@@ -102,13 +103,13 @@ OptionsMIDIAssignmentList::Row& OptionsMIDIAssignmentList::addRow (int mappingIn
     row.mappingIndex = mappingIndex;
 
     row.name = std::make_unique<juce::Label> ("new label", nameText);
-    OptionsPageLook::styleLabel (*row.name, juce::Justification::centredRight);
+    OptionsPageStyle::styleLabel (*row.name, juce::Justification::centredRight);
     row.name->setFont (juce::Font (15.0f, juce::Font::bold));
     row.name->setTooltip (tooltip);
     addAndMakeVisible (row.name.get());
 
     row.assignment = std::make_unique<juce::Label> (assignmentName, notAssignedText);
-    OptionsPageLook::styleLabel (*row.assignment);
+    OptionsPageStyle::styleLabel (*row.assignment, juce::Justification::centredLeft);
     row.assignment->setFont (juce::Font (10.0f, juce::Font::plain));
     addAndMakeVisible (row.assignment.get());
 

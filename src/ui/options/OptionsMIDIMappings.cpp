@@ -6,8 +6,10 @@
 #include "app/VuxAudioDeviceManager.h"
 #include "control/MIDIControlListener.h"
 #include "document/RackSpaceManager.h"
+#include "ui/options/MidiSelectorListBox.h"
 #include "ui/options/OptionsMIDIAssignmentList.h"
 #include "ui/options/OptionsPageLook.h"
+#include "ui/options/OptionsPageStyle.h"
 
 namespace vux
 {
@@ -42,7 +44,7 @@ OptionsMIDIMappings::OptionsMIDIMappings()
     : importCountAtOpen (AppSettings::getInstance().getSettingsImportCount())
 {
     lblTitle = std::make_unique<juce::Label> ("new label", "Global MIDI Assignments");
-    OptionsPageLook::styleLabel (*lblTitle, juce::Justification::centred);
+    OptionsPageStyle::styleLabel (*lblTitle, juce::Justification::centred);
     addAndMakeVisible (lblTitle.get());
 
     viewport = std::make_unique<juce::Viewport> ("viewport");
@@ -66,7 +68,8 @@ OptionsMIDIMappings::OptionsMIDIMappings()
     addAndMakeVisible (cbProgramChangeDeviceMode.get());
     cbProgramChangeDeviceMode->addListener (this);
 
-    lbMidiInputDeviceSelector = std::make_unique<juce::Component> ("lbMidiInputDeviceSelector");
+    lbMidiInputDeviceSelector = std::make_unique<MidiSelectorListBox> (*this, true);
+    lbMidiInputDeviceSelector->setName ("lbMidiInputDeviceSelector");
     addAndMakeVisible (lbMidiInputDeviceSelector.get());
 
     using OptionsPageLook::makeToggle;

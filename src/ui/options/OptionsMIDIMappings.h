@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/options/IMidiDeviceSelector.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -7,6 +9,7 @@
 namespace vux
 {
 
+class MidiSelectorListBox;
 class OptionsMIDIAssignmentList;
 
 /** The "Global MIDI Mappings" page: the ten fixed global commands in a scrolling list, and
@@ -18,6 +21,7 @@ class OptionsMIDIAssignmentList;
     them, once for a burst of changes. Message thread. */
 class OptionsMIDIMappings : public juce::Component,
                             public juce::ActionListener,
+                            public IMidiDeviceSelector,
                             public juce::Button::Listener,
                             public juce::ComboBox::Listener,
                             public juce::Slider::Listener,
@@ -36,10 +40,10 @@ public:
 
     /** Whether program changes from the device are accepted: every device while any device
         is accepted, else the listed ones. */
-    bool isDeviceSelected (const juce::String& deviceName, bool isInput);
+    bool isDeviceSelected (const juce::String& deviceName, bool isInput) override;
 
     /** Adds the device to the accepted ones, or takes it out, and stores the list. */
-    void toggleDeviceSelection (const juce::String& deviceName, bool isInput);
+    void toggleDeviceSelection (const juce::String& deviceName, bool isInput) override;
 
     /** Loads every control from the settings and the mappings. */
     void updateFromSettings();
@@ -58,7 +62,7 @@ private:
     OptionsMIDIAssignmentList* assignmentList = nullptr;   // owned by the viewport
     std::unique_ptr<juce::TextButton> btnClearMIDIAssignments;
     std::unique_ptr<juce::ComboBox> cbProgramChangeDeviceMode;
-    std::unique_ptr<juce::Component> lbMidiInputDeviceSelector;
+    std::unique_ptr<MidiSelectorListBox> lbMidiInputDeviceSelector;
     std::unique_ptr<juce::ToggleButton> tglPassUnusedPCMessages, tglStartPCAtZero, cbIgnoreBankSwitching;
     std::unique_ptr<juce::Slider> sbProgramBankNumber;
     std::unique_ptr<juce::ToggleButton> cbSpecificPCChannel;

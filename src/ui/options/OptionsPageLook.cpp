@@ -1,23 +1,13 @@
 #include "ui/options/OptionsPageLook.h"
 
-#include "app/Globals.h"
-#include "widgets/VuxRackLookAndFeel.h"
+#include "ui/options/OptionsPageStyle.h"
 
 namespace vux::OptionsPageLook
 {
 
-juce::Colour getBackgroundColour()
-{
-    if (auto* look = Globals::getLookAndFeel())
-        if (look->isColourSpecified (juce::ResizableWindow::backgroundColourId))
-            return look->findColour (juce::ResizableWindow::backgroundColourId);
-
-    return juce::Colours::black;
-}
-
 void fillBackground (juce::Graphics& g, const juce::Component& page)
 {
-    g.setColour (getBackgroundColour());
+    g.setColour (OptionsPageStyle::getBackgroundColour());
     g.fillRect (page.getLocalBounds());
 }
 
@@ -27,17 +17,10 @@ void drawSeparator (juce::Graphics& g, int x, int y, int width)
     g.fillRect (x, y, width, 2);
 }
 
-void styleLabel (juce::Label& label, juce::Justification justification)
-{
-    label.setFont (juce::Font (15.0f, juce::Font::plain));
-    label.setJustificationType (justification);
-    label.setEditable (false, false, false);
-}
-
 std::unique_ptr<juce::Label> makeLabel (const juce::String& name, const juce::String& text)
 {
     auto label = std::make_unique<juce::Label> (name, text);
-    styleLabel (*label);
+    OptionsPageStyle::styleLabel (*label, juce::Justification::centredLeft);
     label->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     return label;
 }

@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/VuxAudioDeviceManager.h"
 #include "ui/options/OptionsPageLook.h"
+#include "ui/options/OptionsPageStyle.h"
 
 namespace vux
 {
@@ -139,7 +140,7 @@ void OptionsRecording::addLabel (std::unique_ptr<juce::Label>& label, const juce
                                  juce::Rectangle<int> bounds)
 {
     label = std::make_unique<juce::Label> (name, text);
-    OptionsPageLook::styleLabel (*label);
+    OptionsPageStyle::styleLabel (*label, juce::Justification::centredLeft);
     label->setBounds (bounds);
     addAndMakeVisible (label.get());
 }
@@ -369,7 +370,7 @@ int OptionsRecording::runModal (juce::Component* parent, int& hour, int& minute)
     juce::DialogWindow::LaunchOptions options;
     options.content.setNonOwned (&page);
     options.dialogTitle = "Recording Options";
-    options.dialogBackgroundColour = OptionsPageLook::getBackgroundColour();
+    options.dialogBackgroundColour = OptionsPageStyle::getBackgroundColour();
     options.componentToCentreAround = parent;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
