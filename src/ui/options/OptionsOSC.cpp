@@ -213,8 +213,7 @@ juce::StringArray OptionsOSC::getLocalAddresses()
 
 juce::URL OptionsOSC::getHelpPage()
 {
-    return juce::URL (juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                          .getSiblingFile ("Resources").getChildFile ("help").getChildFile ("osc-options.html"));
+    return OptionsPageStyle::getHelpPage ("osc-options.html");
 }
 
 } // namespace vux

@@ -24,4 +24,10 @@ void OptionsPageStyle::styleLabel (juce::Label& label, juce::Justification justi
     label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
 }
 
+juce::URL OptionsPageStyle::getHelpPage (const juce::String& fileName)
+{
+    return juce::URL (juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                          .getSiblingFile ("Resources").getChildFile ("help").getChildFile (fileName));
+}
+
 } // namespace vux

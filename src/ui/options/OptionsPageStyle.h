@@ -15,6 +15,9 @@ struct OptionsPageStyle
     /** A page's label: 15-pixel plain "Regular" font, not editable, with that justification
         and black-on-transparent editor colours. */
     static void styleLabel (juce::Label& label, juce::Justification justification);
+
+    /** The file:/// address of a help page shipped in Resources/help beside the executable. */
+    static juce::URL getHelpPage (const juce::String& fileName);
 };
 
 } // namespace vux
