@@ -15,6 +15,7 @@
 #include "setlist/SongPart.h"
 #include "ui/MainWindow.h"
 #include "ui/options/OptionsPageLook.h"
+#include "ui/options/OptionsPageStyle.h"
 
 namespace vux
 {
@@ -34,11 +35,10 @@ MainWindow* findMainWindow()
     return dynamic_cast<MainWindow*> (Globals::getInstance().getMainWindow());
 }
 
-/** The help page about these options, shipped in Resources/help beside the executable. */
+/** The help page about these options, shipped beside the executable. */
 juce::URL getHelpPage()
 {
-    return juce::URL (juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                          .getSiblingFile ("Resources").getChildFile ("help").getChildFile ("advanced-options.html"));
+    return OptionsPageStyle::getHelpPage ("advanced-options.html");
 }
 
 juce::File getDocumentsFolder()

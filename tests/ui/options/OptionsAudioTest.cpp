@@ -16,6 +16,7 @@
 #include "support/PrivateJackServer.h"
 #include "ui/options/OptionsPageTesting.h"
 #include "ui/options/OptionsAudio.h"
+#include "ui/options/OptionsDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,28 @@ TEST_F (OptionsAudioOnJack, ApplyMovesTheSetupToTheProgramAndKeepsTheShow)
     const auto state = device().createStateXml();
     ASSERT_NE (state, nullptr);
     EXPECT_TRUE (state->toString().contains ("audioOutputChannels=\"1\"")) << state->toString();
+}
+
+TEST_F (OptionsAudioOnJack, InTheDialogApplyIsStoredAsTheDeviceStateOnClose)
+{
+    const auto rackspaces = show().getNumRackSpaces();
+
+    {
+        OptionsDialog dialog;
+        auto* page = dynamic_cast<OptionsAudio*> (dialog.getPage (OptionsDialog::audioPage));
+        ASSERT_NE (page, nullptr);
+        EXPECT_EQ (device().getCurrentAudioDevice(), nullptr) << "silent while the dialog is open";
+        page->getPendingSetup().outputChannels.clear();
+        page->getSettingsPanel()->getOutputChannels()->toggleChannel (1);
+        ASSERT_TRUE (page->applySettings());
+    }
+
+    const auto stored = settings().getValue ("audioDeviceState");
+    EXPECT_TRUE (stored.contains ("audioOutputChannels=\"10\"")) << stored;
+    EXPECT_TRUE (onDisk ("audioDeviceState").contains ("audioOutputChannels=\"10\"")) << "saved at once";
+    EXPECT_EQ (show().getNumRackSpaces(), rackspaces);
+    EXPECT_EQ (countSongs(), 2);
+    ASSERT_NE (device().getCurrentAudioDevice(), nullptr);
 }
 
 TEST_F (OptionsAudioOnJack, AShowThatCannotBeRebuiltIsKeptInARecoveryFile)
