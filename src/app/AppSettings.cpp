@@ -200,6 +200,101 @@ void AppSettings::saveIfNeeded()
     properties.saveIfNeeded();
 }
 
+//==============================================================================
+namespace
+{
+/** A settings document the program can take: a regular file that the guarded reader
+    parses, with the root PROPERTIES and nothing the class library's reader mishandles. */
+juce::Result checkSettingsDocument (const juce::File& file)
+{
+    juce::String problem;
+    const auto xml = GuardedXmlReader::parseFile (file, &problem);
+
+    if (xml == nullptr)
+        return juce::Result::fail (problem.isNotEmpty() ? problem : juce::String ("it is not an XML document"));
+
+    if (! xml->hasTagName ("PROPERTIES"))
+        return juce::Result::fail ("it is not a settings file (its root element is " + xml->getTagName() + ")");
+
+    if (AppSettings::hasTextBeforeAnElement (*xml))
+        return juce::Result::fail ("an element follows text inside an element");
+
+    return juce::Result::ok();
+}
+
+/** Writes the bytes beside the target and renames them over it. */
+juce::Result replaceFile (const juce::File& target, const juce::MemoryBlock& bytes)
+{
+    const auto temporary = target.getSiblingFile ("." + target.getFileName() + ".importing");
+
+    if (! temporary.replaceWithData (bytes.getData(), bytes.getSize()))
+        return juce::Result::fail ("could not write " + temporary.getFullPathName());
+
+    if (! temporary.moveFileTo (target))
+    {
+        temporary.deleteFile();
+        return juce::Result::fail ("could not replace " + target.getFullPathName());
+    }
+
+    return juce::Result::ok();
+}
+
+bool reloadFrom (juce::PropertiesFile& settings)
+{
+    const juce::ScopedLock sl (settings.getLock());
+    settings.getAllProperties().clear();
+    const auto loaded = settings.reload();
+    settings.setNeedsToBeSaved (false);
+    return loaded;
+}
+} // namespace
+
+juce::String AppSettings::importSettingsFile (const juce::File& source)
+{
+    if (const auto check = checkSettingsDocument (source); check.failed())
+        return "The file " + source.getFullPathName() + " cannot be imported: " + check.getErrorMessage();
+
+    juce::MemoryBlock imported;
+
+    if (! source.loadFileAsData (imported))
+        return "The file " + source.getFullPathName() + " could not be read.";
+
+    auto& settings = *userSettings;
+    const auto target = settings.getFile();
+
+    // What to go back to: the settings as they stand, written out first.
+    saveIfNeeded();
+    juce::MemoryBlock previous;
+    const auto hadFile = target.existsAsFile() && target.loadFileAsData (previous);
+    const auto pluginList = settings.getValue ("pluginList");
+
+    auto result = replaceFile (target, imported);
+
+    if (result.wasOk() && ! reloadFrom (settings))
+        result = juce::Result::fail ("the imported settings could not be read back");
+
+    if (result.failed())
+    {
+        if (hadFile)
+            replaceFile (target, previous);
+
+        reloadFrom (settings);
+        restrictMoveToVariations = settings.getBoolValue ("restrictMoveToVariations", false);
+        return "The settings could not be imported (" + result.getErrorMessage()
+               + "). The previous settings and plug-in list were restored.";
+    }
+
+    // The running program's plug-in list stays: the imported file's list is not this machine's.
+    if (pluginList.isNotEmpty())
+        settings.setValue ("pluginList", pluginList);
+    else
+        settings.removeValue ("pluginList");
+
+    saveIfNeeded();
+    ++importCount;
+    return {};
+}
+
 void AppSettings::setOSCRemoteClientListeningPort (int port)
 {
     userSettings->setValue ("OSCRemoteClientListeningPort", port);
@@ -329,6 +424,20 @@ const std::array<int, AppSettings::numGlobalMIDIMappings>& AppSettings::getGloba
 
 void AppSettings::saveGlobalMIDIMapping (int mappingNumber)
 {
+    storeGlobalMIDIMapping (mappingNumber);
+    saveIfNeeded();
+}
+
+void AppSettings::saveAllGlobalMIDIMappings()
+{
+    for (int number = 0; number < numGlobalMIDIMappings; ++number)
+        storeGlobalMIDIMapping (number);
+
+    saveIfNeeded();
+}
+
+void AppSettings::storeGlobalMIDIMapping (int mappingNumber)
+{
     const auto* listener = Globals::getInstance().getMidiControlListener().getGlobalListener (mappingNumber);
     const auto key = getGlobalMIDIMappingKey (mappingNumber);
 
@@ -340,7 +449,6 @@ void AppSettings::saveGlobalMIDIMapping (int mappingNumber)
     userSettings->setValue (key + "Data", listener->getMessageCode());
     userSettings->setValue (key + "Momentary", listener->isMomentary());
     userSettings->setValue (key + "Alias", juce::String (listener->getRigControlUid()));
-    saveIfNeeded();
 }
 
 void AppSettings::resetGlobalMIDIMapping (int mappingNumber)

@@ -4,6 +4,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 namespace vux
@@ -82,11 +83,26 @@ public:
     static const std::array<int, numGlobalMIDIMappings>& getGlobalMIDIMappingOrder();
 
     void saveGlobalMIDIMapping (int mappingNumber);
+
+    /** Stores all 39 mappings and then writes the file once. */
+    void saveAllGlobalMIDIMappings();
     void resetGlobalMIDIMapping (int mappingNumber);
     void loadGlobalMIDIMapping (int mappingNumber);
 
     /** Writes the settings file now if anything changed. */
     void saveIfNeeded();
+
+    /** Replaces the settings file with a copy of another one and reopens it; the plug-in
+        list of the running program survives. The file must be a settings document (root
+        PROPERTIES). It is copied beside the settings first and renamed over them, so the
+        settings file is never left half written. On any failure the settings as they
+        were are reopened and the error is returned; an empty text on success.
+        Message thread. */
+    juce::String importSettingsFile (const juce::File& source);
+
+    /** Counts the imports: a page that writes what it shows when it goes keeps the count
+        it was built with and writes nothing once an import has replaced the settings. */
+    int getSettingsImportCount() const noexcept { return importCount; }
 
     //==============================================================================
     bool brandingLoaded = false;
@@ -97,15 +113,18 @@ public:
     bool allowPluginManagement = true;
     bool hidePluginManager = false;
     juce::PropertiesFile* userSettings = nullptr;
-    bool restrictMoveToVariations = false;
+    /** Whether moving down and up stays in the rackspace; the MIDI input thread reads it. */
+    std::atomic<bool> restrictMoveToVariations { false };
 
 private:
     static juce::ApplicationProperties& getRegisteredProperties();
     void loadBranding (const juce::File& brandingFile);
     juce::String getFolderSetting (const juce::String& key, const juce::String& defaultName) const;
     void storeXml (const juce::String& key, const juce::XmlElement& xml);
+    void storeGlobalMIDIMapping (int mappingNumber);
 
     juce::ApplicationProperties& properties;
+    int importCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppSettings)
 };

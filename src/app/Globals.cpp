@@ -508,6 +508,35 @@ void Globals::reopenAudioDevice()
         actionBroadcaster.sendActionMessage (MSG_AUDIO_DEVICE_CONNECTION_CHANGED);
 }
 
+void Globals::suspendAudio()
+{
+    if (auto* manager = RackSpaceManager::getInstance())
+        for (auto* rackspace : { manager->getCurrentRackSpace (false), (RackSpace*) manager->getBackgroundRackspace(),
+                                 manager->getGlobalRackSpace() })
+            if (rackspace != nullptr)
+                rackspace->deactivate (true, false);
+
+    deviceManager.closeAudioDevice();
+}
+
+void Globals::resumeAudio()
+{
+    deviceManager.restartLastAudioDevice();
+
+    if (auto* manager = RackSpaceManager::getInstance())
+        for (auto* rackspace : { manager->getCurrentRackSpace (false), (RackSpace*) manager->getBackgroundRackspace(),
+                                 manager->getGlobalRackSpace() })
+            if (rackspace != nullptr)
+                rackspace->activate();
+}
+
+void Globals::adoptAudioDeviceSetup()
+{
+    deviceSetup = deviceManager.getAudioDeviceSetup();
+    setVirtualChannels (0, 0, false);
+    audioDevicePresent = deviceManager.getCurrentAudioDevice() != nullptr;
+}
+
 void Globals::deactivateRackspaces()
 {
     if (auto* manager = RackSpaceManager::getInstance())

@@ -146,6 +146,16 @@ public:
     /** Rebuilds the main panel's channel strips (nothing without a main window). */
     void refreshChannelStrips();
 
+    /** The options dialog's audio page: silences the show (current, background and global
+        rackspaces leave the device) and closes the device; resumeAudio reopens the last
+        device when none runs and brings the three rackspaces back. Message thread. */
+    void suspendAudio();
+    void resumeAudio();
+
+    /** After the device manager opened another device: takes its set-up as the show's,
+        with no virtual channels, and counts the device present when one runs. */
+    void adoptAudioDeviceSetup();
+
     /** Sets the setlist-mode flag at once and shows the setlist view later on the message
         thread; a program 0 or above then selects the song part it names. Nothing without a
         main window. Any thread. */

@@ -27,6 +27,11 @@ juce::CriticalSection& VuxAudioDeviceManager::midiLock() const noexcept
 
 void VuxAudioDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
+    createProgramDeviceTypes (types);
+}
+
+void VuxAudioDeviceManager::createProgramDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
+{
     // The JACK client library can hang for ever when other clients come and go at the same
     // moment: every call that talks to the server is time-limited.
     if (auto* jack = juce::AudioIODeviceType::createAudioIODeviceType_JACK())

@@ -95,6 +95,11 @@ public:
 protected:
     void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
 
+public:
+    /** The program's device types, JACK (time-limited) then ALSA: what another manager of
+        the program (the options dialog's own) offers too. */
+    static void createProgramDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types);
+
 private:
     struct RegisteredCallback
     {

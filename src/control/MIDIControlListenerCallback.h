@@ -71,6 +71,9 @@ public:
     /** Any thread. */
     int getMessageCode() const noexcept                  { return messageCode.load(); }
     bool isMomentary() const noexcept                    { return momentary.load(); }
+
+    /** Changes the momentary flag alone (the assignment stays); the MIDI input thread reads it. */
+    void setMomentary (bool isMomentary) noexcept        { momentary = isMomentary; }
     bool isGlobalCommand() const noexcept                { return globalCommand; }
 
     /** The table the assignment is filed in, or null. */

@@ -80,9 +80,6 @@ public:
     /** Milliseconds since the epoch; tests set their own clock. */
     std::function<juce::int64()> clock = [] { return juce::Time::currentTimeMillis(); };
 
-    /** The local time of today (by `now`) at that hour and minute, second 0. */
-    static juce::Time startTimeToday (juce::Time now, int hour, int minute);
-
     /** Refreshes the recorder's controls from the recorder's state ("MSG_REC"). */
     void updateRecorderDisplay();
 

@@ -95,11 +95,6 @@ void MainPanel::messageTimerCallback (double)
 }
 
 //==============================================================================
-juce::Time MainPanel::startTimeToday (juce::Time now, int hour, int minute)
-{
-    return juce::Time (now.getYear(), now.getMonth(), now.getDayOfMonth(), hour, minute, 0, 0, true);
-}
-
 juce::String MainPanel::describeRecording (const juce::BigInteger& channels, int numInputs, int bitDepth)
 {
     int count = 0;
@@ -165,7 +160,7 @@ void MainPanel::recordButtonClicked()
     }
     else if (result == OptionsRecording::startAtTime)
     {
-        recordStartTime = startTimeToday (juce::Time (clock()), hour, minute).toMilliseconds();
+        recordStartTime = OptionsRecording::getDelayedStartTime (juce::Time (clock()), hour, minute).toMilliseconds();
         recordScheduled = true;
         Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_REC);
     }

@@ -10,9 +10,9 @@
 #include "support/MessageLoop.h"
 #include "support/ModalAnswers.h"
 #include "support/PrivateJackServer.h"
-#include "support/ScopedEnvironmentVariable.h"
 #include "ui/ActivityIndicatorComponent.h"
 #include "ui/MainPanelBottomControls.h"
+#include "ui/options/OptionsRecording.h"
 #include "widgets/MeterComponent.h"
 #include "widgets/VuxRackSlider.h"
 
@@ -287,11 +287,22 @@ protected:
         return *panel;
     }
 
+    /** Chooses "Delayed start" at that time in the "Recording Options" window and clicks "Start". */
+    static void startDelayed (juce::Component& modal, int hour, int minute)
+    {
+        auto* page = test::ModalAnswers::find<OptionsRecording> (modal);
+        ASSERT_NE (page, nullptr);
+        page->getStartTypeBox().setSelectedId (OptionsRecording::startAtTime, juce::sendNotificationSync);
+        page->getHoursSlider().setValue (hour);
+        page->getMinutesSlider().setValue (minute);
+        test::ModalAnswers::clickButton (modal, "Start");
+    }
+
     juce::int64 now = juce::Time (2026, 11, 17, 20, 0, 0, 0, true).toMilliseconds();
     juce::File folder;
 };
 
-TEST (RecorderTexts, TimesChannelsAndStartTimes)
+TEST (RecorderTexts, TimesAndChannels)
 {
     struct Case { double seconds; const char* text; };
 
@@ -305,17 +316,6 @@ TEST (RecorderTexts, TimesChannelsAndStartTimes)
     channels.setBit (8);
     EXPECT_EQ (MainPanel::describeRecording (channels, 8, 16), "2ch / 16bit") << "channel 9 of 8 inputs does not count";
     EXPECT_EQ (MainPanel::describeRecording (channels, 16, 24), "3ch / 24bit");
-
-    // Today's date at the chosen hour and minute, in the local time zone (with its summer time).
-    test::ScopedEnvironmentVariable zone ("TZ", "Europe/Berlin");
-    tzset();
-    const auto summer = juce::Time (2026, 6, 14, 23, 50, 30, 0, true);
-    const auto start = MainPanel::startTimeToday (summer, 9, 5);
-    EXPECT_EQ (start.getHours(), 9);
-    EXPECT_EQ (start.getMinutes(), 5);
-    EXPECT_EQ (start.getSeconds(), 0);
-    EXPECT_EQ (start.getDayOfMonth(), 14);
-    EXPECT_EQ (start.toMilliseconds(), juce::Time (2026, 6, 14, 7, 5, 0, 0, false).toMilliseconds()) << "UTC+2 in summer";
 }
 
 TEST_F (RecorderControlsOnJack, ArmingCountsDownInYellowAndStartsRecordingAtZero)
@@ -327,26 +327,7 @@ TEST_F (RecorderControlsOnJack, ArmingCountsDownInYellowAndStartsRecordingAtZero
 
     // Arm for ten minutes ahead through the dialog.
     test::ModalAnswers answers;
-    answers.then ([] (juce::Component& modal)
-    {
-        juce::Array<juce::TextEditor*> editors;
-
-        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
-        {
-            for (auto* child : c.getChildren())
-            {
-                if (auto* e = dynamic_cast<juce::TextEditor*> (child))
-                    editors.add (e);
-
-                collect (*child);
-            }
-        };
-        collect (modal);
-        ASSERT_EQ (editors.size(), 2);
-        editors[0]->setText ("20");
-        editors[1]->setText ("10");
-        test::ModalAnswers::clickButton (modal, "Start at time");
-    });
+    answers.then ([] (juce::Component& modal) { startDelayed (modal, 20, 10); });
 
     panel->recordButtonClicked();
     ASSERT_TRUE (answers.allAnswered());
@@ -381,7 +362,7 @@ TEST_F (RecorderControlsOnJack, ArmingCountsDownInYellowAndStartsRecordingAtZero
 TEST_F (RecorderControlsOnJack, AClickWhileArmedDisarmsWithoutRecording)
 {
     test::ModalAnswers answers;
-    answers.then ([] (juce::Component& modal) { test::ModalAnswers::clickButton (modal, "Start at time"); });
+    answers.then ([] (juce::Component& modal) { startDelayed (modal, 20, 30); });
     panel->recordButtonClicked();
     ASSERT_TRUE (panel->isRecordingArmed());
 
@@ -391,16 +372,16 @@ TEST_F (RecorderControlsOnJack, AClickWhileArmedDisarmsWithoutRecording)
     EXPECT_EQ (label ("lblRecordTime").getText(), "Recorder");
     EXPECT_FALSE (show().getBackgroundRackspace()->isRecording());
 
-    answers.then ([] (juce::Component& modal) { test::ModalAnswers::clickButton (modal, "Cancel"); });
+    answers.then ([] (juce::Component& modal) { modal.exitModalState (0); });
     panel->recordButtonClicked();
-    EXPECT_FALSE (panel->isRecordingArmed()) << "a cancelled dialog leaves the recorder idle";
+    EXPECT_FALSE (panel->isRecordingArmed()) << "a window closed without \"Start\" leaves the recorder idle";
 }
 
 TEST_F (RecorderControlsOnJack, StartNowCountsFromTwoHundredMillisecondsBeforeTheNotice)
 {
     AppSettings::getInstance().userSettings->setValue ("recordChannels", "100000011");   // channels 1, 2 and 9
     test::ModalAnswers answers;
-    answers.then ([] (juce::Component& modal) { test::ModalAnswers::clickButton (modal, "Start now"); });
+    answers.then ([] (juce::Component& modal) { test::ModalAnswers::clickButton (modal, "Start"); });
     panel->recordButtonClicked();
     ASSERT_TRUE (show().getBackgroundRackspace()->isRecording());
     ASSERT_TRUE (dispatchUntil ([this] { return label ("lblRecordTime").getText() == "00:00:00"; }));

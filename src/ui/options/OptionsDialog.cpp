@@ -5,11 +5,16 @@
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "app/UserDialogs.h"
+#include "ui/options/OptionsAdvanced.h"
+#include "ui/options/OptionsAudio.h"
 #include "ui/options/OptionsGeneral.h"
+#include "ui/options/OptionsMIDIMappings.h"
 #include "ui/options/OptionsMidiPortManager.h"
 #include "ui/options/OptionsOSC.h"
 #include "ui/options/OptionsPageStyle.h"
+#include "ui/options/OptionsRecording.h"
 #include "ui/options/OptionsScripting.h"
+#include "ui/options/OptionsSetlist.h"
 
 namespace vux
 {
@@ -213,12 +218,12 @@ std::unique_ptr<juce::Component> OptionsDialog::createPage (int pageIndex)
     switch (pageIndex)
     {
         case generalPage:     return std::make_unique<OptionsGeneral>();
-        case audioPage:       return std::make_unique<juce::Component>();
+        case audioPage:       return std::make_unique<OptionsAudio>();
         case oscPage:         return std::make_unique<OptionsOSC>();
-        case globalMidiPage:  return std::make_unique<juce::Component>();
-        case recordingPage:   return std::make_unique<juce::Component>();
-        case setlistPage:     return std::make_unique<juce::Component>();
-        case advancedPage:    return std::make_unique<juce::Component>();
+        case globalMidiPage:  return std::make_unique<OptionsMIDIMappings>();
+        case recordingPage:   return std::make_unique<OptionsRecording> (true);
+        case setlistPage:     return std::make_unique<OptionsSetlist>();
+        case advancedPage:    return std::make_unique<OptionsAdvanced>();
         case midiPortsPage:   return std::make_unique<OptionsMidiPortManager>();
         case scriptingPage:   return std::make_unique<OptionsScripting>();
         default:              return std::make_unique<juce::Component>();

@@ -1,0 +1,164 @@
+// The advanced page on the real settings file: what it stores when it goes, and the export
+// and import of the whole settings file with their failures.
+#include "app/AppSettings.h"
+#include "app/Globals.h"
+#include "control/RigManager.h"
+#include "document/RackSpaceManager.h"
+#include "support/ModalAnswers.h"
+#include "ui/options/OptionsPageTesting.h"
+#include "ui/options/OptionsAdvanced.h"
+
+#include <gtest/gtest.h>
+
+namespace vux
+{
+namespace
+{
+using test::onDisk;
+using test::settings;
+
+class OptionsAdvancedTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+
+        RackSpaceManager::createInstance();
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("exchange", {});
+        ASSERT_TRUE (folder.createDirectory());
+        settings().setValue ("pluginList", "<KNOWNPLUGINS><PLUGIN name=\"Here\"/></KNOWNPLUGINS>");
+        settings().setValue ("dynamicMaxRackspaces", 8);
+        AppSettings::getInstance().saveIfNeeded();
+        page = std::make_unique<OptionsAdvanced>();
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        folder.deleteRecursively();
+    }
+
+    /** A settings file as another machine exported it. */
+    juce::File writeSettings (const juce::String& name, const juce::String& body)
+    {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body);
+        return file;
+    }
+
+    /** Runs the action and gives the title of the message box it shows. */
+    static juce::String boxShownBy (const std::function<void()>& action)
+    {
+        test::ModalAnswers answers;
+        answers.then ([] (juce::Component& modal) { modal.exitModalState (0); });
+        action();
+        test::dispatchUntil ([&] { return answers.allAnswered(); }, 5000);
+        return answers.getTitlesSeen().joinIntoString ("|");
+    }
+
+    juce::File folder;
+    std::unique_ptr<OptionsAdvanced> page;
+};
+
+TEST_F (OptionsAdvancedTest, StoresWhatItShowsWhenItGoes)
+{
+    auto* slider = dynamic_cast<juce::Slider*> (page->findControl ("sliderMaxDynamicRackspaces"));
+    ASSERT_NE (slider, nullptr);
+    EXPECT_EQ (slider->getValue(), 9.0) << "a stored 8 snaps to 9";
+    EXPECT_FALSE (page->findControl ("tglDoNotSendCrashReports")->isVisible());
+    EXPECT_FALSE (page->findControl ("btnCreateSetListFromRackspaces")->isVisible()) << "only with Shift held";
+
+    page.reset();
+    EXPECT_EQ (onDisk ("dynamicMaxRackspaces"), "9");
+    EXPECT_EQ (onDisk ("dynamicLoading"), "0");
+    EXPECT_EQ (onDisk ("enableMultiInstance"), "0");
+    EXPECT_EQ (onDisk ("noCrashRep"), "0");
+}
+
+TEST_F (OptionsAdvancedTest, ExportCopiesTheSettingsFileOrSaysItCouldNot)
+{
+    const auto exported = folder.getChildFile ("mine.vxsettings");
+    EXPECT_EQ (boxShownBy ([&] { EXPECT_TRUE (page->exportSettingsTo (exported)); }), "Saved");
+
+    juce::MemoryBlock original, copy;
+    ASSERT_TRUE (settings().getFile().loadFileAsData (original));
+    ASSERT_TRUE (exported.loadFileAsData (copy));
+    EXPECT_EQ (original, copy) << "byte for byte";
+
+    const auto unwritable = folder.getChildFile ("missing/folder/mine.vxsettings");
+    EXPECT_EQ (boxShownBy ([&] { EXPECT_FALSE (page->exportSettingsTo (unwritable)); }), "Export failed");
+}
+
+TEST_F (OptionsAdvancedTest, AnImportReplacesTheSettingsKeepsThePluginsAndAppliesTheRigs)
+{
+    RigManager rigs;
+    rigs.addRig ("Stage", nullptr);
+    const auto rigXml = rigs.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    const auto file = writeSettings ("other.vxsettings",
+        "<PROPERTIES>\n"
+        "  <VALUE name=\"dynamicMaxRackspaces\" val=\"21\"/>\n"
+        "  <VALUE name=\"songNext\" val=\"Pads : Controller 1, Channel 2\"/>\n"
+        "  <VALUE name=\"pluginList\" val=\"&lt;KNOWNPLUGINS/&gt;\"/>\n"
+        "  <VALUE name=\"rig_setup\">" + rigXml + "</VALUE>\n"
+        "</PROPERTIES>\n");
+
+    const auto importsBefore = AppSettings::getInstance().getSettingsImportCount();
+    EXPECT_EQ (boxShownBy ([&] { EXPECT_TRUE (page->importSettingsFrom (file)); }), "Imported!");
+    EXPECT_EQ (AppSettings::getInstance().getSettingsImportCount(), importsBefore + 1);
+
+    EXPECT_EQ (settings().getValue ("songNext"), "Pads : Controller 1, Channel 2");
+    EXPECT_EQ (onDisk ("songNext"), "Pads : Controller 1, Channel 2");
+    EXPECT_EQ (onDisk ("pluginList"), "<KNOWNPLUGINS><PLUGIN name=\"Here\"/></KNOWNPLUGINS>") << "this machine's plug-ins stay";
+    EXPECT_EQ (Globals::getInstance().getRigManager().createXml()->toString(), rigs.createXml()->toString());
+    EXPECT_FALSE (settings().getFile().getSiblingFile ("." + settings().getFile().getFileName() + ".importing").exists());
+
+    // The page goes with the dialog: what it showed does not overwrite what was imported.
+    page.reset();
+    EXPECT_EQ (onDisk ("dynamicMaxRackspaces"), "21");
+    EXPECT_EQ (onDisk ("noCrashRep"), "<absent>");
+}
+
+TEST_F (OptionsAdvancedTest, AFileThatIsNotASettingsDocumentChangesNothing)
+{
+    juce::MemoryBlock before;
+    ASSERT_TRUE (settings().getFile().loadFileAsData (before));
+
+    for (const auto& body : { juce::String ("<VUX><VALUE name=\"dynamicMaxRackspaces\" val=\"21\"/></VUX>"),
+                              juce::String ("<PROPERTIES><VALUE name=\"a\">text<X/></VALUE></PROPERTIES>"),
+                              juce::String ("<PROPERTIES><VALUE name=") })
+    {
+        const auto file = writeSettings ("bad.vxsettings", body);
+        EXPECT_EQ (boxShownBy ([&] { EXPECT_FALSE (page->importSettingsFrom (file)); }), "Import failed") << body;
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (settings().getFile().loadFileAsData (after));
+        EXPECT_EQ (after, before) << body;
+        EXPECT_EQ (settings().getIntValue ("dynamicMaxRackspaces"), 8);
+    }
+}
+
+TEST_F (OptionsAdvancedTest, AFailedCopyRestoresTheSettingsAndSaysSo)
+{
+    // Something in the way of the copy beside the settings file.
+    const auto target = settings().getFile();
+    const auto obstacle = target.getSiblingFile ("." + target.getFileName() + ".importing");
+    ASSERT_TRUE (obstacle.createDirectory());
+    ASSERT_TRUE (obstacle.getChildFile ("keep").replaceWithText ("x"));
+
+    const auto file = writeSettings ("other.vxsettings", "<PROPERTIES><VALUE name=\"dynamicMaxRackspaces\" val=\"21\"/></PROPERTIES>");
+    const auto error = AppSettings::getInstance().importSettingsFile (file);
+    EXPECT_TRUE (error.contains ("previous settings and plug-in list were restored")) << error;
+    EXPECT_EQ (settings().getIntValue ("dynamicMaxRackspaces"), 8);
+    EXPECT_EQ (settings().getValue ("pluginList"), "<KNOWNPLUGINS><PLUGIN name=\"Here\"/></KNOWNPLUGINS>");
+    EXPECT_EQ (onDisk ("dynamicMaxRackspaces"), "8");
+    obstacle.deleteRecursively();
+
+    // The page writes as usual when nothing was imported.
+    page.reset();
+    EXPECT_EQ (onDisk ("dynamicMaxRackspaces"), "9");
+}
+
+} // namespace
+} // namespace vux
