@@ -5,8 +5,8 @@
 #include "control/MIDIControlListener.h"
 #include "control/PluginParamListener.h"
 #include "document/RackSpaceManager.h"
+#include "ui/DiagramView.h"
 #include "ui/FrontView.h"
-#include "ui/GraphEditorPanel.h"
 #include "ui/LeftPane.h"
 #include "ui/LogView.h"
 #include "ui/panel/RackView.h"
@@ -28,52 +28,6 @@ RackSpace* currentRackSpace()
     return manager != nullptr ? manager->getCurrentRackSpace (false) : nullptr;
 }
 } // namespace
-
-//==============================================================================
-/** The wiring view of the current rackspace, made afresh when the rackspace changes. */
-class RightPane::DiagramView final : public juce::Component
-{
-public:
-    void showCurrentRackSpace()
-    {
-        panel.reset();
-
-        if (auto* rackSpace = currentRackSpace())
-        {
-            panel = std::make_unique<GraphEditorPanel> (*rackSpace);
-            addAndMakeVisible (*panel);
-            resized();
-        }
-
-        repaint();
-    }
-
-    void forget (const juce::String& rackSpaceUid)
-    {
-        if (panel != nullptr && panel->getRackSpace().uid == rackSpaceUid)
-            panel.reset();
-    }
-
-    GraphEditorPanel* getPanel() const noexcept { return panel.get(); }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colour (0xff2b2f36));
-        g.setColour (juce::Colours::lightgrey);
-        g.setFont (16.0f);
-        g.drawFittedText (panel != nullptr ? "Wiring of " + panel->getRackSpace().getName() : juce::String ("No rackspace"),
-                          getLocalBounds().reduced (20), juce::Justification::centred, 3);
-    }
-
-    void resized() override
-    {
-        if (panel != nullptr)
-            panel->setBounds (getLocalBounds());
-    }
-
-private:
-    std::unique_ptr<GraphEditorPanel> panel;
-};
 
 //==============================================================================
 RightPane::RightPane()
@@ -142,7 +96,6 @@ RightPane::RightPane()
     Globals::getInstance().getActionBroadcaster().addActionListener (this);
 
     frontView->showCurrentRackSpace();
-    diagramView->showCurrentRackSpace();
     setSize (600, 400);
 }
 
@@ -213,7 +166,7 @@ void RightPane::toggleEditMode()
 
 void RightPane::rackSpaceAboutToBeDeleted (const juce::String& rackSpaceUid)
 {
-    diagramView->forget (rackSpaceUid);
+    juce::ignoreUnused (rackSpaceUid);
 
     if (editMode)
         toggleEditMode();
@@ -221,8 +174,7 @@ void RightPane::rackSpaceAboutToBeDeleted (const juce::String& rackSpaceUid)
 
 void RightPane::actionListenerCallback (const juce::String& message)
 {
-    if (message == MSG_RACK_SPACE_CHANGED)
-        diagramView->showCurrentRackSpace();
+    juce::ignoreUnused (message);
 }
 
 //==============================================================================

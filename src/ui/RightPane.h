@@ -9,6 +9,7 @@
 namespace vux
 {
 
+class DiagramView;
 class FrontView;
 class LeftPane;
 class LogView;
@@ -65,8 +66,6 @@ public:
     void actionListenerCallback (const juce::String& message) override;
 
 private:
-    class DiagramView;
-
     void rackSpaceAboutToBeDeleted (const juce::String& rackSpaceUid) override;
 
     std::unique_ptr<juce::TabbedComponent> tabs;
