@@ -7,6 +7,8 @@
 #include "internal/audio/IOAudioProcessor.h"
 #include "widgets/VuxRackLookAndFeel.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 namespace vux
 {
 

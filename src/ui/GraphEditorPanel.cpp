@@ -9,6 +9,8 @@
 #include "ui/MainWindow.h"
 #include "widgets/VuxRackLookAndFeel.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 namespace vux
 {
 

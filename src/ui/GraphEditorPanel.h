@@ -4,7 +4,11 @@
 
 #include <memory>
 
-namespace juce { class AudioProcessor; }
+namespace juce
+{
+class AudioProcessor;
+class BubbleMessageComponent;
+}
 
 namespace vux
 {

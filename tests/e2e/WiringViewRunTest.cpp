@@ -92,7 +92,7 @@ TEST_F (WiringViewRun, ACableDrawnWithTheMouseIsSavedWithTheShow)
     const auto panelTop = 24 + 56 + 32;
     const auto pinX = (304 + area.getWidth()) / 2 - 24;
     const auto from = juce::Point<int> (pinX, panelTop + 54);
-    const auto panelHeight = area.getHeight() - panelTop - 150;   // the bottom strips take about 150
+    const auto panelHeight = area.getHeight() - panelTop - 115;   // the bottom strips take 115
     const auto to = juce::Point<int> (pinX, panelTop + juce::roundToInt (panelHeight * 0.4) - 24);
 
     const auto move = [&] (juce::Point<int> p)

@@ -45,7 +45,7 @@ juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> positio
 
 juce::Point<float> centreInPanel (const juce::Component& c, const GraphEditorPanel& panel)
 {
-    return panel.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
+    return panel.getLocalArea (&c, c.getLocalBounds()).toFloat().getCentre();
 }
 
 struct WiringView : test::WidgetTest
@@ -350,7 +350,6 @@ TEST_F (WiringView, ShiftDropConnectsTheNearestInputsAndAgainClearsBothWays)
 {
     const auto a = addBlock (std::make_unique<WideTestPlugin> (4, 2), { 0.5, 0.3 });
     const auto b = addBlock (std::make_unique<WideTestPlugin> (4, 4), { 0.5, 0.6 });
-    graph().addConnection (b, 3, a, 3);   // a connection the other way round
 
     auto& dropped = block (a);
     const auto start = dropped.getLocalBounds().getCentre().toFloat();
@@ -372,6 +371,7 @@ TEST_F (WiringView, ShiftDropConnectsTheNearestInputsAndAgainClearsBothWays)
     GraphEditorPanel::getNodePosition (rack(), a, x, y);
     EXPECT_NEAR (y, 0.3, 1e-9) << "without Alt the block jumps back";
 
+    graph().addConnection (b, 3, a, 3);   // and one the other way round
     drop (shift);
     EXPECT_TRUE (connectionsBetween (a, b).empty());
     EXPECT_TRUE (connectionsBetween (b, a).empty()) << "both directions are cleared";
