@@ -3,6 +3,7 @@
 // through the components' own mouse handlers.
 #include "../engine/RackSpaceTestBlocks.h"
 #include "../widgets/WidgetTestFixture.h"
+#include "support/ModalAnswers.h"
 
 #include "engine/RackSpaceGraph.h"
 #include "internal/audio/AudioMixerProcessor.h"
@@ -432,6 +433,24 @@ TEST_F (WiringView, MidiInDeviceMenuListsOmniOnlyWhenNotOnIt)
 
     rack().setMidiNodeDevice (rack().getMidiInNodeId(), "Some Keyboard");
     EXPECT_TRUE (findItem (block (rack().getMidiInNodeId()).createMenu(), "OMNI").exists);
+}
+
+TEST_F (WiringView, HandlesTakeAtMostThirtyLettersDigitsAndUnderscores)
+{
+    const auto gain = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo));
+    test::ModalAnswers answers;
+    answers.then ([] (juce::Component& modal)
+    {
+        auto* field = test::ModalAnswers::find<juce::TextEditor> (modal);
+        ASSERT_NE (field, nullptr);
+        field->insertTextAtCaret ("Lead-Synth/Layer one_2_abcdefghijklmnopqrstuvwxyz");
+        test::ModalAnswers::clickButton (modal, "OK");
+    });
+
+    block (gain).performMenuItem (Block::handleItem);
+    EXPECT_TRUE (answers.allAnswered());
+    EXPECT_EQ (rack().getNodeHandleName (gain), "LeadSynthLayerone_2_abcdefghij");
+    EXPECT_TRUE (findItem (block (gain).createMenu(), "OSC Enabled").enabled) << "a block with a handle";
 }
 
 TEST_F (WiringView, DuplicatesGoOneBlockAndAFifthBelow)
