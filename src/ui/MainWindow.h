@@ -11,6 +11,7 @@ namespace vux
 class CommandDispatcher;
 class MainPanel;
 class PluginListWindow;
+class PluginDescription;
 class RackSpace;
 class ScriptLogger;
 class MainWindowScriptServices;
@@ -95,6 +96,9 @@ public:
     // The insert-plug-in menu, the same wherever it is shown.
     static void createPluginMenu (juce::PopupMenu& menu);
     static juce::uint32 addPluginFromMenu (RackSpace* rackSpace, int menuId);
+
+    /** The description a result of that menu stands for; null when it names none. */
+    static std::unique_ptr<PluginDescription> findPluginDescriptionForMenu (int menuId);
     static constexpr int knownPluginMenuIdBase = 843383796;
 
     //==============================================================================

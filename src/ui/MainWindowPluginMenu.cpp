@@ -96,31 +96,30 @@ void MainWindow::createPluginMenu (juce::PopupMenu& menu)
         addTree (menu, *tree, known.getTypes());
 }
 
+std::unique_ptr<PluginDescription> MainWindow::findPluginDescriptionForMenu (int menuId)
+{
+    auto& globals = Globals::getInstance();
+    const auto& builtIns = globals.getBuiltInPluginDescriptions();
+
+    if (menuId >= 1 && menuId <= builtIns.size())
+        return std::make_unique<PluginDescription> (*builtIns[menuId - 1]);
+
+    const auto known = globals.getPluginServices().getKnownPluginList().getTypes();
+    const auto index = (juce::int64) menuId - knownPluginMenuIdBase;
+
+    if (index < 0 || index >= known.size())
+        return {};
+
+    return std::make_unique<PluginDescription> (known.getReference ((int) index));
+}
+
 juce::uint32 MainWindow::addPluginFromMenu (RackSpace* rackSpace, int menuId)
 {
     if (rackSpace == nullptr)
         return 0;
 
-    auto& globals = Globals::getInstance();
-    const auto& builtIns = globals.getBuiltInPluginDescriptions();
-    std::unique_ptr<PluginDescription> description;
-
-    if (menuId >= 1 && menuId <= builtIns.size())
-    {
-        description = std::make_unique<PluginDescription> (*builtIns[menuId - 1]);
-    }
-    else
-    {
-        const auto known = globals.getPluginServices().getKnownPluginList().getTypes();
-        const auto index = (juce::int64) menuId - knownPluginMenuIdBase;
-
-        if (index < 0 || index >= known.size())
-            return 0;
-
-        description = std::make_unique<PluginDescription> (known.getReference ((int) index));
-    }
-
-    return rackSpace->addPluginFromDescription (description.get(), 0);
+    const auto description = findPluginDescriptionForMenu (menuId);
+    return description != nullptr ? rackSpace->addPluginFromDescription (description.get(), 0) : 0;
 }
 
 } // namespace vux

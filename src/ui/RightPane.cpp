@@ -14,8 +14,8 @@
 #include "setlist/SetlistManager.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
+#include "ui/DiagramView.h"
 #include "ui/FrontView.h"
-#include "ui/GraphEditorPanel.h"
 #include "ui/LeftPane.h"
 #include "ui/LogView.h"
 #include "ui/browser/BrowserControls.h"
@@ -78,52 +78,6 @@ void RightPane::ClickableLabel::mouseUp (const juce::MouseEvent&)
     if (currentPartHasSnapshot())
         currentPart()->activate();
 }
-
-//==============================================================================
-/** The wiring view of the current rackspace, made afresh when the rackspace changes. */
-class RightPane::DiagramView final : public juce::Component
-{
-public:
-    void showCurrentRackSpace()
-    {
-        panel.reset();
-
-        if (auto* rackSpace = currentRackSpace())
-        {
-            panel = std::make_unique<GraphEditorPanel> (*rackSpace);
-            addAndMakeVisible (*panel);
-            resized();
-        }
-
-        repaint();
-    }
-
-    void forget (const juce::String& rackSpaceUid)
-    {
-        if (panel != nullptr && panel->getRackSpace().uid == rackSpaceUid)
-            panel.reset();
-    }
-
-    GraphEditorPanel* getPanel() const noexcept { return panel.get(); }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colour (0xff2b2f36));
-        g.setColour (juce::Colours::lightgrey);
-        g.setFont (16.0f);
-        g.drawFittedText (panel != nullptr ? "Wiring of " + panel->getRackSpace().getName() : juce::String ("No rackspace"),
-                          getLocalBounds().reduced (20), juce::Justification::centred, 3);
-    }
-
-    void resized() override
-    {
-        if (panel != nullptr)
-            panel->setBounds (getLocalBounds());
-    }
-
-private:
-    std::unique_ptr<GraphEditorPanel> panel;
-};
 
 //==============================================================================
 RightPane::RightPane()
@@ -261,7 +215,6 @@ RightPane::RightPane()
     Globals::getInstance().getActionBroadcaster().addActionListener (this);
 
     frontView->showCurrentRackSpace();
-    diagramView->showCurrentRackSpace();
     setSize (600, 400);
 }
 
@@ -332,7 +285,7 @@ void RightPane::toggleEditMode()
 
 void RightPane::rackSpaceAboutToBeDeleted (const juce::String& rackSpaceUid)
 {
-    diagramView->forget (rackSpaceUid);
+    juce::ignoreUnused (rackSpaceUid);
 
     if (editMode)
         toggleEditMode();
@@ -343,8 +296,7 @@ void RightPane::actionListenerCallback (const juce::String& message)
     auto* manager = RackSpaceManager::getInstance();
 
     if (message == MSG_RACK_SPACE_CHANGED)
-        diagramView->showCurrentRackSpace();
-    else if (message == MSG_SONG_OR_PART_SWITCHED || message == MSG_SONG_PART_CHANGED)
+        else if (message == MSG_SONG_OR_PART_SWITCHED || message == MSG_SONG_PART_CHANGED)
         showSnapshotState();
     else if (message == MSG_ABOUT_TO_START)
         btnPlayStop.setToggleState (! btnPlayStop.getToggleState(), juce::dontSendNotification);

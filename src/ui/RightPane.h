@@ -10,6 +10,7 @@
 namespace vux
 {
 
+class DiagramView;
 class FrontView;
 class LeftPane;
 class LogView;
@@ -116,8 +117,6 @@ public:
     void buttonClicked (juce::Button* button) override;
 
 private:
-    class DiagramView;
-
     void rackSpaceAboutToBeDeleted (const juce::String& rackSpaceUid) override;
     void showTime();
     void showSnapshotState();

@@ -548,8 +548,7 @@ void DefaultLookAndFeel::drawPin (juce::Graphics& g, GraphEditorPanel::PinCompon
 
 void DefaultLookAndFeel::drawConnector (juce::Graphics& g, GraphEditorPanel::ConnectorComponent& connector, bool isMouseOver)
 {
-    auto colour = connector.sourceChannel == midiChannel || connector.destinationChannel == midiChannel
-                      ? midiConnectionColour : audioConnectionColour;
+    auto colour = connector.isMidi() ? midiConnectionColour : audioConnectionColour;
 
     if (isMouseOver)
         colour = colour.brighter (0.4f).brighter (0.4f);
@@ -570,7 +569,12 @@ juce::Image DefaultLookAndFeel::getEditorBackgroundImage()
 
 void DefaultLookAndFeel::drawPluginBlock (juce::Graphics& g, GraphEditorPanel::PluginComponent& block)
 {
-    auto& rackSpace = block.getPanel().getRackSpace();
+    auto* shown = block.getPanel().getRackSpace();
+
+    if (shown == nullptr)
+        return;
+
+    auto& rackSpace = *shown;
     const auto w = block.getWidth(), h = block.getHeight();
 
     g.setColour (juce::Colour (0xffd3d3d3));

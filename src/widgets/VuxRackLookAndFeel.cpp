@@ -88,8 +88,7 @@ void VuxRackLookAndFeel::drawPin (juce::Graphics& g, GraphEditorPanel::PinCompon
 
 void VuxRackLookAndFeel::drawConnector (juce::Graphics& g, GraphEditorPanel::ConnectorComponent& connector, bool)
 {
-    const auto isMidi = connector.sourceChannel == midiChannel || connector.destinationChannel == midiChannel;
-    g.setColour (isMidi ? midiConnectionColour : audioConnectionColour);
+    g.setColour (connector.isMidi() ? midiConnectionColour : audioConnectionColour);
     g.fillPath (connector.getLinePath());
 }
 

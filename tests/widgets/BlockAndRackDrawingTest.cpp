@@ -23,8 +23,9 @@ struct BlockDrawing : ::testing::Test
     {
         Globals::getInstance().setVirtualChannels (2, 2, false);
         rackSpace = std::make_unique<RackSpace> ("Keys");
-        panel = std::make_unique<GraphEditorPanel> (*rackSpace);
+        panel = std::make_unique<GraphEditorPanel>();
         panel->setLookAndFeel (&theme());
+        panel->setRackSpace (rackSpace.get());
     }
 
     ~BlockDrawing() override
@@ -121,9 +122,11 @@ TEST (PinsAndCables, MidiIsDrawnInTheMidiColourAndVirtualPinsInSkyBlue)
         { 0, false, 0xff4682b4 }, { 0x1000, false, 0xffc1521d }, { 1, true, 0xff87cefa }
     };
 
+    GraphEditorPanel panel;
+
     for (const auto& [channel, isVirtual, colour] : pins)
     {
-        GraphEditorPanel::PinComponent output (1, channel, false, isVirtual);
+        GraphEditorPanel::PinComponent output (panel, 1, channel, false, isVirtual);
         output.setSize (13, 13);
         Canvas canvas (13, 13);
         theme().drawPin (canvas.g, output, false);
@@ -131,18 +134,20 @@ TEST (PinsAndCables, MidiIsDrawnInTheMidiColourAndVirtualPinsInSkyBlue)
         EXPECT_EQ (canvas.at (6, 10).getAlpha(), 0) << "an output pin is the upper half disc";
     }
 
-    GraphEditorPanel::ConnectorComponent cable (0x1000, 0);
+    // A MIDI cable with both ends loose, laid from (4, 14) to (104, 14) of the panel.
+    GraphEditorPanel::ConnectorComponent cable (panel);
     cable.setLookAndFeel (&theme());
-    cable.setSize (100, 20);
-    juce::Path line;
-    line.startNewSubPath (0, 10);
-    line.lineTo (100, 10);
-    cable.setLine (line);
-    Canvas canvas (100, 20);
+    cable.setInput (0, 0x1000);
+    cable.moveLooseEnd ({ 4.0f, 14.0f });
+    cable.setInput (99, 0x1000);
+    cable.moveLooseEnd ({ 104.0f, 14.0f });
+    EXPECT_EQ (cable.getBounds(), juce::Rectangle<int> (0, 10, 108, 8));
+
+    Canvas canvas (108, 8);
     theme().drawConnector (canvas.g, cable, false);
-    EXPECT_TRUE (coloursMatch (canvas.at (50, 10), juce::Colour (0xffc1521d), 4));
-    EXPECT_TRUE (cable.hitTest (50, 13)) << "the hit area is wider than the line";
-    EXPECT_FALSE (cable.hitTest (50, 16));
+    EXPECT_TRUE (coloursMatch (canvas.at (50, 4), juce::Colour (0xffc1521d), 4));
+    EXPECT_TRUE (cable.hitTest (50, 7)) << "the hit area is wider than the line";
+    EXPECT_FALSE (cable.hitTest (5, 4)) << "a press near an end reaches the pin below";
 }
 
 TEST (RackUnits, FrameTextureOutlineAndTheGlobalLabel)
