@@ -802,11 +802,7 @@ juce::Array<VuxRackWidget*> RackSpace::getPanelWidgets() const
 
 VuxRackWidget* RackSpace::getWidgetByHandle (const juce::String& handle) const
 {
-    for (auto* widget : getPanelWidgets())
-        if (widget->getWidgetHandle() == handle)
-            return widget;
-
-    return nullptr;
+    return panel != nullptr ? panel->findWidgetByHandle (handle) : nullptr;
 }
 
 void RackSpace::addWidgetToGroup (const juce::String& group, VuxRackWidget* widget)

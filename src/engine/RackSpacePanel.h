@@ -49,6 +49,34 @@ public:
     /** The widgets bound to these blocks apply their current values again. */
     virtual void resendWidgetsOfNodes (const juce::Array<juce::uint32>& nodeIds) = 0;
 
+    /** A widget bound to a block, with the parameter it is bound to. */
+    struct WidgetBinding
+    {
+        VuxRackWidget* widget = nullptr;
+        int paramIndex = -1;
+    };
+
+    /** A widget bound to a block with its value and mapping range, kept while the block's
+        processor is replaced so that the new one can be given the same settings. */
+    struct WidgetState
+    {
+        VuxRackWidget* widget = nullptr;
+        int paramIndex = -1;
+        float value = 0.0f, minimum = 0.0f, maximum = 1.0f;
+    };
+
+    /** The widgets bound to a block, in panel order. */
+    virtual juce::Array<WidgetBinding> getWidgetsOfNode (juce::uint32 nodeId) const = 0;
+
+    /** Appends the state of every widget bound to the block. */
+    virtual void saveWidgetStatesOfNode (juce::uint32 nodeId, juce::Array<WidgetState>& states) const = 0;
+
+    /** Unbinds every widget bound to the block. */
+    virtual void detachWidgetsFromNode (juce::uint32 nodeId) = 0;
+
+    /** The first widget in panel order with this handle, or null. */
+    virtual VuxRackWidget* findWidgetByHandle (const juce::String& handle) const = 0;
+
     /** A block came (with its processor), or is about to go. */
     virtual void blockChanged (juce::uint32 nodeId, bool removed) = 0;
 

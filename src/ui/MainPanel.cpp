@@ -19,6 +19,7 @@
 #include "ui/LeftPane.h"
 #include "ui/MainPanelBottomControls.h"
 #include "ui/RightPane.h"
+#include "ui/browser/RacksAndVariations.h"
 #include "ui/panel/RackView.h"
 #include "ui/panel/WidgetInspectorPanel.h"
 #include "ui/tools/TunerView.h"
@@ -318,6 +319,7 @@ void MainPanel::showSetlistView (bool show)
     Globals::getInstance().setSetlistMode (show);
     btnSongView.setToggleState (show, juce::dontSendNotification);
     leftPane->showPage (show ? 2 : 0);
+    leftPane->getNavigator().updateDynamicLoadingUI (! show);
 
     for (juce::Component* control : { (juce::Component*) &rightPane->btnOverriden, (juce::Component*) &rightPane->btnCaptureNow,
                                       (juce::Component*) &rightPane->btnClearOverride, (juce::Component*) &rightPane->lblCompare })

@@ -22,9 +22,12 @@
 #include "ui/MainPanelBottomControls.h"
 #include "ui/MainWindowScriptServices.h"
 #include "ui/MasterVolumeDisplay.h"
+#include "ui/RightPane.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandDispatcher.h"
 #include "ui/commands/CommandTable.h"
+#include "ui/tools/RigManagerComponent.h"
+#include "ui/tools/RigManagerWindow.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +59,7 @@ MainWindow::MainWindow (juce::ApplicationCommandManager& commands)
 {
     currentMainWindow = this;
     dispatcher = std::make_unique<CommandDispatcher> (*this);
+    RightPane::pluginMenu = { &MainWindow::createPluginMenu, &MainWindow::addPluginFromMenu };
 
     setResizable (true, false);
     centreWithSize (getWidth(), getHeight());
@@ -500,7 +504,10 @@ bool MainWindow::perform (const InvocationInfo& info)
 //==============================================================================
 void MainWindow::checkMidiDevices (bool notify)
 {
-    midiDeviceWatcher.check (notify);
+    // The rig window lists the inputs that its rig does not name yet.
+    if (midiDeviceWatcher.check (notify))
+        if (auto* rigWindow = dynamic_cast<RigManagerWindow*> (rigManagerWindow.get()))
+            rigWindow->getContent().updateContent();
 }
 
 juce::Result MainWindow::openShowFile (const juce::File& file)

@@ -8,13 +8,14 @@
 namespace vux
 {
 
-void MidiDeviceWatcher::check (bool notify)
+bool MidiDeviceWatcher::check (bool notify)
 {
     // A name that the system gives a device it cannot name is never announced.
     juce::StringArray announced { "<error>" };
 
     const auto inputsChanged = checkInputs (notify, announced);
     checkOutputs (notify, announced, inputsChanged);
+    return inputsChanged;
 }
 
 void MidiDeviceWatcher::tell (const juce::String& text, const juce::String& name, juce::StringArray& announced)

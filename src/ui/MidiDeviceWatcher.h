@@ -22,8 +22,9 @@ public:
     /** Where the announcements go (the main panel's status messages). */
     std::function<void (const juce::String&)> announce;
 
-    /** One check; with notify off (the first check at start) nothing is announced. */
-    void check (bool notify);
+    /** One check; with notify off (the first check at start) nothing is announced. True
+        when the list of MIDI inputs changed. */
+    bool check (bool notify);
 
     const juce::StringArray& getKnownInputs() const noexcept  { return knownInputs; }
     const juce::StringArray& getKnownOutputs() const noexcept { return knownOutputs; }

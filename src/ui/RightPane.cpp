@@ -1,14 +1,25 @@
 #include "ui/RightPane.h"
 
 #include "app/Globals.h"
+#include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
+#include "app/UserDialogs.h"
 #include "control/MIDIControlListener.h"
 #include "control/PluginParamListener.h"
 #include "document/RackSpaceManager.h"
+#include "document/RackSpacePlayHead.h"
+#include "engine/RackSpaceGraph.h"
+#include "plugins/PluginWindow.h"
+#include "setlist/Setlist.h"
+#include "setlist/SetlistManager.h"
+#include "setlist/Song.h"
+#include "setlist/SongPart.h"
 #include "ui/FrontView.h"
 #include "ui/GraphEditorPanel.h"
 #include "ui/LeftPane.h"
 #include "ui/LogView.h"
+#include "ui/browser/BrowserControls.h"
+#include "ui/options/OptionsDialog.h"
 #include "ui/panel/RackView.h"
 #include "ui/panel/WidgetInspectorPanel.h"
 #include "widgets/VuxRackLookAndFeel.h"
@@ -27,7 +38,46 @@ RackSpace* currentRackSpace()
     auto* manager = RackSpaceManager::getInstance();
     return manager != nullptr ? manager->getCurrentRackSpace (false) : nullptr;
 }
+
+/** The current part of the active song of the active setlist; none when any index is out of range. */
+SongPart* currentPart()
+{
+    auto* setlists = SetlistManager::getInstance();
+    auto* setlist = setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
+    auto* song = setlist != nullptr ? setlist->getActiveSong() : nullptr;
+    return song != nullptr ? song->parts[song->currentPart] : nullptr;
+}
+
+bool currentPartHasSnapshot()
+{
+    auto* part = currentPart();
+    return part != nullptr && part->snapshot != nullptr;
+}
+
+void setUpIconButton (juce::ImageButton& button, const juce::String& tooltip, BrowserIcons::Icon icon, juce::Colour overTint,
+                      BrowserIcons::Icon onIcon, juce::Colour onTint)
+{
+    button.setTooltip (tooltip);
+    BrowserIcons::setImages (button, BrowserIcons::make (icon), overTint, BrowserIcons::make (onIcon), onTint);
+}
 } // namespace
+
+RightPane::PluginMenu RightPane::pluginMenu;
+
+void RightPane::ClickableLabel::mouseDown (const juce::MouseEvent&)
+{
+    if (! currentPartHasSnapshot())
+        return;
+
+    if (auto* rackSpace = currentRackSpace())
+        rackSpace->selectVariation (rackSpace->getCurrentVariation(), false, false, nullptr);
+}
+
+void RightPane::ClickableLabel::mouseUp (const juce::MouseEvent&)
+{
+    if (currentPartHasSnapshot())
+        currentPart()->activate();
+}
 
 //==============================================================================
 /** The wiring view of the current rackspace, made afresh when the rackspace changes. */
@@ -81,30 +131,80 @@ RightPane::RightPane()
     pnlTop.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (pnlTop);
 
-    btnModify.setButtonText ("Edit");
-    btnModify.setTooltip ("Layout designer");
-    btnModify.setClickingTogglesState (false);
-    btnModify.onClick = [this] { toggleEditMode(); };
-    addAndMakeVisible (btnModify);
+    const auto captionFont = juce::Font (14.0f, juce::Font::plain);
 
-    lblEditMode.setFont (juce::Font (14.0f, juce::Font::plain));
+    for (auto* caption : { &lblTempo, &lblBpm, &lblTime, &lblTranspose, &lblNumerator })
+    {
+        caption->setFont (captionFont);
+        caption->setJustificationType (juce::Justification::centredRight);
+    }
+
+    for (auto* label : { &lblSlash, &lblEditMode, &lblAddPlugin, static_cast<juce::Label*> (&lblCompare) })
+    {
+        label->setFont (captionFont);
+        label->setJustificationType (juce::Justification::centredLeft);
+    }
+
+    setUpTempoSlider (sliderBPM, 16);
+    sliderBPM.setValue (120.0, juce::dontSendNotification);
+    sliderBPM.addListener (this);
+
+    lblNumerator.setTooltip ("Beats per bar (double click to edit)");
+    lblNumerator.setEditable (true, true, false);
+    fillDenominatorChoices (cbDenominator);
+    cbDenominator.addListener (this);
+
+    const juce::Colour steelBlue (0x804682b4), lit (0x7e61e211);
+    setUpIconButton (btnModify, "Layout designer", BrowserIcons::Icon::edit, juce::Colour (0x36235b99),
+                     BrowserIcons::Icon::edit, juce::Colour (0x8bff0909));
+    btnModify.setClickingTogglesState (false);
+
     lblEditMode.setColour (juce::Label::backgroundColourId, juce::Colour (0x8bff3e3e));
     lblEditMode.setColour (juce::Label::textColourId, juce::Colour (0xceffffff));
-    addChildComponent (lblEditMode);
 
-    btnAddPlugin.setButtonText ("+");
-    btnAddPlugin.setTooltip ("Adda new plugin");
-    addChildComponent (btnAddPlugin);
-    addChildComponent (lblAddPlugin);
+    setUpIconButton (btnPlayStop, "Play/Stop", BrowserIcons::Icon::play, juce::Colours::transparentBlack,
+                     BrowserIcons::Icon::stop, lit);
+    setUpIconButton (btnMetronome, "Metronome on/off", BrowserIcons::Icon::metronome, juce::Colours::transparentBlack,
+                     BrowserIcons::Icon::metronome, lit);
+    setUpIconButton (btnAddPlugin, "Adda new plugin", BrowserIcons::Icon::addPlugin, steelBlue,
+                     BrowserIcons::Icon::addPlugin, steelBlue);
 
-    btnOverriden.setTooltip ("When lit, variation values are being overridden by the part. Click and hold to compare with original");
+    sliderTranspose.setSliderStyle (juce::Slider::IncDecButtons);
+    sliderTranspose.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 54, 16);
+    sliderTranspose.setRange (-48.0, 48.0, 1.0);
+    sliderTranspose.setValue (0.0, juce::dontSendNotification);
+    sliderTranspose.setTooltip ("Global transpose in semitones");
+    sliderTranspose.addListener (this);
+
+    btnLink.setTooltip ("Enable/Disable Ableton Link");
+    btnLink.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff4f4f4f));
+    btnLink.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff00da0b));
+    btnLink.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+
+    setUpIconButton (btnOverriden, "When lit, variation values are being overridden by the part. Click and hold to compare with original",
+                     BrowserIcons::Icon::overrideOff, juce::Colours::transparentBlack, BrowserIcons::Icon::overrideOn,
+                     juce::Colours::transparentBlack);
     btnOverriden.setInterceptsMouseClicks (false, false);
-    btnCaptureNow.setTooltip ("Capture variation into this part");
-    btnClearOverride.setTooltip ("Revert to original variation");
+    setUpIconButton (btnCaptureNow, "Capture variation into this part", BrowserIcons::Icon::capture, steelBlue,
+                     BrowserIcons::Icon::capture, steelBlue);
+    setUpIconButton (btnClearOverride, "Revert to original variation", BrowserIcons::Icon::clearOverride, steelBlue,
+                     BrowserIcons::Icon::clearOverride, steelBlue);
     lblCompare.setTooltip ("Click and hold to display original");
+    lblCompare.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    lblCompare.setColour (juce::Label::textColourId, juce::Colour (0xffa0a0a0));
 
-    for (auto* control : std::initializer_list<juce::Component*> { &btnOverriden, &btnCaptureNow, &btnClearOverride, &lblCompare })
+    for (auto* control : std::initializer_list<juce::Component*> {
+             &lblTempo, &lblBpm, &sliderBPM, &lblTime, &lblNumerator, &lblSlash, &cbDenominator, &btnModify,
+             &btnPlayStop, &btnMetronome, &lblTranspose, &sliderTranspose, &btnLink })
+        addAndMakeVisible (control);
+
+    for (auto* control : std::initializer_list<juce::Component*> {
+             &lblEditMode, &btnAddPlugin, &lblAddPlugin, &btnOverriden, &btnCaptureNow, &btnClearOverride, &lblCompare })
         addChildComponent (control);
+
+    for (auto* button : std::initializer_list<juce::Button*> {
+             &btnModify, &btnPlayStop, &btnMetronome, &btnAddPlugin, &btnLink, &btnCaptureNow, &btnClearOverride })
+        button->addListener (this);
 
     btnModify.setBounds (8, 0, 32, 32);
     btnAddPlugin.setBounds (8, 0, 32, 32);
@@ -133,8 +233,27 @@ RightPane::RightPane()
     tabs->setOutline (0);
     addAndMakeVisible (*tabs);
 
+    lblNumerator.addListener (this);
+
     if (auto* lookAndFeel = Globals::getLookAndFeel())
         panelTexture = lookAndFeel->getPanelBackgroundImage();
+
+    link.setEnabled = [] (bool enabled)
+    {
+        if (auto* manager = RackSpaceManager::getInstance(); manager != nullptr && manager->getPlayHead().isLinkEnabled() != enabled)
+            manager->getPlayHead().setLinkEnabled (enabled);
+    };
+    link.getNumPeers = []
+    {
+        auto* manager = RackSpaceManager::getInstance();
+        return manager != nullptr ? manager->getPlayHead().getLinkPeerCount() : 0;
+    };
+
+    btnModify.setToggleState (false, juce::dontSendNotification);
+    btnPlayStop.setToggleState (false, juce::dontSendNotification);
+
+    if (auto* manager = RackSpaceManager::getInstance())
+        btnMetronome.setToggleState (manager->isMetronomeActive(), juce::dontSendNotification);
 
     editModeSource = this;
     VuxRackWidget::setFrontPanelEditModeQuery ([] { return editModeSource != nullptr && editModeSource->editMode; });
@@ -221,8 +340,169 @@ void RightPane::rackSpaceAboutToBeDeleted (const juce::String& rackSpaceUid)
 
 void RightPane::actionListenerCallback (const juce::String& message)
 {
+    auto* manager = RackSpaceManager::getInstance();
+
     if (message == MSG_RACK_SPACE_CHANGED)
         diagramView->showCurrentRackSpace();
+    else if (message == MSG_SONG_OR_PART_SWITCHED || message == MSG_SONG_PART_CHANGED)
+        showSnapshotState();
+    else if (message == MSG_ABOUT_TO_START)
+        btnPlayStop.setToggleState (! btnPlayStop.getToggleState(), juce::dontSendNotification);
+    else if (message == MSG_TIME_PROPERTIES_CHANGED)
+        showTime();
+    else if (message == MSG_METRONOME_CHANGED && manager != nullptr)
+        btnMetronome.setToggleState (manager->isMetronomeActive(), juce::dontSendNotification);
+    else if (message == MSG_GLOBAL_TRANSPOSE_CHANGED && manager != nullptr)
+        sliderTranspose.setValue (manager->getGlobalTranspose(), juce::dontSendNotification);
+}
+
+void RightPane::showTime()
+{
+    auto* manager = RackSpaceManager::getInstance();
+
+    if (manager == nullptr)
+        return;
+
+    sliderBPM.setValue ((float) manager->getTempo(), juce::dontSendNotification);
+    lblNumerator.setText (juce::String (manager->getTimeSigNumerator()), juce::dontSendNotification);
+    cbDenominator.setText (juce::String (manager->getTimeSigDenominator()), juce::dontSendNotification);
+    btnPlayStop.setToggleState (manager->isPlayheadEnabled(), juce::dontSendNotification);
+
+    if (btnLink.getToggleState())
+    {
+        const auto peers = link.getNumPeers != nullptr ? link.getNumPeers() : 0;
+        const auto text = peers > 0 ? "Link [" + juce::String (peers) + "]" : juce::String ("Link");
+
+        if (btnLink.getButtonText() != text)
+            btnLink.setButtonText (text);
+    }
+}
+
+void RightPane::showSnapshotState()
+{
+    const auto hasSnapshot = currentPartHasSnapshot();
+    btnOverriden.setToggleState (hasSnapshot, juce::dontSendNotification);
+    btnClearOverride.setVisible (hasSnapshot && Globals::getInstance().isSetlistMode());
+    lblCompare.setVisible (btnClearOverride.isVisible());
+}
+
+//==============================================================================
+void RightPane::editorShown (juce::Label*, juce::TextEditor& editor)
+{
+    restrictNumeratorEditor (editor);
+}
+
+void RightPane::sliderValueChanged (juce::Slider* slider)
+{
+    auto* manager = RackSpaceManager::getInstance();
+
+    if (manager == nullptr)
+        return;
+
+    if (slider == &sliderBPM)
+        manager->setTempo ((float) sliderBPM.getValue());
+    else if (slider == &sliderTranspose)
+        manager->setGlobalTranspose ((int) sliderTranspose.getValue(), false);
+    else
+        return;
+
+    if (slider->isShowing() && ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        slider->showTextBox();
+}
+
+void RightPane::comboBoxChanged (juce::ComboBox* box)
+{
+    if (auto* manager = RackSpaceManager::getInstance(); manager != nullptr && box == &cbDenominator)
+        manager->setTimeSignatureDenominator (cbDenominator.getText().getIntValue());
+}
+
+void RightPane::labelTextChanged (juce::Label* label)
+{
+    // The label shows the value once the manager's notification comes back.
+    if (auto* manager = RackSpaceManager::getInstance(); manager != nullptr && label == &lblNumerator)
+        manager->setTimeSignatureNumerator (parseNumerator (lblNumerator.getText()));
+}
+
+void RightPane::buttonClicked (juce::Button* button)
+{
+    auto* manager = RackSpaceManager::getInstance();
+
+    if (button == &btnModify)
+    {
+        toggleEditMode();
+    }
+    else if (button == &btnPlayStop && manager != nullptr)
+    {
+        btnPlayStop.setToggleState (! manager->isPlayheadEnabled(), juce::dontSendNotification);
+        manager->enablePlayhead (btnPlayStop.getToggleState(), false);
+    }
+    else if (button == &btnMetronome && manager != nullptr)
+    {
+        if (isShiftKeyDown())
+        {
+            OptionsDialog::showDialog (this, 0);
+            return;
+        }
+
+        manager->setMetronomeActive (! manager->isMetronomeActive());
+        btnMetronome.setToggleState (manager->isMetronomeActive(), juce::dontSendNotification);
+    }
+    else if (button == &btnAddPlugin)
+    {
+        addPlugin();
+    }
+    else if (button == &btnLink)
+    {
+        btnLink.setToggleState (! btnLink.getToggleState(), juce::dontSendNotification);
+
+        if (link.setEnabled != nullptr)
+            link.setEnabled (btnLink.getToggleState());
+
+        if (! btnLink.getToggleState())
+            btnLink.setButtonText ("Link");
+    }
+    else if (button == &btnCaptureNow)
+    {
+        if (auto* part = currentPart())
+            part->takeSnapshot();
+    }
+    else if (button == &btnClearOverride)
+    {
+        clearOverride();
+    }
+}
+
+void RightPane::addPlugin()
+{
+    if (pluginMenu.fill == nullptr || pluginMenu.insert == nullptr
+        || dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()) == nullptr)
+        return;
+
+    juce::PopupMenu menu;
+    pluginMenu.fill (menu);
+    const auto chosen = menu.showMenu (juce::PopupMenu::Options().withTargetComponent (&btnAddPlugin));
+    auto* rackSpace = currentRackSpace();
+
+    if (chosen <= 0 || rackSpace == nullptr)
+        return;
+
+    if (const auto nodeId = pluginMenu.insert (rackSpace, chosen); nodeId != 0)
+        if (auto* node = rackSpace->getGraph().getNodeForId (nodeId))
+            PluginWindow::autoOpenWindowFor (node);
+}
+
+void RightPane::clearOverride()
+{
+    if (! currentPartHasSnapshot())
+        return;
+
+    if (! askOkCancel ("Removing the captured snapshot reverts this song part to the underlying Rackspace/Variation.",
+                       "Are you sure?", "OK", "Cancel", false))
+        return;
+
+    // The question ran the message loop: the part is looked up again.
+    if (currentPartHasSnapshot())
+        currentPart()->clearSnapshot (false);
 }
 
 //==============================================================================
@@ -239,8 +519,21 @@ void RightPane::paint (juce::Graphics& g)
 
 void RightPane::resized()
 {
-    tabs->setBounds (0, 32, getWidth(), getHeight() - 32);
-    pnlTop.setBounds (0, 0, getWidth(), 32);
+    const auto w = getWidth(), h = getHeight();
+    tabs->setBounds (0, 32, w, h - 32);
+    pnlTop.setBounds (0, 0, w, 32);
+    lblTranspose.setBounds (w - 486, 8, 76, 16);
+    sliderTranspose.setBounds (w - 408, -2, 34, 31);
+    btnLink.setBounds (w - 361, 4, 64, 24);
+    btnPlayStop.setBounds (w - 287, 0, 32, 32);
+    btnMetronome.setBounds (w - 246, 0, 32, 32);
+    lblTempo.setBounds (w - 212, 0, 52, 16);
+    lblBpm.setBounds (w - 216, 14, 56, 16);
+    sliderBPM.setBounds (w - 160, -2, 54, 31);
+    lblNumerator.setBounds (w - 98, 13, 30, 16);
+    lblTime.setBounds (w - 88, 0, 78, 14);
+    lblSlash.setBounds (w - 74, 13, 22, 16);
+    cbDenominator.setBounds (w - 58, 13, 48, 16);
 }
 
 } // namespace vux

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace vux
@@ -13,19 +14,25 @@ class FrontView;
 class LeftPane;
 class LogView;
 
-/** Stand-in for the right half of the main panel until the rackspace browser's right pane
-    is built: the three large views of the current rackspace as pages of a tabbed component
-    without a tab bar ("Layout" the front view, "Diagram" the wiring view, "Log" the log
-    view), and above them a strip with the front panel's edit-mode switch.
+/** The right half of the main panel: the three large views of the current rackspace as the
+    pages of a tabbed component without a tab bar ("Layout" the front view, "Diagram" the
+    wiring view, "Log" the log view), and above them a strip 32 pixels high with the
+    show-wide controls: tempo, time signature, play and stop, metronome, global transpose and
+    the Link switch. On the left of the strip sit the front panel's edit-mode switch, the
+    add-plug-in button of the wiring view and, in the setlist view, the song-part snapshot
+    controls.
 
-    The edit-mode flag lives here: widgets, the look-and-feel and the parameter listeners
-    read it (through VuxRackWidget::isFrontPanelInEditMode and
-    PluginParamListener::isFrontPanelInEditMode) to know that the front panel is edited.
-    The transport, tempo, Link and song-part snapshot controls come with the real pane; the
-    members the main panel shows and hides are here already. Message thread.
+    The pane changes the show's time through the manager's setters and follows it through
+    program-wide notifications. The edit-mode flag lives here: widgets, the look-and-feel and
+    the parameter listeners read it (through VuxRackWidget::isFrontPanelInEditMode and
+    PluginParamListener::isFrontPanelInEditMode). Message thread.
 */
 class RightPane : public juce::Component,
                   public juce::ActionListener,
+                  public juce::Slider::Listener,
+                  public juce::ComboBox::Listener,
+                  public juce::Label::Listener,
+                  public juce::Button::Listener,
                   private RackSpace::DeletionListener
 {
 public:
@@ -51,23 +58,71 @@ public:
     juce::Component& getDiagramView() noexcept;
     LogView& getLogView() noexcept                  { return *logView; }
 
-    // The strip's controls whose visibility the main panel sets as it switches views.
-    juce::TextButton btnModify { "btnModify" };
+    /** The main window's insert-plug-in menu; the main window fills it in. Without it the
+        add-plug-in button does nothing. */
+    struct PluginMenu
+    {
+        std::function<void (juce::PopupMenu&)> fill;
+        std::function<juce::uint32 (RackSpace*, int menuId)> insert;
+    };
+
+    static PluginMenu pluginMenu;
+
+    /** The Link session as the pane sees it: by default the show's play head. */
+    struct LinkControl
+    {
+        std::function<void (bool enabled)> setEnabled;
+        std::function<int()> getNumPeers;
+    };
+
+    LinkControl link;
+
+    /** "COMPARE": held down, the variation's own values show; released, the part's snapshot. */
+    class ClickableLabel final : public juce::Label
+    {
+    public:
+        using juce::Label::Label;
+        void mouseDown (const juce::MouseEvent& event) override;
+        void mouseUp (const juce::MouseEvent& event) override;
+    };
+
+    // The strip's controls; the main panel sets the visibility of the left-hand ones as it
+    // switches views.
+    juce::Label lblTempo { "lblTempo", "Tempo" }, lblBpm { "lblBpm", "bpm" };
+    juce::Slider sliderBPM { "sliderBPM" };
+    juce::Label lblTime { "lblTime", "Time" };
+    juce::Label lblNumerator { "lblNumerator", "4" };
+    juce::Label lblSlash { "lblSlash", "/" };
+    juce::ComboBox cbDenominator { "cbDenominator" };
+    juce::ImageButton btnModify { "btnModify" };
     juce::Label lblEditMode { "lblEditMode", "EDIT MODE" };
-    juce::TextButton btnAddPlugin { "btnAddPlugin" };
+    juce::ImageButton btnPlayStop { "btnPlayStop" }, btnMetronome { "btnMetronome" };
+    juce::ImageButton btnAddPlugin { "btnAddPlugin" };
     juce::Label lblAddPlugin { "lblAddPlugin", "Add a plugin" };
-    juce::TextButton btnOverriden { "btnOverriden" }, btnCaptureNow { "btnCaptureNow" },
-                     btnClearOverride { "btnClearOverride" };
-    juce::Label lblCompare { "lblCompare", "COMPARE" };
+    juce::Label lblTranspose { "lblTranspose", "Transpose" };
+    juce::Slider sliderTranspose { "sliderTranspose" };
+    juce::TextButton btnLink { "Link" };
+    juce::ImageButton btnOverriden { "btnOverriden" }, btnCaptureNow { "btnCaptureNow" },
+                      btnClearOverride { "btnClearOverride" };
+    ClickableLabel lblCompare { "lblCompare", "COMPARE" };
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void editorShown (juce::Label* label, juce::TextEditor& editor) override;
     void actionListenerCallback (const juce::String& message) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void comboBoxChanged (juce::ComboBox* box) override;
+    void labelTextChanged (juce::Label* label) override;
+    void buttonClicked (juce::Button* button) override;
 
 private:
     class DiagramView;
 
     void rackSpaceAboutToBeDeleted (const juce::String& rackSpaceUid) override;
+    void showTime();
+    void showSnapshotState();
+    void addPlugin();
+    void clearOverride();
 
     std::unique_ptr<juce::TabbedComponent> tabs;
     FrontView* frontView = nullptr;

@@ -132,19 +132,7 @@ struct OSCCommands : test::OSCFixture
         return words.joinIntoString (" ");
     }
 
-    /** What the dump received since the last call. */
-    juce::StringArray takeArrived()
-    {
-        EXPECT_TRUE (settleAndSync());
-        const auto messages = dump.getMessages();
-        juce::StringArray result;
-
-        for (int i = seen; i < messages.size(); ++i)
-            result.add (messages[i]);
-
-        seen = messages.size();
-        return result;
-    }
+    using test::OSCFixture::takeArrived;
 
     /** The messages of the dump since the last call whose address starts with one of the prefixes. */
     juce::StringArray takeArrived (std::initializer_list<const char*> prefixes)
@@ -164,7 +152,6 @@ struct OSCCommands : test::OSCFixture
 
     SetlistManager& setlists = SetlistManager::createInstance();
     Setlist& master = setlists.getMasterList();
-    int seen = 0;
 };
 
 struct CommandCase

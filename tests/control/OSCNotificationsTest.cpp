@@ -64,7 +64,6 @@ struct OSCNotifications : test::OSCFixture
 
     SetlistManager& setlists = SetlistManager::createInstance();
     Setlist& master = setlists.getMasterList();
-    int seen = 0;
 };
 
 TEST_F (OSCNotifications, ASongSwitchSendsTheSongBundleThenTheNeighbours)

@@ -106,8 +106,23 @@ struct OSCFixture : ShowFixture
         return settle() && dump.sync();
     }
 
+    /** What the dump received since the last call, once the server has settled. */
+    juce::StringArray takeArrived()
+    {
+        EXPECT_TRUE (settleAndSync());
+        const auto messages = dump.getMessages();
+        juce::StringArray result;
+
+        for (int i = seen; i < messages.size(); ++i)
+            result.add (messages[i]);
+
+        seen = messages.size();
+        return result;
+    }
+
     OscDump dump;
     int listeningPort = 0;
+    int seen = 0;
     juce::OSCSender sender;
     int settleCount = 0;
     std::atomic<int> receiveThreadMark { 0 }, messageThreadMark { 0 };

@@ -1,6 +1,7 @@
 // The real Vuxstage executable as a user drives it with keys and the mouse: saving a new show
 // with Ctrl+S through the file chooser, quitting from the File menu or the close button with
-// and without "-nosave", and the splash screen in front of the main window while it is up.
+// and without "-nosave", and the splash screen in front of the main window while it is up
+// and gone from the screen when it goes.
 #include "support/AppProcess.h"
 #include "support/DesktopTools.h"
 #include "support/SettingsFileReader.h"
@@ -14,6 +15,21 @@ namespace
 {
 using test::findWindow;
 using test::runTool;
+
+/** The share of pixels that are the same in two pictures of one size. */
+double sharePixelsAlike (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getBounds().isEmpty())
+        return 0.0;
+
+    int alike = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            alike += a.getPixelAt (x, y).getARGB() == b.getPixelAt (x, y).getARGB() ? 1 : 0;
+
+    return alike / (double) (a.getWidth() * a.getHeight());
+}
 
 class MainWindowRun : public ::testing::Test
 {
@@ -160,6 +176,9 @@ TEST_F (MainWindowRun, TheSplashStaysAboveTheMainWindowUntilItGoes)
     // (three seconds after start-up is over). The main window is named after the show soon.
     int samplesWithBoth = 0;
     juce::String mainWindow;
+    juce::Rectangle<int> splashArea;
+    juce::Image splashPicture;
+    const auto screenFile = home.getChildFile ("screen.png");
 
     test::waitFor ([&]
     {
@@ -175,13 +194,27 @@ TEST_F (MainWindowRun, TheSplashStaysAboveTheMainWindowUntilItGoes)
         if (splash.isEmpty() || ! order.contains (splash))
             return true;
 
-        ++samplesWithBoth;
+        if (++samplesWithBoth == 1)
+        {
+            splashArea = test::windowArea (splash);
+            splashPicture = test::screenshot (splash, screenFile);
+        }
+
         EXPECT_LT (order.indexOf (splash), order.indexOf (mainWindow))
             << "sample " << samplesWithBoth << ", from the top: " << order.joinIntoString (" ");
         return false;
     }, 60000);
 
     EXPECT_GT (samplesWithBoth, 0) << "the splash and the main window never showed together\n" << app.getOutput();
+
+    // Where the splash was, the screen shows what lies below it, without waiting for the
+    // mouse to move: no window manager repaints it here.
+    juce::Thread::sleep (1500);
+    runTool ({ "import", "-silent", "-window", "root", screenFile.getFullPathName() });
+    const auto screen = juce::ImageFileFormat::loadFrom (screenFile);
+    ASSERT_TRUE (splashPicture.isValid() && screen.getBounds().contains (splashArea));
+    EXPECT_LT (sharePixelsAlike (splashPicture, screen.getClippedImage (splashArea)), 0.5)
+        << "the splash's picture stayed on the screen after it went";
 
     app.sendTerminationRequest();
     EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();

@@ -6,6 +6,7 @@
 
 #include "control/MIDIControlListener.h"
 #include "control/PluginParamListener.h"
+#include "control/RackSpaceOSCManager.h"
 #include "plugins/PluginWindow.h"
 #include "setlist/SetlistManager.h"
 #include "support/ModalAnswers.h"
@@ -99,9 +100,12 @@ struct FrontEditing : test::WidgetTest
 
         // The keys held, as the platform layer records them before it hands on the event.
         juce::ModifierKeys::currentModifiers = mods;
+        // Events 10 ms apart on their own clock, as a quick hand makes them: on a loaded
+        // machine the real clock can put the two clicks of a double click too far apart.
+        eventTime += 10;
         window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
                                             juce::MouseInputSource::defaultPressure,
-                                            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+                                            juce::MouseInputSource::defaultOrientation, eventTime);
         runPendingMessages();
     }
 
@@ -130,6 +134,7 @@ struct FrontEditing : test::WidgetTest
     juce::Component window;
     LeftPane left;
     RightPane right;
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 
 //==============================================================================
@@ -637,6 +642,89 @@ TEST_F (AddPanelBar, ATemplateLoadsInEditModeAndACancelOrABadFileLeavesNoPanel)
     EXPECT_TRUE (view().getRackUnit (1)->loadTemplate (rackSpace, odd).wasOk());
     EXPECT_EQ (view().getRackUnit (1)->getUnitSize(), 11) << "an impossible size becomes the default";
     EXPECT_EQ (view().getRackUnit (1)->getUnitStyle(), 0);
+}
+
+//==============================================================================
+TEST_F (FrontEditing, TheInspectorWritesHandleOSCGroupAndPanelStyleAndSaysWhatIsRefused)
+{
+    enterEditMode();
+    const auto gain = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    auto& knob = widgetAt (60, 20);
+    auto& other = widgetAt (160, 20);
+    other.setNodeId ((int) gain);
+    other.setParamIndex (0);
+    ASSERT_TRUE (other.setGroupName ("Pair"));
+
+    view().selectWidget (&knob, true);
+    auto& general = front().getWidgetInspector().getGeneralTab();
+    ASSERT_EQ (general.getWidget(), &knob);
+
+    // Typed key by key: the space cannot be typed.
+    general.txtHandle.grabKeyboardFocus();
+    general.txtHandle.setText ({}, false);
+
+    for (const auto c : { 'a', ' ', 'b' })
+        general.txtHandle.keyPressed (juce::KeyPress (c, {}, (juce::juce_wchar) c));
+
+    EXPECT_EQ (general.txtHandle.getText(), "ab");
+    general.txtHandle.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    runPendingMessages();
+    EXPECT_EQ (knob.getWidgetHandle(), "ab");
+
+    // Pasted text passes the typing filter: it is checked when it is applied.
+    general.txtHandle.setText ("a b", false);
+    general.applyHandle();
+    EXPECT_EQ (knob.getWidgetHandle(), "ab");
+    EXPECT_FALSE (general.getMessage().isEmpty());
+
+    // Another owner already answers under the handle's OSC prefix.
+    rackSpace.getOSCManager().enableOSCControlOfWidgets (&other, "Taken");
+    general.txtHandle.setText ("Taken", false);
+    general.applyHandle();
+    ASSERT_EQ (knob.getWidgetHandle(), "Taken");
+    general.tglEnableOSC.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (general.getMessage(), "Handle already in use");
+    EXPECT_FALSE (knob.isOSCEnabled());
+    EXPECT_FALSE (general.tglEnableOSC.getToggleState());
+    rackSpace.getOSCManager().disableOSCControl ("Taken");
+
+    // A group already holding a widget on the same parameter refuses a second one.
+    knob.setNodeId ((int) gain);
+    knob.setParamIndex (0);
+    view().selectWidget (&knob, true);
+    general.cbGroup.setText ("Pair", juce::sendNotificationSync);
+    EXPECT_TRUE (general.getMessage().startsWith ("Cannot add this widget to group (")) << general.getMessage();
+    EXPECT_TRUE (knob.getGroupName().isEmpty());
+    EXPECT_EQ (rackSpace.getWidgetGroup ("Pair").size(), 1);
+
+    view().selectWidget (&other, true);
+    ASSERT_EQ (general.getWidget(), &other);
+    EXPECT_EQ (general.cbGroup.getText(), "Pair");
+    general.cbGroup.setText ("None", juce::sendNotificationSync);
+    EXPECT_TRUE (other.getGroupName().isEmpty());
+    EXPECT_TRUE (rackSpace.getWidgetGroup ("Pair").isEmpty());
+
+    // The value control writes through to the bound parameter.
+    general.sldValue.setValue (0.4, juce::sendNotificationSync);
+    EXPECT_NEAR (parameterOf (gain, 0).getValue(), 0.4f, 1.0e-3f);
+
+    // The last style button gives the panel the last style.
+    view().selectRackUnit (&unit());
+    auto& panelPage = front().getRackUnitInspector();
+    ASSERT_EQ (panelPage.getStyleButton (11).getName(), "btnStyle12");
+    panelPage.getStyleButton (11).triggerClick();
+    runPendingMessages();
+    EXPECT_EQ (unit().getUnitStyle(), 11);
+    EXPECT_EQ (panelPage.getFramedButtonIndex(), 11);
+    EXPECT_EQ (view().createXml()->getChildElement (0)->getIntAttribute ("style"), 11);
+
+    // The multi-widget page lines the selection up.
+    view().selectWidget (&knob, true);
+    other.setTopLeftPosition (160, 60);
+    view().selectWidget (&other, false);
+    front().getMultiWidgetInspector().btnAlignTop.triggerClick();
+    runPendingMessages();
+    EXPECT_EQ (other.getY(), knob.getY());
 }
 
 //==============================================================================

@@ -7,7 +7,7 @@
 #include "engine/RackSpace.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
-#include "ui/browser/QuickRackspaceSelector.h"
+#include "support/QuickSelectorAnswers.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/RackSpaceCommands.h"
 #include "ui/commands/ProgramNumbering.h"
@@ -40,12 +40,6 @@ protected:
         StandInCalls::clear();
         show().getRackSpace (show().createNewRackSpace (true))->name = "Lead";
         ASSERT_TRUE (show().switchToRackSpace (0, -1, false));
-    }
-
-    void TearDown() override
-    {
-        QuickRackspaceSelector::answer = nullptr;
-        MainWindowFixture::TearDown();
     }
 
     static void pumpMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
@@ -88,14 +82,14 @@ TEST_F (RackSpaceCommandsTest, ALockedSongBlocksTheQuickJumpWithAFadingMessage)
     auto* song = setlists().getMasterList().createSong ("Locked");
     song->locked = true;
 
+    test::ModalAnswers answers;
     EXPECT_TRUE (invoke (CommandIDs::quickJump));
-    EXPECT_FALSE (StandInCalls::get().contains ("QuickRackspaceSelector::chooseRackspaceVariation")) << "no chooser";
     EXPECT_TRUE (juce::Desktop::getInstance().getAnimator().isAnimating()) << "the message fades out";
 
     song->locked = false;
-    QuickRackspaceSelector::answer = [] (int& r, int& v) { r = 0; v = 0; return true; };
+    answers.then (test::chooseInQuickSelector ({}));
     EXPECT_TRUE (invoke (CommandIDs::quickJump));
-    EXPECT_TRUE (StandInCalls::get().contains ("QuickRackspaceSelector::chooseRackspaceVariation"));
+    EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ("Select a rackspace/variation")) << "the chooser once, unlocked";
 }
 
 TEST_F (RackSpaceCommandsTest, ANewVariationOffersItsUniqueNameAndAnnouncesItself)
@@ -149,11 +143,19 @@ TEST_F (RackSpaceCommandsTest, ResettingSongPartsDropsOnlyTheValuesOnTheCurrentV
 
 TEST_F (RackSpaceCommandsTest, NewRackspaceEndsWithItsPropertiesDialog)
 {
+    juce::String nameShown;
+    test::ModalAnswers answers;
+    answers.then ([&nameShown] (juce::Component& modal)
+    {
+        nameShown = test::ModalAnswers::find<juce::TextEditor> (modal)->getText();
+        test::ModalAnswers::clickButton (modal, "Cancel");
+    });
+
     EXPECT_TRUE (invoke (CommandIDs::newRackspace));
     ASSERT_EQ (show().getNumRackSpaces(), 2);
     EXPECT_EQ (show().getActiveIndex(), 1);
-    EXPECT_EQ (StandInCalls::get().joinIntoString ("|"),
-               "RacksAndVariations::showRackspaceProperties " + show().getRackSpace (1)->getName());
+    EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ("Rackspace Properties"));
+    EXPECT_EQ (nameShown, show().getRackSpace (1)->getName());
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "engine/RackSpace.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
-#include "ui/browser/QuickRackspaceSelector.h"
+#include "support/QuickSelectorAnswers.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/SongCommands.h"
 
@@ -23,12 +23,6 @@ protected:
     {
         MainWindowFixture::SetUp();
         Globals::getInstance().setSetlistMode (true);
-    }
-
-    void TearDown() override
-    {
-        QuickRackspaceSelector::answer = nullptr;
-        MainWindowFixture::TearDown();
     }
 
     Setlist& master() { return setlists().getMasterList(); }
@@ -137,18 +131,18 @@ protected:
 
 TEST_F (BulkReset, ToTheCurrentPairAsksNothing)
 {
-    QuickRackspaceSelector::answer = [] (int& r, int& v) { r = 0; v = 0; return true; };
     test::ModalAnswers answers;
+    answers.then (test::chooseInQuickSelector ({}));
     EXPECT_TRUE (invoke (CommandIDs::bulkResetSongParts));
-    EXPECT_EQ (answers.getNumAnswered(), 0);
+    EXPECT_EQ (answers.getNumAnswered(), 1) << "the chooser only";
     EXPECT_NE (song->parts[0]->snapshot, nullptr);
 }
 
 TEST_F (BulkReset, MovesThePartsOfThePairAndDropsTheirValues)
 {
-    QuickRackspaceSelector::answer = [] (int& r, int& v) { r = 1; v = 1; return true; };
     juce::String question;
     test::ModalAnswers answers;
+    answers.then (test::chooseInQuickSelector ("organ", 1));
     answers.then ([&question] (juce::Component& modal)
     {
         question = test::messageOf (modal);
@@ -170,12 +164,12 @@ TEST_F (BulkReset, MovesThePartsOfThePairAndDropsTheirValues)
     EXPECT_NE (song->parts[2]->snapshot, nullptr);
 }
 
-TEST_F (BulkReset, ARackspaceInsteadOfAVariationDoesNothing)
+TEST_F (BulkReset, CancellingTheChooserDoesNothing)
 {
-    QuickRackspaceSelector::answer = [] (int& r, int& v) { r = 1; v = -1; return false; };
     test::ModalAnswers answers;
+    answers.then (test::chooseInQuickSelector ("Organ", 0, "Cancel"));
     EXPECT_TRUE (invoke (CommandIDs::bulkResetSongParts));
-    EXPECT_EQ (answers.getNumAnswered(), 0);
+    EXPECT_EQ (answers.getNumAnswered(), 1);
     EXPECT_EQ (song->parts[0]->rackspace, 0);
 }
 

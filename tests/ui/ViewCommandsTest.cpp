@@ -1,15 +1,20 @@
 // The view and tool commands through the main window: cycling views, widget edit mode, the
 // latency window, the MIDI assignment list, and the about box.
 #include "app/AppSettings.h"
-#include "app/StandInCalls.h"
+#include "support/WidgetTestSupport.h"
 #include "control/MIDIControlListenerCallback.h"
 #include "engine/RackSpace.h"
+#include "platform/MidiDevices.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "ui/AboutBox.h"
 #include "ui/MidiAssignmentViewer.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/ViewCommands.h"
+#include "ui/panel/RackView.h"
+#include "ui/tools/RigManagerComponent.h"
+#include "ui/tools/RigManagerEntry.h"
+#include "ui/tools/RigManagerWindow.h"
 
 namespace vux
 {
@@ -57,19 +62,30 @@ TEST_F (ViewCommandsTest, WidgetEditViewGoesToTheFrontPanelFirst)
     EXPECT_FALSE (panel().isInEditMode());
 }
 
-TEST_F (ViewCommandsTest, CopyAndPasteReachTheFrontPanelOnlyInEditMode)
+TEST_F (ViewCommandsTest, CopyAndPasteGoThroughTheSystemClipboardOnlyInEditMode)
 {
     show().createNewRackSpace (true);
     ASSERT_TRUE (show().switchToRackSpace (0, -1, false));
-    StandInCalls::clear();
+    auto& rackSpace = *show().getCurrentRackSpace (false);
+    auto& view = dynamic_cast<RackView&> (rackSpace.getPanel());
+    auto& knob = test::addWidget (rackSpace);
+    juce::SystemClipboard::copyTextToClipboard ("before");
 
+    view.selectWidget (&knob, true);
     EXPECT_TRUE (invoke (CommandIDs::copy));
-    EXPECT_TRUE (StandInCalls::get().isEmpty()) << "outside edit mode nothing happens";
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "before") << "outside edit mode nothing happens";
 
     EXPECT_TRUE (invoke (CommandIDs::toggleWidgetEditView));
+    view.selectWidget (&knob, true);
     EXPECT_TRUE (invoke (CommandIDs::copy));
+    EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().contains ("<VUXSTAGEDATA>"));
     EXPECT_TRUE (invoke (CommandIDs::paste));
-    EXPECT_EQ (StandInCalls::get(), juce::StringArray ({ "copySelectionToClipboard", "pasteFromClipboard" }));
+    ASSERT_EQ (rackSpace.getPanelWidgets().size(), 2);
+    EXPECT_NE (view.getSelectedWidgets().getFirst(), &knob) << "the copy is selected";
+
+    juce::SystemClipboard::copyTextToClipboard ("hello");
+    EXPECT_TRUE (invoke (CommandIDs::paste));
+    EXPECT_EQ (rackSpace.getPanelWidgets().size(), 2) << "text that is no panel data changes nothing";
 }
 
 TEST_F (ViewCommandsTest, TheLatencyToolOpensOnceAndAfreshAfterClosing)
@@ -106,6 +122,34 @@ TEST_F (ViewCommandsTest, TheRigManagerWindowIsMadeOnceAndAfreshAfterClosing)
 
     EXPECT_TRUE (invoke (CommandIDs::rigManager));
     EXPECT_NE (window->rigManagerWindow, nullptr);
+}
+
+TEST_F (ViewCommandsTest, TheRigManagerWindowListsAnInputPluggedInWhileItIsOpen)
+{
+    auto& devices = MidiDevices::getInstance();
+    window->checkMidiDevices (false);
+    EXPECT_TRUE (invoke (CommandIDs::rigManager));
+    auto* rig = dynamic_cast<RigManagerWindow*> (window->rigManagerWindow.get());
+    ASSERT_NE (rig, nullptr);
+
+    const auto rows = [rig]
+    {
+        juce::StringArray texts;
+        auto& panel = rig->getContent().getDevicesPanel();
+
+        for (int i = 0; i < panel.getNumRows(); ++i)
+            texts.add (panel.getRow (i)->getMainText());
+
+        return texts;
+    };
+
+    devices.addVirtualInput ("Hot Pads");
+    window->checkMidiDevices (true);
+    EXPECT_TRUE (rows().contains ("(no name) --> Hot Pads")) << rows().joinIntoString (" | ");
+
+    devices.removeVirtualDevice ("Hot Pads");
+    window->checkMidiDevices (true);
+    EXPECT_FALSE (rows().joinIntoString ("|").contains ("Hot Pads")) << rows().joinIntoString (" | ");
 }
 
 /** A learned control as the assignment list shows it. */

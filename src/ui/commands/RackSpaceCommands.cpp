@@ -47,7 +47,7 @@ void quickJump (const CommandContext& context)
 
     int rackSpace = -1, variation = -1;
 
-    if (QuickRackspaceSelector::chooseRackspaceVariation (rackSpace, variation))
+    if (QuickRackspaceSelector::selectRackspace (rackSpace, variation))
         theShow().switchToRackSpace (rackSpace, variation, ! setlistMode, nullptr);
 }
 

@@ -143,7 +143,7 @@ void bulkReset()
 {
     int newRackSpace = -1, newVariation = -1;
 
-    if (! QuickRackspaceSelector::chooseRackspaceVariation (newRackSpace, newVariation))
+    if (! QuickRackspaceSelector::selectRackspace (newRackSpace, newVariation))
         return;
 
     auto& show = *RackSpaceManager::getInstance();

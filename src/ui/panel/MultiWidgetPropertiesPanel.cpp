@@ -1,6 +1,8 @@
 #include "ui/panel/MultiWidgetPropertiesPanel.h"
 
+#include "engine/RackSpace.h"
 #include "ui/panel/RackView.h"
+#include "ui/panel/WidgetAlignment.h"
 
 namespace vux
 {
@@ -12,17 +14,24 @@ MultiWidgetPropertiesPanel::MultiWidgetPropertiesPanel()
     lblProperties.setColour (juce::Label::backgroundColourId, juce::Colour (0x39ffffff));
     addAndMakeVisible (lblProperties);
 
-    const std::pair<juce::TextButton*, const char*> buttons[] = {
-        { &btnAlignTop, "Align top edges" },          { &btnAlignBottom, "Align bottom edges" },
-        { &btnAlignLeft, "Align left edges" },        { &btnAlignRight, "Align right edges" },
-        { &btnSamesize, "Make the same size" },       { &btnDistributeHorizontal, "Distribute horizontally" },
-        { &btnDistributeVertical, "Distribute vertically" },
+    struct Entry { juce::TextButton* button; const char* text; WidgetAlignment alignment; };
+
+    const Entry buttons[] = {
+        { &btnAlignTop, "Align top edges", WidgetAlignment::top },
+        { &btnAlignBottom, "Align bottom edges", WidgetAlignment::bottom },
+        { &btnAlignLeft, "Align left edges", WidgetAlignment::left },
+        { &btnAlignRight, "Align right edges", WidgetAlignment::right },
+        { &btnSamesize, "Make the same size", WidgetAlignment::sameSize },
+        { &btnDistributeHorizontal, "Distribute horizontally", WidgetAlignment::distributeHorizontally },
+        { &btnDistributeVertical, "Distribute vertically", WidgetAlignment::distributeVertically },
     };
 
-    for (const auto& [button, text] : buttons)
+    for (const auto& entry : buttons)
     {
-        button->setButtonText (text);
-        addChildComponent (button);
+        entry.button->setButtonText (entry.text);
+        entry.button->setTooltip (juce::String (entry.text) + ", after the first selected widget");
+        entry.button->onClick = [this, alignment = entry.alignment] { align (alignment); };
+        addChildComponent (entry.button);
     }
 
     setSize (600, 400);
@@ -34,6 +43,24 @@ void MultiWidgetPropertiesPanel::setSelection (RackView* view, const juce::Array
 {
     rackView = view;
     selection = widgets;
+}
+
+void MultiWidgetPropertiesPanel::align (WidgetAlignment alignment)
+{
+    auto* view = getRackView();
+
+    if (view == nullptr)
+        return;
+
+    // Only widgets still selected on the panel: the selection may have changed under the page.
+    juce::Array<VuxRackWidget*> widgets;
+
+    for (auto* widget : selection)
+        if (view->getSelectedWidgets().contains (widget))
+            widgets.add (widget);
+
+    alignWidgets (widgets, alignment);
+    view->getRackSpace().changed();
 }
 
 void MultiWidgetPropertiesPanel::resized()

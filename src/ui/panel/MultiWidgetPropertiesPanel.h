@@ -7,9 +7,11 @@ namespace vux
 
 class RackView;
 class VuxRackWidget;
+enum class WidgetAlignment;
 
-/** The inspector page of several selected widgets: for now the seven alignment buttons,
-    shown as the selection allows. What they do comes with panel editing. Message thread.
+/** The inspector page of several selected widgets: the seven alignment buttons, shown as
+    the selection allows; each lines the widgets up after the first one selected.
+    Message thread.
 */
 class MultiWidgetPropertiesPanel : public juce::Component
 {
@@ -26,6 +28,9 @@ public:
                      btnSamesize { "btnSamesize" },
                      btnDistributeHorizontal { "btnDistributeHorizontal" },
                      btnDistributeVertical { "btnDistributeVertical" };
+
+    /** Lines up the selected widgets. */
+    void align (WidgetAlignment alignment);
 
     void resized() override;
 

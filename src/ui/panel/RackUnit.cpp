@@ -6,6 +6,9 @@
 #include "ui/panel/RackView.h"
 #include "widgets/VuxRackLookAndFeel.h"
 #include "widgets/VuxRackWidget.h"
+#include "widgets/WidgetFactory.h"
+#include "widgets/WidgetStyleInfo.h"
+#include "widgets/WidgetStyleRegistry.h"
 
 #include <cmath>
 
@@ -16,6 +19,37 @@ namespace
 {
 int validSize (int size) noexcept  { return size >= 10 && size <= 13 ? size : 11; }
 int validStyle (int style) noexcept { return juce::isPositiveAndNotGreaterThan (style, 11) ? style : 0; }
+
+/** A widget element as a copy reads it: no id (the widget gets a fresh one), no binding to
+    a block of whatever rackspace it came from, and a handle only when it is well-formed
+    (reading makes it unique). */
+std::unique_ptr<juce::XmlElement> copyOfWidgetElement (const juce::XmlElement& element)
+{
+    auto copy = std::make_unique<juce::XmlElement> (element);
+
+    for (auto* name : { "id", "nodeId", "paramIndex" })
+        copy->removeAttribute (name);
+
+    for (auto* name : { "widgetHandle", "widgetoscname", "widgetobjectscriptingname" })
+        if (RackSpace::checkHandleName (copy->getStringAttribute (name)).failed())
+            copy->removeAttribute (name);
+
+    return copy;
+}
+
+/** The palette entry a dragged row stands for. */
+const WidgetStyleInfo* findDraggedEntry (const juce::var& description)
+{
+    if (! description.isObject())
+        return nullptr;
+
+    for (auto* entry : WidgetStyleRegistry::getInstance().getAllStyles())
+        if (entry->type == (int) description["type"] && entry->style == (int) description["style"]
+            && entry->name == description["name"].toString() && entry->category == description["category"].toString())
+            return entry;
+
+    return nullptr;
+}
 
 /** A saved fraction that can be placed: finite and within a few panel sizes. */
 bool isPlaceable (float fraction) noexcept
@@ -32,6 +66,11 @@ RackUnit::RackUnit (int unitSize, int unitStyle)
 
 RackUnit::~RackUnit()
 {
+    deleteAllWidgets();
+}
+
+void RackUnit::deleteAllWidgets()
+{
     // Widgets go before the panel, while they can still leave it.
     for (auto* widget : widgets)
     {
@@ -40,6 +79,12 @@ RackUnit::~RackUnit()
     }
 
     widgets.clear();
+}
+
+void RackUnit::setUnitStyle (int newStyle)
+{
+    style = validStyle (newStyle);
+    repaint();
 }
 
 int RackUnit::heightForSize (int unitSize) noexcept
@@ -109,10 +154,30 @@ void RackUnit::paint (juce::Graphics& g)
         lookAndFeel->drawRackUnit (g, *this);
 }
 
-void RackUnit::mouseDown (const juce::MouseEvent&)
+void RackUnit::mouseDown (const juce::MouseEvent& e)
 {
-    if (auto* view = dynamic_cast<RackView*> (getParentComponent()); view != nullptr && view->isInEditMode())
-        view->selectRackUnit (this);
+    auto* view = dynamic_cast<RackView*> (getParentComponent());
+
+    if (view == nullptr || ! view->isInEditMode())
+        return;
+
+    view->selectRackUnit (this);
+
+    if (! e.mods.isPopupMenu())
+        return;
+
+    juce::PopupMenu menu;
+    const juce::Component::SafePointer<RackUnit> self (this);
+    menu.addItem ("Remove panel", [self]
+    {
+        if (self != nullptr)
+            if (auto* owner = dynamic_cast<RackView*> (self->getParentComponent()))
+            {
+                owner->selectRackUnit (self);
+                owner->removeSelectedRackUnit();
+            }
+    });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition());
 }
 
 bool RackUnit::deleteWidget (VuxRackWidget* widget)
@@ -144,16 +209,44 @@ void RackUnit::setEditMode (bool shouldEdit)
         widget->setEditMode (shouldEdit);
 }
 
-std::unique_ptr<juce::XmlElement> RackUnit::createXml() const
+std::unique_ptr<juce::XmlElement> RackUnit::createXml (bool asCopy) const
 {
     auto element = std::make_unique<juce::XmlElement> ("RACKUNIT");
     element->setAttribute ("size", size);
     element->setAttribute ("style", style);
 
     for (auto* widget : getWidgets())
-        element->addChildElement (widget->createXml (false).release());
+        element->addChildElement (widget->createXml (asCopy).release());
 
     return element;
+}
+
+std::unique_ptr<RackUnit> RackUnit::createCopyFromXml (RackSpace& rackSpace, const juce::XmlElement& element)
+{
+    auto unit = std::make_unique<RackUnit> (element.getIntAttribute ("size"), element.getIntAttribute ("style"));
+    unit->addCopiedWidgets (rackSpace, element);
+    return unit;
+}
+
+juce::Array<VuxRackWidget*> RackUnit::addCopiedWidgets (RackSpace& rackSpace, const juce::XmlElement& element)
+{
+    juce::Array<VuxRackWidget*> added;
+
+    // One at a time: each handle is made unique against the widgets added before it.
+    for (auto* widgetElement : element.getChildWithTagNameIterator ("WIDGET"))
+        if (auto widget = VuxRackWidget::restoreFromXml (&rackSpace, *copyOfWidgetElement (*widgetElement),
+                                                         &rackSpace.getMidiAssignments(), &rackSpace.getMidiCodeSets()))
+            added.add (&addWidget (std::move (widget)));
+
+    return added;
+}
+
+juce::Result RackUnit::saveTemplate (const juce::File& file) const
+{
+    if (! createXml (true)->writeTo (file))
+        return juce::Result::fail ("The panel template could not be written: " + file.getFullPathName());
+
+    return juce::Result::ok();
 }
 
 std::unique_ptr<RackUnit> RackUnit::createFromXml (RackSpace& rackSpace, const juce::XmlElement& element)
@@ -184,20 +277,90 @@ juce::Result RackUnit::loadTemplate (RackSpace& rackSpace, const juce::File& fil
 
     const auto editing = widgets.isEmpty() ? false : widgets.getFirst()->isInEditMode();
 
-    for (auto* widget : widgets)
-    {
-        widget->releaseMIDIControl();
-        widget->releaseOSCAddresses();
-    }
+    // Nothing selected may point at a widget that goes.
+    if (auto* view = dynamic_cast<RackView*> (getParentComponent()))
+        view->selectWidget (nullptr, true);
 
-    widgets.clear();
+    deleteAllWidgets();
     size = validSize (element->getIntAttribute ("size", size));
     style = validStyle (element->getIntAttribute ("style", style));
     setSize (getWidth(), heightForSize (size));
-    readWidgets (rackSpace, *element);
+    addCopiedWidgets (rackSpace, *element);
     setEditMode (editing);
     repaint();
     return juce::Result::ok();
+}
+
+//==============================================================================
+bool RackUnit::isInterestedInDragSource (const SourceDetails& details)
+{
+    auto* view = dynamic_cast<RackView*> (getParentComponent());
+    return view != nullptr && view->isInEditMode() && findDraggedEntry (details.description) != nullptr;
+}
+
+void RackUnit::itemDragEnter (const SourceDetails&)
+{
+    isDragOver = true;
+    repaint();
+}
+
+void RackUnit::itemDragExit (const SourceDetails&)
+{
+    isDragOver = false;
+    repaint();
+}
+
+void RackUnit::itemDropped (const SourceDetails& details)
+{
+    isDragOver = false;
+    repaint();
+
+    auto* view = dynamic_cast<RackView*> (getParentComponent());
+    const auto* entry = findDraggedEntry (details.description);
+
+    if (view == nullptr || entry == nullptr)
+        return;
+
+    const auto added = dropStyle (view->getRackSpace(), *entry, details.localPosition,
+                                  (bool) details.description["nineAtOnce"]);
+    view->selectWidgets (added);
+}
+
+juce::Array<VuxRackWidget*> RackUnit::dropStyle (RackSpace& rackSpace, const WidgetStyleInfo& entry,
+                                                 juce::Point<int> position, bool nineDrawbars)
+{
+    juce::Array<VuxRackWidget*> added;
+    const auto isDrawbar = entry.type == VuxRackWidget::knobType && entry.style >= 10 && entry.style <= 12;
+
+    if (nineDrawbars && isDrawbar)
+    {
+        for (const auto drawbarStyle : drawbarStyles)
+            if (auto widget = createWidget (&rackSpace, VuxRackWidget::knobType, drawbarStyle, true))
+            {
+                auto& w = addWidget (std::move (widget));
+                placeDropped (w, position);
+                position.x = w.getRight();
+                added.add (&w);
+            }
+    }
+    else if (auto widget = createWidgetFromStyle (&rackSpace, &entry, true))
+    {
+        auto& w = addWidget (std::move (widget));
+        placeDropped (w, position);
+        added.add (&w);
+    }
+
+    if (! added.isEmpty())
+        rackSpace.changed();
+
+    return added;
+}
+
+void RackUnit::placeDropped (VuxRackWidget& widget, juce::Point<int> position)
+{
+    widget.setTopLeftPosition (position);
+    widget.constrainToParent();
+    widget.recordRelativeGeometry();
 }
 
 } // namespace vux

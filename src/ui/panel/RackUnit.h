@@ -11,6 +11,7 @@ namespace vux
 
 class RackSpace;
 class VuxRackWidget;
+struct WidgetStyleInfo;
 
 /** One panel of a rackspace's front panel: it owns its widgets and places them from their
     saved fractions of its size. Its height follows its size (sizes 10 to 13 are one to four
@@ -20,6 +21,7 @@ class VuxRackWidget;
     root `RACKUNIT`) load into it. Message thread.
 */
 class RackUnit : public juce::Component,
+                 public juce::DragAndDropTarget,
                  public WidgetPanelUnit
 {
 public:
@@ -32,6 +34,11 @@ public:
 
     int getUnitSize() const noexcept                { return size; }
     int getUnitStyle() const noexcept               { return style; }
+
+    /** Styles 0 to 11; any other number is style 0. */
+    void setUnitStyle (int newStyle);
+
+    static constexpr int numStyles = 12;
 
     /** The height that the size gives. */
     static int heightForSize (int size) noexcept;
@@ -64,8 +71,17 @@ public:
     /** Puts every widget into or out of edit mode. */
     void setEditMode (bool shouldEdit);
 
-    /** The `RACKUNIT` element with the widgets. */
-    std::unique_ptr<juce::XmlElement> createXml() const;
+    /** The `RACKUNIT` element with the widgets: as the show keeps them, or as a copy for
+        templates and the clipboard (no ids, handles or bindings). */
+    std::unique_ptr<juce::XmlElement> createXml (bool asCopy = false) const;
+
+    /** Adds the widgets of the `WIDGET` children of an element (a template, the clipboard).
+        Copies get ids of their own and keep only a handle that is free and well-formed;
+        elements of unknown kinds are skipped. Returns the widgets added. */
+    juce::Array<VuxRackWidget*> addCopiedWidgets (RackSpace& rackSpace, const juce::XmlElement& element);
+
+    /** A copy of the panel, without ids, handles or bindings, as the clipboard carries it. */
+    static std::unique_ptr<RackUnit> createCopyFromXml (RackSpace& rackSpace, const juce::XmlElement& element);
 
     /** The panel a `RACKUNIT` element describes, with its widgets. */
     static std::unique_ptr<RackUnit> createFromXml (RackSpace& rackSpace, const juce::XmlElement& element);
@@ -74,14 +90,36 @@ public:
         missing, damaged, too large or not a panel gives its error and changes nothing. */
     juce::Result loadTemplate (RackSpace& rackSpace, const juce::File& file);
 
+    /** Writes the panel with its widgets as a panel template. */
+    juce::Result saveTemplate (const juce::File& file) const;
+
     /** The file extension of panel templates. */
     static constexpr const char* templateExtension = ".vxpanel";
 
     WidgetEditingSurface* getEditingSurface() const override;
 
+    //==============================================================================
+    // Palette entries dragged from the widget list.
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+
+    /** Makes the widget of a palette entry with its top left at the point, or with the
+        nine-drawbar flag and a drawbar entry the nine drawbars of an organ from left to
+        right. The new widgets are edited and selected. */
+    juce::Array<VuxRackWidget*> dropStyle (RackSpace& rackSpace, const WidgetStyleInfo& entry,
+                                           juce::Point<int> position, bool nineDrawbars);
+
+    /** The drawbar looks of an organ's nine drawbars, from left to right. */
+    static constexpr int drawbarStyles[9] = { 11, 11, 12, 12, 10, 12, 10, 10, 12 };
+
 private:
     void placeWidget (VuxRackWidget& widget);
     void readWidgets (RackSpace& rackSpace, const juce::XmlElement& element);
+    void deleteAllWidgets();
+    void placeDropped (VuxRackWidget& widget, juce::Point<int> position);
 
     int size, style;
     juce::OwnedArray<VuxRackWidget> widgets;

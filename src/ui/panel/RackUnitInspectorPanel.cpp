@@ -1,6 +1,8 @@
 #include "ui/panel/RackUnitInspectorPanel.h"
 
+#include "engine/RackSpace.h"
 #include "ui/panel/RackUnit.h"
+#include "ui/panel/RackView.h"
 
 namespace vux
 {
@@ -17,8 +19,14 @@ RackUnitInspectorPanel::RackUnitInspectorPanel()
         auto* button = styleButtons.add (std::make_unique<juce::TextButton> ("btnStyle" + juce::String (i + 1)));
         button->setButtonText (juce::String (i + 1));
         button->setTooltip ("Panel style " + juce::String (i + 1));
+        button->onClick = [this, i] { chooseStyle (i); };
         addAndMakeVisible (button);
     }
+
+    btnSaveTemplate.setButtonText ("Save as template...");
+    btnSaveTemplate.setTooltip ("Save this panel with its widgets as a panel template");
+    btnSaveTemplate.onClick = [this] { saveTemplate(); };
+    addAndMakeVisible (btnSaveTemplate);
 
     addAndMakeVisible (selectionFrame);
     setSize (600, 400);
@@ -37,6 +45,49 @@ void RackUnitInspectorPanel::frameStyle (int style)
     resized();
 }
 
+void RackUnitInspectorPanel::chooseStyle (int index)
+{
+    auto* unit = getRackUnit();
+
+    if (unit == nullptr || ! juce::isPositiveAndBelow (index, numStyles))
+        return;
+
+    unit->setUnitStyle (index);
+    frameStyle (unit->getUnitStyle());
+
+    if (auto* view = dynamic_cast<RackView*> (unit->getParentComponent()))
+        view->getRackSpace().changed();
+}
+
+void RackUnitInspectorPanel::saveTemplate()
+{
+    auto* unit = getRackUnit();
+
+    if (unit == nullptr)
+        return;
+
+    chooser = std::make_unique<juce::FileChooser> ("Save the panel as a template",
+                                                   juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                   juce::String ("*") + RackUnit::templateExtension);
+    const juce::Component::SafePointer<RackUnit> target (unit);
+
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::warnAboutOverwriting,
+                          [target] (const juce::FileChooser& fc)
+                          {
+                              const auto file = fc.getResult();
+
+                              if (target == nullptr || file == juce::File())
+                                  return;
+
+                              const auto result = target->saveTemplate (file.withFileExtension (RackUnit::templateExtension));
+
+                              if (result.failed())
+                                  juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
+                                                                          "Panel template", result.getErrorMessage());
+                          });
+}
+
 void RackUnitInspectorPanel::paint (juce::Graphics&) {}
 
 void RackUnitInspectorPanel::resized()
@@ -50,6 +101,7 @@ void RackUnitInspectorPanel::resized()
                                     buttonSize, buttonSize);
 
     selectionFrame.setBounds (styleButtons[framedButton]->getBounds().expanded (3));
+    btnSaveTemplate.setBounds (16 + 6 * (buttonSize + gap) + 16, 36, 160, 24);
 }
 
 void RackUnitInspectorPanel::Frame::paint (juce::Graphics& g)

@@ -44,7 +44,7 @@ RackView::RackView (RackSpace& owner) : rackSpace (owner)
 
 RackView::~RackView()
 {
-    removeAll();
+    deleteUnits();
 }
 
 RackUnit& RackView::addRackUnit (int size, int style)
@@ -54,6 +54,23 @@ RackUnit& RackView::addRackUnit (int size, int style)
     unit.setEditMode (editMode);
     updateContentLayout();
     return unit;
+}
+
+RackUnit& RackView::insertRackUnit (std::unique_ptr<RackUnit> newUnit, int index)
+{
+    jassert (newUnit != nullptr);
+    auto& unit = *units.insert (juce::isPositiveAndNotGreaterThan (index, units.size()) ? index : units.size(),
+                                newUnit.release());
+    addAndMakeVisible (unit);
+    unit.setEditMode (editMode);
+    updateContentLayout();
+    return unit;
+}
+
+void RackView::removeAllRackUnits()
+{
+    removeAll();
+    updateContentLayout();
 }
 
 void RackView::removeRackUnit (RackUnit* unit)
@@ -73,6 +90,16 @@ void RackView::removeRackUnit (RackUnit* unit)
 }
 
 void RackView::removeAll()
+{
+    const auto hadSelection = ! selectedWidgets.isEmpty() || selectedUnit != nullptr;
+    deleteUnits();
+
+    // The inspector may still show a widget that is gone now.
+    if (hadSelection)
+        updateInspector();
+}
+
+void RackView::deleteUnits()
 {
     selectedWidgets.clear();
     selectedUnit = nullptr;
@@ -188,6 +215,42 @@ void RackView::blockChanged (juce::uint32 nodeId, bool removed)
 {
     for (auto* widget : getWidgets())
         widget->blockChanged (nodeId, removed);
+}
+
+juce::Array<RackSpacePanel::WidgetBinding> RackView::getWidgetsOfNode (juce::uint32 nodeId) const
+{
+    juce::Array<WidgetBinding> result;
+
+    for (auto* widget : getWidgets())
+        if (! widget->isDirectlyBound() && (juce::uint32) widget->getNodeId() == nodeId)
+            result.add ({ widget, widget->getParamIndex() });
+
+    return result;
+}
+
+void RackView::saveWidgetStatesOfNode (juce::uint32 nodeId, juce::Array<WidgetState>& states) const
+{
+    for (const auto& binding : getWidgetsOfNode (nodeId))
+        states.add ({ binding.widget, binding.paramIndex, binding.widget->getValue(), binding.widget->getMin(),
+                      binding.widget->getMax() });
+}
+
+void RackView::detachWidgetsFromNode (juce::uint32 nodeId)
+{
+    for (const auto& binding : getWidgetsOfNode (nodeId))
+        binding.widget->setNodeId (0);
+}
+
+VuxRackWidget* RackView::findWidgetByHandle (const juce::String& handle) const
+{
+    if (handle.isEmpty())
+        return nullptr;
+
+    for (auto* widget : getWidgets())
+        if (widget->getWidgetHandle() == handle)
+            return widget;
+
+    return nullptr;
 }
 
 //==============================================================================
@@ -327,6 +390,21 @@ void RackView::selectWidget (VuxRackWidget* widget, bool deselectOthers)
     updateInspector();
 }
 
+void RackView::selectWidgets (const juce::Array<VuxRackWidget*>& widgets)
+{
+    clearSelection();
+
+    for (auto* widget : widgets)
+        if (widget != nullptr && ! selectedWidgets.contains (widget))
+        {
+            selectedWidgets.add (widget);
+            widget->setSelected (true);
+        }
+
+    selectedUnit = nullptr;
+    updateInspector();
+}
+
 void RackView::selectRackUnit (RackUnit* unit)
 {
     clearSelection();
@@ -339,6 +417,28 @@ void RackView::mouseDown (const juce::MouseEvent&)
     // A click beside the panels empties the selection.
     if (editMode)
         selectRackUnit (nullptr);
+}
+
+void RackView::removeSelectedRackUnit()
+{
+    if (selectedUnit == nullptr)
+        return;
+
+    removeRackUnit (selectedUnit);
+    rackSpace.changed();
+}
+
+bool RackView::keyPressed (const juce::KeyPress& key)
+{
+    if (! editMode || (key != juce::KeyPress::deleteKey && key != juce::KeyPress::backspaceKey))
+        return false;
+
+    if (! selectedWidgets.isEmpty())
+        deleteSelectedWidgets();
+    else
+        removeSelectedRackUnit();
+
+    return true;
 }
 
 void RackView::deleteSelectedWidgets()

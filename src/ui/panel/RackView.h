@@ -43,6 +43,11 @@ public:
     void registerWidgetMIDIControls() override;
     void resendWidgetsOfNodes (const juce::Array<juce::uint32>& nodeIds) override;
     void blockChanged (juce::uint32 nodeId, bool removed) override;
+
+    juce::Array<WidgetBinding> getWidgetsOfNode (juce::uint32 nodeId) const override;
+    void saveWidgetStatesOfNode (juce::uint32 nodeId, juce::Array<WidgetState>& states) const override;
+    void detachWidgetsFromNode (juce::uint32 nodeId) override;
+    VuxRackWidget* findWidgetByHandle (const juce::String& handle) const override;
     void sendOSCSnapshot (bool nameOnly) override;
 
     std::unique_ptr<juce::XmlElement> createXml() const override;
@@ -52,8 +57,17 @@ public:
     /** Adds an empty panel (sizes 10 to 13, styles 0 to 11) below the others. */
     RackUnit& addRackUnit (int size, int style);
 
+    /** Takes a panel made elsewhere (from the clipboard) and puts it at that index, or last
+        for an index out of range. */
+    RackUnit& insertRackUnit (std::unique_ptr<RackUnit> unit, int index);
+
     /** Removes and deletes a panel with its widgets. */
     void removeRackUnit (RackUnit* unit);
+
+    /** Deletes every panel with its widgets. */
+    void removeAllRackUnits();
+
+    int indexOfRackUnit (const RackUnit* unit) const noexcept { return units.indexOf (unit); }
 
     int getNumRackUnits() const noexcept            { return units.size(); }
     RackUnit* getRackUnit (int index) const noexcept { return units[index]; }
@@ -82,6 +96,12 @@ public:
     void deleteSelectedWidgets() override;
     void moveSelectedWidgets (juce::Point<int> offset, bool recordOrigin) override;
 
+    /** Selects these widgets alone, in this order. */
+    void selectWidgets (const juce::Array<VuxRackWidget*>& widgets);
+
+    /** Removes the selected panel with its widgets, as the user asked. */
+    void removeSelectedRackUnit();
+
     /** Selects a panel (none with null) and empties the widget selection. */
     void selectRackUnit (RackUnit* unit);
     RackUnit* getSelectedRackUnit() const noexcept  { return selectedUnit; }
@@ -102,11 +122,16 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
 
+    /** In edit mode Delete or Backspace removes the selected widgets, or else the selected
+        panel. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
 private:
     void layOutUnits();
     void clearSelection();
     void updateInspector();
     void forgetWidget (VuxRackWidget* widget);
+    void deleteUnits();
 
     RackSpace& rackSpace;
     juce::OwnedArray<RackUnit> units;

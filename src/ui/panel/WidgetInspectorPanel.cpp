@@ -28,7 +28,7 @@ PluginWindow* findOpenEditor (const AudioProcessorGraph::Node* node)
 
 WidgetInspectorPanel::WidgetInspectorPanel()
 {
-    for (auto* label : { &lblProperties, &lblWidget, &lblPlugins })
+    for (auto* label : { &lblProperties, &lblWidget })
     {
         label->setFont (juce::Font (15.0f, juce::Font::plain));
         label->setJustificationType (juce::Justification::centredLeft);
@@ -52,6 +52,7 @@ WidgetInspectorPanel::WidgetInspectorPanel()
 
     addAndMakeVisible (btnLearnParam);
     addAndMakeVisible (btnLearnMIDI);
+    addAndMakeVisible (general);
     setSize (600, 400);
 }
 
@@ -80,20 +81,30 @@ void WidgetInspectorPanel::updateControls()
         text << selection.size() << " widgets";
 
     lblWidget.setText (text, juce::dontSendNotification);
+
+    // Blocks may have come or gone since the list was made.
+    if (selection.size() == 1)
+        updatePluginList();
+
+    general.showWidget (selection.size() == 1 ? selection.getFirst() : nullptr);
     btnLearnMIDI.setToggleState (Globals::getInstance().getMidiControlListener().isLearning(), juce::dontSendNotification);
 }
 
 void WidgetInspectorPanel::updatePluginList()
 {
     pluginNames.clear();
+    juce::Array<juce::uint32> nodeIds;
 
     if (auto* manager = RackSpaceManager::getInstance())
         if (auto* rackSpace = manager->getCurrentRackSpace (false))
             for (int i = 0; i < rackSpace->getGraph().getNumNodes(); ++i)
                 if (auto* node = rackSpace->getGraph().getNode (i))
+                {
+                    nodeIds.add (node->nodeId);
                     pluginNames.add (rackSpace->getNodeDisplayName (node->nodeId));
+                }
 
-    lblPlugins.setText (pluginNames.joinIntoString (", "), juce::dontSendNotification);
+    general.setPlugins (nodeIds, pluginNames);
 }
 
 void WidgetInspectorPanel::toggleMIDILearn()
@@ -150,11 +161,13 @@ void WidgetInspectorPanel::stopParameterLearn()
 
 void WidgetInspectorPanel::resized()
 {
+    // Header, then the widget's name with the two learn switches on one row, then the
+    // property controls.
     lblProperties.setBounds (0, 0, getWidth(), 24);
-    lblWidget.setBounds (16, 32, getWidth() - 32, 24);
-    btnLearnMIDI.setBounds (16, 64, 160, 24);
-    btnLearnParam.setBounds (184, 64, 160, 24);
-    lblPlugins.setBounds (16, 96, getWidth() - 32, 24);
+    lblWidget.setBounds (16, 32, juce::jmax (0, getWidth() - 32 - 2 * 168), 24);
+    btnLearnMIDI.setBounds (getWidth() - 16 - 2 * 168, 32, 160, 24);
+    btnLearnParam.setBounds (getWidth() - 16 - 168, 32, 160, 24);
+    general.setBounds (16, 66, juce::jmax (0, getWidth() - 32), juce::jmax (0, getHeight() - 70));
 }
 
 } // namespace vux

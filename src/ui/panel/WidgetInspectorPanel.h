@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/panel/WidgetInspectorTabGeneral.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -11,11 +13,10 @@ class PluginParamListener;
 class RackView;
 class VuxRackWidget;
 
-/** The inspector page of one selected widget. For now it names the widget, lists the
-    rackspace's blocks and keeps the two learns that the front view carries over from one
-    selection to the next: the MIDI learn of the control listener and the parameter learn,
-    which watches the block of the learning widget while its editor is open. The property
-    controls come with panel editing. Message thread.
+/** The inspector page of one selected widget: its name, its property controls (the
+    general tab) and the two learns that the front view carries over from one selection to
+    the next: the MIDI learn of the control listener and the parameter learn, which watches
+    the block of the learning widget while its editor is open. Message thread.
 */
 class WidgetInspectorPanel : public juce::Component
 {
@@ -60,6 +61,8 @@ public:
     VuxRackWidget* getLearningWidget() const noexcept       { return learningWidget.getComponent(); }
     bool hasOpenedEditor() const noexcept                   { return openedEditor; }
 
+    WidgetInspectorTabGeneral& getGeneralTab() noexcept    { return general; }
+
     juce::ToggleButton btnLearnParam { "Learn Parameter" };
     juce::ToggleButton btnLearnMIDI { "Learn MIDI" };
 
@@ -76,7 +79,7 @@ private:
 
     juce::Label lblProperties { "lblProperties", "Widget Properties" };
     juce::Label lblWidget { "lblWidget", {} };
-    juce::Label lblPlugins { "lblPlugins", {} };
+    WidgetInspectorTabGeneral general;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidgetInspectorPanel)
 };

@@ -71,7 +71,32 @@ juce::var WidgetListBox::getDragSourceDescription (const juce::SparseSet<int>& r
     description->setProperty ("name", style.name);
     description->setProperty ("style", style.style);
     description->setProperty ("type", style.type);
+    description->setProperty ("nineAtOnce", dropNineAtOnce);
     return juce::var (description);
+}
+
+void WidgetListBox::listBoxItemClicked (int, const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        showOptionsMenu();
+}
+
+void WidgetListBox::backgroundClicked (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        showOptionsMenu();
+}
+
+void WidgetListBox::showOptionsMenu()
+{
+    juce::PopupMenu menu;
+    const juce::Component::SafePointer<WidgetListBox> self (this);
+    menu.addItem ("Drop nine drawbars at once", true, dropNineAtOnce, [self]
+    {
+        if (self != nullptr)
+            self->dropNineAtOnce = ! self->dropNineAtOnce;
+    });
+    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition());
 }
 
 } // namespace vux

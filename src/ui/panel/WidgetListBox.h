@@ -33,10 +33,19 @@ public:
     /** The styles shown, in row order. */
     const std::vector<const WidgetStyleInfo*>& getShownStyles() const noexcept { return shown; }
 
-    /** What a dragged row carries: the style's category, name and style number. */
+    /** What a dragged row carries: the style's category, name, style number and type, and
+        whether a drawbar drops as the nine drawbars of an organ. */
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
 
+    /** A drawbar dropped on a panel makes an organ's nine drawbars; switched with the
+        list's right-click menu. */
+    bool dropNineAtOnce = false;
+
 private:
+    void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
+    void backgroundClicked (const juce::MouseEvent& e) override;
+    void showOptionsMenu();
+
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
 
