@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "internal/audio/AudioMixerEditor.h"
 #include "internal/audio/GainLaw.h"
 
 #include <cmath>
@@ -310,7 +311,15 @@ int AudioMixerProcessor::writeParameter (int index, float value)
         default: break;
     }
 
+    if (index % parametersPerChannel <= outputParameter)
+        refreshEditor<AudioMixerEditor> ([index, value] (AudioMixerEditor& editor) { editor.setParamWidgetValue (index, value); });
+
     return index;
+}
+
+juce::AudioProcessorEditor* AudioMixerProcessor::createEditor()
+{
+    return new AudioMixerEditor (*this);
 }
 
 juce::String AudioMixerProcessor::getParameterValueText (int index) const

@@ -75,6 +75,8 @@ public:
     bool canRemoveBus (bool) const override { return false; }
     bool acceptsMidi() const override        { return false; }
     bool producesMidi() const override       { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override          { return true; }
 
     const juce::String getInputChannelName (int channelIndex) const override;
     const juce::String getOutputChannelName (int channelIndex) const override;

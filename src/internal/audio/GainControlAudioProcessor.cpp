@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "internal/audio/GainControlEditor.h"
 #include "internal/audio/GainLaw.h"
 
 #include <cmath>
@@ -166,7 +167,15 @@ int GainControlAudioProcessor::writeParameter (int index, float value)
     else if (index == balanceParameter)
         balance = value;
 
+    if (index == gainParameter || index == balanceParameter || index == mutedParameter)
+        refreshEditor<GainControlEditor> ([index, value] (GainControlEditor& editor) { editor.setParamWidgetValue (index, value); });
+
     return index;
+}
+
+juce::AudioProcessorEditor* GainControlAudioProcessor::createEditor()
+{
+    return new GainControlEditor (*this);
 }
 
 void GainControlAudioProcessor::setMuted (bool shouldBeMuted)

@@ -50,6 +50,8 @@ public:
     using InternalPlugin::processBlock;
     bool acceptsMidi() const override  { return false; }
     bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override    { return true; }
 
     int getNumPrograms() override                       { return 1; }
     int getCurrentProgram() override                    { return 0; }

@@ -4,6 +4,7 @@
 #include "app/NotificationNames.h"
 #include "engine/AudioProcessorGraph.h"
 #include "internal/audio/GainLaw.h"
+#include "internal/audio/IOAudioProcessorEditor.h"
 
 namespace vux
 {
@@ -36,7 +37,7 @@ IOAudioProcessor::IOAudioProcessor (int typeToUse, AudioProcessorGraph* graphToU
       fadeStartGains (makeChannelValues (numChannels, 1.0f)),
       muted (makeChannelValues (numChannels, false)),
       connectionCounts (makeChannelValues (numChannels, 0)),
-      channelPeaks (makeChannelValues (numChannels, 0.0f))
+      channelPeaks (makeChannelValues (2 * numChannels, 0.0f))
 {
     auto* device = globals.getAudioDeviceManager().getCurrentAudioDevice();
     const auto sampleRate = device != nullptr ? device->getCurrentSampleRate() : 44100.0;
@@ -132,8 +133,24 @@ void IOAudioProcessor::setGain (int channel, float gain)
     for (int ch = all ? 0 : channel; ch < (all ? numChannels : channel + 1); ++ch)
     {
         gains[(size_t) ch] = gain;
-        notifyParameterListeners (ch + 1, getParameterValue (ch + 1));
+        const auto value = getParameterValue (ch + 1);
+        notifyParameterListeners (ch + 1, value);
+        showGainInEditor (ch, value);
     }
+}
+
+void IOAudioProcessor::showGainInEditor (int channel, float parameterValue) const
+{
+    refreshEditor<IOAudioProcessorEditor> ([channel, parameterValue] (IOAudioProcessorEditor& editor)
+    {
+        if (channel < editor.getNumSliders())
+            editor.setGainValue (channel, parameterValue);
+    });
+}
+
+juce::AudioProcessorEditor* IOAudioProcessor::createEditor()
+{
+    return new IOAudioProcessorEditor (*this);
 }
 
 float IOAudioProcessor::getGain (int channel) const noexcept
@@ -308,18 +325,22 @@ void IOAudioProcessor::processInput (juce::AudioBuffer<float>& buffer) noexcept
 
 void IOAudioProcessor::holdPeak (int channel, float peak) noexcept
 {
-    auto& held = channelPeaks[(size_t) channel];
+    for (auto row : { 0, numChannels })
+    {
+        auto& held = channelPeaks[(size_t) (row + channel)];
 
-    if (peak > held.load (std::memory_order_relaxed))
-        held.store (peak, std::memory_order_relaxed);
+        if (peak > held.load (std::memory_order_relaxed))
+            held.store (peak, std::memory_order_relaxed);
+    }
 }
 
-float IOAudioProcessor::takeChannelPeak (int channel) noexcept
+float IOAudioProcessor::takeChannelPeak (int channel, PeakReader reader) noexcept
 {
     if (! juce::isPositiveAndBelow (channel, numChannels))
         return 0.0f;
 
-    return channelPeaks[(size_t) channel].exchange (0.0f, std::memory_order_relaxed);
+    const auto row = reader == PeakReader::editor ? numChannels : 0;
+    return channelPeaks[(size_t) (row + channel)].exchange (0.0f, std::memory_order_relaxed);
 }
 
 void IOAudioProcessor::feedRecorder (int channel, const float* samples, int numSamples) const noexcept
@@ -440,6 +461,7 @@ int IOAudioProcessor::writeParameter (int index, float value)
     if (kindOf (index) == ParameterKind::gain)
     {
         gains[(size_t) channel] = parameterToGain (value);
+        showGainInEditor (channel, value);
     }
     else if (kindOf (index) == ParameterKind::muting)
     {
@@ -503,7 +525,10 @@ void IOAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         const auto muteKey = "mute_ch_" + juce::String (ch);
 
         if (state->hasAttribute (gainKey))
+        {
             gains[(size_t) ch] = (float) state->getDoubleAttribute (gainKey);
+            showGainInEditor (ch, getParameterValue (ch + 1));
+        }
 
         if (state->hasAttribute (muteKey))
             muted[(size_t) ch] = state->getBoolAttribute (muteKey);

@@ -66,9 +66,12 @@ public:
     float getFadeLevel() const noexcept        { return fadeLevel.load(); }
     float getFadeStep() const noexcept         { return fadeStep.load(); }
 
-    /** The highest level a 0-based channel reached since the last call, after its gain (an
-        output: as sent to the device); the meters take it. Any thread. */
-    float takeChannelPeak (int channel) noexcept;
+    /** Who takes a channel's peak: each reader sees every peak since its own last call. */
+    enum class PeakReader { mainWindow = 0, editor = 1 };
+
+    /** The highest level a 0-based channel reached since the reader's last call, after its
+        gain (an output: as sent to the device); the meters take it. Any thread. */
+    float takeChannelPeak (int channel, PeakReader reader = PeakReader::mainWindow) noexcept;
 
     /** The output block's peak, smoothed over the last blocks; near 0 when silent. */
     float getSmoothedOutputPeak() const noexcept { return smoothedOutputPeak.load(); }
@@ -107,6 +110,8 @@ public:
     using InternalPlugin::processBlock;
     bool acceptsMidi() const override  { return false; }
     bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override    { return true; }
 
     int getNumPrograms() override                       { return 0; }
     int getCurrentProgram() override                    { return 0; }
@@ -141,6 +146,7 @@ private:
     void feedRecorder (int channel, const float* samples, int numSamples) const noexcept;
     void processOutput (juce::AudioBuffer<float>& buffer) noexcept;
     void sendToDevice (const juce::AudioBuffer<float>& buffer, int channel) noexcept;
+    void showGainInEditor (int channel, float parameterValue) const;
 
     template <typename Value>
     using ChannelValues = std::unique_ptr<std::atomic<Value>[]>;
@@ -155,7 +161,7 @@ private:
     ChannelValues<float> gains, currentGains, fadeStartGains;
     ChannelValues<bool> muted;
     ChannelValues<int> connectionCounts;
-    ChannelValues<float> channelPeaks;
+    ChannelValues<float> channelPeaks;   // one row of numChannels per PeakReader
 
     std::atomic<float> gainStep { 0.05f }, fadeLevel { 1.0f }, fadeStep { 0.005f };
     std::atomic<bool> fading { false };

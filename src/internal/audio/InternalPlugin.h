@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 
 namespace vux
@@ -69,6 +70,12 @@ public:
     virtual juce::String getParameterNameOf (int index) const = 0;
 
     //==============================================================================
+    /** The block's editor opened or closed (InternalPluginEditor calls these). */
+    void editorOpening() noexcept        { ++openEditors; }
+    void editorClosing() noexcept        { --openEditors; }
+    bool isEditorOpen() const noexcept   { return openEditors.load() > 0; }
+
+    //==============================================================================
     // The class library's answers that are the same for every built-in block.
     void releaseResources() override {}
     double getTailLengthSeconds() const override { return 0.0; }
@@ -102,8 +109,32 @@ protected:
     /** Fills the description fields every built-in block shares. */
     static void fillInCommonDescription (juce::PluginDescription& description);
 
+    /** Posts `refresh` to the message thread for the block's open editor of that type. It
+        is looked up when the call runs, so a refresh that arrives after the editor or the
+        block has gone does nothing. Nothing is posted while no editor is open. Any thread. */
+    template <typename EditorType, typename Function>
+    void refreshEditor (Function&& refresh) const
+    {
+        if (! isEditorOpen())
+            return;
+
+        juce::MessageManager::callAsync ([block = self, refresh = std::forward<Function> (refresh)]
+        {
+            if (auto* owner = block.get())
+                if (auto* editor = dynamic_cast<EditorType*> (owner->getActiveEditor()))
+                    refresh (*editor);
+        });
+    }
+
 private:
     class Parameter;
+
+    std::atomic<int> openEditors { 0 };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (InternalPlugin)
+
+    // Made with the block, so other threads only ever copy it.
+    const juce::WeakReference<InternalPlugin> self { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InternalPlugin)
 };

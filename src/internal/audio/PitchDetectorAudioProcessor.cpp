@@ -1,6 +1,7 @@
 #include "internal/audio/PitchDetectorAudioProcessor.h"
 
 #include "app/MidiMessageText.h"
+#include "internal/audio/PitchDetectorEditor.h"
 
 #include <cmath>
 
@@ -269,6 +270,11 @@ void PitchDetectorAudioProcessor::getStateInformation (juce::MemoryBlock& destin
 void PitchDetectorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     readState (data, sizeInBytes, stateTag);
+}
+
+juce::AudioProcessorEditor* PitchDetectorAudioProcessor::createEditor()
+{
+    return new PitchDetectorEditor (*this);
 }
 
 } // namespace vux

@@ -1,5 +1,7 @@
 #include "internal/midi/MIDIMessageReceiver.h"
 
+#include "internal/midi/MIDIMessageReceiverEditor.h"
+
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
@@ -662,30 +664,47 @@ juce::String MIDIMessageReceiver::getParameterValueText (int index) const
 
 int MIDIMessageReceiver::writeParameter (int index, float rawValue)
 {
+    applyParameter (index, rawValue);
+    refreshEditor();
+    return index;
+}
+
+void MIDIMessageReceiver::refreshEditor() const
+{
+    InternalPlugin::refreshEditor<MIDIMessageReceiverEditor> ([] (MIDIMessageReceiverEditor& editor) { editor.update(); });
+}
+
+juce::AudioProcessorEditor* MIDIMessageReceiver::createEditor()
+{
+    return new MIDIMessageReceiverEditor (*this);
+}
+
+void MIDIMessageReceiver::applyParameter (int index, float rawValue)
+{
     const auto v = MidiBlockValues::clampedParameter (rawValue);
 
     if (isInRange (index, firstChannelOutputParameter, 16))
     {
         channelOutput[(size_t) index] = v > 0.0f ? MidiBlockValues::nearest (16.0 * v) : 0;
-        return index;
+        return;
     }
 
     if (isInRange (index, firstNoteLatchParameter, 128))
     {
         writeNoteLatch (index - firstNoteLatchParameter, v);
-        return index;
+        return;
     }
 
     if (isInRange (index, firstControllerParameter, 128))
     {
         writeController (index - firstControllerParameter, v);
-        return index;
+        return;
     }
 
     if (auto* blockSwitch = getBlockSwitch (index))
     {
         *blockSwitch = v > 0.5f;
-        return index;
+        return;
     }
 
     const auto velocity = [v] { return MidiBlockValues::nearest (126.0 * v) + 1; };
@@ -737,8 +756,6 @@ int MIDIMessageReceiver::writeParameter (int index, float rawValue)
         default:
             break;
     }
-
-    return index;
 }
 
 void MIDIMessageReceiver::writeNoteLatch (int note, float value)
@@ -833,6 +850,7 @@ void MIDIMessageReceiver::setStateInformation (const void* data, int sizeInBytes
     }
 
     isRestoringState = false;
+    refreshEditor();
 }
 
 } // namespace vux

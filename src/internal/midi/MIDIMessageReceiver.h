@@ -141,6 +141,13 @@ public:
                                  const juce::String& sourceDevice, bool alwaysPassProgramChange);
 
     MyMidiMessageCollector& getCollector() noexcept                  { return collector; }
+
+    /** Shows the notes that reach the block while its editor is open. */
+    juce::MidiKeyboardState& getKeyboardState() noexcept             { return keyboardState; }
+
+    /** The editor's Learn buttons, mirrored for the input path on the MIDI input thread:
+        while one is on, the next note played sets the split's lower or upper note. */
+    std::atomic<bool> learningMinNote { false }, learningMaxNote { false };
     MidiMessagePriorityQueue& getScheduledMessages() noexcept        { return scheduledMessages; }
     MidiEventScriptCallbackSystem& getScriptCallbacks() noexcept     { return scriptCallbacks; }
     const MidiBlockSwitches& getBlockSwitches() const noexcept       { return blockSwitches; }
@@ -172,6 +179,8 @@ public:
     using InternalPlugin::processBlock;
     bool acceptsMidi() const override  { return false; }
     bool producesMidi() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override    { return true; }
 
     /** Drops the scheduled messages, releases the held notes and sends, for every channel
         through the routing, all notes off, sustain off and the pitch wheel at its centre. */
@@ -202,6 +211,8 @@ private:
     friend class MyMidiMessageCollector;
 
     void timerCallback() override;
+    void applyParameter (int index, float value);
+    void refreshEditor() const;
     void writeNoteLatch (int note, float value);
     void writeController (int controller, float value);
     void writeProgramChange (float value);
@@ -252,6 +263,7 @@ private:
     std::atomic<int> pitchbendValue { 0 }, aftertouchValue { 0 };
 
     RackSpace* ownerRackSpace = nullptr;
+    juce::MidiKeyboardState keyboardState;
     MidiBlockSwitches blockSwitches;
     MidiEventScriptCallbackSystem scriptCallbacks;
 

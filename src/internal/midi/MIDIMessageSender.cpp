@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
+#include "internal/midi/MIDIMessageSenderEditor.h"
 #include "internal/midi/MidiBlockValues.h"
 #include "platform/MidiOutputSink.h"
 
@@ -232,6 +233,11 @@ void MIDIMessageSender::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffe
 
     // Sent at once, in order; the sample positions are not waited for.
     sink->sendBlockOfMessagesNow (toSend);
+
+    // The open editor's keyboard shows what went out. What its own input queued in the
+    // state lands in the buffer after it was sent: the keyboard has sent those notes itself.
+    if (isEditorOpen())
+        keyboardState.processNextMidiBuffer (toSend, blockSize, 1, true);
 }
 
 void MIDIMessageSender::filterInto (const juce::MidiMessageMetadata& event, MidiBufferAppender& output)
@@ -412,7 +418,18 @@ int MIDIMessageSender::writeParameter (int index, float rawValue)
             break;
     }
 
+    refreshEditor();
     return index;
+}
+
+void MIDIMessageSender::refreshEditor() const
+{
+    InternalPlugin::refreshEditor<MIDIMessageSenderEditor> ([] (MIDIMessageSenderEditor& editor) { editor.update(); });
+}
+
+juce::AudioProcessorEditor* MIDIMessageSender::createEditor()
+{
+    return new MIDIMessageSenderEditor (*this);
 }
 
 //==============================================================================
@@ -466,6 +483,7 @@ void MIDIMessageSender::setStateInformation (const void* data, int sizeInBytes)
     bankMSB = juce::jlimit (0, 127, state->getIntAttribute ("bankMSB", 0));
     bankLSB = juce::jlimit (0, 127, state->getIntAttribute ("bankLSB", 0));
     passIncomingProgramChange = state->getBoolAttribute ("passThruIncomingPC", false);
+    refreshEditor();
 }
 
 } // namespace vux

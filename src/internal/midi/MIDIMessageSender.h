@@ -4,6 +4,8 @@
 #include "internal/midi/MidiBufferAppender.h"
 #include "internal/midi/ObjectWithMIDIProcessCapability.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <array>
 #include <atomic>
 
@@ -73,6 +75,10 @@ public:
     /** Bank select and program change, as configured; the editor calls it on a change. */
     void sendActivationMessages();
 
+    /** Shows what the block sends while its editor is open; the editor's keyboard plays
+        into it as well. */
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+
     // The activation messages.
     std::atomic<bool> sendProgramChange { false }, sendBankSelect { false };
     std::atomic<int> programToSend { 0 }, bankMSB { 0 }, bankLSB { 0 };
@@ -85,6 +91,8 @@ public:
     using InternalPlugin::processBlock;
     bool acceptsMidi() const override  { return true; }
     bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override    { return true; }
 
     /** All notes off: on the block's channel, or on all 16 when channels are not forced.
         Only while active, with an output, and not while the show loads. */
@@ -126,6 +134,7 @@ private:
     bool routeNote (juce::uint8* bytes, int sourceStatus);
     void sendNowHoldingLock (const juce::MidiMessage& message, bool flashActivity);
     static bool isShowLoading() noexcept;
+    void refreshEditor() const;
 
     juce::String displayName { "MIDI Out" };
     juce::String deviceName;
@@ -144,6 +153,7 @@ private:
     std::atomic<bool> forgetNoteRoutes { false };
 
     RackSpace* ownerRackSpace = nullptr;
+    juce::MidiKeyboardState keyboardState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIMessageSender)
 };

@@ -1,6 +1,7 @@
 #include "internal/midi/MidiFilterProcessor.h"
 
 #include "internal/midi/MidiBlockValues.h"
+#include "internal/midi/MidiFilterEditor.h"
 
 namespace vux
 {
@@ -221,7 +222,18 @@ int MidiFilterProcessor::writeParameter (int index, float value)
                                       : value > 0.9f ? blockedValue
                                                      : MidiBlockValues::nearest ((value - 0.1f) / mappingSpan * (float) numEntries + 1.0f));
 
+    refreshEditor();
     return index;
+}
+
+void MidiFilterProcessor::refreshEditor() const
+{
+    InternalPlugin::refreshEditor<MidiFilterEditor> ([] (MidiFilterEditor& editor) { editor.update(); });
+}
+
+juce::AudioProcessorEditor* MidiFilterProcessor::createEditor()
+{
+    return new MidiFilterEditor (*this);
 }
 
 //==============================================================================
@@ -244,6 +256,8 @@ void MidiFilterProcessor::setStateInformation (const void* data, int sizeInBytes
 
     for (int index = 0; index < numEntries; ++index)
         setEntry (index, state->getIntAttribute ("param_" + juce::String (index), 0));
+
+    refreshEditor();
 }
 
 } // namespace vux

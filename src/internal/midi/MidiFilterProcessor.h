@@ -53,6 +53,8 @@ public:
     using InternalPlugin::processBlock;
     bool acceptsMidi() const override  { return true; }
     bool producesMidi() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override    { return true; }
 
     int getNumPrograms() override                       { return 1; }
     int getCurrentProgram() override                    { return 0; }
@@ -73,6 +75,7 @@ protected:
     int writeParameter (int index, float value) override;
 
 private:
+    void refreshEditor() const;
     int findGoverningEntry (const juce::uint8* data, int size) const noexcept;
     void addReplacement (int entry, const juce::uint8* data, int samplePosition, MidiBufferAppender& output) const;
 

@@ -91,12 +91,30 @@ void MyMidiMessageCollector::handleIncomingMidiMessage (const juce::String& devi
     auto& listener = controlListener();
 
     // What a learned control or a Block switch takes goes no further.
-    if (listener.isLearning()
-        || listener.isAssigned (deviceName.isNotEmpty() ? deviceName : owner.deviceName, message)
-        || owner.scriptCallbacks.ProcessMidiMessage (message))
-        return;
+    if (! listener.isLearning()
+        && ! listener.isAssigned (deviceName.isNotEmpty() ? deviceName : owner.deviceName, message)
+        && ! owner.scriptCallbacks.ProcessMidiMessage (message))
+        processIncomingMessage (message, true, deviceName, false);
 
-    processIncomingMessage (message, true, deviceName, false);
+    // Every message from the device reaches the open editor: the split learns from it and
+    // the keyboard shows it.
+    if (owner.isEditorOpen())
+        showInEditor (message);
+}
+
+void MyMidiMessageCollector::showInEditor (const juce::MidiMessage& message)
+{
+    if (message.isNoteOn())
+    {
+        const auto note = (float) message.getNoteNumber() / 127.0f;
+
+        if (owner.learningMinNote.load())
+            owner.setParameterValue (MIDIMessageReceiver::minNoteParameter, note);
+        else if (owner.learningMaxNote.load())
+            owner.setParameterValue (MIDIMessageReceiver::maxNoteParameter, note);
+    }
+
+    owner.keyboardState.processNextMidiEvent (message);
 }
 
 void MyMidiMessageCollector::addMessageToQueue (const juce::MidiMessage& message)

@@ -93,6 +93,7 @@ public:
     int getHeldCount (const juce::String& source, int channel, int note) const;
 
 private:
+    void showInEditor (const juce::MidiMessage& message);
     class PendingOutput;
     class BlockOutput;
 
