@@ -2,7 +2,6 @@
 // a switch that another switch held up), the quick jump blocked by a locked song, new
 // variations, and dropping song-part values on the current variation.
 #include "app/NotificationNames.h"
-#include "app/StandInCalls.h"
 #include "engine/Preset.h"
 #include "engine/RackSpace.h"
 #include "support/CommandTestSupport.h"
@@ -37,7 +36,6 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        StandInCalls::clear();
         show().getRackSpace (show().createNewRackSpace (true))->name = "Lead";
         ASSERT_TRUE (show().switchToRackSpace (0, -1, false));
     }

@@ -66,6 +66,7 @@ juce::Colour getTabColour (int pageIndex)
 OptionsDialog::OptionsDialog() : OptionsDialog (PageFactory (&OptionsDialog::createPage)) {}
 
 OptionsDialog::OptionsDialog (const PageFactory& makePage)
+    : importCountAtOpen (AppSettings::getInstance().getSettingsImportCount())
 {
     // The audio device watcher leaves device changes alone while a dialog with this name is open.
     setName ("OptionsDialog");
@@ -91,10 +92,13 @@ OptionsDialog::~OptionsDialog()
     // The Audio page goes first: it gives the audio device back before its state is stored.
     tabbedComponent->removeTab (audioPage);
 
-    auto& settings = *AppSettings::getInstance().userSettings;
-    const auto state = Globals::getInstance().getAudioDeviceManager().createStateXml();
-    settings.setValue ("audioDeviceState", state != nullptr ? state->toString (juce::XmlElement::TextFormat().singleLine()) : juce::String());
-    settings.saveIfNeeded();
+    if (AppSettings::getInstance().getSettingsImportCount() == importCountAtOpen)
+    {
+        auto& settings = *AppSettings::getInstance().userSettings;
+        const auto state = Globals::getInstance().getAudioDeviceManager().createStateXml();
+        settings.setValue ("audioDeviceState", state != nullptr ? state->toString (juce::XmlElement::TextFormat().singleLine()) : juce::String());
+        settings.saveIfNeeded();
+    }
 
     // The tabbed component deletes the remaining pages from the last tab to the first, each
     // storing what it keeps until closing.

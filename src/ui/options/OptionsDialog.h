@@ -78,6 +78,10 @@ public:
     static const char* getTabName (int pageIndex);
 
 private:
+    // Settings imported while the dialog was open stay as imported: nothing shown here is
+    // written over them on close.
+    const int importCountAtOpen;
+
     void addPages (const PageFactory& makePage);
     void createButtons();
 

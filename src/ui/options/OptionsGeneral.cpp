@@ -38,6 +38,7 @@ const juce::Colour missingFileColour (0xffff4848);
 
 //==============================================================================
 OptionsGeneral::OptionsGeneral()
+    : importCountAtOpen (AppSettings::getInstance().getSettingsImportCount())
 {
     createControls();
     loadSettings();
@@ -48,7 +49,8 @@ OptionsGeneral::OptionsGeneral()
 
 OptionsGeneral::~OptionsGeneral()
 {
-    storeSettings();
+    if (AppSettings::getInstance().getSettingsImportCount() == importCountAtOpen)
+        storeSettings();
 }
 
 template <typename ComponentType>

@@ -39,6 +39,10 @@ public:
     static constexpr const char* builtInSoundText = "Vuxstage built in sound";
 
 private:
+    // Settings imported while the dialog was open stay as imported: nothing shown here is
+    // written over them on close.
+    const int importCountAtOpen;
+
     struct SoundControls
     {
         juce::Label& label;

@@ -32,7 +32,8 @@ bool isDottedQuad (const juce::String& text)
 } // namespace
 
 OptionsOSC::OptionsOSC()
-    : lnkLearnMore ("Learn more...", getHelpPage())
+    : importCountAtOpen (AppSettings::getInstance().getSettingsImportCount()),
+      lnkLearnMore ("Learn more...", getHelpPage())
 {
     addToggle (chkOSCEnabled, "Enable OSC", "Enable OSC", { 8, 8, 152, 24 });
     chkOSCEnabled.setToggleState (true, juce::dontSendNotification);
@@ -74,7 +75,9 @@ OptionsOSC::OptionsOSC()
 
 OptionsOSC::~OptionsOSC()
 {
-    storeSettings();
+    if (AppSettings::getInstance().getSettingsImportCount() == importCountAtOpen)
+        storeSettings();
+
     OSCServer::getInstance().applySettings();
 }
 

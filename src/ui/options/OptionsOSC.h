@@ -37,6 +37,10 @@ public:
     static juce::URL getHelpPage();
 
 private:
+    // Settings imported while the dialog was open stay as imported: nothing shown here is
+    // written over them on close.
+    const int importCountAtOpen;
+
     void addLabel (juce::Label& label, const juce::String& text, juce::Rectangle<int> bounds);
     void addEditor (juce::TextEditor& editor, const juce::String& tooltip, juce::Rectangle<int> bounds,
                     int maxLength, const juce::String& allowedCharacters);

@@ -7,6 +7,7 @@ namespace vux
 {
 
 OptionsScripting::OptionsScripting()
+    : importCountAtOpen (AppSettings::getInstance().getSettingsImportCount())
 {
     addToggle (cbLogIncludesRackspace, "Prefix log entries with rackspace name",
                "Include the rackspace name automatically whenever you print to the log window");
@@ -25,6 +26,9 @@ OptionsScripting::OptionsScripting()
 
 OptionsScripting::~OptionsScripting()
 {
+    if (AppSettings::getInstance().getSettingsImportCount() != importCountAtOpen)
+        return;
+
     auto& settings = *AppSettings::getInstance().userSettings;
 
     for (const auto& [key, toggle] : { std::pair<const char*, juce::ToggleButton*> { prefixLogKey, &cbLogIncludesRackspace },

@@ -30,6 +30,10 @@ public:
     static constexpr const char* allowProgramsKey = "VXScript_AllowExternalPrograms";
 
 private:
+    // Settings imported while the dialog was open stay as imported: nothing shown here is
+    // written over them on close.
+    const int importCountAtOpen;
+
     void addToggle (juce::ToggleButton& toggle, const juce::String& text, const juce::String& tooltip);
 
     juce::ToggleButton cbLogIncludesRackspace { "cbLogIncludesRackspace" };
