@@ -28,7 +28,9 @@ public:
     WatchedPage (int index, juce::StringArray& eventLog) : pageIndex (index), log (eventLog)
     {
         log.add (juce::String ("built ") + OptionsDialog::getTabName (pageIndex));
-        inner = OptionsDialog::createPage (pageIndex);
+        // The real Audio page would take the audio device from the tests that share it.
+        inner = pageIndex == OptionsDialog::audioPage ? std::make_unique<juce::Component>()
+                                                      : OptionsDialog::createPage (pageIndex);
         addAndMakeVisible (*inner);
     }
 
