@@ -295,8 +295,8 @@ void RightPane::actionListenerCallback (const juce::String& message)
 {
     auto* manager = RackSpaceManager::getInstance();
 
-    if (message == MSG_RACK_SPACE_CHANGED)
-        else if (message == MSG_SONG_OR_PART_SWITCHED || message == MSG_SONG_PART_CHANGED)
+    // The wiring view follows rackspace changes itself.
+    if (message == MSG_SONG_OR_PART_SWITCHED || message == MSG_SONG_PART_CHANGED)
         showSnapshotState();
     else if (message == MSG_ABOUT_TO_START)
         btnPlayStop.setToggleState (! btnPlayStop.getToggleState(), juce::dontSendNotification);
