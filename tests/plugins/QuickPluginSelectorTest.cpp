@@ -39,7 +39,19 @@ struct QuickPluginFinder : test::PluginWindowFixture
     bool press (int keyCode, juce::ModifierKeys modifiers = {})
     {
         auto* peer = selector.getPeer();
-        return peer != nullptr && peer->handleKeyPress (juce::KeyPress (keyCode, modifiers, 0));
+
+        if (peer == nullptr)
+            return false;
+
+        // Other tests' windows share the X server and can take its focus; the window gets it
+        // back, and with it the component that last had the keyboard.
+        if (! peer->isFocused())
+        {
+            peer->grabFocus();
+            test::dispatchUntil ([peer] { return peer->isFocused(); }, 2000);
+        }
+
+        return peer->handleKeyPress (juce::KeyPress (keyCode, modifiers, 0));
     }
 
     QuickPluginSelector selector;

@@ -193,7 +193,9 @@ TEST (OptionsDialogFrame, ClosingWithNothingStoredWritesThePagesKeys)
 }
 
 //==============================================================================
-class OptionsDialogWindow : public ::testing::Test
+// The real dialog builds the Audio page, which looks for devices on the JACK server: these
+// tests take their turn with the other suites on the server.
+class OptionsDialogWindowOnJack : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -210,7 +212,7 @@ protected:
     }
 };
 
-TEST_F (OptionsDialogWindow, OpensOnThePageAskedAndClosingWithEscapeKeepsTheChanges)
+TEST_F (OptionsDialogWindowOnJack, OpensOnThePageAskedAndClosingWithEscapeKeepsTheChanges)
 {
     settings().clear();
     test::ModalAnswers answers;
@@ -243,7 +245,7 @@ TEST_F (OptionsDialogWindow, OpensOnThePageAskedAndClosingWithEscapeKeepsTheChan
     EXPECT_TRUE (settings().getBoolValue ("VXScript_AllowExternalPrograms", false));
 }
 
-TEST_F (OptionsDialogWindow, DoesNothingWhileAnAlertIsOpenButOpensOverALabel)
+TEST_F (OptionsDialogWindowOnJack, DoesNothingWhileAnAlertIsOpenButOpensOverALabel)
 {
     settings().clear();
     juce::Component alert;
@@ -273,7 +275,7 @@ TEST_F (OptionsDialogWindow, DoesNothingWhileAnAlertIsOpenButOpensOverALabel)
     EXPECT_TRUE (settings().containsKey ("audioDeviceState"));
 }
 
-TEST_F (OptionsDialogWindow, CheckNowClosesTheDialogAsUsualAndThenReportsTheCheck)
+TEST_F (OptionsDialogWindowOnJack, CheckNowClosesTheDialogAsUsualAndThenReportsTheCheck)
 {
     settings().clear();
     test::ModalAnswers answers;
