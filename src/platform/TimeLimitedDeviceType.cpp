@@ -120,23 +120,50 @@ private:
 };
 
 //==============================================================================
+/** Hands the inner type's device-list changes on to the type while it exists. A stuck inner
+    type outlives the type and may still call its listener when its call finally returns: the
+    forwarder is then left with it, pointing nowhere. */
+class TimeLimitedDeviceType::ListChangeForwarder final : public juce::AudioIODeviceType::Listener
+{
+public:
+    explicit ListChangeForwarder (TimeLimitedDeviceType& type) : owner (&type) {}
+
+    void audioDeviceListChanged() override
+    {
+        if (auto* type = owner.load())
+            type->callDeviceChangeListeners();
+    }
+
+    std::atomic<TimeLimitedDeviceType*> owner;
+};
+
+//==============================================================================
 TimeLimitedDeviceType::TimeLimitedDeviceType (std::unique_ptr<juce::AudioIODeviceType> innerType, int timeLimitMilliseconds,
                                               TimeoutReporter reporter)
     : juce::AudioIODeviceType (innerType->getTypeName()),
       inner (std::move (innerType)),
       separateInputsAndOutputs (inner->hasSeparateInputsAndOutputs()),
-      watch (std::make_shared<Watch> (timeLimitMilliseconds, std::move (reporter)))
+      watch (std::make_shared<Watch> (timeLimitMilliseconds, std::move (reporter))),
+      forwarder (std::make_unique<ListChangeForwarder> (*this))
 {
-    inner->addListener (this);
+    inner->addListener (forwarder.get());
 }
 
 TimeLimitedDeviceType::~TimeLimitedDeviceType()
 {
-    // A thread stuck inside the inner type may still use it: then it is never freed.
+    forwarder->owner = nullptr;
+
+    // A thread stuck inside the inner type may still use it, and tell its listener when it
+    // returns: then neither is ever freed.
     if (watch->timedOut.load())
+    {
         inner.release();
+        forwarder.release();
+    }
     else
-        inner->removeListener (this);
+    {
+        inner->removeListener (forwarder.get());
+    }
 }
 
 bool TimeLimitedDeviceType::hasTimedOut() const noexcept
@@ -221,11 +248,6 @@ juce::AudioIODevice* TimeLimitedDeviceType::createDevice (const juce::String& ou
         return nullptr;
 
     return std::make_unique<Device> (std::unique_ptr<juce::AudioIODevice> (*created), watch).release();
-}
-
-void TimeLimitedDeviceType::audioDeviceListChanged()
-{
-    callDeviceChangeListeners();
 }
 
 } // namespace vux

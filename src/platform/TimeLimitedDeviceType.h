@@ -19,8 +19,7 @@ namespace vux
     stuck thread and the objects it uses alone (they are never freed: the thread may still
     be inside them). Everything else is passed straight through.
 */
-class TimeLimitedDeviceType : public juce::AudioIODeviceType,
-                              private juce::AudioIODeviceType::Listener
+class TimeLimitedDeviceType : public juce::AudioIODeviceType
 {
 public:
     /** Told, on the calling thread, once, when the server first fails to answer in time. */
@@ -57,13 +56,13 @@ public:
 
 private:
     class Device;
+    class ListChangeForwarder;
     struct Watch;
-
-    void audioDeviceListChanged() override;
 
     std::unique_ptr<juce::AudioIODeviceType> inner;   // released, never freed, once a call through it got stuck
     const bool separateInputsAndOutputs;
     std::shared_ptr<Watch> watch;      // shared with the devices, which may outlive the type
+    std::unique_ptr<ListChangeForwarder> forwarder;   // the inner type's listener; released with it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeLimitedDeviceType)
 };

@@ -143,8 +143,11 @@ TEST_F (MainWindowRun, WithNoSaveQuittingAChangedShowAsksNothingButStillKeepsThe
             ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
             juce::Thread::sleep (4000);   // start-up is over and the splash screen has gone
 
-            // A new rackspace changes the show.
+            // A new rackspace changes the show; its properties, asked at once, stay as they are.
             pressKeys (mainWindow, { "ctrl+shift+n" });
+            const auto properties = findWindow ("^Rackspace Properties$", 30000);
+            ASSERT_TRUE (properties.isNotEmpty()) << app.getOutput();
+            pressKeys (properties, { "Escape" });
             juce::Thread::sleep (1500);
             way.quit (mainWindow);
 

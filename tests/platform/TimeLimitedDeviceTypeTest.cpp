@@ -134,5 +134,57 @@ TEST_F (TimeLimitedDeviceTypeOnJack, ClosingADeviceOnAServerThatStoppedAnswering
     EXPECT_TRUE (reports[0].contains ("(closing system)")) << reports[0];
 }
 
+/** A device type whose scan waits for a gate and then says its device list changed, as the
+    JACK type does when a stuck call finally returns. */
+class GatedDeviceType final : public juce::AudioIODeviceType
+{
+public:
+    explicit GatedDeviceType (std::shared_ptr<juce::WaitableEvent> g) : juce::AudioIODeviceType ("Gated"), gate (std::move (g)) {}
+
+    void scanForDevices() override
+    {
+        gate->wait();
+        callDeviceChangeListeners();
+    }
+
+    juce::StringArray getDeviceNames (bool) const override                  { return {}; }
+    int getDefaultDeviceIndex (bool) const override                         { return -1; }
+    int getIndexOfDevice (juce::AudioIODevice*, bool) const override        { return -1; }
+    bool hasSeparateInputsAndOutputs() const override                       { return false; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return nullptr; }
+
+private:
+    std::shared_ptr<juce::WaitableEvent> gate;
+};
+
+struct CountingListener : juce::AudioIODeviceType::Listener
+{
+    void audioDeviceListChanged() override { ++changes; }
+    std::atomic<int> changes { 0 };
+};
+
+TEST (TimeLimitedDeviceType, AStuckCallThatReturnsAfterTheTypeWentTellsNoOne)
+{
+    auto gate = std::make_shared<juce::WaitableEvent>();
+    CountingListener listener;
+
+    {
+        TimeLimitedDeviceType type (std::make_unique<GatedDeviceType> (gate), 200);
+        type.addListener (&listener);
+        type.scanForDevices();
+        EXPECT_TRUE (type.hasTimedOut());
+        type.removeListener (&listener);
+    }
+
+    // The scan returns now, with the type gone, and tells its listeners.
+    gate->signal();
+
+    for (int i = 0; i < 100 && TimeLimitedDeviceType::getNumCallsRunning() > 0; ++i)
+        juce::Thread::sleep (20);
+
+    EXPECT_EQ (TimeLimitedDeviceType::getNumCallsRunning(), 0);
+    EXPECT_EQ (listener.changes.load(), 0);
+}
+
 } // namespace
 } // namespace vux
