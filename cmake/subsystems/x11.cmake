@@ -5,6 +5,8 @@ find_package(X11 REQUIRED)
 target_link_libraries(vux_core PRIVATE X11::X11)
 
 # Stacking windows uses the class library's own X connection, declared only with the X
-# headers: that file is compiled without the shared precompiled headers, which leave them out.
+# headers: that file is compiled on its own, without the shared precompiled headers, which
+# leave them out.
 set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/src/platform/WindowStacking.cpp" PROPERTIES
-    SKIP_PRECOMPILE_HEADERS ON)
+    SKIP_PRECOMPILE_HEADERS ON
+    SKIP_UNITY_BUILD_INCLUSION ON)
