@@ -192,8 +192,11 @@ TEST_F (RackspaceBrowserTest, AVariationIsDroppedOnlyWithinItsOwnRackspace)
     show().getRackSpace (1)->addVariation ("Soft");
     tree().refresh();
 
+    // A move announces itself and the tree rebuilds, closing every rackspace but the active
+    // one: the announcements are let in before the second rackspace is opened.
     const auto openOrgan = [this]
     {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         rackSpaceRow (1)->setOpen (true);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     };
