@@ -182,6 +182,48 @@ TEST_F (RackspaceBrowserTest, MovingTheVariationAfterTheCurrentOneToTheFrontKeep
     EXPECT_EQ (selected->variationIndex, 2) << "the highlight stays on B";
 }
 
+TEST_F (RackspaceBrowserTest, AVariationIsDroppedOnlyWithinItsOwnRackspace)
+{
+    addRackSpaces ({ "Piano", "Organ" });
+    auto* piano = show().getRackSpace (0);
+    piano->getVariations()[0]->name = "A";
+    piano->addVariation ("B");
+    piano->addVariation ("C");
+    show().getRackSpace (1)->addVariation ("Soft");
+    tree().refresh();
+
+    // A move announces itself and the tree rebuilds, closing every rackspace but the active
+    // one: the announcements are let in before the second rackspace is opened.
+    const auto openOrgan = [this]
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        rackSpaceRow (1)->setOpen (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    };
+    const auto onto = [this] (const char* description, juce::TreeViewItem& target)
+    {
+        return juce::DragAndDropTarget::SourceDetails (description, &tree(), target.getItemPosition (true).getCentre());
+    };
+
+    openOrgan();
+    rackSpaceRow (0)->getSubItem (0)->setSelected (true, true, juce::dontSendNotification);
+    const auto otherRackspace = onto ("PRESET", *rackSpaceRow (1)->getSubItem (1));
+    EXPECT_FALSE (tree().isInterestedInDragSource (otherRackspace)) << "no drop line on another rackspace's variation";
+    tree().itemDropped (otherRackspace);
+    EXPECT_EQ (piano->getVariations()[0]->name, "A");
+    EXPECT_EQ (show().getRackSpace (1)->getVariations().size(), 2);
+
+    const auto sameRackspace = onto ("PRESET", *rackSpaceRow (0)->getSubItem (2));
+    EXPECT_TRUE (tree().isInterestedInDragSource (sameRackspace));
+    tree().itemDropped (sameRackspace);
+    EXPECT_EQ (piano->getVariations()[2]->name, "A");
+
+    openOrgan();
+    rackSpaceRow (0)->setSelected (true, true, juce::dontSendNotification);
+    EXPECT_FALSE (tree().isInterestedInDragSource (onto ("RACKSPACE", *rackSpaceRow (1)->getSubItem (0))))
+        << "a rackspace dragged onto a variation";
+}
+
 TEST_F (RackspaceBrowserTest, DroppedFilesEndingInRackspaceAreImportedOthersSkipped)
 {
     addRackSpaces ({ "Piano" });
@@ -372,6 +414,28 @@ TEST_F (SavedShowTest, RevertingReadsTheShowsOwnFileAndKeepsTheRackspaceActive)
     EXPECT_EQ (show().getRackSpace (1)->getName(), "Organ");
     EXPECT_EQ (show().getActiveIndex(), 1);
     EXPECT_TRUE (show().getRackSpace (1)->isActive());
+    EXPECT_FALSE (show().isLoading());
+}
+
+TEST_F (SavedShowTest, ARackspaceRemovedWhileTheQuestionIsOpenIsNotReplacedByTheNextOne)
+{
+    for (int i = 0; i < show().getNumRackSpaces(); ++i)
+        show().getRackSpace (i)->bpm = 99.0f;
+
+    test::ModalAnswers answers;
+    answers.then ([this] (juce::Component& modal)
+    {
+        show().removeRackSpace (1);   // as OSC or a script might; "Pad" becomes current
+        test::ModalAnswers::clickButton (modal, "OK");
+    });
+
+    RacksAndVariations::revertCurrentRackspace();
+    EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ("Are you sure?"));
+    ASSERT_EQ (show().getNumRackSpaces(), 2);
+
+    for (int i = 0; i < show().getNumRackSpaces(); ++i)
+        EXPECT_FLOAT_EQ (show().getRackSpace (i)->bpm, 99.0f) << show().getRackSpace (i)->getName() << " was not restored";
+
     EXPECT_FALSE (show().isLoading());
 }
 

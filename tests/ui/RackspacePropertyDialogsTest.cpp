@@ -152,6 +152,28 @@ TEST_F (RackspacePropertyDialogsTest, ARackspaceRemovedWhileTheDialogIsOpenIsNot
     EXPECT_EQ (show().getProgramChangeForVariation (1, 0), -1) << "Pad, now at index 1, was left alone";
 }
 
+TEST_F (RackspacePropertyDialogsTest, ARackspaceRemovedWhileItsPropertiesAreOpenIsNotWritten)
+{
+    auto* pad = show().getRackSpace (2);
+    const auto padTempo = pad->bpm;
+    test::ModalAnswers answers;
+    answers.then ([this] (juce::Component& modal)
+    {
+        auto* dialog = dialogOf<RackspaceProperties> (modal);
+        ASSERT_NE (dialog, nullptr);
+        dialog->edtName.setText ("Changed");
+        dialog->sliderBPM.setValue (90.0, juce::dontSendNotification);
+        show().removeRackSpace (1);   // as OSC or a script might; "Pad" moves to index 1
+        dialog->btnApply.triggerClick();
+        dialog->btnCancel.triggerClick();
+    });
+
+    RacksAndVariations::showRackspaceProperties (show().getRackSpace (1));
+    ASSERT_EQ (show().getRackSpace (1), pad);
+    EXPECT_EQ (pad->getName(), "Pad");
+    EXPECT_FLOAT_EQ (pad->bpm, padTempo);
+}
+
 //==============================================================================
 TEST_F (RackspacePropertyDialogsTest, RenamingTrimsKeepsACaseChangeAndMakesACollisionUnique)
 {

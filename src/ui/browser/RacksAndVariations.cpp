@@ -271,8 +271,23 @@ void RacksAndVariations::handleMenuResult (int result, const juce::String& rackS
 {
     switch (result)
     {
-        case revertItem: revertCurrentRackspace(); break;
-        case saveItem:   saveCurrentRackspaceToFile(); break;
+        case revertItem:
+        case saveItem:
+        {
+            // The menu ran the message loop: a rackspace removed or left meanwhile (OSC, a
+            // script) is not replaced by the one that became current.
+            auto* current = currentRackSpace();
+
+            if (current == nullptr || current->uid != rackSpaceUid)
+                break;
+
+            if (result == revertItem)
+                revertCurrentRackspace();
+            else
+                saveCurrentRackspaceToFile();
+
+            break;
+        }
 
         case updateRecallItem:
         case enableRecallItem:
@@ -403,12 +418,22 @@ void RacksAndVariations::showVariationProperties (juce::Component* centreOn, int
 void RacksAndVariations::revertCurrentRackspace()
 {
     auto* show = theShow();
+    auto* rackSpace = currentRackSpace();
 
-    if (show == nullptr || currentRackSpace() == nullptr)
+    if (show == nullptr || rackSpace == nullptr)
         return;
+
+    const auto uid = rackSpace->uid;
 
     if (! askOkCancel ("Are you sure you want to restore this rackspace to last saved version?", "Are you sure?",
                        "OK", "Cancel", false))
+        return;
+
+    // The question ran the message loop: the rackspace the user agreed to restore may have
+    // been removed meanwhile, and the one that took its place is not restored instead.
+    rackSpace = show->getRackSpaceByUid (uid);
+
+    if (rackSpace == nullptr)
         return;
 
     // The show's own file: the first recent file may belong to another show altogether.
@@ -418,16 +443,11 @@ void RacksAndVariations::revertCurrentRackspace()
     if (file != juce::File())
         root = juce::XmlDocument::parse (file);
 
-    auto* rackSpace = currentRackSpace();
-
     if (root == nullptr || ! root->hasTagName ("VUXRACK"))
     {
         showWarning ("Error while restoring rackspace", restoreErrorText);
         return;
     }
-
-    if (rackSpace == nullptr)
-        return;
 
     const auto name = rackSpace->getName();
     show->setLoading (true);

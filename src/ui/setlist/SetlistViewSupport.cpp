@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "setlist/SetlistManager.h"
+#include "ui/browser/BrowserControls.h"
 #include "widgets/VuxRackLookAndFeel.h"
 
 namespace vux::SetlistViewSupport
@@ -95,18 +96,9 @@ void setUpNumerator (juce::Component& parent, juce::Label& label, juce::Label::L
     parent.addAndMakeVisible (label);
 }
 
-void restrictNumeratorEditor (juce::TextEditor& editor)
-{
-    editor.setInputRestrictions (2, "1234567890");
-}
-
 void setUpDenominator (juce::Component& parent, juce::ComboBox& box)
 {
-    box.setEditableText (false);
-    box.setTooltip ("Beat unit");
-    box.setTextWhenNothingSelected ("4");
-    box.setTextWhenNoChoicesAvailable ("(no choices)");
-    box.addItemList ({ "1", "2", "4", "8", "16", "32", "64" }, 1);
+    fillDenominatorChoices (box);
     parent.addAndMakeVisible (box);
 }
 
@@ -115,27 +107,10 @@ void showDenominator (juce::ComboBox& box, int denominator)
     box.setText (juce::String (denominator), juce::dontSendNotification);
 }
 
-int readNumerator (const juce::Label& label)
-{
-    return juce::jmax (1, label.getText().getIntValue());
-}
-
 int readDenominator (const juce::ComboBox& box)
 {
     const auto text = box.getText().trim();
     return text.containsOnly ("0123456789") && text.isNotEmpty() ? text.getIntValue() : 4;
-}
-
-int runDialog (juce::Component& content, const juce::String& title)
-{
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setNonOwned (&content);
-    options.dialogTitle = title;
-    options.dialogBackgroundColour = content.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    return options.runModal();
 }
 
 void endDialog (juce::Component& content, int result)

@@ -9,8 +9,9 @@ class Setlist;
 class Song;
 class SongPart;
 
-/** What the setlist views and song dialogs share: finding their objects again, the time
-    controls of the two song dialogs and the modal dialog window. Message thread only. */
+/** What the setlist views and song dialogs share: finding their objects again and the time
+    controls of the two song dialogs. The numerator's editing and reading and the modal
+    dialog window are the rackspace dialogs' own (BrowserControls). Message thread only. */
 namespace SetlistViewSupport
 {
     /** The active setlist, or null. */
@@ -45,24 +46,14 @@ namespace SetlistViewSupport
     /** The beats-per-bar label, edited in place on a single click. */
     void setUpNumerator (juce::Component& parent, juce::Label& label, juce::Label::Listener& listener);
 
-    /** The in-place editor of the beats-per-bar label takes two digits at most. */
-    void restrictNumeratorEditor (juce::TextEditor& editor);
-
     /** The beat unit chooser with "1" to "64". */
     void setUpDenominator (juce::Component& parent, juce::ComboBox& box);
 
     /** Shows the beat unit; a value that is not an item shows as plain text. */
     void showDenominator (juce::ComboBox& box, int denominator);
 
-    /** Beats per bar from the label: an empty or zero text gives 1, never 0. */
-    int readNumerator (const juce::Label& label);
-
     /** The beat unit the chooser shows; 4 when its text is not a number. */
     int readDenominator (const juce::ComboBox& box);
-
-    /** Runs the fixed-size dialog modally in a window with the title; 0 for Apply or the
-        close button, 1 for Cancel. The window does not own the content. */
-    int runDialog (juce::Component& content, const juce::String& title);
 
     /** Ends the modal run of the dialog window that holds the content. */
     void endDialog (juce::Component& content, int result);

@@ -6,6 +6,7 @@
 #include "document/RackSpaceManager.h"
 #include "internal/midi/NamedMidiMessage.h"
 #include "setlist/SetlistManager.h"
+#include "ui/browser/BrowserControls.h"
 #include "ui/setlist/SetlistViewSupport.h"
 
 namespace vux
@@ -130,7 +131,7 @@ void SongPartPropertiesDialog::show (SongPart* part)
     const auto uid = part->song->uid;
     SongPartPropertiesDialog dialog (*part);
 
-    if (runDialog (dialog, "Song Part Properties") != 0)
+    if (runDialog (dialog, "Song Part Properties", nullptr) != 0)
         return;
 
     // The dialog ran the message loop: the song may have gone meanwhile.
@@ -236,7 +237,7 @@ bool SongPartPropertiesDialog::apply()
     part->songPartName = edtName.getText();
     part->overrideTime = tglChangeTimeInfo.getToggleState();
     part->bpm = (float) sliderBPM.getValue();
-    part->sigNum = readNumerator (lblNumerator);
+    part->sigNum = parseNumerator (lblNumerator.getText());
     part->sigDen = readDenominator (cbDenominator);
 
     if (assigns && key != setlist->getPartProgram (songIndex, partIndex))

@@ -4,6 +4,7 @@
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
+#include "ui/browser/BrowserControls.h"
 #include "ui/setlist/SetlistViewSupport.h"
 
 namespace vux
@@ -141,7 +142,7 @@ void SongPropertiesDialog::show (Song& song)
     const auto uid = song.uid;
     SongPropertiesDialog dialog (song);
 
-    if (runDialog (dialog, "Song Properties") != 0)
+    if (runDialog (dialog, "Song Properties", nullptr) != 0)
         return;
 
     Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_SONG_CHANGED);
@@ -171,7 +172,7 @@ void SongPropertiesDialog::apply()
     store (song->transpose, (int) sliderTranspose.getValue());
     store (song->overrideTime, tglChangeTimeInfo.getToggleState());
     store (song->bpm, (float) sliderBPM.getValue());
-    store (song->sigNum, readNumerator (lblNumerator));
+    store (song->sigNum, parseNumerator (lblNumerator.getText()));
     store (song->sigDen, readDenominator (cbDenominator));
 
     const auto file = lblChordProFile.getText();

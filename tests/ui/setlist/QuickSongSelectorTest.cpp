@@ -121,6 +121,42 @@ TEST_F (QuickSongSelectorTest, AddModeAddsEachSongOnceAndStaysOpen)
     EXPECT_EQ (gig->getSong (0)->songName, "Blue");
 }
 
+TEST_F (QuickSongSelectorTest, AddModeGreysASongOnceItIsInTheSetlist)
+{
+    setlists().createSetlist ("Gig");
+    setlists().selectSetlist (1);
+    QuickSongSelector selector (true);
+    selector.applyFilter ("blue");
+    ASSERT_EQ (selector.getNumFilteredRows(), 1);
+
+    // The brightest pixel of the row's text, painted unselected on black.
+    const auto brightestText = [&selector]
+    {
+        juce::Image row (juce::Image::RGB, 300, 24, true);
+        {
+            juce::Graphics g (row);
+            g.fillAll (juce::Colours::black);
+            selector.paintListBoxItem (0, g, row.getWidth(), row.getHeight(), false);
+        }
+
+        int brightest = 0;
+
+        for (int y = 0; y < row.getHeight(); ++y)
+            for (int x = 0; x < row.getWidth(); ++x)
+                brightest = juce::jmax (brightest, (int) row.getPixelAt (x, y).getRed(), (int) row.getPixelAt (x, y).getGreen());
+
+        return brightest;
+    };
+
+    const auto before = brightestText();
+    selector.chooseSelectedSong();
+    ASSERT_EQ (setlists().getActiveSetlist()->getNumSongs(), 1);
+    const auto after = brightestText();
+
+    EXPECT_GT (before, 0x55) << "the list's own text colour";
+    EXPECT_LE (after, 0x55) << "dark grey once the song is in the setlist";
+}
+
 TEST_F (QuickSongSelectorTest, AddModeOpensNothingWhileTheMasterListIsActive)
 {
     setlists().selectSetlist (0);

@@ -224,5 +224,26 @@ TEST_F (SongPartPropertiesDialogTest, ApplyLeavesAPartRemovedMeanwhileAlone)
     EXPECT_EQ (master().programLookup.count (3 * 256 + 99), 0u);
 }
 
+TEST_F (SongPartPropertiesDialogTest, APartRemovedWhileTheQuestionIsOpenIsNotWritten)
+{
+    SongPartPropertiesDialog dialog (part (0, 1));
+    dialog.edtName.setText ("Changed");
+    choose (dialog, 2, 0);   // program 1 selects "Ballad" by its position: the dialog asks
+
+    ModalAnswers answers;
+    answers.then ([this] (juce::Component& modal)
+    {
+        master().getSong (0)->removeCurrentPart();   // as OSC or a script would
+        ModalAnswers::clickButton (modal, "Yes");
+    });
+
+    EXPECT_FALSE (dialog.apply());
+    EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ({ "Please confirm?" }));
+    EXPECT_EQ (master().programLookup.count (1), 0u) << "no part that took its place gets the number";
+
+    for (auto* left : master().getSong (0)->parts)
+        EXPECT_NE (left->songPartName, "Changed");
+}
+
 } // namespace
 } // namespace vux
