@@ -148,7 +148,7 @@ void RackSpace::configureGraph()
     auto* device = deviceManager.getCurrentAudioDevice();
     player->prepareForDevice (device);
 
-    // Without a device the graph is prepared with stand-in values; the player takes the real
+    // Without a device the graph is prepared with default values; the player takes the real
     // ones when a device first starts it.
     const auto inputs = device != nullptr ? device->getInputChannelNames().size() : Globals::getInstance().getNumInputChannels();
     const auto outputs = device != nullptr ? device->getOutputChannelNames().size() : Globals::getInstance().getNumOutputChannels();

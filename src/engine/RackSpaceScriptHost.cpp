@@ -242,7 +242,10 @@ void RackSpace::rebindNodeToScript (Node& node)
 
 void* RackSpace::findWidgetForScript (const juce::String& handle)
 {
-    return getWidgetByHandle (handle);
+    // The built-in functions read a widget variable as the widget's script side, which is
+    // not where the widget object itself begins.
+    auto* widget = getWidgetByHandle (handle);
+    return widget != nullptr ? static_cast<ScriptBoundWidget*> (widget) : nullptr;
 }
 
 void RackSpace::forgetScriptReferencesTo (const void* object)

@@ -225,11 +225,17 @@ void FrontView::carryMIDILearnOver (int numSelected)
 {
     auto& listener = Globals::getInstance().getMidiControlListener();
 
-    // A learn for a global command is not the panel's: it goes on whatever is selected.
-    if (! listener.isLearning() || dynamic_cast<VuxRackWidget*> (listener.getLearnTarget()) == nullptr)
+    if (! listener.isLearning())
         return;
 
-    if (numSelected == 1)
+    // A learn for a global command is not the panel's: it goes on whatever is selected. A
+    // learn that has lost its target lost a deleted widget: it ends with it.
+    auto* target = listener.getLearnTarget();
+
+    if (target != nullptr && dynamic_cast<VuxRackWidget*> (target) == nullptr)
+        return;
+
+    if (numSelected == 1 && target != nullptr)
         listener.startLearning (widgetInspector->getSelection().getFirst());
     else
         widgetInspector->toggleMIDILearn();

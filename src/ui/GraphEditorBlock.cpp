@@ -81,9 +81,9 @@ GraphEditorPanel::PluginComponent::~PluginComponent()
 int GraphEditorPanel::PluginComponent::limitedChannelCount (const juce::AudioProcessor& processor, int count)
 {
     const auto isHosted = dynamic_cast<const InternalPlugin*> (&processor) == nullptr;
-    const auto isStandIn = dynamic_cast<const ChameleonAudioProcessor*> (&processor) != nullptr;
+    const auto isPlaceholder = dynamic_cast<const ChameleonAudioProcessor*> (&processor) != nullptr;
 
-    if (! isHosted && ! isStandIn)
+    if (! isHosted && ! isPlaceholder)
         return count;
 
     auto limit = userSetting ("maxChannelsDisplay", defaultMaxChannels);

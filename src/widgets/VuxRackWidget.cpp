@@ -95,9 +95,10 @@ VuxRackWidget::VuxRackWidget (RackSpace* owner, int widgetType, int widgetStyle)
 
 VuxRackWidget::~VuxRackWidget()
 {
-    // A script variable naming the widget reads as unbound from here on.
+    // A script variable naming the widget reads as unbound from here on. It holds the
+    // widget's script side (see RackSpace::findWidgetForScript).
     if (rackSpace != nullptr)
-        rackSpace->forgetScriptReferencesTo (this);
+        rackSpace->forgetScriptReferencesTo (static_cast<const ScriptBoundWidget*> (this));
 
     cancelPendingUpdate();
     captionTimer.stop();

@@ -7,8 +7,10 @@
 
 #include "document/RackSpacePlayHead.h"
 #include "internal/midi/MIDIMessageReceiver.h"
+#include "script/runtime/ScriptBoundWidget.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "script/runtime/VXSDynamicArray.h"
+#include "support/MessageLoop.h"
 
 namespace vux
 {
@@ -192,6 +194,26 @@ TEST_F (RackSpaceScript, WidgetCallbacksRunWhenTheWidgetMoves)
     EXPECT_TRUE (marksAfterDrain().isEmpty());
 }
 
+TEST_F (RackSpaceScript, TheWidgetFunctionsReachThePanelsWidgets)
+{
+    auto& r = *manager.getRackSpace (0);
+    auto& knob = test::addWidget (r);
+    ASSERT_TRUE (knob.setWidgetHandle ("Pot"));
+    knob.setWidgetValue ({}, 0.25f);
+
+    // The variable holds the widget as the functions read it: its name and value come back,
+    // and a value set by the script reaches the widget.
+    const auto result = compile (r, "var Pot : Widget\n"
+                                    "Initialization\n"
+                                    "  Print(GetWidgetScriptName(Pot) + \" \" + GetWidgetValue(Pot))\n"
+                                    "  SetWidgetValue(Pot, 0.75)\n"
+                                    "End\n");
+    ASSERT_EQ (result.status, 2) << result.message;
+    EXPECT_EQ (compileLog.joinIntoString ("|"), "Pot 0.25");
+    EXPECT_TRUE (test::dispatchUntil ([&] { return knob.getValue() == 0.75f; }, 10000)) << knob.getValue();
+    r.UnloadScript();
+}
+
 TEST_F (RackSpaceScript, TheMidiInBlockHandsClaimedMessagesToTheScript)
 {
     auto& r = idleRackSpace();
@@ -255,7 +277,7 @@ TEST_F (RackSpaceScript, ReferencesToRemovedWidgetsAndBlocksAreEmptied)
     auto& engine = r.getEngine();
     const auto widgetSlot = engine.getGlobalBase();
     const auto blockSlot = engine.getGlobalBase() + 8;
-    ASSERT_EQ (test::readPointer (engine, widgetSlot), static_cast<void*> (&vol));
+    ASSERT_EQ (test::readPointer (engine, widgetSlot), static_cast<void*> (static_cast<ScriptBoundWidget*> (&vol)));
     ASSERT_EQ (test::readPointer (engine, blockSlot), static_cast<void*> (r.getGraph().getNodeForId (gainId)->getProcessor()));
 
     r.getPanel().deleteWidget (&vol);
@@ -270,7 +292,7 @@ TEST_F (RackSpaceScript, ReferencesToRemovedWidgetsAndBlocksAreEmptied)
     auto* knobs = test::readPointer<VXSDynamicArray> (engine, engine.getGlobalBase() + 8);
     ASSERT_NE (knobs, nullptr);
     ASSERT_EQ (knobs->count, 2);
-    ASSERT_EQ (knobs->getReference (1), static_cast<void*> (&knob));
+    ASSERT_EQ (knobs->getReference (1), static_cast<void*> (static_cast<ScriptBoundWidget*> (&knob)));
     r.getPanel().deleteWidget (&knob);
     EXPECT_EQ (knobs->getReference (0), nullptr);
     EXPECT_EQ (knobs->getReference (1), nullptr);

@@ -351,6 +351,79 @@ TEST_F (FrontEditing, AParameterLearnBindsTheNextSelectedWidgetAndEndsWithoutOne
     EXPECT_FALSE (inspector.btnLearnParam.getToggleState());
 }
 
+TEST_F (FrontEditing, WhatTheInspectorShowsGoesWithItsWidgetsAndItsPanel)
+{
+    enterEditMode();
+    auto& listener = Globals::getInstance().getMidiControlListener();
+    auto& inspector = front().getWidgetInspector();
+    const auto gain = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+
+    // A widget on a panel of its own below the first, bound, with a handle, selected and
+    // learning both ways.
+    auto& doomed = view().addRackUnit (11, 0);
+    auto& learning = widgetAt (60, 20, VuxRackWidget::knobType, 1);
+    learning.setNodeId ((int) gain);
+    learning.setParamIndex (0);
+    ASSERT_TRUE (learning.setWidgetHandle ("Learning"));
+    const void* const learningAddress = &learning;
+
+    view().selectWidget (&learning, true);
+    inspector.btnLearnParam.triggerClick();
+    runPendingMessages();
+    inspector.toggleMIDILearn();
+    ASSERT_EQ (inspector.getLearningWidget(), &learning);
+    ASSERT_EQ (listener.getLearnTarget(), &learning);
+    ASSERT_EQ (front().getInspector().getCurrentTabIndex(), FrontView::widgetPage);
+
+    // The panel goes with the learning widget still selected.
+    view().removeRackUnit (&doomed);
+    runPendingMessages();
+
+    EXPECT_EQ (view().getNumRackUnits(), 1);
+    EXPECT_TRUE (view().getSelectedWidgets().isEmpty());
+    EXPECT_EQ (front().getInspector().getCurrentTabIndex(), FrontView::rackspacePage);
+    EXPECT_TRUE (inspector.getSelection().isEmpty());
+    EXPECT_EQ (inspector.getLearningWidget(), nullptr);
+    EXPECT_EQ (inspector.getParameterListener(), nullptr);
+    EXPECT_EQ (inspector.getGeneralTab().getWidget(), nullptr);
+    EXPECT_NE (static_cast<const void*> (listener.getLearnTarget()), learningAddress);
+    EXPECT_FALSE (listener.isLearning()) << "the learn went with its widget";
+    EXPECT_FALSE (inspector.btnLearnMIDI.getToggleState());
+    EXPECT_EQ (rackSpace.getWidgetByHandle ("Learning"), nullptr);
+
+    // A selected panel goes with the Delete key, and its page with it.
+    auto& spare = view().addRackUnit (10, 3);
+    widgetAt (60, 10, VuxRackWidget::knobType, 1);
+    view().selectRackUnit (&spare);
+    ASSERT_EQ (front().getRackUnitInspector().getRackUnit(), &spare);
+    ASSERT_TRUE (view().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    runPendingMessages();
+    EXPECT_EQ (view().getNumRackUnits(), 1);
+    EXPECT_EQ (front().getRackUnitInspector().getRackUnit(), nullptr);
+    EXPECT_EQ (front().getInspector().getCurrentTabIndex(), FrontView::rackspacePage);
+
+    // Two selected widgets go with the Delete key; the inspector's pages are filled again
+    // from what is left, which a dangling pointer would not survive (AddressSanitizer).
+    auto& a = widgetAt (60, 20);
+    auto& b = widgetAt (140, 20);
+    auto& kept = widgetAt (220, 20);
+    view().selectWidget (&a, true);
+    view().selectWidget (&b, false);
+    ASSERT_EQ (front().getMultiWidgetInspector().getSelection().size(), 2);
+    ASSERT_TRUE (view().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    runPendingMessages();
+
+    EXPECT_EQ (view().getWidgets(), juce::Array<VuxRackWidget*> ({ &kept }));
+    EXPECT_TRUE (front().getMultiWidgetInspector().getSelection().isEmpty());
+    EXPECT_TRUE (inspector.getSelection().isEmpty());
+    inspector.updateControls();
+    inspector.toggleMIDILearn();
+    EXPECT_FALSE (listener.isLearning()) << "with nothing selected there is nothing to learn for";
+
+    view().selectWidget (&kept, true);
+    EXPECT_EQ (inspector.getGeneralTab().getWidget(), &kept);
+}
+
 //==============================================================================
 TEST_F (FrontEditing, ADragMovesTheWholeSelectionOnTheGridInsideTheMargins)
 {

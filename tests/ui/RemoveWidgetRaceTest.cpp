@@ -6,10 +6,12 @@
 
 #include "control/OSCServer.h"
 #include "support/OscDump.h"
+#include "ui/panel/RackUnit.h"
 #include "ui/panel/RackView.h"
 
 #include <juce_osc/juce_osc.h>
 
+#include <functional>
 #include <thread>
 
 namespace vux
@@ -31,12 +33,7 @@ struct RemoveWidget : test::MIDIControlTest
 
     ~RemoveWidget() override
     {
-        stop = true;
-
-        for (auto* thread : { &midiThread, &oscThread })
-            if (thread->joinable())
-                thread->join();
-
+        stopSenders();
         settings().setValue ("OSCEnabled", false);
         OSCServer::getInstance().applySettings();
         runPendingMessages();
@@ -59,6 +56,17 @@ struct RemoveWidget : test::MIDIControlTest
         }
 
         return knobs;
+    }
+
+    void stopSenders()
+    {
+        stop = true;
+
+        for (auto* thread : { &midiThread, &oscThread })
+            if (thread->joinable())
+                thread->join();
+
+        runPendingMessages();
     }
 
     void startSenders()
@@ -140,14 +148,79 @@ TEST_F (RemoveWidget, WidgetsGoWhileMIDIOSCAndTheScriptSetTheirValues)
         }
     }
 
-    stop = true;
-    midiThread.join();
-    oscThread.join();
-    runPendingMessages();
+    stopSenders();
 
     EXPECT_EQ (rackSpace.getMidiAssignments().getEntries().count ("Keys : Controller 7, Channel 1"), 0u)
         << "no assignment names a deleted widget";
     EXPECT_FALSE (rackSpace.hasAddressStartingWith ("/K0/")) << "nor does an OSC address";
+}
+
+TEST_F (RemoveWidget, PanelsGoWithTheirWidgetsWhileMIDIOSCAndTheScriptSetTheirValues)
+{
+    ASSERT_GT (OSCServer::getInstance().getListeningPort(), 0) << "the OSC server listens";
+    rackSpace.scriptText = "var K0 : Widget\nvar K1 : Widget\n"
+                           "On WidgetValueChanged(v : Double) From K0\n  SetWidgetValue(K1, 1.0 - v)\nEnd\n";
+
+    // Each way a panel leaves the front view, with one of its widgets selected or the panel
+    // itself; the knobs always sit on the newest panel.
+    struct Way
+    {
+        const char* name;
+        std::function<void (RackUnit&)> remove;
+    };
+
+    const Way ways[] = {
+        { "removeRackUnit", [this] (RackUnit& unit)
+          {
+              view().selectWidget (unit.getWidgets()[2], true);
+              view().removeRackUnit (&unit);
+          } },
+        { "the Delete key", [this] (RackUnit& unit)
+          {
+              view().setEditMode (true);
+              view().selectRackUnit (&unit);
+              EXPECT_TRUE (view().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+              view().setEditMode (false);
+          } },
+        { "removeAllRackUnits", [this] (RackUnit& unit)
+          {
+              view().selectWidget (unit.getWidgets()[5], true);
+              view().removeAllRackUnits();
+          } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.name);
+        auto& unit = view().addRackUnit (12, 0);
+        const auto knobs = addKnobs();
+        ASSERT_EQ (unit.getWidgets(), knobs);
+        ASSERT_EQ (rackSpace.CompileAndRun().status, 2);
+
+        if (! midiThread.joinable())
+            startSenders();
+
+        const auto before = knobs[3]->getValue();
+        ASSERT_TRUE (test::dispatchUntil ([&] { return knobs[3]->getValue() != before; }, 20000));
+
+        way.remove (unit);
+
+        for (int i = 0; i < 20; ++i)
+            runPendingMessages();
+
+        EXPECT_TRUE (view().getSelectedWidgets().isEmpty());
+        EXPECT_EQ (view().getSelectedRackUnit(), nullptr);
+
+        for (auto* widget : rackSpace.getPanelWidgets())
+            EXPECT_FALSE (knobs.contains (widget));
+
+        EXPECT_FALSE (rackSpace.hasAddressStartingWith ("/K0/"));
+    }
+
+    stopSenders();
+
+    EXPECT_EQ (rackSpace.getMidiAssignments().getEntries().count ("Keys : Controller 7, Channel 1"), 0u)
+        << "no assignment names a widget of a removed panel";
 }
 
 } // namespace
