@@ -52,6 +52,18 @@ void compileWithErrors (RackSpace& rackSpace)
         showInfoBox ("Script error in rackspace: " + rackSpace.name, result.message, true);
 }
 
+/** After a modal menu or dialog, which runs the message loop: the rackspace that still
+    shows the block's node, or null when the block or its node went meanwhile (a refresh
+    deletes the block of a node that left the graph). */
+RackSpace* rackSpaceAfterDialog (const juce::Component::SafePointer<GraphEditorPanel::PluginComponent>& block)
+{
+    if (block == nullptr)
+        return nullptr;
+
+    auto* rackSpace = block->getPanel().getRackSpace();
+    return rackSpace != nullptr && rackSpace->getGraph().getNodeForId (block->nodeId) != nullptr ? rackSpace : nullptr;
+}
+
 /** The rackspaces a device change may reach: the show's, and the one shown. */
 juce::Array<RackSpace*> rackSpacesToSearch (RackSpace* shown)
 {
@@ -139,9 +151,10 @@ juce::PopupMenu GraphEditorPanel::PluginComponent::createMenu() const
 
 void GraphEditorPanel::PluginComponent::showMenu()
 {
+    const SafePointer<PluginComponent> alive (this);
     const auto result = createMenu().showMenu (juce::PopupMenu::Options().withMousePosition());
 
-    if (result > 0)
+    if (alive != nullptr && result > 0)
         performMenuItem (result);
 }
 
@@ -225,38 +238,42 @@ void GraphEditorPanel::PluginComponent::performMenuItem (int result)
 
         case captionItem:
         {
-            auto text = rackSpace->getNodeDisplayName (nodeId);
+            const SafePointer<PluginComponent> alive (this);
+            const auto id = nodeId;
+            auto text = rackSpace->getNodeDisplayName (id);
 
-            if (askForText ("Rename", "Please type a new caption for this plugin", text, false)
-                && (rackSpace = panel.getRackSpace()) != nullptr && rackSpace->getGraph().getNodeForId (nodeId) != nullptr)
-                rackSpace->setNodeName (nodeId, text);
+            if (askForText ("Rename", "Please type a new caption for this plugin", text, false))
+                if (auto* stillShown = rackSpaceAfterDialog (alive))
+                    stillShown->setNodeName (id, text);
 
             return;
         }
 
         case handleItem:
         {
-            const auto oldHandle = rackSpace->getNodeHandleName (nodeId);
+            const SafePointer<PluginComponent> alive (this);
+            const auto id = nodeId;
+            const auto oldHandle = rackSpace->getNodeHandleName (id);
             auto text = oldHandle;
-            auto osc = rackSpace->isNodeOSCEnabled (nodeId);
-            auto script = rackSpace->isNodeScriptEnabled (nodeId);
+            auto osc = rackSpace->isNodeOSCEnabled (id);
+            auto script = rackSpace->isNodeScriptEnabled (id);
 
             if (! askForTextWithOptions ("OSC/VXScript Handle name", "Please enter a new OSC/VXScript Handle name for this block",
                                          text, maxHandleLength, handleCharacters, &osc, "Enable OSC", &script, "Use in VXScript"))
                 return;
 
             // The dialog ran the message loop: the block may have left the graph meanwhile.
-            if ((rackSpace = panel.getRackSpace()) == nullptr || rackSpace->getGraph().getNodeForId (nodeId) == nullptr)
+            if ((rackSpace = rackSpaceAfterDialog (alive)) == nullptr)
                 return;
 
             if (text != oldHandle)
-                rackSpace->setNodeHandleName (nodeId, text);
+                rackSpace->setNodeHandleName (id, text);
 
-            if (rackSpace->isNodeOSCEnabled (nodeId) != osc)
-                rackSpace->setNodeOSCEnabled (nodeId, osc);
+            if (rackSpace->isNodeOSCEnabled (id) != osc)
+                rackSpace->setNodeOSCEnabled (id, osc);
 
-            if (rackSpace->isNodeScriptEnabled (nodeId) != script)
-                rackSpace->setNodeScriptEnabled (nodeId, script);
+            if (rackSpace->isNodeScriptEnabled (id) != script)
+                rackSpace->setNodeScriptEnabled (id, script);
 
             return;
         }
@@ -320,12 +337,14 @@ void GraphEditorPanel::PluginComponent::changeMidiDevice (int result)
                                    : sender->getDeviceName();
     const auto name = rackSpace->getNodeDisplayName (nodeId);
     const auto kind = juce::String (isInput ? "MidiIn" : "MidiOut");
+    const SafePointer<PluginComponent> alive (this);
+    const auto id = nodeId;
 
     if (! askOkCancel ("Do you want to change all similar " + kind + " blocks in every rackspaces?", "Change all blocks?",
                        "Yes", "No", true))
     {
-        if ((rackSpace = panel.getRackSpace()) != nullptr && rackSpace->getGraph().getNodeForId (nodeId) != nullptr)
-            rackSpace->setMidiNodeDevice (nodeId, newDevice);
+        if (auto* stillShown = rackSpaceAfterDialog (alive))
+            stillShown->setMidiNodeDevice (id, newDevice);
 
         return;
     }
@@ -333,7 +352,7 @@ void GraphEditorPanel::PluginComponent::changeMidiDevice (int result)
     const auto byCaption = askOkCancel ("Do you want to use the caption or the current device to find other matching blocks",
                                         "Choose option", "Use caption", "Use current device", true);
 
-    for (auto* each : rackSpacesToSearch (panel.getRackSpace()))
+    for (auto* each : rackSpacesToSearch (rackSpaceAfterDialog (alive)))
     {
         auto& graph = each->getGraph();
 
@@ -371,6 +390,7 @@ void GraphEditorPanel::PluginComponent::editBusLayout()
     processor->suspendProcessing (true);
     processor->releaseResources();
 
+    const SafePointer<PluginComponent> alive (this);
     auto editor = std::make_unique<BusArrangementComponent> (*node);
     editor->setSize (400, 400);
     const auto result = BusArrangementComponent::runModal (*editor, &panel);
@@ -381,7 +401,7 @@ void GraphEditorPanel::PluginComponent::editBusLayout()
         processor->suspendProcessing (false);
     }
 
-    if (result == 1 && (rackSpace = panel.getRackSpace()) != nullptr && rackSpace->getGraph().getNodeForId (nodeId) == node)
+    if (result == 1 && (rackSpace = rackSpaceAfterDialog (alive)) != nullptr && rackSpace->getGraph().getNodeForId (node->nodeId) == node)
         rackSpace->setNodeBusesLayout (node, editor->getPendingLayout());
 }
 

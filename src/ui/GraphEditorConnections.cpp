@@ -312,7 +312,11 @@ void GraphEditorPanel::ConnectorComponent::mouseDown (const juce::MouseEvent& e)
     juce::PopupMenu menu;
     menu.addItem (1000, "Remove this connection");
 
-    if (menu.showMenu (juce::PopupMenu::Options().withMousePosition()) == 1000)
+    // The menu runs the message loop, and a refresh meanwhile deletes a cable whose
+    // connection went.
+    const SafePointer<ConnectorComponent> alive (this);
+
+    if (menu.showMenu (juce::PopupMenu::Options().withMousePosition()) == 1000 && alive != nullptr)
     {
         removeFromGraph();
         refitIfMoved();

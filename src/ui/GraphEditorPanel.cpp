@@ -318,9 +318,10 @@ void GraphEditorPanel::insertPluginAt (juce::Point<int> position)
 
     juce::PopupMenu menu;
     MainWindow::createPluginMenu (menu);
+    const SafePointer<GraphEditorPanel> alive (this);
     const auto result = menu.showMenu (juce::PopupMenu::Options().withMousePosition());
 
-    if (result <= 0)
+    if (result <= 0 || alive == nullptr)
         return;
 
     if (rackSpace == nullptr)
@@ -330,16 +331,24 @@ void GraphEditorPanel::insertPluginAt (juce::Point<int> position)
     if (rackSpace == nullptr)
         return;
 
+    // Adding the plug-in and opening its window may run the message loop: the node is looked
+    // up again each time, in the rackspace it went into (the panel may show another by then).
+    const auto insertedInto = rackSpace->uid;
     const auto nodeId = MainWindow::addPluginFromMenu (rackSpace, result);
-    auto* node = nodeId != 0 ? rackSpace->getGraph().getNodeForId (nodeId) : nullptr;
+    const auto findNode = [&]() -> AudioProcessorGraph::Node*
+    {
+        return nodeId != 0 && alive != nullptr && rackSpace != nullptr && rackSpace->uid == insertedInto
+                   ? rackSpace->getGraph().getNodeForId (nodeId) : nullptr;
+    };
+
+    auto* node = findNode();
 
     if (node == nullptr)
         return;
 
     PluginWindow::autoOpenWindowFor (node);
 
-    // The window may have run the message loop: look the node up again.
-    if (rackSpace != nullptr && (node = rackSpace->getGraph().getNodeForId (nodeId)) != nullptr)
+    if ((node = findNode()) != nullptr)
     {
         node->properties.set ("x", position.x / (double) juce::jmax (1, getWidth()));
         node->properties.set ("y", position.y / (double) juce::jmax (1, getHeight()));

@@ -5,10 +5,14 @@
 #include "../widgets/WidgetTestFixture.h"
 #include "support/ModalAnswers.h"
 
+#include "app/NotificationNames.h"
+#include "control/Rig.h"
+#include "control/RigManager.h"
 #include "engine/RackSpaceGraph.h"
 #include "internal/audio/AudioMixerProcessor.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
+#include "platform/MidiDevices.h"
 #include "ui/DiagramView.h"
 #include "ui/GraphEditorPanel.h"
 
@@ -190,10 +194,19 @@ TEST_F (WiringView, HostedBlocksShowAtMostTheConfiguredNumberOfPins)
         panel().updateComponents();
     }
 
-    settings().removeValue ("maxChannelsDisplay");
+    // A setting below a built-in block's channels leaves the built-in block whole.
+    settings().setValue ("maxChannelsDisplay", 4);
     const auto mixer = addBlock (std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::eightChannels));
+    settings().removeValue ("maxChannelsDisplay");
     EXPECT_EQ (block (mixer).getNumInputs(), graph().getNodeForId (mixer)->getProcessor()->getTotalNumInputChannels()
                                                  + (graph().getNodeForId (mixer)->getProcessor()->acceptsMidi() ? 1 : 0));
+    EXPECT_GT (block (mixer).getNumInputs(), 4);
+
+    // A very long name widens its block by at most 500 + 40 pixels.
+    const auto named = addBlock (std::make_unique<WideTestPlugin> (2, 2));
+    rack().setNodeName (named, juce::String::repeatedString ("Very long name ", 60));
+    panel().updateComponents();
+    EXPECT_EQ (block (named).getWidth(), 540);
 }
 
 TEST_F (WiringView, PinsAreSpreadAlongTheEdgesAndNamedForTheirChannel)
@@ -272,6 +285,12 @@ TEST_F (WiringView, RefusedTargetsAreNeverHighlighted)
     pin (a, 0, false).mouseUp (mouseEvent (pin (a, 0, false), {}));
     EXPECT_EQ (connectionsBetween (a, b), (std::set<std::pair<int, int>> { { 0, 0 } }));
     EXPECT_FALSE (pin (b, 0, true).isHighlighted());
+
+    // Along a connection that exists already: no highlight, and no second connection.
+    hoverWithCable (pin (a, 0, false), pin (b, 0, true));
+    EXPECT_EQ (GraphEditorPanel::currentTargetPin, nullptr);
+    pin (a, 0, false).mouseUp (mouseEvent (pin (a, 0, false), {}));
+    EXPECT_EQ (graph().getNumConnections(), 1);
 }
 
 TEST_F (WiringView, FeedbackLoopsAreAccepted)
@@ -377,10 +396,17 @@ TEST_F (WiringView, ShiftDropConnectsTheNearestInputsAndAgainClearsBothWays)
     EXPECT_TRUE (connectionsBetween (a, b).empty());
     EXPECT_TRUE (connectionsBetween (b, a).empty()) << "both directions are cleared";
 
-    drop (shift.withFlags (juce::ModifierKeys::altModifier));
+    // Dropped a little to the right this time, so that the x it keeps is its own.
+    const auto aside = onto + juce::Point<float> (20, 0);
+    const auto alt = shift.withFlags (juce::ModifierKeys::altModifier);
+    block (a).mouseDown (mouseEvent (block (a), start, alt));
+    block (a).mouseDrag (mouseEvent (block (a), aside, alt, 1, true, nullptr, start));
+    block (a).mouseUp (mouseEvent (block (a), aside, alt, 1, true, nullptr, start));
+    EXPECT_EQ (connectionsBetween (a, b).size(), 2u);
     const auto droppedTop = 400 * 0.3 - 30 + 100;
     GraphEditorPanel::getNodePosition (rack(), a, x, y);
     EXPECT_NEAR (y, (droppedTop - 10) / 400.0, 1e-9) << "with Alt it stays, 10 pixels above where it was dropped";
+    EXPECT_NEAR (x, (300 + 20) / 600.0, 1e-9) << "and keeps the x where it was dropped";
 }
 
 //==============================================================================
@@ -433,6 +459,106 @@ TEST_F (WiringView, MidiInDeviceMenuListsOmniOnlyWhenNotOnIt)
 
     rack().setMidiNodeDevice (rack().getMidiInNodeId(), "Some Keyboard");
     EXPECT_TRUE (findItem (block (rack().getMidiInNodeId()).createMenu(), "OMNI").exists);
+}
+
+TEST_F (WiringView, MidiInDevicesAreListedUnderTheirRigAliasAndStoredByTheirOwnName)
+{
+    const auto device = "Keys " + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
+    MidiDevices::getInstance().addVirtualInput (device);
+    Globals::getInstance().includeMidiDevice (device, true);
+    const auto index = Globals::getInstance().getMidiInputNames().indexOf (device);
+    ASSERT_GE (index, 0);
+
+    auto& rigs = Globals::getInstance().getRigManager();
+    RigManager before, edited;
+    before.copyFrom (rigs);
+    edited.copyFrom (rigs);
+    const juce::ScopeGuard restore { [&] { Globals::getInstance().applyRigSetup (before); } };
+    const auto aliasName = "Stage Piano " + device.fromLastOccurrenceOf (" ", false, false);
+    const auto alias = edited.addDeviceAlias (aliasName, false);
+    ASSERT_NE (alias, 0u);
+    edited.getCurrentRig()->findDeviceItem (alias)->midiDevice = device;
+    Globals::getInstance().applyRigSetup (edited);
+
+    const auto midiIn = rack().getMidiInNodeId();
+    const auto menu = block (midiIn).createMenu();
+    EXPECT_TRUE (findItem (menu, aliasName).enabled);
+    EXPECT_FALSE (findItem (menu, device).exists) << "the alias stands for the device";
+
+    // "Change all blocks?" answered "No": this block alone takes the device, by its own name.
+    test::ModalAnswers answers;
+    answers.then ([] (juce::Component& modal) { test::ModalAnswers::clickButton (modal, "No"); });
+    block (midiIn).performMenuItem (Block::midiInDeviceBase + 1 + index);
+    EXPECT_TRUE (answers.allAnswered());
+    auto* receiver = dynamic_cast<MIDIMessageReceiver*> (graph().getNodeForId (midiIn)->getProcessor());
+    ASSERT_NE (receiver, nullptr);
+    EXPECT_EQ (receiver->getDeviceName(), device);
+}
+
+TEST_F (WiringView, ADialogAnsweredAfterItsBlockLeftTheGraphChangesNothing)
+{
+    // While a dialog of the block menu is open, the block's node is removed (by a script, OSC
+    // or another view) and the refresh deletes the block; the answer then reaches nothing.
+    const auto device = "Pads " + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
+    MidiDevices::getInstance().addVirtualInput (device);
+    Globals::getInstance().includeMidiDevice (device, true);
+    const auto deviceItem = Block::midiInDeviceBase + 1 + Globals::getInstance().getMidiInputNames().indexOf (device);
+
+    struct Case { const char* what; int item; };
+    const Case cases[] = {
+        { "caption", Block::captionItem },
+        { "handle", Block::handleItem },
+        { "device", deviceItem },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto id = addBlock (std::make_unique<MIDIMessageReceiver> ("OMNI"));
+        ASSERT_NE (panel().getComponentForNode (id), nullptr) << c.what;
+
+        test::ModalAnswers answers;
+        answers.then ([&] (juce::Component& modal)
+        {
+            rack().removeNode (id);
+            panel().updateComponents();
+
+            if (auto* field = test::ModalAnswers::find<juce::TextEditor> (modal))
+                field->insertTextAtCaret ("Renamed");
+
+            test::ModalAnswers::clickButton (modal, test::ModalAnswers::findButton (modal, "OK") != nullptr ? "OK" : "No");
+        });
+
+        block (id).performMenuItem (c.item);
+        EXPECT_TRUE (answers.allAnswered()) << c.what;
+        EXPECT_EQ (panel().getComponentForNode (id), nullptr) << c.what;
+        EXPECT_EQ (graph().getNodeForId (id), nullptr) << c.what << ": the answer brings nothing back";
+    }
+}
+
+TEST_F (WiringView, TheRecompileThatRemovePostsLooksItsRackspaceUpWhenItRuns)
+{
+    auto other = std::make_unique<RackSpace> ("Elsewhere");
+    const auto gain = other->addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    other->setNodeHandleName (gain, "level");
+    other->setNodeScriptEnabled (gain, true);
+    panel().setRackSpace (other.get());
+
+    panel().getComponentForNode (gain)->performMenuItem (Block::removeItem);
+    EXPECT_EQ (other->getGraph().getNodeForId (gain), nullptr);
+
+    // The rackspace goes before the posted compile runs: the compile finds nothing to do.
+    other.reset();
+    test::runPendingMessages();
+    EXPECT_EQ (panel().getRackSpace(), nullptr);
+}
+
+TEST_F (WiringView, AskingForTheGlobalRackspaceChangesNothingWithoutOne)
+{
+    ASSERT_EQ (manager.getGlobalRackSpace(), nullptr);
+    const auto before = panel().getBlocks();
+    panel().actionListenerCallback (MSG_SHOW_GLOBAL_RACK_SPACE);
+    EXPECT_EQ (panel().getRackSpace(), &rack());
+    EXPECT_EQ (panel().getBlocks(), before) << "nothing was built anew";
 }
 
 TEST_F (WiringView, HandlesTakeAtMostThirtyLettersDigitsAndUnderscores)

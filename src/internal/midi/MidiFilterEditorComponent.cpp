@@ -157,7 +157,16 @@ void MidiFilterEditorComponent::CCListBox::listBoxItemClicked (int row, const ju
 {
     selectRow (row);
     auto menu = createRowMenu (row);
-    const auto choice = chooseFromMenu != nullptr ? chooseFromMenu (menu) : menu.show();
+
+    // The menu runs the message loop, and the editor may be closed meanwhile (its block
+    // removed by a script or over OSC): the choice then reaches nothing.
+    const SafePointer<CCListBox> alive (this);
+    const auto choose = chooseFromMenu;
+    const auto choice = choose != nullptr ? choose (menu) : menu.show();
+
+    if (alive == nullptr)
+        return;
+
     applyMenuChoice (row, choice);
     repaint();
 }

@@ -152,6 +152,20 @@ TEST_F (FilterEditor, AClickOnARowAsksTheMenuAndSelectsTheRow)
     EXPECT_EQ (block.getEntry (3), MidiFilterProcessor::blockedValue);
 }
 
+TEST_F (FilterEditor, AChoiceMadeAfterTheEditorClosedChangesNothing)
+{
+    // The window closes while the row menu is open; the choice then comes back to nothing.
+    list().chooseFromMenu = [this] (const juce::PopupMenu&)
+    {
+        editor.reset();
+        return CCListBox::blockItem;
+    };
+    auto& clicked = list();
+    clicked.listBoxItemClicked (3, test::mouseEventAt (clicked, {}));
+    EXPECT_TRUE (editor == nullptr);
+    EXPECT_EQ (block.getEntry (3), 0);
+}
+
 TEST_F (FilterEditor, BlockAllThenAllowAllLeavesEveryEntryAllowed)
 {
     editor->getContent().getBlockAllButton().triggerClick();

@@ -225,6 +225,11 @@ TEST_F (MidiInEditor, KeyboardNotesEnterTheBlockOnceAndDeviceNotesAreNotPlayedAg
 TEST_F (MidiInEditor, ARefreshArrivingAfterTheEditorClosedDoesNothing)
 {
     open();
+    panel().btnLearnMinNote.triggerClick();
+    test::runPendingMessages();
+    ASSERT_TRUE (in.block.learningMinNote.load());
+
+    // Closing while learning: the input thread stops learning with it.
     std::thread ([&] { in.set (Block::minNoteParameter, 0.5f); }).join();
     editor.reset();
     EXPECT_EQ (in.block.getActiveEditor(), nullptr);
