@@ -45,15 +45,18 @@ public:
 
     void fill (AppSettings& settings)
     {
-        // A large plug-in list is what makes real settings files this big.
-        juce::String list ("<KNOWNPLUGINS>");
+        // A large plug-in list is what makes real settings files this big. Built in a stream:
+        // a text's length is counted character by character, and asking it for every entry
+        // made the filling take minutes on a busy machine.
+        juce::MemoryOutputStream list;
+        list << "<KNOWNPLUGINS>";
 
-        for (int i = 0; list.length() < settingsBytes; ++i)
+        for (int i = 0; list.getDataSize() < (size_t) settingsBytes; ++i)
             list << "<PLUGIN name=\"Plug-in " << i << "\" format=\"LV2\" category=\"Effect\" manufacturer=\"Maker\""
                  << " version=\"1.0\" file=\"urn:example:plugin" << i << "\" uniqueId=\"" << i << "\"/>";
 
         list << "</KNOWNPLUGINS>";
-        settings.userSettings->setValue ("pluginList", list);
+        settings.userSettings->setValue ("pluginList", list.toString());
         settings.saveIfNeeded();
     }
 

@@ -126,7 +126,7 @@ OptionsAdvanced::OptionsAdvanced()
     tglMultiInstance->setToggleState (settings().getBoolValue ("enableMultiInstance", false), juce::dontSendNotification);
     tglDynamicLoading->setToggleState (settings().getBoolValue ("dynamicLoading", false), juce::dontSendNotification);
 
-    // Values snap to 3, 5, 7 ... 49: a stored 8 shows as 9, a stored 60 as 49.
+    // Values snap to 3, 5, 7 ... 49 and are held to 50: a stored 8 shows as 9, a stored 60 as 50.
     sliderMaxDynamicRackspaces->setRange (3.0, 50.0, 2.0);
     sliderMaxDynamicRackspaces->setValue (settings().getIntValue ("dynamicMaxRackspaces", 7), juce::dontSendNotification);
 

@@ -170,7 +170,10 @@ void OptionsGeneral::loadSettings()
     set (*tglAlwaysShowWidgetGroup, s.getBoolValue ("alwaysShowWidgetGroup", false));
     set (*tglMetronome, s.getBoolValue ("metronomeActive", false));
 
-    sliderMetronomeVolume->setValue (s.getIntValue ("metronomeVolume", defaultMetronomeVolume), juce::sendNotificationAsync);
+    // Shown without a change message: the handler would open the value box for typing as
+    // soon as the dialog shows, and the key that opened the dialog, or the next click, would
+    // then set the volume from whatever the box held.
+    sliderMetronomeVolume->setValue (s.getIntValue ("metronomeVolume", defaultMetronomeVolume), juce::dontSendNotification);
 
     showStoredSound (beatSound());
     showStoredSound (accentSound());

@@ -1,9 +1,14 @@
-// The advanced page on the real settings file: what it stores when it goes, and the export
-// and import of the whole settings file with their failures.
+// The advanced page on the real settings file: what it stores when it goes, the export
+// and import of the whole settings file with their failures, and the legacy setlist made
+// from the show's rackspaces.
+#include "../../document/ShowFixture.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "control/RigManager.h"
 #include "document/RackSpaceManager.h"
+#include "setlist/Setlist.h"
+#include "setlist/SetlistManager.h"
+#include "setlist/Song.h"
 #include "support/ModalAnswers.h"
 #include "ui/options/OptionsPageTesting.h"
 #include "ui/options/OptionsAdvanced.h"
@@ -153,11 +158,62 @@ TEST_F (OptionsAdvancedTest, AFailedCopyRestoresTheSettingsAndSaysSo)
     EXPECT_EQ (settings().getIntValue ("dynamicMaxRackspaces"), 8);
     EXPECT_EQ (settings().getValue ("pluginList"), "<KNOWNPLUGINS><PLUGIN name=\"Here\"/></KNOWNPLUGINS>");
     EXPECT_EQ (onDisk ("dynamicMaxRackspaces"), "8");
+
+    // Through the page, the user is told.
+    EXPECT_EQ (boxShownBy ([&] { EXPECT_FALSE (page->importSettingsFrom (file)); }), "Import failed");
+    EXPECT_EQ (onDisk ("dynamicMaxRackspaces"), "8");
     obstacle.deleteRecursively();
 
     // The page writes as usual when nothing was imported.
     page.reset();
     EXPECT_EQ (onDisk ("dynamicMaxRackspaces"), "9");
+}
+
+//==============================================================================
+using OptionsAdvancedOnAShow = test::ShowFixture;
+
+TEST_F (OptionsAdvancedOnAShow, TheLegacySetlistHasASongPerRackspaceAndAPartPerVariation)
+{
+    buildShow (2);
+    manager.getRackSpace (0)->name = "Keys";
+    auto& pads = *manager.getRackSpace (1);
+    pads.name = "Pads";
+    pads.addVariation ("Bridge");
+    pads.addVariation ("Outro");
+    ASSERT_EQ (manager.getRackSpace (0)->getVariations().size(), 2);
+    ASSERT_EQ (pads.getVariations().size(), 4);
+    settings().setValue ("defaultParts", "Intro,Verse,Chorus");
+
+    auto& setlists = SetlistManager::createInstance();
+    const auto setlistsBefore = setlists.getNumSetlists();
+    {
+        OptionsAdvanced page;
+        page.createSetlistFromRackspaces();
+    }
+
+    ASSERT_EQ (setlists.getNumSetlists(), setlistsBefore + 1);
+    auto* made = setlists.getSetlist (setlistsBefore);
+    ASSERT_NE (made, nullptr);
+    EXPECT_EQ (setlists.getActiveSetlist(), made) << "the new setlist is selected";
+    EXPECT_TRUE (made->name.startsWith ("New setlist")) << made->name;
+    ASSERT_EQ (made->getNumSongs(), 2);
+
+    // The default parts a new song starts with are gone: only the variations are left.
+    for (int index = 0; index < 2; ++index)
+    {
+        const auto& rackspace = *manager.getRackSpace (index);
+        const auto& song = *made->getSong (index);
+        EXPECT_EQ (song.songName, rackspace.name);
+        ASSERT_EQ (song.parts.size(), rackspace.getVariations().size()) << rackspace.name;
+
+        for (int variation = 0; variation < song.parts.size(); ++variation)
+        {
+            const auto& part = *song.parts[variation];
+            EXPECT_EQ (part.songPartName, rackspace.getVariations()[variation]->name) << rackspace.name << " " << variation;
+            EXPECT_EQ (part.rackspace, index) << rackspace.name << " " << variation;
+            EXPECT_EQ (part.variation, variation) << rackspace.name << " " << variation;
+        }
+    }
 }
 
 } // namespace

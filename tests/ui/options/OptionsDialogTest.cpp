@@ -1,13 +1,18 @@
 // The preferences dialog's frame: its buttons and pages, the order in which pages are built
-// and destroyed, what closing stores, and opening it as a modal window.
+// and destroyed, what closing stores (and leaves alone after an import), the pages' help
+// links, and opening it as a modal window.
 #include "OptionsPageTestSupport.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "control/MIDIControlListener.h"
 #include "support/MessageLoop.h"
 #include "support/ModalAnswers.h"
 #include "support/NullAudioDevice.h"
+#include "ui/options/OptionsAdvanced.h"
 #include "ui/options/OptionsDialog.h"
+#include "ui/options/OptionsOSC.h"
+#include "ui/options/OptionsPageTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +195,99 @@ TEST (OptionsDialogFrame, ClosingWithNothingStoredWritesThePagesKeys)
     EXPECT_EQ (settings().getIntValue ("OSCRemoteClientListeningPort"), 54341);
     EXPECT_EQ (settings().getIntValue ("OSCRackspaceListeningPort"), 54344);
     EXPECT_TRUE (settings().getFile().existsAsFile()) << "every key is saved";
+}
+
+TEST (OptionsDialogFrame, SettingsImportedWhileItIsOpenStayAsImported)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "the import's message is a window: needs an X display (scripts/test starts Xvfb)";
+
+    settings().clear();
+    const auto imported = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("other", ".vxsettings");
+    ASSERT_TRUE (imported.replaceWithText (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<PROPERTIES>\n"
+        "  <VALUE name=\"scanPluginsOnStart\" val=\"0\"/>\n"
+        "  <VALUE name=\"OSCRackspaceListeningPort\" val=\"9200\"/>\n"
+        "  <VALUE name=\"VXScript_AllowExternalPrograms\" val=\"1\"/>\n"
+        "  <VALUE name=\"defaultParts\" val=\"Imported\"/>\n"
+        "  <VALUE name=\"dynamicMaxRackspaces\" val=\"21\"/>\n"
+        "  <VALUE name=\"variationMidiDown\" val=\"Pads : Controller 7, Channel 1\"/>\n"
+        "</PROPERTIES>\n"));
+
+    {
+        // Every page but the one that takes the audio device from the tests that share it.
+        OptionsDialog dialog ([] (int index) { return index == OptionsDialog::audioPage ? std::make_unique<juce::Component>()
+                                                                                        : OptionsDialog::createPage (index); });
+
+        // What the pages show differs from what comes in.
+        test::control<juce::TextEditor> (*dialog.getPage (OptionsDialog::oscPage), "edtRackspaceListeningPort").setText ("9300", false);
+        test::control<juce::TextEditor> (*dialog.getPage (OptionsDialog::setlistPage), "edtDefaultSongParts").setText ("Mine", false);
+        test::control<juce::ToggleButton> (*dialog.getPage (OptionsDialog::generalPage), "chkScanOnStartup")
+            .setToggleState (true, juce::dontSendNotification);
+
+        // A mapping learned just before: its save is still on its way when the file comes in.
+        Globals::getInstance().getMidiControlListener().getGlobalListener (0)->setMIDIAssignment (
+            "Keys : Controller 1, Channel 1", "Keys", 0xB0 | 1 << 8, 0, false, nullptr, nullptr, false);
+
+        auto* advanced = dynamic_cast<OptionsAdvanced*> (dialog.getPage (OptionsDialog::advancedPage));
+        ASSERT_NE (advanced, nullptr);
+        test::ModalAnswers answers;
+        answers.then ([] (juce::Component& box) { box.exitModalState (0); });
+        EXPECT_TRUE (advanced->importSettingsFrom (imported));
+        ASSERT_TRUE (test::dispatchUntil ([&answers] { return answers.allAnswered(); }, 10000));
+        EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ("Imported!"));
+    }
+
+    test::runPendingMessages();
+    imported.deleteFile();
+
+    const std::pair<const char*, const char*> stored[] = {
+        { "scanPluginsOnStart", "0" },                 // General
+        { "autoLoadLastVUX", "<absent>" },
+        { "OSCRackspaceListeningPort", "9200" },       // OSC
+        { "OSCEnabled", "<absent>" },
+        { "VXScript_AllowExternalPrograms", "1" },     // Scripting
+        { "VXScript_IgnoreScriptErrorsWhenLoading", "<absent>" },
+        { "defaultParts", "Imported" },                // Setlist
+        { "dynamicMaxRackspaces", "21" },              // Advanced
+        { "noCrashRep", "<absent>" },
+        { "variationMidiDown", "Pads : Controller 7, Channel 1" },   // the global MIDI mappings
+        { "variationMidiDownDevice", "<absent>" },
+        { "audioDeviceState", "<absent>" },            // the dialog itself
+    };
+
+    for (const auto& [key, value] : stored)
+        EXPECT_EQ (test::onDisk (key), value) << key;
+}
+
+TEST (OptionsDialogFrame, TheLearnMoreLinksOpenHelpPagesShippedBesideTheProgram)
+{
+    OptionsOSC osc;
+    OptionsAdvanced advanced;
+    const juce::File program (VUX_APP_EXECUTABLE);
+
+    for (auto* page : { (juce::Component*) &osc, (juce::Component*) &advanced })
+    {
+        juce::HyperlinkButton* link = nullptr;
+
+        for (auto* child : page->getChildren())
+            if (auto* found = dynamic_cast<juce::HyperlinkButton*> (child))
+                link = found;
+
+        ASSERT_NE (link, nullptr);
+        EXPECT_EQ (link->getButtonText(), "Learn more...");
+
+        // The link names the help folder beside the running executable; the program's own
+        // copy of that page must be there.
+        const auto helpFile = link->getURL().getLocalFile();
+        const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+        EXPECT_EQ (helpFile.getParentDirectory(), executable.getSiblingFile ("Resources").getChildFile ("help"));
+
+        const auto shipped = program.getSiblingFile ("Resources").getChildFile ("help").getChildFile (helpFile.getFileName());
+        ASSERT_TRUE (shipped.existsAsFile()) << shipped.getFullPathName();
+        EXPECT_TRUE (shipped.loadFileAsString().containsIgnoreCase ("<html")) << shipped.getFullPathName();
+    }
 }
 
 //==============================================================================

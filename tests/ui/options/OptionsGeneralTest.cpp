@@ -141,6 +141,41 @@ TEST_F (OptionsGeneralPage, ClosingStoresEveryChoiceAndHandsTheMetronomeItsSetti
     EXPECT_EQ (test::readStoredValue (settings().getFile(), "metronomeVolume").value_or (juce::String()), "40") << "saved";
 }
 
+TEST_F (OptionsGeneralPage, OpeningLeavesTheVolumeAloneWhateverIsTypedNext)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "the page must show on a screen: needs an X display (scripts/test starts Xvfb)";
+
+    settings().setValue ("metronomeVolume", 55);
+
+    {
+        auto page = open();
+        page->addToDesktop (0);
+        page->setVisible (true);
+        test::runPendingMessages();
+
+        auto& volume = get<juce::Slider> (*page, "sliderMetronomeVolume");
+
+        for (auto* child : volume.getChildren())
+        {
+            if (auto* box = dynamic_cast<juce::Label*> (child))
+            {
+                EXPECT_FALSE (box->isBeingEdited()) << "the value box does not open for typing by itself";
+            }
+        }
+
+        // The comma of the Ctrl+, that opened the dialog, then a click somewhere else.
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+            focused->keyPressed (juce::KeyPress (',', juce::ModifierKeys(), ','));
+
+        juce::Component::unfocusAllComponents();
+        test::runPendingMessages();
+        EXPECT_EQ (volume.getValue(), 55.0);
+    }
+
+    EXPECT_EQ (settings().getIntValue ("metronomeVolume"), 55) << "closing stores the volume shown";
+}
+
 //==============================================================================
 TEST_F (OptionsGeneralPage, StoredOutputsTheDeviceLacksAreListedAndCanBeUnticked)
 {

@@ -8,6 +8,7 @@
 #include "document/RackSpaceManager.h"
 #include "platform/MidiDevices.h"
 #include "support/ModalAnswers.h"
+#include "ui/options/OptionsMIDIMappings.h"
 #include "ui/options/OptionsPageTesting.h"
 #include "ui/options/OptionsSetlist.h"
 
@@ -198,6 +199,32 @@ TEST_F (OptionsSetlistTest, ClearAllAsksFirst)
     EXPECT_EQ (OptionsSetlist::SongPartMidiListBox::getRowText (4), "Capture Variation (Override) --> (not assigned yet)");
     EXPECT_EQ (OptionsSetlist::SongPartMidiListBox::getRowText (28), "Song Part 24 --> (not assigned yet)");
     EXPECT_EQ (mapping (9).getMessageText(), "") << "untouched: it had none";
+}
+
+TEST_F (OptionsSetlistTest, ClearAllBesideTheGlobalPageSavesEveryMappingItCleared)
+{
+    for (int index = 10; index <= 38; ++index)
+        mapping (index).setMIDIAssignment ("Keys : Controller " + juce::String (index) + ", Channel 1", "Keys",
+                                           0xB0 | index << 8, 0, false, nullptr, nullptr, true);
+
+    AppSettings::getInstance().saveAllGlobalMIDIMappings();
+    ASSERT_EQ (onDisk ("songPart24"), "Keys : Controller 38, Channel 1");
+
+    // As in the dialog: the global MIDI page is open too and saves the mappings after changes.
+    OptionsMIDIMappings globalPage;
+    open();
+    page->clearAllAssignments();
+
+    // The burst of 29 changes is saved in one go; none of them is lost on the way.
+    ASSERT_TRUE (test::dispatchUntil ([] { return onDisk ("songPart24") == ""; }, 10000));
+
+    for (int index = 10; index <= 38; ++index)
+    {
+        const auto key = AppSettings::getGlobalMIDIMappingKey (index);
+        EXPECT_EQ (onDisk (key), "") << key;
+        EXPECT_EQ (onDisk (key + "Device"), "") << key;
+        EXPECT_EQ (onDisk (key + "Momentary"), "0") << key;
+    }
 }
 
 TEST_F (OptionsSetlistTest, TheLyricsFolderMustExist)
