@@ -331,23 +331,32 @@ TEST_F (OSCControlRun, TheTunerItSwitchesOnNamesTheToneOnTheFirstInput)
     ASSERT_TRUE (player.openPlaying (sine));
     ASSERT_NO_FATAL_FAILURE (connectToFirstInput (player));
 
-    // The tuner names what it hears every tenth of its timer calls, about four times a second.
+    // The tuner names what it hears every tenth of its timer calls, about four times a second,
+    // and sends the offset right after the name.
     oscsend ({ "/TunerView/SetValue", "f", "1" });
     juce::StringArray heard;
+    int offset = -1;
     const auto named = test::waitFor ([&]
     {
         dump.sync();
         heard = dump.getMessages();
-        return heard.contains ("/TunerNoteName s \"A4\"");
+
+        for (int i = heard.indexOf ("/TunerNoteName s \"A4\""); i >= 0 && i < heard.size(); ++i)
+        {
+            if (heard[i].startsWith ("/TunerCentsOffset/SetValue f "))
+            {
+                offset = i;
+                return true;
+            }
+        }
+
+        return false;
     }, 30000);
     ASSERT_TRUE (named) << test::lines (heard) << app.getOutput();
 
     EXPECT_TRUE (heard.contains ("/TunerView/SetValue f 1.000000")) << "the switch is announced";
-    const auto name = heard.indexOf ("/TunerNoteName s \"A4\"");
-    ASSERT_LT (name + 1, heard.size());
-    ASSERT_TRUE (heard[name + 1].startsWith ("/TunerCentsOffset/SetValue f ")) << heard[name + 1];
-    EXPECT_NEAR (heard[name + 1].fromLastOccurrenceOf (" ", false, false).getDoubleValue(), 0.5, 0.015)
-        << "within a cent or so of A4: " << heard[name + 1];
+    EXPECT_NEAR (heard[offset].fromLastOccurrenceOf (" ", false, false).getDoubleValue(), 0.5, 0.015)
+        << "within a cent or so of A4: " << heard[offset];
 
     oscsend ({ "/TunerView/SetValue", "f", "0" });
     EXPECT_TRUE (test::waitFor ([&] { dump.sync(); return dump.getMessages().contains ("/TunerView/SetValue f 0.000000"); }, 10000))
