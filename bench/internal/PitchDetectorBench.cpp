@@ -1,6 +1,7 @@
 // The tuner's analysis against a plain normalised autocorrelation on the same windows, and
 // the recorder's feed per block with a writer that keeps up and with one that has stalled.
 #include "internal/audio/AudioRecorder.h"
+#include "internal/audio/NormalisedAutocorrelation.h"
 #include "internal/audio/PitchDetectorAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -80,7 +81,7 @@ double plainPeriod (const Window& w, double near)
 void BM_PitchDetectorPeriod (benchmark::State& state)
 {
     const Window window ((double) state.range (0));
-    std::vector<double> r;
+    NormalisedAutocorrelation r;
     double period = 0.0;
 
     for (auto _ : state)

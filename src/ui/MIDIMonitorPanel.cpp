@@ -67,7 +67,7 @@ juce::String MIDIMonitorPanel::MIDIItemsListBox::getTimeText (int row) const
 
 int MIDIMonitorPanel::MIDIItemsListBox::getDescriptionX (int rowWidth) const noexcept
 {
-    return descriptionStart + (hideSourceColumn ? 0 : (int) ((rowWidth - 78) * 0.4));
+    return descriptionStart + (hideSource ? 0 : (int) ((rowWidth - 78) * 0.4));
 }
 
 void MIDIMonitorPanel::MIDIItemsListBox::paint (juce::Graphics& g)

@@ -82,7 +82,7 @@ public:
     ~MIDIItemsListBox() override;
 
     /** Leaves out the source column (the MIDI Monitor block's editor does). */
-    bool hideSourceColumn = false;
+    bool hideSource = false;
 
     void add (const juce::String& sourceName, const juce::MidiMessage& message);
     void clearEntries();

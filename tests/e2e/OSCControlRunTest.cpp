@@ -1,8 +1,10 @@
 // A control surface drives the real Vuxstage executable over OSC: the program runs under
 // the test display on a JACK server of the test's own with a three-rackspace show, takes
 // messages from the real oscsend and answers to the real oscdump, all on 127.0.0.1; the
-// real jack_rec hears the metronome the surface starts and stops.
+// real jack_rec hears the metronome the surface starts and stops, and the tuner it switches on
+// names the sox-made tone on the first input.
 #include "support/AppProcess.h"
+#include "support/DesktopTools.h"
 #include "support/JackRecording.h"
 #include "support/JackTestClient.h"
 #include "support/OSCPacket.h"
@@ -13,6 +15,8 @@
 
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpace.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +142,33 @@ protected:
         return result;
     }
 
+    /** Connects the client's first output to the program's first input alone. */
+    static void connectToFirstInput (const test::JackTestClient& player)
+    {
+        juce::ChildProcess connect;
+        ASSERT_TRUE (connect.start (juce::StringArray { "jack_connect", player.getName() + ":tone_1", "Vuxstage:in_1" }));
+        ASSERT_TRUE (connect.waitForProcessToFinish (10000));
+        ASSERT_EQ (connect.getExitCode(), 0u) << connect.readAllProcessOutput();
+    }
+
+    /** One second of a sine at half full scale, mono at the test server's 48 kHz, as sox
+        makes it: a whole number of cycles, so it loops without a seam. */
+    juce::AudioBuffer<float> makeSine (int frequency) const
+    {
+        const auto file = home.getChildFile ("sine" + juce::String (frequency) + ".wav");
+        test::runTool ({ "sox", "-n", "-r", "48000", "-c", "1", "-b", "32", "-e", "floating-point", file.getFullPathName(),
+                         "synth", "1", "sine", juce::String (frequency), "vol", "0.5" });
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+        if (reader == nullptr)
+            return {};
+
+        juce::AudioBuffer<float> samples (1, (int) reader->lengthInSamples);
+        reader->read (&samples, 0, samples.getNumSamples(), 0, true, false);
+        return samples;
+    }
+
     test::OscDump dump;
     test::PrivateJackServer jack;
     juce::File home;
@@ -246,10 +277,7 @@ TEST_F (OSCControlRun, RecordInputsTakesTheInputsIntoWavFiles)
     // A tone of half full scale into the program's first input alone.
     test::JackTestClient tone;
     ASSERT_TRUE (tone.open (0.5f));
-    juce::ChildProcess connect;
-    ASSERT_TRUE (connect.start (juce::StringArray { "jack_connect", tone.getName() + ":tone_1", "Vuxstage:in_1" }));
-    ASSERT_TRUE (connect.waitForProcessToFinish (10000));
-    ASSERT_EQ (connect.getExitCode(), 0u) << connect.readAllProcessOutput();
+    ASSERT_NO_FATAL_FAILURE (connectToFirstInput (tone));
 
     oscsend ({ "/RecordInputs", "i", "1" });
     ASSERT_EQ (askUntil ({ "/GetRecordStatus" }, is ("/RecordStatus i 1")), "/RecordStatus i 1") << app.getOutput();
@@ -285,6 +313,54 @@ TEST_F (OSCControlRun, RecordInputsTakesTheInputsIntoWavFiles)
         else
             EXPECT_EQ (peak, 0.0) << "the second input is silent\n" << statistics;
     }
+
+    quit (app);
+}
+
+TEST_F (OSCControlRun, TheTunerItSwitchesOnNamesTheToneOnTheFirstInput)
+{
+    const auto show = writeShow();
+    writeSettings();
+    test::AppProcess app ({ show.getFullPathName() }, home);
+    ASSERT_TRUE (app.isStarted());
+    ASSERT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceCount i 3")), "/RackspaceCount i 3") << app.getOutput();
+
+    const auto sine = makeSine (440);
+    ASSERT_EQ (sine.getNumSamples(), 48000) << "sox made no tone";
+    test::JackTestClient player;
+    ASSERT_TRUE (player.openPlaying (sine));
+    ASSERT_NO_FATAL_FAILURE (connectToFirstInput (player));
+
+    // The tuner names what it hears every tenth of its timer calls, about four times a second,
+    // and sends the offset right after the name.
+    oscsend ({ "/TunerView/SetValue", "f", "1" });
+    juce::StringArray heard;
+    int offset = -1;
+    const auto named = test::waitFor ([&]
+    {
+        dump.sync();
+        heard = dump.getMessages();
+
+        for (int i = heard.indexOf ("/TunerNoteName s \"A4\""); i >= 0 && i < heard.size(); ++i)
+        {
+            if (heard[i].startsWith ("/TunerCentsOffset/SetValue f "))
+            {
+                offset = i;
+                return true;
+            }
+        }
+
+        return false;
+    }, 30000);
+    ASSERT_TRUE (named) << test::lines (heard) << app.getOutput();
+
+    EXPECT_TRUE (heard.contains ("/TunerView/SetValue f 1.000000")) << "the switch is announced";
+    EXPECT_NEAR (heard[offset].fromLastOccurrenceOf (" ", false, false).getDoubleValue(), 0.5, 0.015)
+        << "within a cent or so of A4: " << heard[offset];
+
+    oscsend ({ "/TunerView/SetValue", "f", "0" });
+    EXPECT_TRUE (test::waitFor ([&] { dump.sync(); return dump.getMessages().contains ("/TunerView/SetValue f 0.000000"); }, 10000))
+        << test::lines (dump.getMessages());
 
     quit (app);
 }

@@ -18,6 +18,17 @@ JackTestClient::~JackTestClient()
 bool JackTestClient::open (float toneAmplitudeToPlay)
 {
     toneAmplitude = toneAmplitudeToPlay;
+    return openClient();
+}
+
+bool JackTestClient::openPlaying (const juce::AudioBuffer<float>& loopToPlay)
+{
+    loop.makeCopyOf (loopToPlay);
+    return loop.getNumSamples() > 0 && openClient();
+}
+
+bool JackTestClient::openClient()
+{
     const auto clientName = "vuxtest-tone-" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
     jack_status_t status {};
     client = jack_client_open (clientName.toRawUTF8(), (jack_options_t) (JackNoStartServer | JackUseExactName), &status);
@@ -77,11 +88,7 @@ juce::String JackTestClient::getFirstSource() const
 
 int JackTestClient::process (unsigned int frames)
 {
-    auto* left = static_cast<float*> (jack_port_get_buffer (tones[0], frames));
-    auto* right = static_cast<float*> (jack_port_get_buffer (tones[1], frames));
-
-    for (jack_nframes_t i = 0; i < frames; ++i, phase += increment)
-        left[i] = right[i] = toneAmplitude * (float) std::sin (phase);
+    play (static_cast<float*> (jack_port_get_buffer (tones[0], frames)), static_cast<float*> (jack_port_get_buffer (tones[1], frames)), frames);
 
     double squares = 0.0;
 
@@ -102,6 +109,25 @@ int JackTestClient::process (unsigned int frames)
     sumOfSquares = sumOfSquares.load() + squares;
     samplesMeasured += 2 * (long) frames;
     return 0;
+}
+
+void JackTestClient::play (float* left, float* right, unsigned int frames)
+{
+    if (loop.getNumSamples() == 0)
+    {
+        for (jack_nframes_t i = 0; i < frames; ++i, phase += increment)
+            left[i] = right[i] = toneAmplitude * (float) std::sin (phase);
+
+        return;
+    }
+
+    const auto* samples = loop.getReadPointer (0);
+
+    for (jack_nframes_t i = 0; i < frames; ++i)
+    {
+        left[i] = right[i] = samples[loopPosition];
+        loopPosition = (loopPosition + 1) % loop.getNumSamples();
+    }
 }
 
 void JackTestClient::resetMeasurements()

@@ -11,7 +11,7 @@ namespace vux::test
 {
 
 /** A JACK client of the test, under a unique name: it plays a 1 kHz tone of a settable
-    amplitude on its two output ports and measures what arrives on its two input ports (the
+    amplitude, or a recording over and over, on its two output ports and measures what arrives on its two input ports (the
     largest absolute sample and the RMS since the last reset), so a test can choose it as the
     program's audio device and hear what the program plays.
 */
@@ -23,6 +23,10 @@ public:
 
     /** Connects to the running server; false when there is none. */
     bool open (float toneAmplitudeToPlay = 0.0f);
+
+    /** As open(), playing the first channel of these samples in a loop instead of the tone
+        (they should be at the server's rate). */
+    bool openPlaying (const juce::AudioBuffer<float>& loopToPlay);
 
     const juce::String& getName() const noexcept { return name; }
 
@@ -43,7 +47,9 @@ public:
     float measureRms (int milliseconds = 300);
 
 private:
+    bool openClient();
     int process (unsigned int frames);
+    void play (float* left, float* right, unsigned int frames);
 
     jack_client_t* client = nullptr;
     juce::String name;
@@ -51,6 +57,8 @@ private:
     jack_port_t* inputs[2] {};
     float toneAmplitude = 0.0f;
     double phase = 0.0, increment = 0.0;
+    juce::AudioBuffer<float> loop;
+    int loopPosition = 0;
     std::atomic<float> peaks[2] { { 0.0f }, { 0.0f } };
     std::atomic<double> sumOfSquares { 0.0 };
     std::atomic<long> samplesMeasured { 0 };

@@ -4,6 +4,7 @@
 #include "internal/audio/PitchDetectorEditor.h"
 
 #include <cmath>
+#include <utility>
 
 namespace vux
 {
@@ -56,7 +57,6 @@ void PitchDetectorAudioProcessor::prepareToPlay (double newSampleRate, int maxim
     collectBuffer.clear();
     analysisBuffer.clear();
     readerWindow.assign ((size_t) windowLength, 0.0f);
-    readerScratch.assign ((size_t) maxLag + 2, 0.0);
 }
 
 void PitchDetectorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -96,51 +96,45 @@ void PitchDetectorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 }
 
 //==============================================================================
-double PitchDetectorAudioProcessor::findPeriod (const float* x, int minLagIn, int maxLagIn, std::vector<double>& r)
+double PitchDetectorAudioProcessor::findPeriod (const float* x, int minLagIn, int maxLagIn, NormalisedAutocorrelation& correlation)
 {
     const auto first = juce::jmax (1, minLagIn - 1), last = maxLagIn + 1, length = 2 * maxLagIn;
 
     if (first >= last || length <= last)
         return 0.0;
 
-    r.resize ((size_t) last + 1);
-
-    // Energies of the two overlapping parts come from running sums, so each lag costs one
-    // multiply-add per sample instead of three.
-    std::vector<double> energy ((size_t) length + 1, 0.0);
-
-    for (int j = 0; j < length; ++j)
-        energy[(size_t) j + 1] = energy[(size_t) j] + (double) x[j] * (double) x[j];
-
-    for (int lag = first; lag <= last; ++lag)
-    {
-        const auto n = length - lag;
-        const auto* shifted = x + lag;
-
-        // Four independent sums keep the multiply-adds from waiting on each other.
-        double sums[4] = {};
-        int j = 0;
-
-        for (; j + 4 <= n; j += 4)
-            for (int k = 0; k < 4; ++k)
-                sums[k] += (double) x[j + k] * (double) shifted[j + k];
-
-        for (; j < n; ++j)
-            sums[0] += (double) x[j] * (double) shifted[j];
-
-        const auto sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
-
-        const auto denominator = std::sqrt (energy[(size_t) n] * (energy[(size_t) length] - energy[(size_t) lag]));
-        r[(size_t) lag] = denominator > 0.0 ? sum / denominator : 0.0;
-    }
-
-    auto best = juce::jmax (first + 1, minLagIn);
+    const auto& r = correlation.compute (x, length, first, last);
+    const auto lowest = juce::jmax (first + 1, minLagIn);
+    auto best = lowest;
 
     for (int lag = best + 1; lag <= maxLagIn; ++lag)
         if (r[(size_t) lag] > r[(size_t) best])
             best = lag;
 
-    const auto before = r[(size_t) best - 1], peak = r[(size_t) best], after = r[(size_t) best + 1];
+    // Near the top of a peak neighbouring lags differ in digits the transform rounds away:
+    // the peak and its neighbours are summed again exactly, and the top followed from there.
+    const auto exact = [&] (int lag) { return correlation.exactAt (x, lag); };
+    auto before = exact (best - 1), peak = exact (best), after = exact (best + 1);
+
+    for (;;)
+    {
+        if (after > peak && best < maxLagIn)
+        {
+            ++best;
+            before = std::exchange (peak, after);
+            after = exact (best + 1);
+        }
+        else if (before > peak && best > lowest)
+        {
+            --best;
+            after = std::exchange (peak, before);
+            before = exact (best - 1);
+        }
+        else
+        {
+            break;
+        }
+    }
 
     if (peak < before && peak < after)
         return 0.0;
@@ -191,7 +185,7 @@ float PitchDetectorAudioProcessor::detectFrequency()
     }
 
     signalStrength = 1.0f;
-    const auto period = (float) findPeriod (readerWindow.data(), minLag, maxLag, readerScratch);
+    const auto period = (float) findPeriod (readerWindow.data(), minLag, maxLag, readerCorrelation);
 
     if (period > 0.0f)
     {

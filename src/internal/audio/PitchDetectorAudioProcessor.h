@@ -1,6 +1,7 @@
 #pragma once
 
 #include "internal/audio/InternalPlugin.h"
+#include "internal/audio/NormalisedAutocorrelation.h"
 
 #include <array>
 #include <atomic>
@@ -44,9 +45,9 @@ public:
     float getSignalStrength() const noexcept      { return signalStrength.load(); }
 
     /** The period in samples (with parabolic interpolation and the octave check) of a window
-        of 2·maxLag samples, or 0 when the best lag is no peak. Pure: used by the analysis
-        and by benchmarks. */
-    static double findPeriod (const float* window, int minLag, int maxLag, std::vector<double>& scratch);
+        of 2·maxLag samples, or 0 when the best lag is no peak. Depends on the window alone
+        (the correlation only lends its buffers): used by the analysis and by benchmarks. */
+    static double findPeriod (const float* window, int minLag, int maxLag, NormalisedAutocorrelation& correlation);
 
     /** Sets the note fields from a frequency; false when it lies outside the note table. */
     bool setNoteFromFrequency (float frequency);
@@ -91,9 +92,9 @@ private:
     bool analysisHoldsSound = false;
     juce::CriticalSection analysisLock;          // the audio thread only tries it
 
-    // The reader's own: the copy it analyses and the correlation scratch space.
+    // The reader's own: the copy it analyses and the correlation's transform and buffers.
     std::vector<float> readerWindow;
-    std::vector<double> readerScratch;
+    NormalisedAutocorrelation readerCorrelation;
     juce::CriticalSection readerLock;
 
     std::atomic<float> detectedFrequency { 0.0f }, signalStrength { 0.0f };

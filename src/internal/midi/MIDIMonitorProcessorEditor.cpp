@@ -34,7 +34,7 @@ MIDIMonitorProcessorEditor::MIDIMonitorProcessorEditor (MIDIMonitorProcessor& bl
       panel (std::make_unique<MIDIMonitorPanel>()),
       backgroundTexture (makeBackgroundTexture())
 {
-    panel->getList().hideSourceColumn = true;
+    panel->getList().hideSource = true;
     addAndMakeVisible (*panel);
 
     const auto width = panel->getWidth(), height = panel->getHeight();

@@ -26,7 +26,7 @@ TEST (MidiMonitorBlock, ShowsOnlyWhileItsEditorIsOpen)
     auto editor = openEditor (block);
     ASSERT_NE (editor, nullptr);
     auto& list = editor->getPanel().getList();
-    EXPECT_TRUE (list.hideSourceColumn);
+    EXPECT_TRUE (list.hideSource);
     editor->takeMessages();
     EXPECT_EQ (list.getNumEntries(), 0) << "what came before the editor opened is not shown";
 

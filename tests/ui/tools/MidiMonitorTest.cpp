@@ -126,7 +126,7 @@ TEST (MidiMonitorPanel, HidingTheSourceStartsTheDescriptionAt74)
     auto& list = panel.getList();
     EXPECT_EQ (list.getDescriptionX (600), 74 + (int) ((600 - 78) * 0.4));
 
-    list.hideSourceColumn = true;
+    list.hideSource = true;
     EXPECT_EQ (list.getDescriptionX (600), 74);
 
     EXPECT_EQ (list.getBounds(), juce::Rectangle<int> (8, 40, 600 - 17, 400 - 50));
