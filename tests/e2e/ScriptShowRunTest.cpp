@@ -21,7 +21,7 @@ namespace vux
 namespace
 {
 /** The ids of the windows whose title is the text, as `xdotool search --name` finds them. */
-juce::StringArray findWindows (const juce::String& title)
+juce::StringArray findWindowsNamed (const juce::String& title)
 {
     juce::ChildProcess search;
 
@@ -75,9 +75,9 @@ TEST_F (ScriptShowRun, ABrokenScriptBringsUpItsWarningAndTheShowStaysOpen)
     test::AppProcess app ({ writeShow().getFullPathName() }, home);
     ASSERT_TRUE (app.isStarted());
 
-    EXPECT_TRUE (test::waitFor ([] { return ! findWindows ("Script error in rackspace: Broken").isEmpty(); }, 60000))
+    EXPECT_TRUE (test::waitFor ([] { return ! findWindowsNamed ("Script error in rackspace: Broken").isEmpty(); }, 60000))
         << app.getOutput();
-    EXPECT_TRUE (findWindows ("Script error in rackspace: Fine").isEmpty());
+    EXPECT_TRUE (findWindowsNamed ("Script error in rackspace: Fine").isEmpty());
 
     // The program goes on with the show while the box is up; the test ends it.
     EXPECT_FALSE (app.waitForExit (500).has_value()) << app.getOutput();

@@ -2,6 +2,7 @@
 // and destroyed, what closing stores (and leaves alone after an import), the pages' help
 // links, and opening it as a modal window.
 #include "OptionsPageTestSupport.h"
+#include "ui/options/OptionsPageTesting.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
@@ -20,10 +21,7 @@ namespace vux
 {
 namespace
 {
-juce::PropertiesFile& settings()
-{
-    return *AppSettings::getInstance().userSettings;
-}
+using test::settings;
 
 /** A page of the program wrapped so that the test sees it built and destroyed; it logs, on
     its way out, whether the audio device state was stored before it. */
