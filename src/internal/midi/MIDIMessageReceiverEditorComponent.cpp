@@ -7,7 +7,7 @@
 namespace vux
 {
 
-using Block = MIDIMessageReceiver;
+using ReceiverBlock = MIDIMessageReceiver;
 
 namespace
 {
@@ -100,8 +100,8 @@ MIDIMessageReceiverEditorComponent::MIDIMessageReceiverEditorComponent (MIDIMess
     caption ("Event blocking:", { 8, 273, 104, 24 });
     boundToggles = { { &cbBlockNoteOn, 288 }, { &cbBlockNoteOff, 289 }, { &cbBlockAftertouch, 291 }, { &cbBlockPolytouch, 292 },
                      { &cbBlockPitchbend, 290 }, { &cbBlockModWheel, 294 }, { &cbBlockCCVolume, 295 }, { &cbBlockCCSustain, 296 },
-                     { &cbBlockCC, 293 }, { &cbPlayLowestOnly, Block::monoLowestOnlyParameter },
-                     { &cbPlayHighestOnly, Block::monoHighestOnlyParameter } };
+                     { &cbBlockCC, 293 }, { &cbPlayLowestOnly, ReceiverBlock::monoLowestOnlyParameter },
+                     { &cbPlayHighestOnly, ReceiverBlock::monoHighestOnlyParameter } };
     place (cbBlockNoteOn, { 145, 272, 80, 24 }, "Block NoteOn messages");
     place (cbBlockNoteOff, { 248, 272, 88, 24 }, "Block NoteOff messages");
     place (cbBlockAftertouch, { 337, 272, 104, 24 }, "Block Aftertouch (channel pressure) messages");
@@ -192,24 +192,24 @@ void MIDIMessageReceiverEditorComponent::updateControls()
 
     // Notified asynchronously: a transposition beyond the slider's reach is written back
     // clamped by the slider's own handler.
-    sliderTranspose.setValue (MidiEditorControls::transposeSemitones (p (Block::transposeParameter)), juce::sendNotificationAsync);
+    sliderTranspose.setValue (MidiEditorControls::transposeSemitones (p (ReceiverBlock::transposeParameter)), juce::sendNotificationAsync);
 
     for (auto* box : { &cbMinNote, &cbMaxNote })
     {
         box->hidePopup();
-        MidiEditorControls::selectNote (*box, p (box == &cbMinNote ? Block::minNoteParameter : Block::maxNoteParameter));
+        MidiEditorControls::selectNote (*box, p (box == &cbMinNote ? ReceiverBlock::minNoteParameter : ReceiverBlock::maxNoteParameter));
     }
 
-    for (int index = Block::minNoteVelocityParameter; index <= Block::maxScaledNoteVelocityParameter; ++index)
+    for (int index = ReceiverBlock::minNoteVelocityParameter; index <= ReceiverBlock::maxScaledNoteVelocityParameter; ++index)
         velocitySliderFor (index)->setValue (velocityOf (p (index)), juce::dontSendNotification);
 
-    cbVelocityOutMethod.setSelectedId (p (Block::outputVelocityModeParameter) > 0.5f ? 2 : 1, juce::dontSendNotification);
+    cbVelocityOutMethod.setSelectedId (p (ReceiverBlock::outputVelocityModeParameter) > 0.5f ? 2 : 1, juce::dontSendNotification);
 
     for (const auto& bound : boundToggles)
         bound.toggle->setToggleState (p (bound.parameter) > 0.5f, juce::dontSendNotification);
 
     for (int channel = 0; channel < numChannels; ++channel)
-        showDestination (channel, (int) (p (Block::firstChannelOutputParameter + channel) * 16.0f));
+        showDestination (channel, (int) (p (ReceiverBlock::firstChannelOutputParameter + channel) * 16.0f));
 }
 
 void MIDIMessageReceiverEditorComponent::showDestination (int channel, int destination)
@@ -234,10 +234,10 @@ juce::Slider* MIDIMessageReceiverEditorComponent::velocitySliderFor (int paramet
 {
     switch (parameter)
     {
-        case Block::minNoteVelocityParameter:        return &sliderMinVelocity;
-        case Block::maxNoteVelocityParameter:        return &sliderMaxVelocity;
-        case Block::minScaledNoteVelocityParameter:  return &sliderMinScale;
-        case Block::maxScaledNoteVelocityParameter:  return &sliderMaxScale;
+        case ReceiverBlock::minNoteVelocityParameter:        return &sliderMinVelocity;
+        case ReceiverBlock::maxNoteVelocityParameter:        return &sliderMaxVelocity;
+        case ReceiverBlock::minScaledNoteVelocityParameter:  return &sliderMinScale;
+        case ReceiverBlock::maxScaledNoteVelocityParameter:  return &sliderMaxScale;
         default:                                     return nullptr;
     }
 }
@@ -281,7 +281,7 @@ void MIDIMessageReceiverEditorComponent::labelTextChanged (juce::Label* label)
 
     if (destination >= 1 && destination <= numChannels)
     {
-        block.setParameterValue (Block::firstChannelOutputParameter + channel, (float) destination * 0.0625f);
+        block.setParameterValue (ReceiverBlock::firstChannelOutputParameter + channel, (float) destination * 0.0625f);
         return;
     }
 
@@ -301,12 +301,12 @@ void MIDIMessageReceiverEditorComponent::sliderValueChanged (juce::Slider* slide
         // is given, and opening the editor must not do that.
         const auto semitones = (int) value;
 
-        if (semitones != MidiEditorControls::transposeSemitones (block.getParameterValue (Block::transposeParameter)))
-            block.setParameterValue (Block::transposeParameter, MidiEditorControls::transposeValue (semitones));
+        if (semitones != MidiEditorControls::transposeSemitones (block.getParameterValue (ReceiverBlock::transposeParameter)))
+            block.setParameterValue (ReceiverBlock::transposeParameter, MidiEditorControls::transposeValue (semitones));
     }
     else
     {
-        for (int index = Block::minNoteVelocityParameter; index <= Block::maxScaledNoteVelocityParameter; ++index)
+        for (int index = ReceiverBlock::minNoteVelocityParameter; index <= ReceiverBlock::maxScaledNoteVelocityParameter; ++index)
             if (velocitySliderFor (index) == slider)
                 block.setParameterValue (index, velocityValue (value));
     }
@@ -319,9 +319,9 @@ void MIDIMessageReceiverEditorComponent::comboBoxChanged (juce::ComboBox* box)
     const auto index = box->getSelectedItemIndex();
 
     if (box == &cbVelocityOutMethod)
-        block.setParameterValue (Block::outputVelocityModeParameter, index > 0 ? 1.0f : 0.0f);
+        block.setParameterValue (ReceiverBlock::outputVelocityModeParameter, index > 0 ? 1.0f : 0.0f);
     else
-        block.setParameterValue (box == &cbMinNote ? Block::minNoteParameter : Block::maxNoteParameter, (float) index / 127.0f);
+        block.setParameterValue (box == &cbMinNote ? ReceiverBlock::minNoteParameter : ReceiverBlock::maxNoteParameter, (float) index / 127.0f);
 }
 
 const MIDIMessageReceiverEditorComponent::BoundToggle* MIDIMessageReceiverEditorComponent::findToggle (const juce::Button* button) const
@@ -374,14 +374,14 @@ void MIDIMessageReceiverEditorComponent::channelToggleClicked (int channel)
 {
     const auto shiftHeld = isShiftKeyDown();
     const auto on = channelToggles[channel]->getToggleState();
-    block.setParameterValue (Block::firstChannelOutputParameter + channel, on ? (float) (channel + 1) / 16.0f : 0.0f);
+    block.setParameterValue (ReceiverBlock::firstChannelOutputParameter + channel, on ? (float) (channel + 1) / 16.0f : 0.0f);
 
     if (! shiftHeld)
         return;
 
     for (int other = 0; other < numChannels; ++other)
         if (other != channel)
-            block.setParameterValue (Block::firstChannelOutputParameter + other, on ? 0.0f : (float) (other + 1) / 16.0f);
+            block.setParameterValue (ReceiverBlock::firstChannelOutputParameter + other, on ? 0.0f : (float) (other + 1) / 16.0f);
 }
 
 } // namespace vux

@@ -6,7 +6,7 @@
 namespace vux
 {
 
-using Block = MIDIMessageSender;
+using SenderBlock = MIDIMessageSender;
 
 MIDIMessageSenderEditorComponent::MIDIMessageSenderEditorComponent (MIDIMessageSender& blockToEdit)
     : block (blockToEdit)
@@ -79,12 +79,12 @@ void MIDIMessageSenderEditorComponent::updateControls()
 
     // Notified asynchronously: a transposition beyond the slider's reach is written back
     // clamped by the slider's own handler.
-    sliderTranspose.setValue (MidiEditorControls::transposeSemitones (p (Block::transposeParameter)), juce::sendNotificationAsync);
-    MidiEditorControls::selectNote (cbMinNote, p (Block::minNoteParameter));
-    MidiEditorControls::selectNote (cbMaxNote, p (Block::maxNoteParameter));
-    sliderChannellNumber.setValue (juce::roundToInt (p (Block::channelParameter) * 15.0f) + 1, juce::dontSendNotification);
-    cbMapAllToThisChannel.setToggleState (p (Block::forceChannelParameter) >= 0.5f, juce::dontSendNotification);
-    cbPassIncomingProgramChangeMessages.setToggleState (p (Block::passProgramChangeParameter) >= 0.5f, juce::dontSendNotification);
+    sliderTranspose.setValue (MidiEditorControls::transposeSemitones (p (SenderBlock::transposeParameter)), juce::sendNotificationAsync);
+    MidiEditorControls::selectNote (cbMinNote, p (SenderBlock::minNoteParameter));
+    MidiEditorControls::selectNote (cbMaxNote, p (SenderBlock::maxNoteParameter));
+    sliderChannellNumber.setValue (juce::roundToInt (p (SenderBlock::channelParameter) * 15.0f) + 1, juce::dontSendNotification);
+    cbMapAllToThisChannel.setToggleState (p (SenderBlock::forceChannelParameter) >= 0.5f, juce::dontSendNotification);
+    cbPassIncomingProgramChangeMessages.setToggleState (p (SenderBlock::passProgramChangeParameter) >= 0.5f, juce::dontSendNotification);
     sliderProgramChange.setValue (block.programToSend.load(), juce::dontSendNotification);
     sliderBankMSB.setValue (block.bankMSB.load(), juce::dontSendNotification);
     sliderBankLSB.setValue (block.bankLSB.load(), juce::dontSendNotification);
@@ -116,9 +116,9 @@ void MIDIMessageSenderEditorComponent::buttonClicked (juce::Button* button)
     else if (button == &tglSendBankSelect)
         block.sendBankSelect = on;
     else if (button == &cbMapAllToThisChannel)
-        block.setParameterValue (Block::forceChannelParameter, on ? 1.0f : 0.0f);
+        block.setParameterValue (SenderBlock::forceChannelParameter, on ? 1.0f : 0.0f);
     else if (button == &cbPassIncomingProgramChangeMessages)
-        block.setParameterValue (Block::passProgramChangeParameter, on ? 1.0f : 0.0f);
+        block.setParameterValue (SenderBlock::passProgramChangeParameter, on ? 1.0f : 0.0f);
 
     enableActivationSliders();
 }
@@ -135,15 +135,15 @@ void MIDIMessageSenderEditorComponent::sliderValueChanged (juce::Slider* slider)
     }
     else if (slider == &sliderChannellNumber)
     {
-        block.setParameterValue (Block::channelParameter, (float) (value - 1.0) / 15.0f);
+        block.setParameterValue (SenderBlock::channelParameter, (float) (value - 1.0) / 15.0f);
     }
     else if (slider == &sliderTranspose)
     {
         // Only a real change is written: the block reacts to every transposition it is given.
         const auto semitones = (int) value;
 
-        if (semitones != MidiEditorControls::transposeSemitones (block.getParameterValue (Block::transposeParameter)))
-            block.setParameterValue (Block::transposeParameter, MidiEditorControls::transposeValue (semitones));
+        if (semitones != MidiEditorControls::transposeSemitones (block.getParameterValue (SenderBlock::transposeParameter)))
+            block.setParameterValue (SenderBlock::transposeParameter, MidiEditorControls::transposeValue (semitones));
     }
 
     MidiEditorControls::offerTextEntry (*slider);
@@ -152,7 +152,7 @@ void MIDIMessageSenderEditorComponent::sliderValueChanged (juce::Slider* slider)
 void MIDIMessageSenderEditorComponent::comboBoxChanged (juce::ComboBox* box)
 {
     const auto value = (float) box->getSelectedItemIndex() / 127.0f;
-    block.setParameterValue (box == &cbMinNote ? Block::minNoteParameter : Block::maxNoteParameter, value);
+    block.setParameterValue (box == &cbMinNote ? SenderBlock::minNoteParameter : SenderBlock::maxNoteParameter, value);
 }
 
 } // namespace vux
