@@ -4,6 +4,11 @@
 find_package(X11 REQUIRED)
 target_link_libraries(vux_core PRIVATE X11::X11)
 
+# The X headers define macros with common names (Status, None, Success, KeyPress): files
+# that include them are never batched with others.
+set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/src/platform/KeyboardModifiers.cpp" PROPERTIES
+    SKIP_UNITY_BUILD_INCLUSION ON)
+
 # Stacking windows uses the class library's own X connection, declared only with the X
 # headers: that file is compiled on its own, without the shared precompiled headers, which
 # leave them out.
