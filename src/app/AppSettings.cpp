@@ -227,6 +227,10 @@ juce::Result replaceFile (const juce::File& target, const juce::MemoryBlock& byt
 {
     const auto temporary = target.getSiblingFile ("." + target.getFileName() + ".importing");
 
+    // Before anything was ever saved (a first start), the settings folder does not exist yet.
+    if (const auto folder = target.getParentDirectory().createDirectory(); folder.failed())
+        return juce::Result::fail ("could not make " + target.getParentDirectory().getFullPathName());
+
     if (! temporary.replaceWithData (bytes.getData(), bytes.getSize()))
         return juce::Result::fail ("could not write " + temporary.getFullPathName());
 
