@@ -1,8 +1,9 @@
 // Runs the real Vuxstage under the test display on a JACK dummy server of its own, with a show
 // whose rackspace holds an audio file player: lane 1 a 440 Hz sine that sox made at -6 dBFS,
-// on outputs 1/2, wired to the audio output. Started through the transport, the program's
-// JACK outputs carry the sine at its level, as jack_rec records them and sox measures them;
-// stopped, they are silent.
+// on outputs 1/2, wired to the audio output. A click with xdotool on the play button at the top
+// of the right pane starts the play head: the program's JACK outputs carry the sine at its
+// level, as jack_rec records them and sox measures them; a second click stops it, and they are
+// silent.
 #include "support/AppProcess.h"
 #include "support/DesktopTools.h"
 #include "support/JackRecording.h"
@@ -104,6 +105,18 @@ protected:
         return show;
     }
 
+    /** Clicks the play/stop button in the main window as a user would. It sits at the top of
+        the right pane, 287 pixels from the pane's right edge, which is the window's: below the
+        menu bar (24) and the top bar (56), in the pane's strip of 32. */
+    static void clickPlayStop (const juce::String& mainWindow)
+    {
+        const auto width = test::windowArea (mainWindow).getWidth();
+        const auto button = juce::Point<int> (width - 287 + 16, 24 + 56 + 16);
+        test::runTool ({ "xdotool", "windowfocus", "--sync", mainWindow });
+        test::runTool ({ "xdotool", "mousemove", "--window", mainWindow, juce::String (button.x), juce::String (button.y),
+                         "click", "1" });
+    }
+
     void oscsend (const juce::StringArray& message) const
     {
         ASSERT_TRUE (test::oscsend (listeningPort, message)) << "oscsend (liblo-tools) is needed";
@@ -143,8 +156,17 @@ TEST_F (FilePlayerRun, TheTransportPlaysTheLaneOnTheJackOutputsAndStopsIt)
         return dump.getMessages().contains ("/RackspaceListEnd");
     })) << app.getOutput();
 
-    const auto playing = record ("playing.wav", [&] { oscsend ({ "/Play", "f", "1" }); });
-    const auto stopped = record ("stopped.wav", [&] { oscsend ({ "/Play", "f", "0" }); });
+    // The show names the main window; the splash screen ("Vuxstage") must be gone before a
+    // click, or the click may land while the window is not yet taking them.
+    const auto mainWindow = test::findShownWindow ("Player", 1024);
+    ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
+    ASSERT_TRUE (test::waitFor ([] { return test::findWindows ("^Vuxstage$").joinIntoString ("").isEmpty(); }));
+
+    // Each take begins after its click, so the click's own time never shortens it.
+    clickPlayStop (mainWindow);
+    const auto playing = record ("playing.wav", [] {});
+    clickPlayStop (mainWindow);
+    const auto stopped = record ("stopped.wav", [] {});
 
     // A second in the middle of the take, well after the start.
     for (const auto channel : { 1, 2 })
