@@ -1,12 +1,14 @@
 // Colours any text as the script editor does. The editor stops colouring a line at a token
 // that does not move forward, so such a token only leaves the rest uncoloured; what must
 // hold is that reading never runs past the text or faults on it.
+#include "app/Utf8Text.h"
 #include "script/editor/VXScriptCodeTokeniser.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     juce::CodeDocument document;
-    document.replaceAllContent (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
+    // Script files reach the editor as the program reads any text file.
+    document.replaceAllContent (vux::Utf8Text::fromData (data, size));
 
     vux::VXScriptCodeTokeniser tokeniser;
     juce::CodeDocument::Iterator source (document);

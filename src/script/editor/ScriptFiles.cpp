@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/GuardedXmlReader.h"
+#include "app/Utf8Text.h"
 #include "script/editor/CodeEditorTab.h"
 #include "script/editor/ScriptView.h"
 #include "script/editor/VXCodeEditorComponent.h"
@@ -67,7 +68,8 @@ juce::String readScript (const juce::File& file)
         return {};
     }
 
-    return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    // Text that is not well-formed UTF-8 would make the editor's document read past its end.
+    return Utf8Text::fromData (bytes.getData(), bytes.getSize());
 }
 } // namespace
 
