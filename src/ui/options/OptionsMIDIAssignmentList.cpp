@@ -20,7 +20,7 @@ constexpr int panelWidth = 540, panelHeight = 310;
 const char* const learnTooltip = "Learn MIDI by clicking this button and moving/pressing your MIDI controller.\n"
                                  "Hold SHIFT key while clicking to clear this assignment.";
 
-struct RowSpec
+struct RowLayout
 {
     int y, mappingIndex;
     const char* name;
@@ -31,7 +31,7 @@ struct RowSpec
 };
 
 // Top to bottom; the tuner's row shows its assignment like every other row.
-const RowSpec rowSpecs[] = {
+const RowLayout rowLayouts[] = {
     { 0, 1, "Move up:", "Use a MIDI message to switch to the previous variation or rackspace",
       "lblVariationUp", "btnLearnMidiUp", "tglMidiUpMomentary" },
     { 27, 0, "Move down:", "Use a MIDI message to switch to the next variation or rackspace",
@@ -56,9 +56,9 @@ const RowSpec rowSpecs[] = {
 
 int rowY (int mappingIndex)
 {
-    for (const auto& spec : rowSpecs)
-        if (spec.mappingIndex == mappingIndex)
-            return spec.y;
+    for (const auto& row : rowLayouts)
+        if (row.mappingIndex == mappingIndex)
+            return row.y;
 
     return 0;
 }
@@ -72,9 +72,9 @@ MIDIControlListener& listener()
 //==============================================================================
 OptionsMIDIAssignmentList::OptionsMIDIAssignmentList()
 {
-    for (const auto& spec : rowSpecs)
-        addRow (spec.mappingIndex, spec.name, spec.tooltip, spec.assignment, spec.learn,
-                spec.momentary != nullptr ? spec.momentary : "");
+    for (const auto& row : rowLayouts)
+        addRow (row.mappingIndex, row.name, row.tooltip, row.assignment, row.learn,
+                row.momentary != nullptr ? row.momentary : "");
 
     tglVariationSwitchingOnly = std::make_unique<juce::ToggleButton> ("Variation switching only");
     tglVariationSwitchingOnly->setName ("tglVariationSwitchingOnly");
