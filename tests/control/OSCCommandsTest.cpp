@@ -37,9 +37,9 @@ struct OSCCommands : test::OSCFixture
         setlists.clear();
 
         for (auto* name : { "Alpha", "Beta", "Gamma" })
-            master.createSong (name);
+            master().createSong (name);
 
-        setlists.createSetlist ("Second")->addSong (master.getSong (2), false);
+        setlists.createSetlist ("Second")->addSong (master().getSong (2), false);
         setlists.createSetlist ("Third");
         test::runPendingMessages();
         reset();
@@ -69,9 +69,9 @@ struct OSCCommands : test::OSCFixture
     {
         Globals::getInstance().setSetlistMode (false);
         setlists.selectSetlist (0);
-        master.selectSong (0, 0);
+        master().selectSong (0, 0);
 
-        for (auto* setlist : { &master, setlists.getSetlist (1) })
+        for (auto* setlist : { &master(), setlists.getSetlist (1) })
             for (auto* song : setlist->songs)
             {
                 song->currentPart = 0;
@@ -151,7 +151,8 @@ struct OSCCommands : test::OSCFixture
     }
 
     SetlistManager& setlists = SetlistManager::createInstance();
-    Setlist& master = setlists.getMasterList();
+    /** Looked up at each use: clearing the setlists makes a new master list. */
+    Setlist& master() { return setlists.getMasterList(); }
 };
 
 struct CommandCase
@@ -448,7 +449,7 @@ TEST_F (OSCCommands, SetlistAndSongListsTakeARangeAndNarrowTheirNames)
     settings().setValue ("OSCRemoteClientIsLemur", false);
 
     // Songs of the active setlist: never past its last song.
-    master.getSong (1)->songName = juce::String::repeatedString ("b", 300);
+    master().getSong (1)->songName = juce::String::repeatedString ("b", 300);
     send ("/SetList/GetSongList", (I) 1, (I) 10);
     EXPECT_EQ (test::lines (takeArrived ({ "/Song" })),
                test::lines ({ "/SongListStart s \"All Songs\"", "/SongName1 s \"" + juce::String::repeatedString ("b", 255) + "\"",

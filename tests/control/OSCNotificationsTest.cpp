@@ -63,7 +63,8 @@ struct OSCNotifications : test::OSCFixture
     }
 
     SetlistManager& setlists = SetlistManager::createInstance();
-    Setlist& master = setlists.getMasterList();
+    /** Looked up at each use: clearing the setlists makes a new master list. */
+    Setlist& master() { return setlists.getMasterList(); }
 };
 
 TEST_F (OSCNotifications, ASongSwitchSendsTheSongBundleThenTheNeighbours)
@@ -71,11 +72,11 @@ TEST_F (OSCNotifications, ASongSwitchSendsTheSongBundleThenTheNeighbours)
     ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
 
     for (auto* name : { "Alpha", "Beta", "Gamma" })
-        master.createSong (name);
+        master().createSong (name);
 
     test::runPendingMessages();
     takeArrived();
-    master.selectSong (1, 2);
+    master().selectSong (1, 2);
     test::runPendingMessages();
 
     const auto arrived = takeArrived();
@@ -97,11 +98,11 @@ TEST_F (OSCNotifications, ASongSwitchSendsTheSongBundleThenTheNeighbours)
     EXPECT_EQ (tagOf (10), tagOf (9));
 
     // The first song has no previous one, the last no next one.
-    master.selectSong (0, 0);
+    master().selectSong (0, 0);
     test::runPendingMessages();
     EXPECT_TRUE (withoutTags (takeArrived()).contains ("/PrevSongName s \"\""));
 
-    master.selectSong (2, 0);
+    master().selectSong (2, 0);
     test::runPendingMessages();
     EXPECT_TRUE (withoutTags (takeArrived()).contains ("/NextSongName s \"\""));
 
@@ -110,7 +111,7 @@ TEST_F (OSCNotifications, ASongSwitchSendsTheSongBundleThenTheNeighbours)
     ASSERT_TRUE (client.bindToPort (0, "127.0.0.1"));
     settings().setValue ("OSCRemoteClientListeningPort", client.getBoundPort());
     OSCServer::getInstance().applySettings();
-    master.selectSong (0, 0);
+    master().selectSong (0, 0);
     test::runPendingMessages();
 
     char packet[4096] = {};
@@ -136,11 +137,11 @@ TEST_F (OSCNotifications, NamesAreNarrowedToLatin1AndTo255Characters)
     EXPECT_EQ (OSCUtils::narrow (juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9")),
                juce::String::fromUTF8 ("Caf\xc3\xa9 ? ?")) << "beyond Latin-1 each character becomes \"?\", none ends the name";
 
-    auto& song = *master.createSong (longName);
+    auto& song = *master().createSong (longName);
     song.parts[0]->songPartName = juce::String::fromUTF8 ("\xc4\x80nfang");  // U+0100: low byte 0
     test::runPendingMessages();
     takeArrived();
-    master.selectSong (0, 0);
+    master().selectSong (0, 0);
     test::runPendingMessages();
 
     const auto arrived = withoutTags (takeArrived());
@@ -166,10 +167,10 @@ TEST_F (OSCNotifications, ViewsPartsTransposeAndTempoEachSendTheirMessage)
                               "/PartOverridesRackspace i 0", "/CurrentGlobalTranspose i -3", "/CurrentBPM f 120.900002" }));
 
     // In setlist mode, a current part holding a snapshot overrides its rackspace.
-    master.createSong ("Song");
-    master.selectSong (0, 0);
+    master().createSong ("Song");
+    master().selectSong (0, 0);
     Globals::getInstance().setSetlistMode (true);
-    ASSERT_TRUE (master.getActiveSong()->parts[0]->takeSnapshot());
+    ASSERT_TRUE (master().getActiveSong()->parts[0]->takeSnapshot());
     test::runPendingMessages();
     takeArrived();
     broadcast (MSG_SONG_PART_CHANGED);

@@ -144,13 +144,23 @@ TEST_F (OSCServerFixture, DisabledItNeitherReceivesNorSends)
     juce::Thread::sleep (200);
 
     configure (true);
+    EXPECT_TRUE (server.isConnected()) << "the port was free again";
     ASSERT_TRUE (settleAndSync());
     EXPECT_TRUE (calls.take().isEmpty()) << "what came while disabled was never received";
-    EXPECT_TRUE (dump.getMessages().isEmpty());
 
     server.sendMessage (juce::OSCMessage ("/sent/while/enabled"));
     ASSERT_TRUE (dump.sync());
-    EXPECT_EQ (test::lines (dump.getMessages()), test::lines (juce::StringArray ("/sent/while/enabled")));
+
+    // Only what this test sends counts: the show may tell the client of a change of its own
+    // once OSC is back, which is not what is checked here.
+    const auto arrived = dump.getMessages();
+    juce::StringArray sentByTest;
+
+    for (const auto& message : arrived)
+        if (message.startsWith ("/sent/") || message.startsWith ("/CurrentBPM"))
+            sentByTest.add (message);
+
+    EXPECT_EQ (test::lines (sentByTest), test::lines (juce::StringArray ("/sent/while/enabled"))) << "all that arrived: " << test::lines (arrived);
 }
 
 TEST_F (OSCServerFixture, TheReceiverListensOnLoopbackUnlessTheClientIsElsewhereAndRestartsOnAnyChange)

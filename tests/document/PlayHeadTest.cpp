@@ -259,7 +259,9 @@ TEST_F (TransportSteps, ThePositionFollowsTheSamplesNotWhenTheCallbacksCome)
         ASSERT_EQ (step.position.timeInSamples, block * 256);
 
         if (step.beat >= 0)
+        {
             EXPECT_LE (step.position.ppqPosition - step.beat, beatsPerBlock + 1.0e-9) << "at most a block after beat " << step.beat << " began";
+        }
     }
 
     EXPECT_EQ (listener.syncBeats.size(), 5u);

@@ -272,7 +272,9 @@ TEST_F (VuxDocument, DamagedCopiesOfAShowNeverCrashAndAFailedLoadLeavesTheOpenSh
         EXPECT_FALSE (manager.isLoading());
 
         if (result.failed())
+        {
             EXPECT_TRUE (openShow() == before) << result.getErrorMessage();
+        }
     }
 }
 

@@ -35,6 +35,10 @@ OscDump::OscDump() : port (findFreePort())
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Nothing of the test's own output is shared: were the test to crash, a dump left behind
+    // would otherwise hold the test runner's pipe open until the test's time-out.
+    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
     if (posix_spawnp (&pid, "oscdump", &actions, nullptr, pointers.data(), environ) != 0)
         pid = -1;
