@@ -12,19 +12,26 @@
 namespace vux::fuzz
 {
 
-/** XML text is stored as the blocks store their state; anything else is handed over as raw
-    state bytes. */
+/** XML text is stored in the layout the blocks store their state in (a magic number, the
+    text's size with its closing zero, the text); anything else is handed over as raw state
+    bytes. The text goes in as it came: the class library's one-line XML writer, which
+    would write it again, cannot write an element that follows a text and has children of
+    its own (it reaches for a missing line break), and the blocks never build such XML. */
 inline juce::MemoryBlock blockStateFrom (const std::uint8_t* data, std::size_t size)
 {
     juce::MemoryBlock state;
     const auto* text = reinterpret_cast<const char*> (data);
 
-    if (juce::CharPointer_UTF8::isValidString (text, (int) size))
-        if (const auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) size)))
-        {
-            juce::AudioProcessor::copyXmlToBinary (*xml, state);
-            return state;
-        }
+    if (juce::CharPointer_UTF8::isValidString (text, (int) size)
+        && juce::parseXML (juce::String::fromUTF8 (text, (int) size)) != nullptr)
+    {
+        juce::MemoryOutputStream out (state, false);
+        out.writeInt ((int) 0x21324356);
+        out.writeInt ((int) size + 1);
+        out.write (data, size);
+        out.writeByte (0);
+        return state;
+    }
 
     state.append (data, size);
     return state;
