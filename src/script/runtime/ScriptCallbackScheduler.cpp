@@ -28,6 +28,11 @@ ScriptCallbackScheduler::ScriptCallbackScheduler (int queueCapacity)
 {
     sem_init (&wakeUp, 0, 0);
 
+    // The class library keeps a record of its threads that it makes on first use and
+    // destroys at exit. Made here, before this scheduler exists, it is destroyed after the
+    // program's own scheduler stops its thread, which uses it until then.
+    juce::ignoreUnused (juce::Thread::getCurrentThread());
+
     ScriptCallbackScheduler* none = nullptr;
     schedulerInstance.compare_exchange_strong (none, this);
 
