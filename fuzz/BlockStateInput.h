@@ -3,6 +3,8 @@
 // What the targets that restore a block's saved state share: the fuzzer's bytes turned into a
 // state (the process set-up is FuzzSupport's).
 
+#include "app/GuardedXmlReader.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
@@ -12,7 +14,7 @@
 namespace vux::fuzz
 {
 
-/** XML text is stored in the layout the blocks store their state in (a magic number, the
+/** XML text that the program's reader takes is stored in the layout the blocks store their state in (a magic number, the
     text's size with its closing zero, the text); anything else is handed over as raw state
     bytes. The text goes in as it came: the class library's one-line XML writer, which
     would write it again, cannot write an element that follows a text and has children of
@@ -23,7 +25,7 @@ inline juce::MemoryBlock blockStateFrom (const std::uint8_t* data, std::size_t s
     const auto* text = reinterpret_cast<const char*> (data);
 
     if (juce::CharPointer_UTF8::isValidString (text, (int) size)
-        && juce::parseXML (juce::String::fromUTF8 (text, (int) size)) != nullptr)
+        && GuardedXmlReader::parseText (juce::String::fromUTF8 (text, (int) size)) != nullptr)
     {
         juce::MemoryOutputStream out (state, false);
         out.writeInt ((int) 0x21324356);

@@ -159,6 +159,24 @@ juce::String describe (const juce::File& file)
     return "\"" + file.getFullPathName() + "\"";
 }
 
+/** True when the text ends inside a hexadecimal character reference ("&#x" and at most its
+    digits, no ';'). The class library's parser steps over the character that ends such a
+    reference without looking at it, and at the end of the text that is the terminating
+    zero: it reads on past the text. */
+bool endsInsideHexReference (const char* text, size_t size)
+{
+    size_t digits = 0;
+
+    while (digits < size && digits <= 8 && juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) text[size - 1 - digits]) >= 0)
+        ++digits;
+
+    if (digits > 8 || size - digits < 3)
+        return false;
+
+    const auto* reference = text + size - digits - 3;
+    return reference[0] == '&' && reference[1] == '#' && (reference[2] == 'x' || reference[2] == 'X');
+}
+
 /** Closes the descriptor when it goes. */
 struct ScopedDescriptor
 {
@@ -333,6 +351,9 @@ juce::Result GuardedXmlReader::checkText (const juce::String& text)
 
     if (shape.instructionInElement)
         return juce::Result::fail ("The XML has a processing instruction inside an element, which is not accepted.");
+
+    if (endsInsideHexReference (utf8, numBytes))
+        return juce::Result::fail ("The XML ends inside a character reference.");
 
     return juce::Result::ok();
 }

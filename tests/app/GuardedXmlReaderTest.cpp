@@ -89,6 +89,11 @@ TEST_F (GuardedXml, WhatTheParserMishandlesIsRefused)
         // After a broken character reference it reads a value on past its closing quote, and
         // what looked like the next value is read as markup.
         { "<a><b v=\"&#x\" w=\"x\" z=\"<?p?>t\"/></a>", instruction },
+        // A text that ends inside a hexadecimal character reference: the parser steps over the
+        // terminating zero and reads on past the text (found by fuzzing).
+        { "<XP_PRESET><p&#x", "The XML ends inside a character reference." },
+        { "<a v=\"&#X1F", "The XML ends inside a character reference." },
+        { "<a>&#x12345678", "The XML ends inside a character reference." },
     };
 
     for (const auto& [text, message] : refused)
@@ -96,6 +101,14 @@ TEST_F (GuardedXml, WhatTheParserMishandlesIsRefused)
         juce::String problem;
         EXPECT_EQ (GuardedXmlReader::parseText (text, &problem), nullptr) << text;
         EXPECT_EQ (problem, message) << text;
+    }
+
+    // Nine digits end the reference inside the text; so does any other character.
+    for (auto* text : { "<a>&#x123456789", "<a>&#xg", "<a>&#12" })
+    {
+        juce::String problem;
+        EXPECT_EQ (GuardedXmlReader::parseText (text, &problem), nullptr) << text;
+        EXPECT_NE (problem, "The XML ends inside a character reference.") << text;
     }
 
     // The declaration ahead of the root is no instruction inside an element.
