@@ -207,6 +207,11 @@ namespace
     parses, with the root PROPERTIES and nothing the class library's reader mishandles. */
 juce::Result checkSettingsDocument (const juce::File& file)
 {
+    // The class library reads the settings file's bytes as they stand when it loads them
+    // again, so the file itself must be what the guarded reader accepts, not only its text.
+    if (const auto bytes = GuardedXmlReader::checkFile (file); bytes.failed())
+        return bytes;
+
     juce::String problem;
     const auto xml = GuardedXmlReader::parseFile (file, &problem);
 

@@ -159,22 +159,54 @@ juce::String describe (const juce::File& file)
     return "\"" + file.getFullPathName() + "\"";
 }
 
-/** True when the text ends inside a hexadecimal character reference ("&#x" and at most its
-    digits, no ';'). The class library's parser steps over the character that ends such a
-    reference without looking at it, and at the end of the text that is the terminating
-    zero: it reads on past the text. */
-bool endsInsideHexReference (const char* text, size_t size)
+/** True when `text` at `at` holds `count` or fewer (at least one) characters of which
+    `isDigit` approves, then a ';'. */
+template <typename IsDigit>
+bool isNumberThenSemicolon (const char* text, size_t size, size_t at, size_t count, IsDigit isDigit)
 {
     size_t digits = 0;
 
-    while (digits < size && digits <= 8 && juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) text[size - 1 - digits]) >= 0)
+    while (at + digits < size && digits <= count && isDigit (text[at + digits]))
         ++digits;
 
-    if (digits > 8 || size - digits < 3)
-        return false;
+    return digits > 0 && digits <= count && at + digits < size && text[at + digits] == ';';
+}
 
-    const auto* reference = text + size - digits - 3;
-    return reference[0] == '&' && reference[1] == '#' && (reference[2] == 'x' || reference[2] == 'X');
+/** The reference that an '&' at `at` begins is one of XML's own five or a character number
+    ("&#65;", "&#x41;"). Entity declarations are refused, so no other name means anything;
+    and the class library's parser mishandles what else it may meet: it steps over the zero
+    that ends a text cut short inside "&#x", and reads an undeclared name as more XML. */
+bool isPlainReference (const char* text, size_t size, size_t at)
+{
+    for (auto* name : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+        if (startsWithAtIgnoringCase (text, size, at, name))
+            return true;
+
+    const auto isDecimal = [] (char c) { return c >= '0' && c <= '9'; };
+    const auto isHex = [] (char c) { return juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) c) >= 0; };
+
+    if (startsWithAtIgnoringCase (text, size, at, "&#x"))
+        return isNumberThenSemicolon (text, size, at + 3, 8, isHex);
+
+    return startsWithAt (text, size, at, "&#") && isNumberThenSemicolon (text, size, at + 2, 12, isDecimal);
+}
+
+/** An '&' outside comments and CDATA sections that begins anything but a plain reference. */
+bool hasOtherReference (const char* text, size_t size)
+{
+    for (size_t i = 0; i < size;)
+    {
+        if (startsWithAt (text, size, i, "<!--"))
+            i = skipPast (text, size, i + 4, "-->");
+        else if (startsWithAt (text, size, i, "<![CDATA["))
+            i = skipPast (text, size, i + 9, "]]>");
+        else if (text[i] == '&' && ! isPlainReference (text, size, i))
+            return true;
+        else
+            ++i;
+    }
+
+    return false;
 }
 
 /** Closes the descriptor when it goes. */
@@ -352,8 +384,8 @@ juce::Result GuardedXmlReader::checkText (const juce::String& text)
     if (shape.instructionInElement)
         return juce::Result::fail ("The XML has a processing instruction inside an element, which is not accepted.");
 
-    if (endsInsideHexReference (utf8, numBytes))
-        return juce::Result::fail ("The XML ends inside a character reference.");
+    if (hasOtherReference (utf8, numBytes))
+        return juce::Result::fail ("The XML has a reference that is neither one of XML's own entities nor a character number.");
 
     return juce::Result::ok();
 }

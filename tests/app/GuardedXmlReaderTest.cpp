@@ -74,6 +74,7 @@ TEST_F (GuardedXml, WhatTheParserMishandlesIsRefused)
 {
     const juce::String entities = "The XML declares entities, which are not accepted.";
     const juce::String instruction = "The XML has a processing instruction inside an element, which is not accepted.";
+    const juce::String reference = "The XML has a reference that is neither one of XML's own entities nor a character number.";
 
     const std::pair<const char*, juce::String> refused[] = {
         // Names itself: the class library's parser expands it until the stack runs out.
@@ -91,9 +92,16 @@ TEST_F (GuardedXml, WhatTheParserMishandlesIsRefused)
         { "<a><b v=\"&#x\" w=\"x\" z=\"<?p?>t\"/></a>", instruction },
         // A text that ends inside a hexadecimal character reference: the parser steps over the
         // terminating zero and reads on past the text (found by fuzzing).
-        { "<XP_PRESET><p&#x", "The XML ends inside a character reference." },
-        { "<a v=\"&#X1F", "The XML ends inside a character reference." },
-        { "<a>&#x12345678", "The XML ends inside a character reference." },
+        { "<XP_PRESET><p&#x", reference },
+        { "<a v=\"&#X1F", reference },
+        { "<a>&#x12345678", reference },
+        // An undeclared name is read as more XML, past the end of what it stood for (found by
+        // fuzzing); other references are no XML either.
+        { "<a>S&<;>\n</a>", reference },
+        { "<a>&nbsp;</a>", reference },
+        { "<a v=\"&#x123456789;\"/>", reference },
+        { "<a>&#1a;</a>", reference },
+        { "<a>fish & chips</a>", reference },
     };
 
     for (const auto& [text, message] : refused)
@@ -103,21 +111,15 @@ TEST_F (GuardedXml, WhatTheParserMishandlesIsRefused)
         EXPECT_EQ (problem, message) << text;
     }
 
-    // Nine digits end the reference inside the text; so does any other character.
-    for (auto* text : { "<a>&#x123456789", "<a>&#xg", "<a>&#12" })
-    {
-        juce::String problem;
-        EXPECT_EQ (GuardedXmlReader::parseText (text, &problem), nullptr) << text;
-        EXPECT_NE (problem, "The XML ends inside a character reference.") << text;
-    }
-
     // The declaration ahead of the root is no instruction inside an element.
     EXPECT_NE (GuardedXmlReader::parseText ("<?xml version=\"1.0\"?><?style x?><a>t</a>"), nullptr);
 
-    // The built-in ones stay.
-    const auto plain = GuardedXmlReader::parseText ("<a v=\"&lt;&amp;&#65;\"/>");
+    // The built-in ones stay, and so do character numbers; comments and CDATA hold an '&' as
+    // it stands.
+    const auto plain = GuardedXmlReader::parseText ("<a v=\"&lt;&amp;&#65;&#x42;&QUOT;\"><!-- & --><![CDATA[&]]></a>");
     ASSERT_NE (plain, nullptr);
-    EXPECT_EQ (plain->getStringAttribute ("v"), "<&A");
+    EXPECT_EQ (plain->getStringAttribute ("v"), "<&AB\"");
+    EXPECT_EQ (plain->getAllSubText(), "&");
 }
 
 TEST_F (GuardedXml, OnlyRegularFilesAreOpenedAndNothingBlocks)

@@ -142,6 +142,18 @@ TEST_F (OptionsAdvancedTest, AFileThatIsNotASettingsDocumentChangesNothing)
         EXPECT_EQ (after, before) << body;
         EXPECT_EQ (settings().getIntValue ("dynamicMaxRackspaces"), 8);
     }
+
+    // Bytes that are not UTF-8: the class library reads the settings file as it stands when it
+    // loads it again, and runs past the end of a sequence cut short (found by fuzzing).
+    const char notUtf8[] = "<PROPERTIES><VALUE name=\"dynamicMaxRackspaces\" val=\"21\"/></PROPERTIES>\xf6\xf6";
+    const auto file = writeSettings ("latin.vxsettings", {});
+    ASSERT_TRUE (file.replaceWithData (notUtf8, sizeof (notUtf8) - 1));
+    EXPECT_TRUE (AppSettings::getInstance().importSettingsFile (file).contains ("The XML is not UTF-8 text."));
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (settings().getFile().loadFileAsData (after));
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (settings().getIntValue ("dynamicMaxRackspaces"), 8);
 }
 
 TEST_F (OptionsAdvancedTest, AFailedCopyRestoresTheSettingsAndSaysSo)
