@@ -191,20 +191,14 @@ bool isPlainReference (const char* text, size_t size, size_t at)
     return startsWithAt (text, size, at, "&#") && isNumberThenSemicolon (text, size, at + 2, 12, isDecimal);
 }
 
-/** An '&' outside comments and CDATA sections that begins anything but a plain reference. */
+/** An '&' anywhere that begins anything but a plain reference. Comments and CDATA sections
+    are not spared: inside a tag the parser does not take them for what they look like. */
 bool hasOtherReference (const char* text, size_t size)
 {
-    for (size_t i = 0; i < size;)
-    {
-        if (startsWithAt (text, size, i, "<!--"))
-            i = skipPast (text, size, i + 4, "-->");
-        else if (startsWithAt (text, size, i, "<![CDATA["))
-            i = skipPast (text, size, i + 9, "]]>");
-        else if (text[i] == '&' && ! isPlainReference (text, size, i))
+    for (const auto* at = static_cast<const char*> (std::memchr (text, '&', size)); at != nullptr;
+         at = static_cast<const char*> (std::memchr (at + 1, '&', size - (size_t) (at + 1 - text))))
+        if (! isPlainReference (text, size, (size_t) (at - text)))
             return true;
-        else
-            ++i;
-    }
 
     return false;
 }

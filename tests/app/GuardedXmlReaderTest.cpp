@@ -102,6 +102,9 @@ TEST_F (GuardedXml, WhatTheParserMishandlesIsRefused)
         { "<a v=\"&#x123456789;\"/>", reference },
         { "<a>&#1a;</a>", reference },
         { "<a>fish & chips</a>", reference },
+        // What looks like a CDATA section inside a tag is none to the parser (found by fuzzing).
+        { "<P><l s<![CDATA[&#x", reference },
+        { "<a><!-- fish & chips --></a>", reference },
     };
 
     for (const auto& [text, message] : refused)
@@ -114,12 +117,11 @@ TEST_F (GuardedXml, WhatTheParserMishandlesIsRefused)
     // The declaration ahead of the root is no instruction inside an element.
     EXPECT_NE (GuardedXmlReader::parseText ("<?xml version=\"1.0\"?><?style x?><a>t</a>"), nullptr);
 
-    // The built-in ones stay, and so do character numbers; comments and CDATA hold an '&' as
-    // it stands.
-    const auto plain = GuardedXmlReader::parseText ("<a v=\"&lt;&amp;&#65;&#x42;&QUOT;\"><!-- & --><![CDATA[&]]></a>");
+    // The built-in ones stay, and so do character numbers.
+    const auto plain = GuardedXmlReader::parseText ("<a v=\"&lt;&amp;&#65;&#x42;&QUOT;\">&gt;&#x263A;</a>");
     ASSERT_NE (plain, nullptr);
     EXPECT_EQ (plain->getStringAttribute ("v"), "<&AB\"");
-    EXPECT_EQ (plain->getAllSubText(), "&");
+    EXPECT_EQ (plain->getAllSubText(), juce::String (">") + juce::String::charToString ((juce::juce_wchar) 0x263A));
 }
 
 TEST_F (GuardedXml, OnlyRegularFilesAreOpenedAndNothingBlocks)
