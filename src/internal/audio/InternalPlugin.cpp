@@ -61,10 +61,8 @@ void InternalPlugin::storeState (const juce::XmlElement& state, juce::MemoryBloc
 
 std::unique_ptr<juce::XmlElement> InternalPlugin::readXmlState (const void* data, int size)
 {
-    // storeState()'s layout: a magic number, the text's length and the text, then a zero.
-    constexpr juce::uint32 magic = 0x21324356;
-
-    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+    // storeState()'s layout: the magic number, the text's length and the text, then a zero.
+    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt (data) != stateBlockMagic)
         return {};
 
     const auto declared = (juce::int32) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));

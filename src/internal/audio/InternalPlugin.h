@@ -28,6 +28,9 @@ protected:
     explicit InternalPlugin (const BusesProperties& buses);
 
 public:
+    /** The number a block's state block begins with, before the length and the text of its
+        XML (the class library's own layout for XML kept as binary). */
+    static constexpr juce::uint32 stateBlockMagic = 0x21324356;
 
     //==============================================================================
     /** After activation, widgets bound to this block re-apply their values to it. */
