@@ -43,7 +43,8 @@ vux_use_build() {
 
 vux_build() {
   local jobs
-  jobs="$(nproc)"
+  # VUX_JOBS shares the machine when several builds run at once.
+  jobs="${VUX_JOBS:-$(nproc)}"
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
   # Several checkouts share one cache.
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$VUX_ROOT}" CCACHE_NOHASHDIR=1
