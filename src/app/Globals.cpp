@@ -91,6 +91,8 @@ Globals::~Globals()
 
     if (midiInputActivity != nullptr)
         deviceManager.removeMidiInputCallback ({}, midiInputActivity.get());
+
+    midiOutLight = nullptr;
 }
 
 //==============================================================================
@@ -199,6 +201,7 @@ void Globals::createActivityLights()
         deviceManager.removeMidiInputCallback ({}, midiInputActivity.get());
 
     midiInputActivity.reset();
+    midiOutLight = nullptr;
 
     if (userInterfaceFactory == nullptr)
         return;
@@ -211,6 +214,15 @@ void Globals::createActivityLights()
 
     midiInputActivity = std::make_unique<MidiInputActivity> (*midiInIndicator);
     deviceManager.addMidiInputCallback ({}, midiInputActivity.get());
+    midiOutLight = midiOutIndicator.get();
+}
+
+void Globals::flashMidiOutActivity() noexcept
+{
+    midiOutActivity.fetch_add (1, std::memory_order_relaxed);
+
+    if (auto* light = midiOutLight.load())
+        light->flash();
 }
 
 void Globals::createScriptScheduler()

@@ -109,6 +109,10 @@ public:
     ActivityLight* getMidiOutIndicator() const noexcept   { return midiOutIndicator.get(); }
     ActivityLight* getMidiClockIndicator() const noexcept { return midiClockIndicator.get(); }
 
+    /** Makes the three lights through the user-interface factory (none without one).
+        Start-up calls it once. Message thread. */
+    void createActivityLights();
+
     /** The lyrics and chords window, made (hidden) on first use; callers show it. */
     VXChordProWindow* getChordProWindow();
 
@@ -253,9 +257,10 @@ public:
     /** True while the output is one that Globals keeps open. Takes the MIDI output lock. */
     bool isOpenMidiOutput (const MidiOutputSink* output) const;
 
-    /** Lights the MIDI output activity light for a moment. Any thread, the audio thread
-        included: it only counts, and the light (with the main views) follows the count. */
-    void flashMidiOutActivity() noexcept                     { midiOutActivity.fetch_add (1, std::memory_order_relaxed); }
+    /** Lights the MIDI output activity light for a moment and counts the flash. Any thread,
+        the audio thread included: the light only takes the request, which the message
+        thread shows. */
+    void flashMidiOutActivity() noexcept;
     juce::uint32 getMidiOutActivityCount() const noexcept    { return midiOutActivity.load (std::memory_order_relaxed); }
 
     //==============================================================================
@@ -294,7 +299,6 @@ private:
     void showSplashScreen();
     void createMidiMonitorWindow();
     void checkScriptingKey();
-    void createActivityLights();
     void createScriptScheduler();
     void createFirstRackSpace();
 
@@ -337,6 +341,7 @@ private:
     juce::StringArray midiOutputNames;
     mutable juce::CriticalSection midiOutputLock;
     std::atomic<juce::uint32> midiOutActivity { 0 };
+    std::atomic<ActivityLight*> midiOutLight { nullptr };   // the light senders flash, read on any thread
 
     float panelScaleFactor = 1.0f;
     std::atomic<float> masterGain { 1.0f };

@@ -39,6 +39,13 @@ public:
     /** The names of the outputs, ordered as getInputNames(). */
     juce::StringArray getOutputNames() const;
 
+    /** What a list of ports says when there are none of its kind, rather than showing
+        nothing (a computer without MIDI hardware has none). */
+    static constexpr const char* noInputsText = "No MIDI input devices found";
+    static constexpr const char* noOutputsText = "No MIDI output devices found";
+
+    static const char* getNoDevicesText (bool isInput) noexcept    { return isInput ? noInputsText : noOutputsText; }
+
     /** An open input; destroying it closes the input. */
     class InputConnection
     {

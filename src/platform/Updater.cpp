@@ -11,7 +11,7 @@ Updater& Updater::getShared()
 
 juce::String Updater::checkForUpdates() const
 {
-    return "No update feed is configured for this build of Vuxstage.";
+    return noFeedText;
 }
 
 } // namespace vux

@@ -14,10 +14,18 @@ public:
     static Updater& getShared();
 
     void setAutomaticallyChecksForUpdates (bool shouldCheck) noexcept { automaticChecks = shouldCheck; }
-    bool getAutomaticallyChecksForUpdates() const noexcept            { return automaticChecks; }
+
+    /** True only while there is a feed to check: without one, automatic checks are off
+        whatever the setting says. */
+    bool getAutomaticallyChecksForUpdates() const noexcept            { return automaticChecks && hasUpdateFeed(); }
 
     void setFeedURL (const juce::String& url)                          { feedURL = url; }
     const juce::String& getFeedURL() const noexcept                    { return feedURL; }
+
+    /** False while no update feed is configured, as in this build. */
+    bool hasUpdateFeed() const noexcept                                { return feedURL.isNotEmpty(); }
+
+    static constexpr const char* noFeedText = "No update feed is configured for this build of Vuxstage.";
 
     /** What a check finds: the text to show the user. */
     juce::String checkForUpdates() const;

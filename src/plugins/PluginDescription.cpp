@@ -40,6 +40,11 @@ PluginDescription::PluginDescription (const juce::PluginDescription& other)
 {
     if (uniqueId == 0)
         uniqueId = deprecatedUid;
+
+    // The class library names a VST plug-in after its file and keeps the name the plug-in
+    // reports as the descriptive name; users know it by the latter.
+    if (pluginFormatName == "VST" && descriptiveName.trim().isNotEmpty())
+        name = descriptiveName.trim();
 }
 
 juce::String PluginDescription::createIdentifierString() const

@@ -17,7 +17,9 @@ class PluginDescription : public juce::PluginDescription
 public:
     PluginDescription() = default;
 
-    /** Takes over the class library's fields; the flags get their defaults. */
+    /** Takes over the class library's fields; the flags get their defaults. A VST plug-in
+        is named by the name it reports (the class library's descriptive name) rather than
+        by its file. */
     explicit PluginDescription (const juce::PluginDescription& other);
 
     /** The plug-in's id within its file. */

@@ -6,6 +6,13 @@
 namespace vux
 {
 
+namespace
+{
+// The picture behind the texts is a dark stage: the texts are light, the link a light blue.
+const juce::Colour textColour (0xffd4d9e2);
+const juce::Colour linkColour (0xff8cc4ff);
+} // namespace
+
 AboutBox::AboutBox()
     : link (webAddress, juce::URL (webAddress))
 {
@@ -15,7 +22,8 @@ AboutBox::AboutBox()
     lblAppVersion.setText (makeVersionText(), juce::dontSendNotification);
 
     link.setTooltip (webAddress);
-    link.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xff1e1e1e));
+    link.setFont (linkFont(), false);
+    link.setColour (juce::HyperlinkButton::textColourId, linkColour);
     addAndMakeVisible (link);
 
     // The start-up picture, which the program draws itself.
@@ -33,7 +41,7 @@ void AboutBox::setUpLabel (juce::Label& label, const juce::Font& font)
     label.setFont (font);
     label.setJustificationType (juce::Justification::centred);
     label.setEditable (false, false, false);
-    label.setColour (juce::Label::textColourId, juce::Colour (0xff555555));
+    label.setColour (juce::Label::textColourId, textColour);
     label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
     label.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     addAndMakeVisible (label);
@@ -64,8 +72,11 @@ void AboutBox::resized()
 
     lblAppName.setBounds (juce::roundToInt (0.7578 * w - 116.0), 32, 232, 40);
     lblAppVersion.setBounds (juce::roundToInt (0.7559 * w - 75.0), 72, 150, 24);
-    link.setBounds (juce::roundToInt (0.7578 * w - 100.0), 144, 200, 24);
-    lblNotice.setBounds (juce::roundToInt (0.4981 * w - 137.0), h - 42, 274, 24);
+    // The link as wide as its text needs, and the notice across the whole box, so that
+    // neither is cut off; the link keeps its centre under the name.
+    const auto linkWidth = juce::jmax (200, juce::roundToInt (linkFont().getStringWidthFloat (webAddress)) + 12);
+    link.setBounds (juce::roundToInt (0.7578 * w - linkWidth / 2.0), 144, linkWidth, 24);
+    lblNotice.setBounds (8, h - 42, getWidth() - 16, 24);
 }
 
 } // namespace vux

@@ -20,6 +20,9 @@ public:
     /** The version text: the program's version, and " (brand)" when branded. */
     static juce::String makeVersionText();
 
+    /** The font the link is drawn in. */
+    static juce::Font linkFont()    { return juce::Font (15.0f); }
+
     static constexpr const char* webAddress = "https://vuxstage.example/";
     static constexpr const char* noticeText = "Free software under the GNU General Public License, version 3";
 

@@ -12,6 +12,7 @@
 #include "internal/audio/InternalPlugin.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
+#include "platform/MidiDevices.h"
 #include "plugins/PluginDescription.h"
 #include "plugins/PluginWindow.h"
 #include "ui/BusArrangementComponent.h"
@@ -41,6 +42,13 @@ juce::String deviceMenuName (const juce::String& device)
             return alias;
 
     return device;
+}
+
+/** An empty device menu says why it is empty. */
+void addNoDevicesNote (juce::PopupMenu& devices, const juce::StringArray& names, bool isInput)
+{
+    if (names.isEmpty())
+        devices.addItem (MidiDevices::getNoDevicesText (isInput), false, false, nullptr);
 }
 
 /** Compiles a rackspace's script and shows what went wrong. */
@@ -114,6 +122,7 @@ juce::PopupMenu GraphEditorPanel::PluginComponent::createMenu() const
         for (int i = 0; i < names.size(); ++i)
             devices.addItem (midiInDeviceBase + 1 + i, deviceMenuName (names[i]), names[i] != current);
 
+        addNoDevicesNote (devices, names, true);
         menu.addSubMenu ("Change MIDI Input Device", devices);
     }
     else if (auto* sender = dynamic_cast<MIDIMessageSender*> (processor))
@@ -123,6 +132,8 @@ juce::PopupMenu GraphEditorPanel::PluginComponent::createMenu() const
 
         for (int i = 0; i < names.size(); ++i)
             devices.addItem (midiOutDeviceBase + i, names[i], names[i] != sender->getDeviceName());
+
+        addNoDevicesNote (devices, names, false);
 
         menu.addSubMenu ("Change MIDI Output Device", devices);
     }

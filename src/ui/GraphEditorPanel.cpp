@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "app/PlatformText.h"
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
@@ -63,10 +64,17 @@ private:
 };
 
 //==============================================================================
+juce::String GraphEditorPanel::makeInstructionsText()
+{
+    // The key of the "Insert plugin..." command, named as the menus name it.
+    const juce::KeyPress insertPluginKey ('P', juce::ModifierKeys::commandModifier, 0);
+    return "Right click or press " + PlatformText::describeKeyPress (insertPluginKey) + " to insert a new plugin.";
+}
+
 GraphEditorPanel::GraphEditorPanel()
     : deletionWatch (std::make_unique<DeletionWatch> (*this)),
       bubble (std::make_unique<juce::BubbleMessageComponent> (150)),
-      lblInstructions (std::make_unique<juce::Label> ("lblInstructions", "Right click or press CMD+P to insert a new plugin."))
+      lblInstructions (std::make_unique<juce::Label> ("lblInstructions", makeInstructionsText()))
 {
     bubble->setAlwaysOnTop (true);
     lblInstructions->setJustificationType (juce::Justification::centred);

@@ -78,6 +78,9 @@ public:
     juce::Array<ConnectorComponent*> getCables() const;
     ConnectorComponent* getDraggingConnector() const noexcept { return draggingConnector.get(); }
     juce::Label& getInstructionsLabel() noexcept               { return *lblInstructions; }
+
+    /** The hint an empty wiring view shows, naming the key of "Insert plugin...". */
+    static juce::String makeInstructionsText();
     juce::BubbleMessageComponent& getInfoBubble() noexcept     { return *bubble; }
 
     /** Shows a block's or pin's info text in the bubble, pointing at it. */

@@ -79,6 +79,19 @@ void MIDIMonitorPanel::MIDIItemsListBox::paint (juce::Graphics& g)
     }
 
     g.fillAll (findColour (juce::ListBox::backgroundColourId));
+
+    if (entries.isEmpty() && emptyText.isNotEmpty())
+    {
+        g.setColour (findColour (juce::ListBox::textColourId, true).withMultipliedAlpha (0.6f));
+        g.setFont (15.0f);
+        g.drawText (emptyText, getLocalBounds().reduced (8), juce::Justification::centred, true);
+    }
+}
+
+void MIDIMonitorPanel::MIDIItemsListBox::setEmptyText (const juce::String& text)
+{
+    emptyText = text;
+    repaint();
 }
 
 int MIDIMonitorPanel::MIDIItemsListBox::getNumRows()

@@ -84,6 +84,10 @@ public:
     /** Leaves out the source column (the MIDI Monitor block's editor does). */
     bool hideSource = false;
 
+    /** Shown in place of the entries while there are none; empty shows nothing. */
+    void setEmptyText (const juce::String& text);
+    const juce::String& getEmptyText() const noexcept   { return emptyText; }
+
     void add (const juce::String& sourceName, const juce::MidiMessage& message);
     void clearEntries();
 
@@ -104,6 +108,7 @@ public:
 
 private:
     juce::Array<MonitorEntry> entries;
+    juce::String emptyText;
     double startTime = 0.0;
     bool contentUpdated = false;
 

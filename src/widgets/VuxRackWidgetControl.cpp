@@ -203,8 +203,13 @@ void VuxRackWidget::sendMIDIFeedback (float value)
         const juce::ScopedLock sl (globals.getMidiOutputLock());
 
         if (auto* sink = globals.getMidiOutput (output))
+        {
             if (const auto message = createFeedbackMessage (getMessageCode(), value))
+            {
                 sink->sendMessageNow (*message);
+                globals.flashMidiOutActivity();
+            }
+        }
     }
 
     lastFeedbackValue = value;

@@ -66,6 +66,29 @@ TEST (PluginDescriptionTest, EveryFieldSurvivesTheXmlFormIncludingTheFlags)
     expectSameDescription (original, copy);
 }
 
+TEST (PluginDescriptionTest, AVstPluginIsNamedAsItReportsItselfNotAfterItsFile)
+{
+    // The class library names a VST plug-in after its file and keeps what the plug-in
+    // reports as the descriptive name.
+    struct Case { const char* format; const char* name; const char* descriptive; const char* expected; };
+    const Case cases[] {
+        { "VST",      "para-equalizer-x16-stereo", "LSP Parametric Equalizer x16 Stereo", "LSP Parametric Equalizer x16 Stereo" },
+        { "VST",      "mono-synth",                "  ",                                  "mono-synth" },
+        { "VST3",     "Wide Reverb",               "Wide Reverb (Stereo)",                "Wide Reverb" },
+        { "LV2",      "MDA ePiano",                "ePiano by MDA",                       "MDA ePiano" },
+        { "Internal", "MIDI In (OMNI)",            "OMNI",                                "MIDI In (OMNI)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::PluginDescription reported;
+        reported.pluginFormatName = c.format;
+        reported.name = c.name;
+        reported.descriptiveName = c.descriptive;
+        EXPECT_EQ (PluginDescription (reported).name, c.expected) << c.format << " " << c.name;
+    }
+}
+
 TEST (PluginDescriptionTest, DescriptiveNameEqualToNameIsLeftOutAndReadBackAsTheName)
 {
     auto desc = makeDescription ("Pad", "/p.so", 1);

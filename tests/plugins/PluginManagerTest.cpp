@@ -114,7 +114,7 @@ TEST_F (PluginManagerTest, ScanOfTheDebianFoldersListsTheMdaSetAVst2AndTheTestVs
     EXPECT_EQ (finished.count, 1);
     EXPECT_TRUE (isListed ("MDA ePiano"));
     EXPECT_TRUE (isListed ("MDA Delay"));
-    EXPECT_TRUE (isListed ("comp-delay-stereo"));
+    EXPECT_TRUE (isListed ("Delay Compensator Stereo")) << "the VST plug-in by the name it reports";
     EXPECT_TRUE (isListed ("VuxTestTone"));
     EXPECT_TRUE (list.getBlacklistedFiles().isEmpty()) << list.getBlacklistedFiles().joinIntoString (", ");
     EXPECT_TRUE (PluginDirectoryScanner::readDeadMansPedalFile (pedalFile()).isEmpty());

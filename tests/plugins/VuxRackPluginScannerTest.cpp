@@ -230,6 +230,7 @@ TEST (ScannerProgramRealTest, FindsADebianVst2PluginWithoutCorruptingItsMemory)
     EXPECT_EQ (found[0]->pluginFormatName, "VST");
     EXPECT_EQ (found[0]->numInputChannels, 2);
     EXPECT_EQ (found[0]->fileOrIdentifier, plugin.getFullPathName());
+    EXPECT_EQ (found[0]->name, "Delay Compensator Stereo") << "named as the plug-in reports itself, not after its file";
 }
 
 } // namespace

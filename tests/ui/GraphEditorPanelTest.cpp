@@ -138,7 +138,7 @@ TEST_F (WiringView, NewRackspacePlacesItsOwnBlocksAndShowsTheInstructions)
 
     auto& label = panel().getInstructionsLabel();
     EXPECT_EQ (label.getName(), "lblInstructions");
-    EXPECT_EQ (label.getText(), "Right click or press CMD+P to insert a new plugin.");
+    EXPECT_EQ (label.getText(), "Right click or press Ctrl+P to insert a new plugin.");
     EXPECT_TRUE (label.isVisible());
     EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (0, 150, 600, 100));
 

@@ -209,8 +209,8 @@ TEST_F (ViewCommandsTest, TheAboutBoxLaysOutItsLabelsAndNamesTheBrand)
     plain.setSize (512, 260);
     EXPECT_EQ (plain.lblAppName.getBounds(), juce::Rectangle<int> (272, 32, 232, 40)) << "0.7578 W - 116";
     EXPECT_EQ (plain.lblAppVersion.getBounds(), juce::Rectangle<int> (312, 72, 150, 24));
-    EXPECT_EQ (plain.link.getBounds(), juce::Rectangle<int> (288, 144, 200, 24));
-    EXPECT_EQ (plain.lblNotice.getBounds(), juce::Rectangle<int> (118, 218, 274, 24));
+    EXPECT_EQ (plain.link.getBounds().getCentreX(), 388) << "under the name";
+    EXPECT_EQ (plain.lblNotice.getBounds(), juce::Rectangle<int> (8, 218, 496, 24)) << "across the box";
     EXPECT_EQ (plain.lblAppName.getText(), "Vuxstage");
     EXPECT_FALSE (plain.lblAppVersion.getText().contains ("("));
     EXPECT_NE (plain.logo, nullptr);
@@ -226,6 +226,72 @@ TEST_F (ViewCommandsTest, TheAboutBoxLaysOutItsLabelsAndNamesTheBrand)
     answers.then ([] (juce::Component& modal) { modal.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
     EXPECT_TRUE (invoke (CommandIDs::about));
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ({ "About" }));
+}
+
+/** Relative luminance of a colour, as the web's contrast rules define it. */
+double luminance (juce::Colour c)
+{
+    const auto channel = [] (juce::uint8 value)
+    {
+        const auto v = value / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+    };
+
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+juce::Colour averageColour (const juce::Image& image, juce::Rectangle<int> area)
+{
+    double r = 0, g = 0, b = 0;
+    const auto clipped = area.getIntersection (image.getBounds());
+
+    for (int y = clipped.getY(); y < clipped.getBottom(); ++y)
+        for (int x = clipped.getX(); x < clipped.getRight(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            r += pixel.getRed(); g += pixel.getGreen(); b += pixel.getBlue();
+        }
+
+    const auto n = juce::jmax (1, clipped.getWidth() * clipped.getHeight());
+    return juce::Colour ((juce::uint8) (r / n), (juce::uint8) (g / n), (juce::uint8) (b / n));
+}
+
+TEST_F (ViewCommandsTest, EveryTextOfTheAboutBoxFitsAndStandsOutFromItsPicture)
+{
+    AboutBox box;
+    box.setSize (512, 260);
+    juce::Image picture (juce::Image::RGB, 512, 260, true);
+    {
+        juce::Graphics g (picture);
+        box.paint (g);
+    }
+
+    struct Text { const char* what; juce::String text; juce::Font font; juce::Rectangle<int> bounds; juce::Colour colour; int margins; };
+    const auto label = [] (const char* what, juce::Label& l)
+    {
+        return Text { what, l.getText(), l.getFont(), l.getBounds(), l.findColour (juce::Label::textColourId),
+                      l.getBorderSize().getLeftAndRight() };
+    };
+    const Text texts[] {
+        label ("name", box.lblAppName),
+        label ("version", box.lblAppVersion),
+        label ("licence line", box.lblNotice),
+        { "link", box.link.getButtonText(), AboutBox::linkFont(), box.link.getBounds(),
+          box.link.findColour (juce::HyperlinkButton::textColourId), 0 },
+    };
+
+    for (const auto& t : texts)
+    {
+        EXPECT_TRUE (picture.getBounds().contains (t.bounds)) << t.what;
+        EXPECT_LE (t.font.getStringWidthFloat (t.text), (float) (t.bounds.getWidth() - t.margins)) << t.what << " is cut off";
+        EXPECT_GE (contrast (t.colour, averageColour (picture, t.bounds)), 4.5) << t.what << " does not stand out from the picture";
+    }
 }
 
 } // namespace

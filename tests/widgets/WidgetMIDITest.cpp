@@ -3,6 +3,7 @@
 #include "WidgetTestFixture.h"
 
 #include "platform/MidiDevices.h"
+#include "support/ActivityLights.h"
 
 #include <thread>
 
@@ -155,6 +156,37 @@ TEST_F (WidgetMIDI, FeedbackGoesToItsOutputOncePerValue)
     knob.setReflectMIDI ("Nowhere");
     knob.setWidgetValue ({}, 0.3f); // no such output: nothing sent, nothing broken
     EXPECT_EQ (devices.getMessagesSentTo ("Feedback Out").size(), 3);
+}
+
+TEST_F (WidgetMIDI, FeedbackFlashesTheMidiOutLightForItsHold)
+{
+    auto* light = test::makeMidiOutLight();
+    ASSERT_NE (light, nullptr);
+
+    auto& devices = MidiDevices::getInstance();
+    devices.addVirtualOutput ("Feedback Light");
+    Globals::getInstance().updateMidiOutputs (devices.getOutputNames());
+
+    auto& knob = test::addWidget (rackSpace);
+    knob.setMIDIAssignment ("Keys : Controller 7, Channel 1", "Keys", 0x07b0, 0, false,
+                            &rackSpace.getMidiAssignments(), &rackSpace.getMidiCodeSets(), false);
+    knob.setReflectMIDIOn (true);
+    knob.setReflectMIDI ("Nowhere");
+
+    // No such output: nothing is sent, and the light stays dark.
+    std::thread ([&] { knob.midiControllerChanged (0.25f); }).join();
+    EXPECT_FALSE (test::dispatchUntil ([&] { return light->isLit(); }, 300));
+
+    // The learned control moves the knob on the MIDI input thread; the feedback lights the light.
+    knob.setReflectMIDI ("Feedback Light");
+    std::thread ([&] { knob.midiControllerChanged (0.75f); }).join();
+    ASSERT_EQ (devices.getMessagesSentTo ("Feedback Light").size(), 1);
+    ASSERT_TRUE (test::dispatchUntil ([&] { return light->isLit(); }, 5000)) << "feedback does not flash the MIDI-out light";
+
+    const auto litAt = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (test::dispatchUntil ([&] { return ! light->isLit(); }, 5000));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - litAt, ActivityIndicatorComponent::defaultBlinkPeriod - 25.0)
+        << "held for its 150 ms";
 }
 
 TEST_F (WidgetMIDI, AssignmentsAreFiledInTheRackspaceTablesAndLeaveThemWithTheWidget)

@@ -168,6 +168,11 @@ void AudioMixerChannelComponent::showParameter (int kind, float value)
     }
 }
 
+void AudioMixerChannelComponent::showName (const juce::String& name)
+{
+    lblChannelName->setCaption (name);
+}
+
 void AudioMixerChannelComponent::showLevels (float left, float right)
 {
     meterLeft->setValue (true, left);
@@ -209,7 +214,7 @@ void AudioMixerChannelComponent::mouseDoubleClick (const juce::MouseEvent&)
     block.setChannelName (channel - 1, name);
     auto& broadcaster = Globals::getInstance().getActionBroadcaster();
     broadcaster.sendActionMessage (MSG_INTERNAL_PLUGIN_PARAM_NAME_CHANGED);
-    lblChannelName->setCaption (name);
+    showName (name);
     broadcaster.sendActionMessage (MSG_RACK_SPACE_CHANGED);
 }
 

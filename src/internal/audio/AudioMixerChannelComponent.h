@@ -28,6 +28,9 @@ public:
     /** Shows a parameter of this strip (k = index mod 7) without sending it back. */
     void showParameter (int kind, float value);
 
+    /** Shows the channel's name on its label. */
+    void showName (const juce::String& name);
+
     /** Shows the levels on the two meters. */
     void showLevels (float left, float right);
 

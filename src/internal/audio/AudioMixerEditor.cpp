@@ -30,6 +30,12 @@ void AudioMixerEditor::setParamWidgetValue (int parameterIndex, float value)
         strip->showParameter (parameterIndex % AudioMixerProcessor::parametersPerChannel, value);
 }
 
+void AudioMixerEditor::showChannelName (int channel)
+{
+    if (auto* strip = strips[channel])
+        strip->showName (mixer.getChannelName (channel));
+}
+
 void AudioMixerEditor::refreshMeters (double)
 {
     for (int i = 0; i < strips.size(); ++i)

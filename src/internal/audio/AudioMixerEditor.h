@@ -22,6 +22,9 @@ public:
     /** Shows a parameter change on its strip. Message thread (the block posts it). */
     void setParamWidgetValue (int parameterIndex, float value);
 
+    /** Shows the block's name of that channel (from 0) on its strip. Message thread. */
+    void showChannelName (int channel);
+
     /** Shows the block's levels on the strips' meters (the timer does it every 100 ms). */
     void refreshMeters (double = 0.0);
 

@@ -312,9 +312,17 @@ int AudioMixerProcessor::writeParameter (int index, float value)
     }
 
     if (index % parametersPerChannel <= outputParameter)
-        refreshEditor<AudioMixerEditor> ([index, value] (AudioMixerEditor& editor) { editor.setParamWidgetValue (index, value); });
+        showInEditor (index, value);
 
     return index;
+}
+
+void AudioMixerProcessor::showInEditor (int parameterIndex, float value) const
+{
+    refreshEditor<AudioMixerEditor> ([parameterIndex, value] (AudioMixerEditor& editor)
+    {
+        editor.setParamWidgetValue (parameterIndex, value);
+    });
 }
 
 juce::AudioProcessorEditor* AudioMixerProcessor::createEditor()
@@ -436,11 +444,14 @@ void AudioMixerProcessor::setStateInformation (const void* data, int sizeInBytes
 
         channels[(size_t) i].name = state->getStringAttribute ("name" + number, channels[(size_t) i].name);
         Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_INTERNAL_PLUGIN_PARAM_NAME_CHANGED);
+        refreshEditor<AudioMixerEditor> ([i] (AudioMixerEditor& editor) { editor.showChannelName (i); });
 
         // A stored index beyond this mixer's buses (a state from a larger mixer, a damaged
         // file) is brought onto its last bus.
         setOutputIndex (i, state->getIntAttribute ("output" + number, 0));
-        notifyParameterListeners (first + outputParameter, getParameterValue (first + outputParameter));
+        const auto output = getParameterValue (first + outputParameter);
+        notifyParameterListeners (first + outputParameter, output);
+        showInEditor (first + outputParameter, output);
     }
 }
 

@@ -110,6 +110,7 @@ private:
     Channel* channelFor (int parameterIndex) const noexcept;
     void recomputeAnySolo() noexcept;
     void setOutputIndex (int channel, int index) noexcept;
+    void showInEditor (int parameterIndex, float value) const;
     void mixChannel (int channel, int numSamples, juce::AudioBuffer<float>& output) noexcept;
 
     const int variant;

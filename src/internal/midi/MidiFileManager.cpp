@@ -85,8 +85,11 @@ struct MidiFileManager::Track
 
     /** The bar and beat of the latest marker up to the limit; markers are not handed to
         scripts, so however many are passed, the latest counts. */
-    void passMarkers (juce::int64 limit, int& bar, int& beat) noexcept
+    /** True when it passed any marker. */
+    bool passMarkers (juce::int64 limit, int& bar, int& beat) noexcept
     {
+        const auto first = nextEvent;
+
         for (; nextEvent < source.getNumEvents(); ++nextEvent)
         {
             const auto& marker = source.getEventPointer (nextEvent)->message;
@@ -99,6 +102,8 @@ struct MidiFileManager::Track
             else if (marker.isController())
                 beat = marker.getControllerValue();
         }
+
+        return nextEvent > first;
     }
 
     void trackHeldNote (const juce::MidiMessage& message) noexcept
@@ -278,7 +283,8 @@ void MidiFileManager::collectEventsNow (int position, bool collectAll)
         track->collect (limit, transpose);
 
     if (barBeatsTrack != nullptr && ! tracks.empty())
-        barBeatsTrack->passMarkers (limit, currentBar, currentBeat);
+        if (barBeatsTrack->passMarkers (limit, currentBar, currentBeat) && barBeatListener != nullptr)
+            barBeatListener->barBeatReached (currentBar, currentBeat);
 
     currentTick = resolution > 0 ? collectionPoint % resolution : 0;
     collectionPoint = (int) clampToInt (gridStep > 0 ? (juce::int64) collectionPoint + gridStep : (juce::int64) position + 1);

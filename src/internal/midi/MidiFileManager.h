@@ -33,8 +33,21 @@ public:
         distant last event cannot fill the memory with markers. */
     static constexpr int maxBeats = 200000;
 
+    /** Told the current bar and beat whenever a collection passes bar and beat markers, on
+        the thread that collects. */
+    class BarBeatListener
+    {
+    public:
+        virtual ~BarBeatListener() = default;
+        virtual void barBeatReached (int bar, int beat) = 0;
+    };
+
     MidiFileManager();
     virtual ~MidiFileManager();
+
+    /** One listener at most; null removes it. The listener must outlive the manager or be
+        removed first. */
+    void setBarBeatListener (BarBeatListener* listener) noexcept  { barBeatListener = listener; }
 
     /** Drops the file held before and reads another. "~/" at the start stands for the home
         folder; any other path must be absolute. Returns -1 for an empty path or one that names
@@ -102,6 +115,7 @@ private:
     juce::MidiMessageSequence barsAndBeats;
     std::vector<std::unique_ptr<Track>> tracks;
     std::unique_ptr<Track> barBeatsTrack;
+    BarBeatListener* barBeatListener = nullptr;
 
     int resolution = 0;
     int gridStep = 0;

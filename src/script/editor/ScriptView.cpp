@@ -1,6 +1,7 @@
 #include "script/editor/ScriptView.h"
 
 #include "app/Globals.h"
+#include "app/PlatformText.h"
 #include "script/editor/CodeEditorTab.h"
 #include "script/editor/VXCodeEditorComponent.h"
 #include "script/runtime/VXScriptManager.h"
@@ -15,6 +16,12 @@ const juce::Colour successColour (0xff006400);
 const juce::Colour errorColour (0xff8b0000);
 
 enum class Icon { help, templateInsert, copy, remove, add };
+
+/** The key the code editor answers with the code helper. */
+juce::KeyPress codeHelperKey()
+{
+    return juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier, ' ');
+}
 
 // The five 32 x 32 icons: grey discs with a symbol, drawn here.
 juce::Image drawIcon (Icon icon)
@@ -124,7 +131,7 @@ ScriptView::ScriptView (VXScriptManager* manager)
     tabs.setOutline (0);
     tabs.setLookAndFeel (&tabsLookAndFeel);
 
-    setUpIconButton (btnShowCodeHelper, Icon::help, juce::Colour (0x64008000), "Code helper. (CMD+SHIFT+SPACE)");
+    setUpIconButton (btnShowCodeHelper, Icon::help, juce::Colour (0x64008000), "Code helper. (" + PlatformText::describeKeyPress (codeHelperKey()) + ")");
     setUpIconButton (btnInsertTemplate, Icon::templateInsert, juce::Colour (0x64008000), "Insert a code template");
     setUpIconButton (btnCopyToRackspace, Icon::copy, juce::Colour (0x64008000), "Replace current Rackspace script with this one");
     setUpIconButton (btnRemoveTab, Icon::remove, juce::Colour (0x64800000), "Remove the current editor tab");
@@ -340,8 +347,7 @@ void ScriptView::showCodeHelper()
     if (auto* editor = getCurrentEditor())
     {
         focusCurrentEditor();
-        editor->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey,
-                                            juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier, ' '));
+        editor->keyPressed (codeHelperKey());
     }
 }
 

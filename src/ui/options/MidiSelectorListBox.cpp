@@ -35,8 +35,13 @@ void MidiSelectorListBox::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colour (0xff808080));
         g.setFont (13.0f);
-        g.drawText (noItemsMessage, 0, 0, getWidth(), getHeight() / 2, juce::Justification::centred, true);
+        g.drawText (getNoItemsMessage(), 0, 0, getWidth(), getHeight() / 2, juce::Justification::centred, true);
     }
+}
+
+juce::String MidiSelectorListBox::getNoItemsMessage() const
+{
+    return MidiDevices::getNoDevicesText (isInput);
 }
 
 void MidiSelectorListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)

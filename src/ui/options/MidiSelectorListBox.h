@@ -29,13 +29,15 @@ public:
 
     const juce::StringArray& getItems() const noexcept { return items; }
 
+    /** What the list shows while it has no ports. */
+    juce::String getNoItemsMessage() const;
+
     /** The x below which a click in a row lands on its tick box. */
     int getTickBoxRight() const noexcept { return getRowHeight() + 5; }
 
 private:
     void flipRow (int row);
 
-    juce::String noItemsMessage { "no devices" };
     juce::StringArray items;
     bool isInput;
     IMidiDeviceSelector& selector;

@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
 #include "app/ModifierKeyState.h"
+#include "app/PlatformText.h"
 #include "app/UserDialogs.h"
 #include "control/RigManager.h"
 #include "document/RackSpaceManager.h"
@@ -242,6 +243,16 @@ void OptionsAdvanced::sliderValueChanged (juce::Slider* slider)
         OptionsPageLook::openValueBoxAfterKeyChange (*slider);
 }
 
+juce::String OptionsAdvanced::makeRenderingEngineWarning()
+{
+    // Start-up goes back to the default engine while this key is held.
+    const auto resetKey = PlatformText::describeModifierKey (juce::ModifierKeys::ctrlModifier);
+    return "Using a different graphics rendering engine may speed up the user interface.\n"
+           "However, if your sytem does not fully support the selected engine, VX could crash or you may see a black screen.\n"
+           "If this happens - you can restart VX while holding the " + resetKey + " key down to revert to the default graphics engine.\n\n"
+           "Are you sure you want to switch to the selected graphics engine?";
+}
+
 void OptionsAdvanced::comboBoxChanged (juce::ComboBox* box)
 {
     auto* window = findMainWindow();
@@ -249,10 +260,7 @@ void OptionsAdvanced::comboBoxChanged (juce::ComboBox* box)
     if (box != cbGraphicEngines.get() || window == nullptr)
         return;
 
-    if (askOkCancel ("Using a different graphics rendering engine may speed up the user interface.\n"
-                     "However, if your sytem does not fully support the selected engine, VX could crash or you may see a black screen.\n"
-                     "If this happens - you can restart VX while holding the CTRL key down to revert to the default graphics engine.\n\n"
-                     "Are you sure you want to switch to the selected graphics engine?",
+    if (askOkCancel (makeRenderingEngineWarning(),
                      "Are you sure?", "OK", "Cancel", false))
         window->setRenderingEngine (box->getSelectedItemIndex());
     else

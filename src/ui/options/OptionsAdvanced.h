@@ -32,6 +32,10 @@ public:
     void sliderValueChanged (juce::Slider*) override;
     void comboBoxChanged (juce::ComboBox*) override;
 
+    /** What the user confirms before the graphics engine changes, with the key that brings
+        the default engine back at start-up. */
+    static juce::String makeRenderingEngineWarning();
+
     /** Copies the settings file, as saved, onto the file; tells the user either way.
         False when it could not be written. */
     bool exportSettingsTo (const juce::File& destination);

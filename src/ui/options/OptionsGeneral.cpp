@@ -159,7 +159,12 @@ void OptionsGeneral::loadSettings()
     set (*chkScanOnStartup, s.getBoolValue ("scanPluginsOnStart", true) && (! branded || appSettings.allowScanOnStart));
     set (*chkAutoLoadLastVUX, s.getBoolValue ("autoLoadLastVUX", true));
     set (*chkAutoSwitchRackspace, s.getBoolValue ("switchToLastRackspace", true));
-    set (*chkAutoUpdate, s.getBoolValue ("autoUpdate", true) && (! branded || appSettings.allowUpdates));
+    // Without a feed there is nothing to check: the box shows off and cannot be ticked, and
+    // the stored choice is kept for a build that has one.
+    const auto hasFeed = Updater::getShared().hasUpdateFeed();
+    set (*chkAutoUpdate, hasFeed && s.getBoolValue ("autoUpdate", true) && (! branded || appSettings.allowUpdates));
+    chkAutoUpdate->setEnabled (hasFeed);
+    chkAutoUpdate->setTooltip (hasFeed ? juce::String() : juce::String (Updater::noFeedText));
     set (*chkShowPluginInfoOnMouseOver, s.getBoolValue ("showPluginInfoOnMouseOver", true));
 
     const auto maxChannels = s.getIntValue ("maxChannelsDisplay", defaultMaxChannels);
@@ -331,7 +336,10 @@ void OptionsGeneral::storeSettings()
     store ("scanPluginsOnStart", chkScanOnStartup->getToggleState());
     store ("autoLoadLastVUX", chkAutoLoadLastVUX->getToggleState());
     store ("switchToLastRackspace", chkAutoSwitchRackspace->getToggleState());
-    AppSettings::getInstance().setAutoUpdate (chkAutoUpdate->getToggleState());
+
+    if (chkAutoUpdate->isEnabled())
+        AppSettings::getInstance().setAutoUpdate (chkAutoUpdate->getToggleState());
+
     store ("showPluginInfoOnMouseOver", chkShowPluginInfoOnMouseOver->getToggleState());
     store ("keepPluginWinOnTop", tglKeepPluginsOnTop->getToggleState());
     store ("autoOpenPluginUI", tglAutoOpenPluginUI->getToggleState());

@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "app/PlatformText.h"
 #include "app/VuxAudioDeviceManager.h"
 #include "ui/options/OptionsPageLook.h"
 #include "ui/options/OptionsPageStyle.h"
@@ -18,19 +19,9 @@ juce::PropertiesFile& settings()
     return *AppSettings::getInstance().userSettings;
 }
 
-/** The number to the nearest tenth (halves up), printed without trailing zeros. */
-juce::String tenths (double value)
+juce::String perUnit (double bytes, const char* unit)
 {
-    const auto rounded = std::floor (value * 10.0 + 0.5) / 10.0;
-    return juce::String (rounded, 1).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-}
-
-juce::String perUnit (double megabytes, const char* unit)
-{
-    if (megabytes > 1000.0)
-        return tenths (megabytes / 1000.0) + " Gb/" + unit;
-
-    return tenths (megabytes) + " Mb/" + unit;
+    return PlatformText::describeSize (bytes) + "/" + unit;
 }
 
 double openDeviceSampleRate()
@@ -83,7 +74,7 @@ OptionsRecording::OptionsRecording (bool isInOptionsDialog)
 
     addLabel (lblBitDepthTitle, "new label", "Bit depth", { 16, 512, 80, 16 });
     addLabel (lblSpaceRequired, "lblSpaceRequired", {}, { 16, 572, 464, 16 });
-    addLabel (lblFreeSpace, "lblFreeSpace", "0Gb available", { 8, 72, 480, 16 });
+    addLabel (lblFreeSpace, "lblFreeSpace", PlatformText::describeWholeGigabytes (0) + " available.", { 8, 72, 480, 16 });
     lblFreeSpace->setTooltip ("Amount of free space at specified location");
     lblFreeSpace->setColour (juce::Label::textColourId, juce::Colour (0xff808080));
 
@@ -323,13 +314,13 @@ juce::String OptionsRecording::describeSpaceRequired (int numChannels, int bitDe
     warning = false;
 
     if (numChannels <= 0)
-        return "0 Mb (no channels selected)";
+        return PlatformText::describeSize (0.0) + " (no channels selected)";
 
-    const auto perMinute = numChannels * (bitDepth / 8) * rate * 60.0 / 1000.0 / 1000.0;
+    const auto perMinute = numChannels * (bitDepth / 8) * rate * 60.0;
     const auto perHour = perMinute * 60.0;
     auto text = "Space required: " + perUnit (perMinute, "min") + ", " + perUnit (perHour, "hr");
 
-    if (perHour / 1000.0 > (double) freeGigabytes)
+    if (perHour / 1.0e9 > (double) freeGigabytes)
     {
         warning = true;
         text << " (Less than 1Hr of space available!)";
@@ -340,8 +331,9 @@ juce::String OptionsRecording::describeSpaceRequired (int numChannels, int bitDe
 
 void OptionsRecording::updateSpaceEstimate()
 {
-    const auto gigabytes = getFreeBytesAt (juce::File (AppSettings::getInstance().getRecordFolder())) / 1000000000;
-    lblFreeSpace->setText (juce::String (gigabytes) + " Gb available.", juce::dontSendNotification);
+    const auto freeBytes = getFreeBytesAt (juce::File (AppSettings::getInstance().getRecordFolder()));
+    const auto gigabytes = freeBytes / 1000000000;
+    lblFreeSpace->setText (PlatformText::describeWholeGigabytes (freeBytes) + " available.", juce::dontSendNotification);
 
     int selected = 0;
 

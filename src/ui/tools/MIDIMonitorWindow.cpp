@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/WindowPlacement.h"
+#include "platform/MidiDevices.h"
 #include "ui/MIDIMonitorPanel.h"
 
 namespace vux
@@ -55,7 +56,10 @@ void MIDIMonitorWindow::visibilityChanged()
     // Once the listener has stopped handing messages over, nothing more can reach the
     // queue; monitoring starts afresh each time the window opens.
     if (nowShown)
+    {
         panel->clear();
+        showWhetherThereAreInputs();
+    }
 }
 
 void MIDIMonitorWindow::resized()
@@ -78,6 +82,13 @@ void MIDIMonitorWindow::midiMessageArrived (const juce::String& deviceName, cons
 {
     if (shown.load())
         panel->addMessage (deviceName, message);
+}
+
+void MIDIMonitorWindow::showWhetherThereAreInputs()
+{
+    // Without any input the monitor could only stay empty; it says why instead.
+    const auto noInputs = MidiDevices::getInstance().getInputNames().isEmpty();
+    panel->getList().setEmptyText (noInputs ? MidiDevices::noInputsText : "");
 }
 
 void MIDIMonitorWindow::storePosition()

@@ -39,6 +39,7 @@ public:
 
 private:
     void storePosition();
+    void showWhetherThereAreInputs();
 
     MIDIMonitorPanel* panel = nullptr;   // owned as the window's content
     std::atomic<bool> shown { false };

@@ -11,6 +11,8 @@
 #include "widgets/VuxRackLabel.h"
 #include "widgets/VuxRackSlider.h"
 
+#include <algorithm>
+
 namespace vux
 {
 namespace
@@ -100,6 +102,47 @@ TEST (AudioMixerEditor, RenamingAChannelRenamesItsParameters)
     strip.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                               &strip, &strip, juce::Time(), {}, juce::Time(), 2, false));
     EXPECT_EQ (block.getChannelName (2), "Keys") << "a cancelled rename changes nothing";
+}
+
+TEST (AudioMixerEditor, AnOpenEditorFollowsARestoredState)
+{
+    // The state of another mixer, every control of its second channel moved.
+    Mixer source (Mixer::eightChannels);
+    const auto second = Mixer::parametersPerChannel;
+    source.setParameterValue (second + Mixer::volumeParameter, 0.25f);
+    source.setParameterValue (second + Mixer::balanceParameter, 0.2f);
+    source.setParameterValue (second + Mixer::soloParameter, 1.0f);
+    source.setParameterValue (second + Mixer::muteParameter, 1.0f);
+    source.setParameterValue (second + Mixer::outputParameter, 1.0f);
+    source.setChannelName (1, "Keys");
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+
+    Mixer block (Mixer::eightChannels);
+    auto editor = openEditor (block);
+    auto& strip = *editor->getStrip (1);
+    test::runPendingMessages();
+    ASSERT_EQ (strip.cbOutputSelection.getText(), "Output 1-2");
+
+    // As a preset load or an undo does: on the message thread, with the editor open.
+    block.setStateInformation (state.getData(), (int) state.getSize());
+
+    struct Shown { const char* what; std::function<bool()> check; };
+    const Shown shown[] {
+        { "volume",  [&] { return strip.sliderMain->getValue() == 0.25f; } },
+        { "balance", [&] { return std::abs (strip.knobBalance->getValue() - 0.2f) < 1.0e-6f; } },
+        { "solo",    [&] { return strip.btnSolo.getToggleState(); } },
+        { "mute",    [&] { return strip.btnMute.getToggleState(); } },
+        { "output",  [&] { return strip.cbOutputSelection.getText() == "Output 7-8"; } },
+        { "name",    [&] { return strip.lblChannelName->getShownText() == "Keys"; } },
+    };
+
+    test::dispatchUntil ([&] { return std::all_of (std::begin (shown), std::end (shown), [] (auto& s) { return s.check(); }); }, 5000);
+
+    for (const auto& s : shown)
+        EXPECT_TRUE (s.check()) << "the open editor does not show the restored " << s.what;
+
+    EXPECT_EQ (block.getOutputIndex (1), 3) << "and showing it changed nothing";
 }
 
 TEST (AudioMixerEditor, ARefreshForAClosedEditorDoesNothing)

@@ -105,6 +105,35 @@ TEST (MidiFileManager, MarkersFollowTheTimeSignatures)
     EXPECT_EQ (reported, (std::vector<std::pair<int, int>> { { 1, 1 }, { 1, 2 }, { 1, 3 }, { 1, 4 }, { 2, 1 } }));
 }
 
+TEST (MidiFileManager, ItsBarAndBeatListenerHearsEachCollectionThatPassesMarkers)
+{
+    struct Heard : MidiFileManager::BarBeatListener
+    {
+        void barBeatReached (int bar, int beat) override { calls.emplace_back (bar, beat); }
+        std::vector<std::pair<int, int>> calls;
+    } heard;
+
+    MidiFileManager player;
+    const CsvMidiFile file (notesAt (1920, 1));
+    ASSERT_EQ (player.loadMidiFile (file.path()), 1);
+    player.collectEventsNow (0, true); // before a listener is set: nobody to tell
+    player.setBarBeatListener (&heard);
+    player.setQuantise (4);
+
+    // Quarter-beat steps from the second beat on: only the steps that reach a marker report.
+    for (int position = 480; position <= 1920; position += 120)
+        player.collectEventsNow (position, true);
+
+    const std::vector<std::pair<int, int>> expected { { 1, 2 }, { 1, 3 }, { 1, 4 }, { 2, 1 } };
+    EXPECT_EQ (heard.calls, expected);
+
+    player.resetToStart();
+    player.setBarBeatListener (nullptr);
+    player.collectEventsNow (0, true);
+    EXPECT_EQ (heard.calls.size(), expected.size()) << "a removed listener hears nothing";
+    EXPECT_EQ (player.getCurrentBar(), 1);
+}
+
 TEST (MidiFileManager, BarTwoHundredIsSentInTwoDataBytesAndReachedInOneJump)
 {
     MidiFileManager player;

@@ -6,6 +6,10 @@
 #include "engine/RackSpace.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "platform/MidiOutputSink.h"
+#include "support/MessageLoop.h"
+#include "support/ActivityLights.h"
+
+#include <thread>
 
 #include <limits>
 
@@ -109,6 +113,17 @@ TEST_F (MidiOutBlock, ControllerParametersSendAtOnceButNotWhileAShowLoads)
     withoutOutput.setParameterValue (Block::programChangeParameter, 9.0f / 127.0f);
     EXPECT_EQ (withoutOutput.getParameterValue (Block::programChangeParameter), 0.0f);
     EXPECT_EQ (withoutOutput.getName(), "MIDI Out");
+}
+
+TEST_F (MidiOutBlock, WhatItSendsFlashesTheMidiOutLight)
+{
+    auto* light = test::makeMidiOutLight();
+    ASSERT_NE (light, nullptr);
+
+    // The graph's MIDI, on the audio thread.
+    std::thread ([this] { test::processThrough (*block, { noteOn (1, 60, 100) }); }).join();
+    ASSERT_EQ (takeSent(), "90 3C 64");
+    EXPECT_TRUE (test::dispatchUntil ([&] { return light->isLit(); }, 5000)) << "a MIDI OUT block's send does not light it";
 }
 
 TEST_F (MidiOutBlock, ActivationAndDeactivation)

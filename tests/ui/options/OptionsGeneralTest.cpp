@@ -5,6 +5,7 @@
 #include "app/NotificationNames.h"
 #include "document/RackSpacePlayHead.h"
 #include "engine/BackgroundRackspace.h"
+#include "platform/Updater.h"
 #include "support/SettingsFileReader.h"
 #include "ui/options/ChannelSelectorListBox.h"
 
@@ -55,7 +56,7 @@ TEST_F (OptionsGeneralPage, WithNoSettingsTheDefaultsShow)
     auto page = open();
     const std::pair<const char*, bool> toggles[] = {
         { "chkScanOnStartup", true }, { "chkAutoLoadLastVUX", true }, { "chkAutoSwitchRackspace", true },
-        { "chkAutoUpdate", true }, { "chkShowPluginInfoOnMouseOver", true }, { "tglAutoOpenPluginUI", true },
+        { "chkAutoUpdate", false }, { "chkShowPluginInfoOnMouseOver", true }, { "tglAutoOpenPluginUI", true },
         { "tglKeepPluginsOnTop", false }, { "tglAlwaysShowWidgetGroup", false }, { "tglMetronome", false },
         { "tglUseLinkToStartStop", false },
     };
@@ -131,7 +132,7 @@ TEST_F (OptionsGeneralPage, ClosingStoresEveryChoiceAndHandsTheMetronomeItsSetti
     EXPECT_TRUE (manager.isMetronomeActive());
     EXPECT_TRUE (settings().getBoolValue ("keepPluginWinOnTop", false));
     EXPECT_FALSE (settings().getBoolValue ("autoLoadLastVUX", true));
-    EXPECT_TRUE (settings().getBoolValue ("autoUpdate", false)) << "written with its shown state";
+    EXPECT_FALSE (settings().containsKey ("autoUpdate")) << "no update feed: the box is not the user's choice and is not written";
     EXPECT_EQ (settings().getIntValue ("metronomeVolume"), 40);
     EXPECT_DOUBLE_EQ (settings().getDoubleValue ("startupVol"), 0.25);
     EXPECT_EQ (settings().getValue ("metronomeBeatFile", "absent"), "");
@@ -139,6 +140,40 @@ TEST_F (OptionsGeneralPage, ClosingStoresEveryChoiceAndHandsTheMetronomeItsSetti
     EXPECT_TRUE (settings().getBoolValue ("syncStartStopLink", false));
     EXPECT_TRUE (manager.getPlayHead().isLinkStartStopSyncEnabled()) << "the play head follows at once";
     EXPECT_EQ (test::readStoredValue (settings().getFile(), "metronomeVolume").value_or (juce::String()), "40") << "saved";
+}
+
+TEST_F (OptionsGeneralPage, AutomaticUpdateChecksNeedAnUpdateFeed)
+{
+    struct Case { const char* feed; bool stored; bool shown, enabled; juce::String written; };
+    const Case cases[] {
+        { "",                               true,  false, false, "1" },  // none in this build: off, locked, kept
+        { "https://updates.vuxstage.test/", true,  true,  true,  "0" },  // a feed: the user's choice, unticked
+        { "https://updates.vuxstage.test/", false, false, true,  "1" },  // and ticked
+    };
+
+    for (const auto& c : cases)
+    {
+        Updater::getShared().setFeedURL (c.feed);
+        Updater::getShared().setAutomaticallyChecksForUpdates (true);
+        settings().setValue ("autoUpdate", c.stored);
+
+        {
+            auto page = open();
+            auto& box = get (*page, "chkAutoUpdate");
+            EXPECT_EQ (box.getToggleState(), c.shown) << c.feed;
+            EXPECT_EQ (box.isEnabled(), c.enabled) << c.feed;
+            EXPECT_EQ (box.getTooltip().isEmpty(), c.enabled) << "a locked box says why";
+
+            if (box.isEnabled())
+                box.setToggleState (! box.getToggleState(), juce::dontSendNotification);
+        }
+
+        EXPECT_EQ (settings().getValue ("autoUpdate"), c.written) << c.feed;
+        EXPECT_EQ (Updater::getShared().getAutomaticallyChecksForUpdates(), juce::String (c.feed).isNotEmpty())
+            << "the updater never checks without a feed";
+    }
+
+    Updater::getShared().setFeedURL ({});
 }
 
 TEST_F (OptionsGeneralPage, OpeningLeavesTheVolumeAloneWhateverIsTypedNext)

@@ -51,12 +51,12 @@ TEST (RecordingEstimate, SpaceRequiredPerMinuteAndHour)
     struct Case { int channels, bits; double rate; juce::int64 freeGb; const char* text; bool warning; };
 
     for (const auto& c : {
-             Case { 2, 16, 48000.0, 100, "Space required: 11.5 Mb/min, 691.2 Mb/hr", false },
-             Case { 24, 24, 96000.0, 20, "Space required: 414.7 Mb/min, 24.9 Gb/hr (Less than 1Hr of space available!)", true },
-             Case { 24, 24, 96000.0, 30, "Space required: 414.7 Mb/min, 24.9 Gb/hr", false },
-             Case { 64, 32, 192000.0, 1000, "Space required: 2.9 Gb/min, 176.9 Gb/hr", false },
-             Case { 1, 8, 44100.0, 0, "Space required: 2.6 Mb/min, 158.8 Mb/hr (Less than 1Hr of space available!)", true },
-             Case { 0, 16, 48000.0, 0, "0 Mb (no channels selected)", false } })
+             Case { 2, 16, 48000.0, 100, "Space required: 11.5 MB/min, 691.2 MB/hr", false },
+             Case { 24, 24, 96000.0, 20, "Space required: 414.7 MB/min, 24.9 GB/hr (Less than 1Hr of space available!)", true },
+             Case { 24, 24, 96000.0, 30, "Space required: 414.7 MB/min, 24.9 GB/hr", false },
+             Case { 64, 32, 192000.0, 1000, "Space required: 2.9 GB/min, 176.9 GB/hr", false },
+             Case { 1, 8, 44100.0, 0, "Space required: 2.6 MB/min, 158.8 MB/hr (Less than 1Hr of space available!)", true },
+             Case { 0, 16, 48000.0, 0, "0 MB (no channels selected)", false } })
     {
         bool warning = ! c.warning;
         EXPECT_EQ (OptionsRecording::describeSpaceRequired (c.channels, c.bits, c.rate, c.freeGb, warning), c.text)
@@ -119,7 +119,7 @@ TEST_F (OptionsRecordingTest, InsideTheDialogItOnlyEditsSettings)
         EXPECT_FALSE (hidden->isVisible()) << hidden->getName();
 
     EXPECT_EQ (page.getRecordFolderText(), folder.getFullPathName());
-    EXPECT_TRUE (page.getFreeSpaceText().endsWith (" Gb available.")) << page.getFreeSpaceText();
+    EXPECT_TRUE (page.getFreeSpaceText().endsWith (" GB available.")) << page.getFreeSpaceText();
     EXPECT_TRUE (page.getRecordMidiToggle().getToggleState());
     EXPECT_EQ (page.getBitDepthBox().getText(), "24bit");
 
@@ -164,7 +164,7 @@ TEST_F (OptionsRecordingTest, OnItsOwnItEstimatesSpaceAndEnablesStart)
     OptionsRecording page (false);
     EXPECT_TRUE (page.getStartButton().isVisible());
     EXPECT_FALSE (page.getStartButton().isEnabled());
-    EXPECT_EQ (page.getSpaceRequiredText(), "0 Mb (no channels selected)");
+    EXPECT_EQ (page.getSpaceRequiredText(), "0 MB (no channels selected)");
 
     // Recording MIDI alone is something to start.
     test::press (page.getRecordMidiToggle());
@@ -174,10 +174,10 @@ TEST_F (OptionsRecordingTest, OnItsOwnItEstimatesSpaceAndEnablesStart)
 
     page.getChannelList().setAllChannels (true);
     EXPECT_TRUE (page.getStartButton().isEnabled());
-    EXPECT_TRUE (page.getSpaceRequiredText().startsWith ("Space required: 11.5 Mb/min, 691.2 Mb/hr")) << page.getSpaceRequiredText();
+    EXPECT_TRUE (page.getSpaceRequiredText().startsWith ("Space required: 11.5 MB/min, 691.2 MB/hr")) << page.getSpaceRequiredText();
 
     page.getBitDepthBox().setSelectedId (24, juce::sendNotificationSync);
-    EXPECT_TRUE (page.getSpaceRequiredText().startsWith ("Space required: 17.3 Mb/min, 1 Gb/hr")) << page.getSpaceRequiredText();
+    EXPECT_TRUE (page.getSpaceRequiredText().startsWith ("Space required: 17.3 MB/min, 1 GB/hr")) << page.getSpaceRequiredText();
 }
 
 TEST_F (OptionsRecordingTest, AnUnknownBitDepthShowsThirtyTwoButStaysStored)
