@@ -10,6 +10,7 @@
 #include "engine/InternalPluginFormat.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
+#include "script/library/ScriptShowServices.h"
 #include "script/runtime/ScriptBoundWidget.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "script/runtime/VXSDynamicArray.h"
@@ -214,6 +215,28 @@ TEST_F (RackSpaceScript, TheWidgetFunctionsReachThePanelsWidgets)
     ASSERT_EQ (result.status, 2) << result.message;
     EXPECT_EQ (compileLog.joinIntoString ("|"), "Pot 0.25");
     EXPECT_TRUE (test::dispatchUntil ([&] { return knob.getValue() == 0.75f; }, 10000)) << knob.getValue();
+    r.UnloadScript();
+}
+
+TEST_F (RackSpaceScript, TheVariationFunctionsWorkOnTheScriptsOwnRackspace)
+{
+    auto& r = idleRackSpace();
+    r.addVariation ("Verse");
+    auto* services = ScriptShowServices::getCurrent();
+    ASSERT_NE (services, nullptr);
+    ASSERT_TRUE (test::dispatchUntil ([&]
+    {
+        const auto* own = services->getState()->find (&r);
+        return own != nullptr && own->variations.size() == 2;
+    }));
+
+    const auto result = compile (r, "Initialization\n"
+                                    "  Print(GetRackspaceName() + \" \" + GetVariationCount() + \" \" + GetVariationName(1))\n"
+                                    "  SetVariation(1)\n"
+                                    "End\n");
+    ASSERT_EQ (result.status, 2) << result.message;
+    EXPECT_EQ (compileLog, juce::StringArray ("RS1 2 Verse"));
+    EXPECT_TRUE (test::dispatchUntil ([&] { return r.getCurrentVariation() == 1; }, 10000));
     r.UnloadScript();
 }
 
