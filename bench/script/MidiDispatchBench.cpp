@@ -6,6 +6,7 @@
 #include "AllocationCounter.h"
 
 #include "app/Globals.h"
+#include "engine/AudioProcessorGraph.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "platform/MidiDevices.h"
 #include "script/compiler/ScriptCompiler.h"
@@ -75,7 +76,10 @@ void playOctaveUp (RuntimeEngine& engine)
 class BenchHost : public VXScriptManager
 {
 public:
-    explicit BenchHost (MIDIMessageReceiver& b) : block (b) {}
+    explicit BenchHost (AudioProcessorGraph::Node& blockNode)
+        : node (blockNode), block (*static_cast<MIDIMessageReceiver*> (blockNode.getProcessor()))
+    {
+    }
     ~BenchHost() override { UnloadScript(); }
 
     juce::String getName() const override { return "Bench"; }
@@ -103,12 +107,13 @@ public:
         if (handle != "keys")
             return false;
 
-        found.node = static_cast<ScriptMidiTarget*> (&block);
+        found.handle = ScriptBlockHandle (node);
         found.scriptEnabled = found.isMidiInBlock = true;
         return true;
     }
 
 private:
+    AudioProcessorGraph::Node& node;
     MIDIMessageReceiver& block;
 };
 
@@ -156,7 +161,10 @@ void BM_NoteOnToScriptEffect (benchmark::State& state)
     MidiDevices::getInstance().addVirtualInput (device);
     Globals::getInstance().includeMidiDevice (device, true);
 
-    MIDIMessageReceiver block (device);
+    // The block is a node of a graph, as in a rackspace, so the script's variable can name it.
+    AudioProcessorGraph graph;
+    auto& blockNode = *graph.addNode (std::make_unique<MIDIMessageReceiver> (device));
+    auto& block = *static_cast<MIDIMessageReceiver*> (blockNode.getProcessor());
     block.prepareToPlay (48000.0, 256);
     block.connectMidiInput();
     latencies().block = &block;
@@ -177,7 +185,7 @@ void BM_NoteOnToScriptEffect (benchmark::State& state)
         }
     });
 
-    BenchHost host (block);
+    BenchHost host (blockNode);
 
     if (throughScript)
     {

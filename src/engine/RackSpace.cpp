@@ -400,7 +400,7 @@ bool RackSpace::removeNode (juce::uint32 nodeId, bool forgetScriptReferences)
         listener->nodeAboutToBeRemoved (*this, nodeId);
 
     if (forgetScriptReferences)
-        forgetScriptReferencesTo (getScriptReferenceOf (*node));
+        forgetScriptReferencesTo (ScriptBlockHandle (*node).toScriptValue());
 
     removeScriptParameterListener (node->getProcessor());
     removeNodeAttachments (nodeId);
@@ -780,7 +780,7 @@ void RackSpace::swapBlock (juce::uint32 nodeId, bool asPlaceholder)
 
     const auto element = createNodeXml (*node, false);
     const auto connections = getConnectionsOfNode (nodeId);
-    const auto* oldReference = getScriptReferenceOf (*node);
+    const ScriptBlockHandle oldHandle (*node);
 
     // The script's variables follow the block to its new plug-in.
     removeNode (nodeId, false);
@@ -788,7 +788,8 @@ void RackSpace::swapBlock (juce::uint32 nodeId, bool asPlaceholder)
     restoreConnections (connections);
 
     auto* replacement = graph->getNodeForId (nodeId);
-    getEngine().replaceHostReference (oldReference, replacement != nullptr ? getScriptReferenceOf (*replacement) : nullptr);
+    getEngine().replaceHostReference (oldHandle.toScriptValue(),
+                                      replacement != nullptr ? ScriptBlockHandle (*replacement).toScriptValue() : nullptr);
 
     if (replacement != nullptr)
         rebindNodeToScript (*replacement);

@@ -410,6 +410,7 @@ public:
     bool findBlockForScript (const juce::String& handle, BlockForScript& block) override;
     void* findWidgetForScript (const juce::String& handle) override;
     FunctionGeneratorManager* getFunctionGeneratorManager() override { return functionGenerators.get(); }
+    RackSpace* getScriptRackSpace() override { return this; }
 
     //==============================================================================
     // OSC.
@@ -480,7 +481,6 @@ private:
     bool isManagerLoading() const;
     bool removeNode (juce::uint32 nodeId, bool forgetScriptReferences);
     void rebindNodeToScript (Node& node);
-    static void* getScriptReferenceOf (const Node& node);
 
     /** The listener stops serving this rackspace's assignments (when it served them). */
     void releaseMidiAssignments();

@@ -218,20 +218,8 @@ bool RackSpace::findBlockForScript (const juce::String& handle, BlockForScript& 
     block.scriptEnabled = (bool) node->properties["nodeVXScriptEnabled"];
     block.isMidiInBlock = dynamic_cast<MIDIMessageReceiver*> (node->getProcessor()) != nullptr;
     block.processorName = node->getProcessor()->getName();
-    block.node = getScriptReferenceOf (*node);
+    block.handle = ScriptBlockHandle (*node);
     return true;
-}
-
-void* RackSpace::getScriptReferenceOf (const Node& node)
-{
-    // A MIDI In variable is the block's way in for the script's MIDI objects; any other
-    // block variable is its processor.
-    auto* processor = node.getProcessor();
-
-    if (auto* receiver = dynamic_cast<MIDIMessageReceiver*> (processor))
-        return static_cast<ScriptMidiTarget*> (receiver);
-
-    return processor;
 }
 
 void RackSpace::rebindNodeToScript (Node& node)

@@ -1,7 +1,9 @@
 // The real Vuxstage with scripted shows: one whose second rackspace has a script that does
 // not compile opens whole, with a warning box that names the rackspace and where the error
 // is; one whose script claims a note of its MIDI In block keeps that note from the ePiano
-// behind it, heard at the program's JACK output, and answers its widget's OSC address.
+// behind it, heard at the program's JACK output, and answers its widget's OSC address; and
+// scripts that play into the MIDI In block, send out of a MIDI Out block, bypass the ePiano
+// and turn the level block down from OSC callbacks, heard at the JACK output as well.
 #include "support/AppProcess.h"
 #include "support/JackRecording.h"
 #include "support/OscDump.h"
@@ -12,6 +14,9 @@
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
+#include "internal/audio/GainControlAudioProcessor.h"
+#include "internal/audio/GainLaw.h"
+#include "internal/midi/MIDIMessageSender.h"
 #include "plugins/HostedPluginSupport.h"
 
 #include <gtest/gtest.h>
@@ -102,8 +107,9 @@ protected:
         ASSERT_TRUE (test::writeOscSettings (home, listeningPort, dump.getPort()));
     }
 
-    /** One rackspace: MIDI In "keys" (OSC and script access on) into the ePiano into the
-        output, a knob "Vol" with OSC, and the script. */
+    /** One rackspace: MIDI In "keys" (OSC and script access on) into the ePiano "piano",
+        through the stereo gain block "level" into the output; a MIDI Out block "port" whose
+        device is absent; a knob "Vol" with OSC; and the script. Every block is open to it. */
     juce::File writeKeysShow (const juce::String& script) const
     {
         juce::LV2PluginFormat lv2;
@@ -128,6 +134,17 @@ protected:
         EXPECT_NE (pianoId, RackSpace::invalidNodeId);
         EXPECT_TRUE (r.addConnection (midiInId, AudioProcessorGraph::midiChannelIndex, pianoId, AudioProcessorGraph::midiChannelIndex));
 
+        const auto levelId = r.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+        const auto portId = r.addNode (std::make_unique<MIDIMessageSender> ("No such port"))->nodeId;
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_TRUE (r.addConnection (pianoId, channel, levelId, channel));
+
+        for (auto [id, handle] : { std::pair { pianoId, "piano" }, { levelId, "level" }, { portId, "port" } })
+        {
+            EXPECT_TRUE (r.setNodeHandleName (id, handle).wasOk());
+            r.setNodeScriptEnabled (id, true);
+        }
 
         auto& vol = test::addWidget (r);
         vol.setWidgetHandle ("Vol");
@@ -135,8 +152,40 @@ protected:
         r.scriptText = script;
 
         const auto show = home.getChildFile ("Keys.vux");
-        EXPECT_TRUE (test::writeShowWithBlockOnOutputs (manager, r, pianoId, show));
+        EXPECT_TRUE (test::writeShowWithBlockOnOutputs (manager, r, levelId, show));
         return show;
+    }
+
+    /** Starts the program on the show and waits until it lists the show's rackspace over
+        OSC (the program makes a rackspace of its own before the show is read). */
+    std::unique_ptr<test::AppProcess> startWith (const juce::File& show)
+    {
+        auto app = std::make_unique<test::AppProcess> (juce::StringArray { show.getFullPathName() }, home);
+        EXPECT_TRUE (app->isStarted());
+
+        EXPECT_TRUE (test::waitFor ([&]
+        {
+            oscsend ({ "/Vuxstage/ListAllRackspaces" });
+            dump.sync();
+            return dump.getMessages().contains ("/Rackspace is 0 \"Keys\"");
+        })) << app->getOutput();
+
+        return app;
+    }
+
+    /** Sends the message and waits for the reply (as oscdump shows it) among what arrives
+        after it. */
+    bool answers (const juce::StringArray& message, const juce::String& reply)
+    {
+        const auto before = dump.getMessages().size();
+        oscsend (message);
+        return test::waitFor ([&]
+        {
+            dump.sync();
+            const auto messages = dump.getMessages();
+            return juce::StringArray (messages.begin() + juce::jmin (before, messages.size()), messages.size() - juce::jmin (before, messages.size()))
+                .contains (reply);
+        }, 20000);
     }
 
     /** The real oscsend to the program. */
@@ -145,18 +194,28 @@ protected:
         ASSERT_TRUE (test::oscsend (listeningPort, message)) << "oscsend (liblo-tools) is needed";
     }
 
-    /** How loud the output is (RMS) over two seconds from the note-on. */
-    float levelWhilePlaying (int note)
+    /** How loud the output is (RMS) over two seconds from when the message is sent; the
+        release is sent after. */
+    float levelWhileSending (const juce::StringArray& message, const juce::StringArray& release)
     {
-        const auto take = test::recordJackPort ("Vuxstage:out_1", 2, [&]
-        {
-            oscsend ({ "/keys/NoteOn", "iii", juce::String (note), "100", "1" });
-        });
+        const auto take = test::recordJackPort ("Vuxstage:out_1", 2, [&] { oscsend (message); });
 
-        oscsend ({ "/keys/NoteOff", "iii", juce::String (note), "0", "1" });
+        oscsend (release);
         EXPECT_GT (take.getNumSamples(), 48000) << "jack_rec recorded nothing";
         return take.getNumSamples() > 0 ? take.getRMSLevel (0, 0, take.getNumSamples()) : 0.0f;
     }
+
+    /** How loud the output is over two seconds from a note-on sent to the block's address. */
+    float levelWhilePlaying (int note)
+    {
+        return levelWhileSending ({ "/keys/NoteOn", "iii", juce::String (note), "100", "1" },
+                                  { "/keys/NoteOff", "iii", juce::String (note), "0", "1" });
+    }
+
+    /** How loud the output is over two seconds from a "/play" that the script answers. */
+    float levelWhileTheScriptPlays() { return levelWhileSending ({ "/play" }, { "/stop" }); }
+
+    static constexpr float heard = 1.0e-3f, silent = 1.0e-4f;
 
     test::OscDump dump;
     test::PrivateJackServer jack;
@@ -188,13 +247,83 @@ TEST_F (ScriptedKeysRun, TheScriptKeepsItsNoteFromThePianoAndAnswersItsWidget)
         return dump.getMessages().contains ("/RackspaceListEnd");
     })) << app.getOutput();
 
-    EXPECT_LT (levelWhilePlaying (60), 1.0e-4f) << "the script claims C3: the piano never hears it";
-    EXPECT_GT (levelWhilePlaying (62), 1.0e-3f) << "D3 is not the script's: the piano plays it";
+    EXPECT_LT (levelWhilePlaying (60), silent) << "the script claims C3: the piano never hears it";
+    EXPECT_GT (levelWhilePlaying (62), heard) << "D3 is not the script's: the piano plays it";
 
     // The widget's callback runs: its run-time error, raised on purpose, reaches standard output.
     oscsend ({ "/Vol/SetValue", "f", "0.5" });
     EXPECT_TRUE (test::waitFor ([&] { return app.getOutput().contains ("Array index out of bounds"); }, 20000))
         << app.getOutput();
+}
+
+/** The script's callback for OSC messages to the address. */
+juce::String onOsc (const char* address, const juce::String& body)
+{
+    return juce::String ("On OSCMessageReceived(m : OSCMessage) Matching \"") + address + "\"\n" + body + "End\n";
+}
+
+/** Statements that send the message back to the remote client, to the address and with the
+    arguments that the given statements append. */
+juce::String answer (const char* address, const juce::String& appendArguments = {})
+{
+    return juce::String ("    OSC_SetAddress(m, \"") + address + "\")\n    OSC_ClearArgs(m)\n" + appendArguments + "    OSC_Send(m)\n";
+}
+
+/** The blocks, and callbacks that play A4 into the MIDI In block on "/play" and end it on
+    "/stop"; the rest of the script comes after. */
+const juce::String playingScript = "var keys : MidiInBlock\nvar port : MidiOutBlock\nvar piano : PluginBlock\nvar level : PluginBlock\n"
+                                 + onOsc ("/play", "    SendNow(keys, MakeNoteMessage(69, 100))\n")
+                                 + onOsc ("/stop", "    SendNow(keys, MakeNoteMessage(69, 0))\n");
+
+TEST_F (ScriptedKeysRun, AScriptPlaysThePianoThroughItsMidiInBlock)
+{
+    const auto app = startWith (writeKeysShow (playingScript));
+
+    EXPECT_GT (levelWhileTheScriptPlays(), heard) << app->getOutput();
+    EXPECT_FALSE (app->waitForExit (0).has_value()) << app->getOutput();
+}
+
+TEST_F (ScriptedKeysRun, AScriptSendsOutOfItsMidiOutBlockAndPlaysOn)
+{
+    // The MIDI Out block's device is absent, so nothing leaves it; the callback goes on to
+    // play the piano and answer, as it would with the device there.
+    const auto app = startWith (writeKeysShow (playingScript + "var sm : SysexManager\n"
+                                               + onOsc ("/out", "    SendNowExternal(port, MakeNoteMessage(69, 100))\n"
+                                                                "    SendSysexExternal(port, #F0 7E 7F 09 01 F7)\n"
+                                                                "    SM_SendMidiOut(sm, port)\n"
+                                                                "    SendNow(keys, MakeNoteMessage(69, 100))\n"
+                                                                + answer ("/sent"))));
+
+    EXPECT_GT (levelWhileSending ({ "/out" }, { "/stop" }), heard) << app->getOutput();
+    EXPECT_TRUE (answers ({ "/out" }, "/sent")) << test::lines (dump.getMessages()) << app->getOutput();
+    oscsend ({ "/stop" });
+    EXPECT_FALSE (app->waitForExit (0).has_value()) << app->getOutput();
+}
+
+TEST_F (ScriptedKeysRun, AScriptBypassesThePianoAndTurnsTheLevelBlockDown)
+{
+    const auto app = startWith (writeKeysShow (playingScript + "var state : String\n"
+                                               + onOsc ("/bypass", "    SetPluginBypassed(piano, OSC_GetArgAsInteger(m, 0) > 0)\n"
+                                                                   "    state = IsPluginBypassed(piano)\n"
+                                                                   + answer ("/bypassed", "    OSC_AppendStringArg(m, state)\n"))
+                                               + onOsc ("/level", "    SetParameter(level, 0, OSC_GetArgAsDouble(m, 0))\n"
+                                                                  + answer ("/levelNow", "    OSC_AppendStringArg(m, GetParameterName(level, 0))\n"
+                                                                                         "    OSC_AppendDoubleArg(m, GetParameter(level, 0))\n"))));
+
+    const auto unity = (double) GainLaw::gainToParameter (1.0f);
+    const auto levelAnswer = [] (double value) { return "/levelNow sf \"Gain\" " + juce::String (value, 6); };
+
+    ASSERT_TRUE (answers ({ "/bypass", "i", "1" }, "/bypassed s \"True\"")) << test::lines (dump.getMessages()) << app->getOutput();
+    EXPECT_LT (levelWhileTheScriptPlays(), silent) << "a bypassed instrument is silent";
+    ASSERT_TRUE (answers ({ "/bypass", "i", "0" }, "/bypassed s \"False\"")) << test::lines (dump.getMessages());
+    EXPECT_GT (levelWhileTheScriptPlays(), heard);
+
+    ASSERT_TRUE (answers ({ "/level", "f", "0" }, levelAnswer (0.0))) << test::lines (dump.getMessages());
+    EXPECT_LT (levelWhileTheScriptPlays(), silent) << "the level block turned right down";
+    ASSERT_TRUE (answers ({ "/level", "f", juce::String (unity, 9) }, levelAnswer (unity))) << test::lines (dump.getMessages());
+    EXPECT_GT (levelWhileTheScriptPlays(), heard);
+
+    EXPECT_FALSE (app->waitForExit (0).has_value()) << app->getOutput();
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // The rackspace as the host of its script: binding blocks and widgets by handle, the
 // callbacks the rackspace fires itself, MIDI callbacks of its MIDI In blocks, rebinding when
-// handles and script flags change, and blocks or widgets that go while a script names them.
+// handles and script flags change, blocks or widgets that go while a script names them, and
+// the built-in functions that take a block, each given every kind of block the rackspace has.
 #include "../document/ShowFixture.h"
 #include "../internal/midi/MidiBlockTestSupport.h"
 #include "../script/ScriptHostTestSupport.h"
 
 #include "document/RackSpacePlayHead.h"
+#include "engine/InternalPluginFormat.h"
 #include "internal/midi/MIDIMessageReceiver.h"
+#include "internal/midi/MIDIMessageSender.h"
+#include "script/library/ScriptShowServices.h"
 #include "script/runtime/ScriptBoundWidget.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "script/runtime/VXSDynamicArray.h"
@@ -214,6 +218,28 @@ TEST_F (RackSpaceScript, TheWidgetFunctionsReachThePanelsWidgets)
     r.UnloadScript();
 }
 
+TEST_F (RackSpaceScript, TheVariationFunctionsWorkOnTheScriptsOwnRackspace)
+{
+    auto& r = idleRackSpace();
+    r.addVariation ("Verse");
+    auto* services = ScriptShowServices::getCurrent();
+    ASSERT_NE (services, nullptr);
+    ASSERT_TRUE (test::dispatchUntil ([&]
+    {
+        const auto* own = services->getState()->find (&r);
+        return own != nullptr && own->variations.size() == 2;
+    }));
+
+    const auto result = compile (r, "Initialization\n"
+                                    "  Print(GetRackspaceName() + \" \" + GetVariationCount() + \" \" + GetVariationName(1))\n"
+                                    "  SetVariation(1)\n"
+                                    "End\n");
+    ASSERT_EQ (result.status, 2) << result.message;
+    EXPECT_EQ (compileLog, juce::StringArray ("RS1 2 Verse"));
+    EXPECT_TRUE (test::dispatchUntil ([&] { return r.getCurrentVariation() == 1; }, 10000));
+    r.UnloadScript();
+}
+
 TEST_F (RackSpaceScript, TheMidiInBlockHandsClaimedMessagesToTheScript)
 {
     auto& r = idleRackSpace();
@@ -249,20 +275,6 @@ TEST_F (RackSpaceScript, TheMidiInBlockHandsClaimedMessagesToTheScript)
     EXPECT_EQ (play (keys, test::noteOn (1, 60, 100)), "90 3C 64");
 }
 
-TEST_F (RackSpaceScript, AScriptMidiObjectSendsIntoTheBlock)
-{
-    auto& r = idleRackSpace();
-    auto& keys = midiIn (r, "keys");
-
-    ASSERT_EQ (compile (r, "var keys : MidiInBlock").status, 2);
-    auto* target = test::readPointer<ScriptMidiTarget> (r.getEngine(), r.getEngine().getGlobalBase());
-    ASSERT_EQ (target, static_cast<ScriptMidiTarget*> (&keys));
-
-    target->send (test::noteOn (1, 64, 90), false);
-    const auto output = play (keys, test::noteOn (1, 62, 100));
-    EXPECT_TRUE (output.contains ("90 40 5A")) << output;
-    EXPECT_TRUE (output.contains ("90 3E 64")) << output;
-}
 
 TEST_F (RackSpaceScript, ReferencesToRemovedWidgetsAndBlocksAreEmptied)
 {
@@ -278,7 +290,7 @@ TEST_F (RackSpaceScript, ReferencesToRemovedWidgetsAndBlocksAreEmptied)
     const auto widgetSlot = engine.getGlobalBase();
     const auto blockSlot = engine.getGlobalBase() + 8;
     ASSERT_EQ (test::readPointer (engine, widgetSlot), static_cast<void*> (static_cast<ScriptBoundWidget*> (&vol)));
-    ASSERT_EQ (test::readPointer (engine, blockSlot), static_cast<void*> (r.getGraph().getNodeForId (gainId)->getProcessor()));
+    ASSERT_EQ (test::readPointer (engine, blockSlot), static_cast<void*> (r.getGraph().getNodeForId (gainId)));
 
     r.getPanel().deleteWidget (&vol);
     EXPECT_EQ (test::readPointer (engine, widgetSlot), nullptr);
@@ -342,6 +354,183 @@ TEST_F (RackSpaceScript, ParameterChangesOfAScriptedBlockReachItsCallback)
     ASSERT_NE (r.getScriptParameterListener (processor), nullptr);
     r.removeNode (gainId);
     EXPECT_EQ (r.getScriptParameterListener (processor), nullptr);
+}
+
+/** A rackspace that holds a block of every kind, each open to scripts under its handle: its
+    MIDI In block "keys" (key range from 36, transposing up an octave), a MIDI Out block "port"
+    at a virtual output, a gain block "level", an audio mixer "mixer", an audio file player
+    "player", a MIDI filter "filter" and its audio output block "out". */
+struct RackSpaceScriptBlocks : RackSpaceScript
+{
+    RackSpaceScriptBlocks()
+    {
+        test::addMidiOutput (outputName);
+        keys.setParameterValue (MIDIMessageReceiver::minNoteParameter, test::noteValue (36));
+        keys.setParameterValue (MIDIMessageReceiver::transposeParameter, test::transposeValue (12));
+        test::processThrough (keys, {}); // what the block sends when its settings change
+        open (r.getAudioOutputNodeId(), "out");
+        add (std::make_unique<MIDIMessageSender> (outputName), "port");
+
+        InternalPluginFormat format;
+
+        for (auto [description, handle] : { std::pair { &format.gainStereoDesc, "level" }, { &format.mixer8Desc, "mixer" },
+                                            { &format.audioFilePlayerDesc, "player" }, { &format.midiFilterDesc, "filter" } })
+        {
+            juce::String error;
+            auto block = format.createBlock (*description, 48000.0, 256, error);
+            EXPECT_NE (block, nullptr) << handle << ": " << error;
+            add (std::move (block), handle);
+        }
+    }
+
+    juce::AudioProcessor& block (const juce::String& handle) const
+    {
+        return *r.getGraph().getNodeForId (r.getNodeIdForHandleName (handle))->getProcessor();
+    }
+
+    void add (std::unique_ptr<juce::AudioProcessor> processor, const juce::String& handle)
+    {
+        processor->prepareToPlay (48000.0, 256);
+        open (r.addNode (std::move (processor))->nodeId, handle);
+    }
+
+    void open (juce::uint32 nodeId, const juce::String& handle)
+    {
+        EXPECT_TRUE (r.setNodeHandleName (nodeId, handle).wasOk());
+        r.setNodeScriptEnabled (nodeId, true);
+    }
+
+    /** What the script logged from its start to the end of its Initialization. */
+    juce::StringArray run (const juce::String& script)
+    {
+        const auto result = compile (r, script);
+        EXPECT_EQ (result.status, 2) << result.message << "\n" << script;
+        return compileLog;
+    }
+
+    const juce::String outputName = "Blocks" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
+    test::OutputWatcher sent { outputName };
+    RackSpace& r = idleRackSpace();
+    MIDIMessageReceiver& keys = midiIn (r, "keys");
+    const juce::StringArray handles { "keys", "port", "level", "mixer", "player", "filter", "out" };
+};
+
+/** A script that declares the block as the type and calls the functions on it in its
+    Initialization; $ stands for the block's handle. */
+juce::String blockScript (const juce::String& handle, const char* type, const char* calls)
+{
+    const auto script = juce::String ("var $ : ") + type + "\nvar sm : SysexManager\nvar nt : NoteTracker\nvar sus : AutoSustainer\n"
+                      + "Initialization\n" + calls + "\n    Print(\"done\")\nEnd\n";
+    return script.replace ("$", handle);
+}
+
+TEST_F (RackSpaceScriptBlocks, EveryBlockFunctionReadsTheBlockItsVariableNames)
+{
+    // Readers print what they found; senders whose block is not of their kind log it. A
+    // MidiInBlock variable that names another kind of block holds no block; a MidiOutBlock or
+    // PluginBlock variable holds whatever block it names, and the functions that take any
+    // block (Block parameters) work on it.
+    const char* const midiInCalls =
+        "    Print(\"range \" + GetMinNoteFromMidiInBlock($) + \" \" + GetMaxNoteFromMidiInBlock($) + \" \" + GetTransposeFromMidiInBlock($))\n"
+        "    Print(\"parameters \" + GetParameterCount($))\n"
+        "    ScheduleMidiEvent($, MakeNoteMessage(60, 1), 0)\n"
+        "    SendLater($, MakeNoteMessage(61, 1), 0)\n"
+        "    SendSysexInternal($, #F0 01 F7)\n"
+        "    SM_SendMidiIn(sm, $)\n"
+        "    SendNow($, MakeNoteMessage(62, 1))\n"
+        "    AllNotesOff($)\n"
+        "    SendNowRespectingParameters($, MakeNoteMessage(63, 1))\n"
+        "    SendNoteMessageWithTranspositionsNow($, MakeNoteMessage(64, 1), [0])\n"
+        "    SendNoteMessagesNow($, [65], 1, 1)\n"
+        "    PlayNote($, 66, 1, 1, 0, 1)\n"
+        "    SendNoteMessageWithTranspositionsLater($, MakeNoteMessage(67, 1), [0], 0)\n"
+        "    SendNoteMessagesLater($, [68], 1, 1, 0)\n"
+        "    AutoSustainer_SetTarget(sus, $)\n"
+        "    GotNoteOn(nt, 69)\n"
+        "    StopAllPendingNotes($, nt)";
+    const char* const midiOutCalls =
+        "    Print(\"parameters \" + GetParameterCount($))\n"
+        "    SendNowExternal($, MakeNoteMessage(60, 1))\n"
+        "    SendSysexExternal($, #F0 01 F7)\n"
+        "    SM_SendMidiOut(sm, $)";
+    const char* const pluginCalls =
+        "    Print(\"parameters \" + GetParameterCount($) + \" \" + GetParameterName($, 0) + \" \" + GetParameterText($, 0))\n"
+        "    SetParameter($, 0, GetParameter($, 0))\n"
+        "    Print(\"presets \" + GetPresetCount($) + \" \" + GetActivePreset($) + \" \" + GetPresetName($, 0))\n"
+        "    Print(\"bypassed \" + IsPluginBypassed($))\n"
+        "    ClosePlugin($)";
+
+    for (const auto& handle : handles)
+    {
+        auto& processor = block (handle);
+        const auto parameters = processor.getParameters();
+        const auto parameterCount = juce::String (parameters.size());
+        const bool isMidiIn = handle == "keys", isMidiOut = handle == "port";
+
+        juce::StringArray midiIn;
+
+        if (! isMidiIn)
+            midiIn.add (processor.getName() + " is not a MidiIn Block");
+
+        midiIn.add (isMidiIn ? "range 36 127 12" : "range 0 127 0");
+        midiIn.add ("parameters " + (isMidiIn ? parameterCount : "0"));
+
+        for (int i = 0; i < 7 && ! isMidiIn; ++i)
+            midiIn.add ("Midi Plugin does not exist");
+
+        midiIn.add ("done");
+        EXPECT_EQ (run (blockScript (handle, "MidiInBlock", midiInCalls)), midiIn) << handle;
+
+        juce::StringArray midiOut { "parameters " + parameterCount };
+
+        if (! isMidiOut)
+            midiOut.addArray ({ "MidiOut Block does not exist", "MidiOut Block does not exist", "Midi Plugin does not exist" });
+
+        midiOut.add ("done");
+        EXPECT_EQ (run (blockScript (handle, "MidiOutBlock", midiOutCalls)), midiOut) << handle;
+        EXPECT_EQ (sent.takeNew(), isMidiOut ? "90 3C 01, F0 01 F7, F0 F7" : "") << handle;
+
+        auto* first = parameters[0];
+        const auto programs = processor.getNumPrograms();
+        const juce::StringArray plugin {
+            "parameters " + parameterCount + " " + (first != nullptr ? first->getName (1024) + " " + first->getCurrentValueAsText() : " "),
+            "presets " + juce::String (programs) + " " + juce::String (processor.getCurrentProgram()) + " "
+                + (programs > 0 ? processor.getProgramName (0) : ""),
+            "bypassed False",
+            "done"
+        };
+        EXPECT_EQ (run (blockScript (handle, "PluginBlock", pluginCalls)), plugin) << handle;
+    }
+
+    r.UnloadScript();
+}
+
+TEST_F (RackSpaceScriptBlocks, TheBlockFunctionsActOnTheBlocksTheVariablesName)
+{
+    const auto logged = run ("var keys : MidiInBlock\nvar port : MidiOutBlock\nvar level : PluginBlock\nvar sus : AutoSustainer\n"
+                             "Initialization\n"
+                             "    SendNow(keys, MakeNoteMessage(64, 90))\n"
+                             "    SendNowRespectingParameters(keys, MakeNoteMessage(48, 90))\n"
+                             "    AutoSustainer_SetTarget(sus, keys)\n"
+                             "    AutoSustainer_Play(sus, MakeNoteMessage(62, 100))\n"
+                             "    SendNowExternal(port, MakeNoteMessage(60, 1))\n"
+                             "    SetParameter(level, 0, 0.25)\n"
+                             "    SetPluginBypassed(level, True)\n"
+                             "End\n");
+    EXPECT_TRUE (logged.isEmpty()) << logged.joinIntoString ("|");
+
+    // Sent now and by the sustainer: as they are; through the block's settings: an octave up.
+    const auto output = play (keys, test::noteOn (1, 61, 100));
+    juce::StringArray heard;
+    heard.addTokens (output, ",", {});
+    heard.trim();
+    heard.sort (false);
+    EXPECT_EQ (heard.joinIntoString (", "), "90 3C 5A, 90 3E 64, 90 40 5A, 90 49 64");
+
+    EXPECT_EQ (sent.takeNew(), "90 3C 01");
+    EXPECT_NEAR (block ("level").getParameters()[0]->getValue(), 0.25f, 1.0e-5f);
+    EXPECT_TRUE (block ("level").isSuspended());
+    r.UnloadScript();
 }
 
 TEST_F (RackSpaceScript, DeletingARackspaceWaitsForItsRunningCallbackAndKeepsOthersQueued)

@@ -2,6 +2,9 @@
 
 #include "ScriptRuntimeTestSupport.h"
 
+#include "engine/AudioProcessorGraph.h"
+#include "engine/PlainAudioProcessor.h"
+#include "internal/midi/MIDIMessageReceiver.h"
 #include "script/compiler/ScriptCompiler.h"
 #include "script/runtime/FunctionGeneratorManager.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
@@ -81,6 +84,25 @@ struct ScriptNotes
     juce::WaitableEvent held, release;
 };
 
+/** A plug-in block of a host test's graph: a name, nothing else. */
+class TestBlockProcessor : public PlainAudioProcessor<juce::AudioProcessor>
+{
+public:
+    explicit TestBlockProcessor (const juce::String& blockName) : name (blockName) {}
+
+    const juce::String getName() const override                                 { return name; }
+    void prepareToPlay (double, int) override                                   {}
+    void releaseResources() override                                            {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override   {}
+    bool acceptsMidi() const override                                           { return true; }
+    bool producesMidi() const override                                          { return false; }
+
+    using PlainAudioProcessor<juce::AudioProcessor>::processBlock;
+
+private:
+    const juce::String name;
+};
+
 /** A script host as a rackspace would be, over its own engine and generators, with a small
     table of built-in functions. It counts what the script manager asks of it. */
 class TestScriptHost : public VXScriptManager
@@ -147,14 +169,21 @@ public:
         return widgets.count (handle) > 0 ? &widgets[handle] : nullptr;
     }
 
-    /** A block of the host's "graph" (the variable refers to the record itself). */
+    /** A block of the host's graph: a MIDI In block or a plug-in. */
     void addBlock (const juce::String& handle, bool isMidiIn, bool scriptEnabled = true)
     {
+        std::unique_ptr<juce::AudioProcessor> processor;
+
+        if (isMidiIn)
+            processor = std::make_unique<MIDIMessageReceiver> ("OSC");
+        else
+            processor = std::make_unique<TestBlockProcessor> ("Synth " + handle);
+
         auto& block = blocks[handle];
-        block.node = &block;
+        block.processorName = processor->getName();
+        block.handle = ScriptBlockHandle (*graph.addNode (std::move (processor)));
         block.isMidiInBlock = isMidiIn;
         block.scriptEnabled = scriptEnabled;
-        block.processorName = isMidiIn ? "MIDI In (OMNI)" : "Synth " + handle;
     }
 
     int callback (const juce::String& entry) const
@@ -171,6 +200,7 @@ public:
 
     juce::String name;
     FunctionGeneratorManager generators;
+    AudioProcessorGraph graph;
     std::map<juce::String, BlockForScript> blocks;
     std::map<juce::String, int> widgets;
     std::map<juce::String, int> callbacks;

@@ -1,7 +1,7 @@
 #include "script/library/MidiInBlockFunctions.h"
 
 #include "internal/midi/MIDIMessageReceiver.h"
-#include "script/library/ScriptBlockHandles.h"
+#include "script/library/ScriptArguments.h"
 #include "script/library/SysexFunctions.h"
 #include "script/runtime/AutoSustainer.h"
 #include "script/runtime/NoteTracker.h"
@@ -13,11 +13,11 @@ namespace vux
 namespace
 {
     using namespace ScriptArguments;
-    using ScriptBlockHandles::popBlock;
 
     double now() { return juce::Time::getMillisecondCounterHiRes(); }
 
-    MIDIMessageReceiver* popMidiIn (RuntimeEngine& engine) { return popBlock<MIDIMessageReceiver> (engine); }
+    /** A MidiInBlock argument; null for no block and for a block of another kind. */
+    MIDIMessageReceiver* popMidiIn (RuntimeEngine& engine) { return engine.popBlock().getBlock<MIDIMessageReceiver>(); }
 
     void reportNoBlock() { RuntimeEngine::DisplayInLogWindow ("Midi Plugin does not exist", true); }
 

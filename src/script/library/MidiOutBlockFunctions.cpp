@@ -1,7 +1,7 @@
 #include "script/library/MidiOutBlockFunctions.h"
 
 #include "internal/midi/MIDIMessageSender.h"
-#include "script/library/ScriptBlockHandles.h"
+#include "script/library/ScriptArguments.h"
 #include "script/library/SysexFunctions.h"
 #include "script/runtime/SysexManager.h"
 
@@ -11,7 +11,9 @@ namespace vux
 namespace
 {
     using namespace ScriptArguments;
-    using ScriptBlockHandles::popBlock;
+
+    /** A MidiOutBlock argument; null for no block and for a block of another kind. */
+    MIDIMessageSender* popMidiOut (RuntimeEngine& engine) { return engine.popBlock().getBlock<MIDIMessageSender>(); }
 
     void sendThrough (const MIDIMessageSender& block, juce::MidiMessage message)
     {
@@ -23,7 +25,7 @@ namespace
     {
         const auto message = engine.takeMidiMessage();
 
-        if (auto* block = popBlock<MIDIMessageSender> (engine))
+        if (auto* block = popMidiOut (engine))
             sendThrough (*block, message.toMidiMessage());
         else
             RuntimeEngine::DisplayInLogWindow ("MidiOut Block does not exist", true);
@@ -32,7 +34,7 @@ namespace
     void sendSysexExternal (RuntimeEngine& engine)
     {
         const auto& text = getText (engine.popString());
-        auto* block = popBlock<MIDIMessageSender> (engine);
+        auto* block = popMidiOut (engine);
 
         if (block == nullptr)
             RuntimeEngine::DisplayInLogWindow ("MidiOut Block does not exist", true);
@@ -42,7 +44,7 @@ namespace
 
     void smSendMidiOut (RuntimeEngine& engine)
     {
-        auto* block = popBlock<MIDIMessageSender> (engine);
+        auto* block = popMidiOut (engine);
         const auto& manager = popObject<SysexManager> (engine);
 
         if (block == nullptr)

@@ -5,8 +5,8 @@
 #include "engine/RackSpaceGraph.h"
 #include "plugins/PluginServices.h"
 #include "plugins/PluginWindow.h"
-#include "script/library/BlockHandle.h"
 #include "script/library/MessageThreadCall.h"
+#include "script/library/ScriptArguments.h"
 #include "script/runtime/VXSRTString.h"
 
 namespace vux
@@ -15,9 +15,13 @@ namespace vux
 namespace
 {
     using namespace ScriptArguments;
-    using BlockHandle::getPluginFromHandle;
-    using BlockHandle::popNode;
     using Node = AudioProcessorGraph::Node;
+
+    /** A Block argument's plug-in, whatever its kind; null for no block. */
+    juce::AudioProcessor* popPlugin (RuntimeEngine& engine) { return engine.popBlock().getPlugin(); }
+
+    /** A Block argument's node; null for no block. */
+    Node* popNode (RuntimeEngine& engine) { return engine.popBlock().getNode(); }
 
     /** The parameter at the index (a negative index counts as 0), or null past the end. */
     juce::AudioProcessorParameter* getParameter (juce::AudioProcessor* processor, int index)
@@ -49,28 +53,28 @@ namespace
     //==============================================================================
     void getParameterCount (RuntimeEngine& engine)
     {
-        auto* processor = getPluginFromHandle (popNode (engine));
+        auto* processor = popPlugin (engine);
         engine.pushInt (processor != nullptr ? processor->getParameters().size() : 0);
     }
 
     void getParameterValue (RuntimeEngine& engine)
     {
         const int index = engine.popInt();
-        auto* parameter = getParameter (getPluginFromHandle (popNode (engine)), index);
+        auto* parameter = getParameter (popPlugin (engine), index);
         engine.pushDouble (parameter != nullptr ? (double) parameter->getValue() : 0.0);
     }
 
     void getParameterName (RuntimeEngine& engine)
     {
         const int index = engine.popInt();
-        auto* parameter = getParameter (getPluginFromHandle (popNode (engine)), index);
+        auto* parameter = getParameter (popPlugin (engine), index);
         engine.PushString (parameter != nullptr ? parameter->getName (1024) : juce::String());
     }
 
     void getParameterText (RuntimeEngine& engine)
     {
         const int index = engine.popInt();
-        auto* parameter = getParameter (getPluginFromHandle (popNode (engine)), index);
+        auto* parameter = getParameter (popPlugin (engine), index);
         engine.PushString (parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String());
     }
 
@@ -80,7 +84,7 @@ namespace
         const int index = engine.popInt();
 
         // As a move of a widget bound to it would: the block's listeners (its widgets) hear it.
-        if (auto* parameter = getParameter (getPluginFromHandle (popNode (engine)), index))
+        if (auto* parameter = getParameter (popPlugin (engine), index))
             parameter->setValueNotifyingHost (value);
     }
 
@@ -89,7 +93,7 @@ namespace
         const int index = juce::jmax (0, engine.popInt());
 
         // Plug-ins change programs on the message thread, where their editors live.
-        if (auto* node = popNode (engine); getPluginFromHandle (node) != nullptr)
+        if (auto* node = popNode (engine); node != nullptr && node->getProcessor() != nullptr)
             postForBlock (engine, *node, [index] (RackSpace&, Node& block)
             {
                 if (auto* processor = block.getProcessor(); processor != nullptr && index < processor->getNumPrograms())
@@ -100,7 +104,7 @@ namespace
     void getPresetName (RuntimeEngine& engine)
     {
         const int index = engine.popInt();
-        auto* processor = getPluginFromHandle (popNode (engine));
+        auto* processor = popPlugin (engine);
         const bool exists = processor != nullptr && juce::isPositiveAndBelow (index, processor->getNumPrograms());
         engine.PushString (exists ? processor->getProgramName (index) : juce::String());
     }
@@ -117,7 +121,7 @@ namespace
     void isPluginBypassed (RuntimeEngine& engine)
     {
         const auto* node = popNode (engine);
-        const auto* processor = getPluginFromHandle (node);
+        const auto* processor = node != nullptr ? node->getProcessor() : nullptr;
         const auto* rackSpace = getOwnRackSpace (engine);
         const bool isAudioBlock = rackSpace != nullptr && node != nullptr
                                && (node->nodeId == rackSpace->getAudioInputNodeId() || node->nodeId == rackSpace->getAudioOutputNodeId());
@@ -127,23 +131,23 @@ namespace
 
     void getPresetCount (RuntimeEngine& engine)
     {
-        auto* processor = getPluginFromHandle (popNode (engine));
+        auto* processor = popPlugin (engine);
         engine.pushInt (processor != nullptr ? processor->getNumPrograms() : 0);
     }
 
     void getActivePreset (RuntimeEngine& engine)
     {
-        auto* processor = getPluginFromHandle (popNode (engine));
+        auto* processor = popPlugin (engine);
         engine.pushInt (processor != nullptr ? processor->getCurrentProgram() : 0);
     }
 
     void closePlugin (RuntimeEngine& engine)
     {
         // A missing block has no window to close: no error here.
-        auto* handle = engine.popReference();
+        const auto handle = engine.popBlock();
 
-        if (handle != nullptr && ! isMissingReference (handle))
-            postForBlock (engine, *static_cast<const Node*> (handle), [] (RackSpace&, Node& block)
+        if (! handle.isEmpty() && ! handle.isMissing())
+            postForBlock (engine, *handle.getNode(), [] (RackSpace&, Node& block)
             {
                 PluginWindow::closeLatestWindowFor (&block);
             });

@@ -12,8 +12,8 @@ namespace vux
     began. */
 namespace ScriptArguments
 {
-    /** A reference with all bits set: the mark of a declared block or widget that the
-        rackspace lacks or does not let scripts reach. Never followed. */
+    /** A reference with all bits set: the mark of a declared widget that the rackspace
+        lacks (its variable was never written). Never followed. */
     inline bool isMissingReference (const void* reference) noexcept
     {
         return reference == reinterpret_cast<const void*> (~(uintptr_t) 0);

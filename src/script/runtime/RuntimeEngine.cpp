@@ -336,7 +336,7 @@ void* RuntimeEngine::createGeneratorForScript (const juce::String& name, int typ
     return generators->createGenerator (typeCode, name);
 }
 
-void* RuntimeEngine::bindBlockForScript (const juce::String& handle, int typeCode)
+ScriptBlockHandle RuntimeEngine::bindBlockForScript (const juce::String& handle, int typeCode)
 {
     auto& host = getRackspaceHost ("Cannot refer to plugin from outside a rackspace");
     ScriptEngineOwner::BlockForScript block;
@@ -355,10 +355,10 @@ void* RuntimeEngine::bindBlockForScript (const juce::String& handle, int typeCod
     if (typeCode == 13 && ! block.isMidiInBlock)
     {
         DisplayInLogWindow (block.processorName + " is not a MidiIn Block", true);
-        return nullptr;
+        return {};
     }
 
-    return block.node;
+    return block.handle;
 }
 
 void* RuntimeEngine::bindWidgetForScript (const juce::String& handle)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/runtime/ScriptBlockHandle.h"
 #include "script/runtime/ScriptCallbackRecord.h"
 #include "script/runtime/ScriptMidiValue.h"
 #include "script/runtime/ScriptProgram.h"
@@ -42,9 +43,7 @@ public:
     /** A block of the host's graph, as a script variable sees it. */
     struct BlockForScript
     {
-        /** The reference the variable holds: for a rackspace, the block's graph node
-            (AudioProcessorGraph::Node), which the built-in functions follow. */
-        void* node = nullptr;
+        ScriptBlockHandle handle;       ///< what the variable holds
         bool scriptEnabled = false;     ///< the block lets scripts refer to it
         bool isMidiInBlock = false;
         juce::String processorName;
@@ -187,6 +186,9 @@ public:
     }
 
     VXSRTString* popString() { return static_cast<VXSRTString*> (popReference()); }
+
+    /** A block argument (MidiInBlock, MidiOutBlock, PluginBlock, Block). */
+    ScriptBlockHandle popBlock() { return ScriptBlockHandle::fromScriptValue (popReference()); }
     VXSDynamicArray* popArray();
 
     /** Pops a 24-byte MIDI message slot, read where it lies; the separate bytes of a message
@@ -279,7 +281,7 @@ private:
     void runRecord (const ScriptCallbackRecord& record);
     void postInitializationCompleted();
     void* createGeneratorForScript (const juce::String& name, int typeCode);
-    void* bindBlockForScript (const juce::String& handle, int typeCode);
+    ScriptBlockHandle bindBlockForScript (const juce::String& handle, int typeCode);
     void* bindWidgetForScript (const juce::String& handle);
     void rememberHostReference (int address, const void* object);
     ScriptEngineOwner& getRackspaceHost (const char* refusal) const;

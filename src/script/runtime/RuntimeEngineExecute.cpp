@@ -1173,7 +1173,7 @@ label: \
     VX_NEXT(); \
 }
 
-    VX_BIND_BY_NAME (op_AssociatePluginAddress, bindBlockForScript (stringConstants[(size_t) nameIndex]->text, typeCode))
+    VX_BIND_BY_NAME (op_AssociatePluginAddress, bindBlockForScript (stringConstants[(size_t) nameIndex]->text, typeCode).toScriptValue())
     VX_BIND_BY_NAME (op_AssociateWidgetAddress, bindWidgetForScript (stringConstants[(size_t) nameIndex]->text))
     VX_BIND_BY_NAME (op_CreateAndAssociateGeneratorAddress, createGeneratorForScript (stringConstants[(size_t) nameIndex]->text, typeCode))
 #undef VX_BIND_BY_NAME

@@ -28,14 +28,14 @@ public:
     {
         addMidiOutput (outputName);
 
-        auto keys = std::make_unique<MIDIMessageReceiver> ("OSC");
-        auto port = std::make_unique<MIDIMessageSender> (outputName);
-        midiIn = keys.get();
-        midiOut = port.get();
+        keysNode = graph.addNode (std::make_unique<MIDIMessageReceiver> ("OSC"));
+        portNode = graph.addNode (std::make_unique<MIDIMessageSender> (outputName));
+        midiIn = static_cast<MIDIMessageReceiver*> (keysNode->getProcessor());
+        midiOut = static_cast<MIDIMessageSender*> (portNode->getProcessor());
+
+        // After the graph, which prepares what it is given at its own (unset) rate.
         midiIn->prepareToPlay (48000.0, 256);
         midiOut->prepareToPlay (48000.0, 256);
-        keysNode = graph.addNode (std::move (keys));
-        portNode = graph.addNode (std::move (port));
     }
 
     /** Besides the three: "notIn" (a MIDI IN variable bound to the MIDI OUT block) and "notOut" (the
@@ -46,14 +46,14 @@ public:
 
         if (handle.startsWith ("gone"))
         {
-            block.node = reinterpret_cast<void*> (~std::uintptr_t (0));
+            block.handle = ScriptBlockHandle::fromScriptValue (reinterpret_cast<void*> (~std::uintptr_t (0)));
             block.isMidiInBlock = true;
             return true;
         }
 
         if (handle == "keys" || handle == "notOut")
         {
-            block.node = keysNode.get();
+            block.handle = ScriptBlockHandle (*keysNode);
             block.isMidiInBlock = true;
             block.processorName = midiIn->getName();
             return true;
@@ -61,7 +61,7 @@ public:
 
         if (handle == "port" || handle == "notIn")
         {
-            block.node = portNode.get();
+            block.handle = ScriptBlockHandle (*portNode);
             block.processorName = midiOut->getName();
             return true;
         }
@@ -91,8 +91,9 @@ public:
 
     const juce::String outputName = "Library" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
     OutputWatcher sent { outputName };
-    juce::AudioProcessorGraph graph;
-    juce::AudioProcessorGraph::Node::Ptr keysNode, portNode;
+    AudioProcessorGraph graph;
+    AudioProcessorGraph::Node* keysNode = nullptr;
+    AudioProcessorGraph::Node* portNode = nullptr;
     MIDIMessageReceiver* midiIn = nullptr;
     MIDIMessageSender* midiOut = nullptr;
 };
@@ -164,7 +165,7 @@ public:
         if (handle != "Synth" && handle != "Hidden")
             return blocks.find (handle, block);
 
-        block.node = synth;
+        block.handle = ScriptBlockHandle (*synth);
         block.scriptEnabled = handle == "Synth";
         block.processorName = "Synth";
         return true;
