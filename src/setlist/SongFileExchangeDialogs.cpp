@@ -45,7 +45,7 @@ bool askReimport (const juce::String& message, bool* doNotAskAgain)
     return result == 1;
 }
 
-void showInfoBox (const juce::String& title, const juce::String& message)
+void showImportReport (const juce::String& title, const juce::String& message)
 {
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, title, message);
 }
@@ -88,7 +88,7 @@ SongFileExchange::Prompts SongFileExchange::makeDefaultPrompts()
     prompts.chooseExportFile = chooseExportFile;
     prompts.chooseImportFiles = chooseImportFiles;
     prompts.askReimport = askReimport;
-    prompts.showInfoBox = showInfoBox;
+    prompts.showInfoBox = showImportReport;
     prompts.showProgress = [progressWindow] (const juce::String& text, double value) { progressWindow->show (text, value); };
     return prompts;
 }
