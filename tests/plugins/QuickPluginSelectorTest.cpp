@@ -51,6 +51,15 @@ struct QuickPluginFinder : test::PluginWindowFixture
             test::dispatchUntil ([peer] { return peer->isFocused(); }, 2000);
         }
 
+        // The window may come back before the component that had the keyboard does.
+        auto& field = selector.getFilterField();
+
+        if (! field.hasKeyboardFocus (false))
+        {
+            field.grabKeyboardFocus();
+            test::dispatchUntil ([&field] { return field.hasKeyboardFocus (false); }, 2000);
+        }
+
         return peer->handleKeyPress (juce::KeyPress (keyCode, modifiers, 0));
     }
 
