@@ -208,12 +208,9 @@ void PluginManager::Scanner::reportProgress (const juce::String& shownName)
 
 void PluginManager::Scanner::runScanLoop()
 {
-    for (;;)
+    // Several files are examined at once; this thread alone records what they hold.
+    directoryScanner->scanRemainingFiles ([this] (const juce::String& next)
     {
-        if (thread->threadShouldExit())
-            return;
-
-        const auto next = directoryScanner->getNextFile();
         auto shownName = format->getNameOfPluginFromIdentifier (next);
 
         if (next.isEmpty() || owner.list.isListingUpToDate (next, *format))
@@ -221,13 +218,13 @@ void PluginManager::Scanner::runScanLoop()
 
         progress = directoryScanner->getProgress();
         reportProgress (shownName);
+    },
+    [this] { return thread->threadShouldExit(); });
 
-        const bool more = directoryScanner->scanNextFile();
-        progress = directoryScanner->getProgress();
+    progress = directoryScanner->getProgress();
 
-        if (! more)
-            break;
-    }
+    if (thread->threadShouldExit())
+        return;
 
     ++formatIndex;
     const bool lastFormat = formatIndex >= owner.formats.getNumFormats();
