@@ -1,6 +1,6 @@
 // What the program's LV2 format costs at every start, with the LV2 plug-ins installed on
 // this machine: making it (the class library's format reads the default folders, and the
-// specification's bundles it writes are read and removed), beside the class library's own
+// LV2 core bundles it writes are read and removed), beside the class library's own
 // format; and the search of the start-up scan, which reads every bundle's manifest and
 // asks, for each plug-in found, whether its listing is up to date.
 #include "plugins/LV2BundlePluginFormat.h"

@@ -19,7 +19,7 @@ juce::Array<juce::File> existingLV2FoldersOf (const juce::FileSearchPath& path)
     return folders;
 }
 
-/** A folder as the class library's LV2 format writes the specification's bundles into the
+/** A folder as the class library's LV2 format writes the LV2 core bundles into the
     temporary folder: nothing in it but bundles, each with its manifest. */
 bool holdsOnlyLV2Bundles (const juce::File& folder)
 {
@@ -107,18 +107,18 @@ LV2BundlePluginFormat::LV2BundlePluginFormat (std::unique_ptr<TemporaryFolderWat
     // The class library's format has read its default folders while it was made.
     defaultFolders = existingLV2FoldersOf (getDefaultLocationsToSearch());
     foldersTheLibraryRead = defaultFolders;
-    removeSpecificationBundles (*watch);
+    removeCoreBundles (*watch);
 }
 
 LV2BundlePluginFormat::~LV2BundlePluginFormat() = default;
 
-void LV2BundlePluginFormat::removeSpecificationBundles (TemporaryFolderWatch& watch)
+void LV2BundlePluginFormat::removeCoreBundles (TemporaryFolderWatch& watch)
 {
-    // The class library writes the LV2 specification's bundles into a temporary folder and
-    // removes it only when the format is destroyed, which the program's never is. Its LV2
-    // library reads a bundle's manifest when the bundle is added, and the data files of every
-    // specification at the next full load, never again after that: an empty search is that
-    // load, and the folder can go.
+    // The class library writes the LV2 core bundles (the standard's own vocabulary) into a
+    // temporary folder and removes it only when the format is destroyed, which the program's
+    // never is. Its LV2 library reads a bundle's manifest when the bundle is added, and the
+    // data files of every core bundle at the next full load, never again after that: an
+    // empty search is that load, and the folder can go.
     juce::LV2PluginFormat::searchPathsForPlugins ({}, false, false);
 
     juce::Array<juce::File> written;

@@ -20,8 +20,8 @@ namespace vux
 
     A search reads the folders' bundles afresh and hands the class library's format only the
     folders it has not read yet (it reads the default ones when it is made), so no bundle is
-    loaded twice into it. The bundle files of the LV2 specification that the class library
-    writes into the temporary folder are removed once it has read them.
+    loaded twice into it. The LV2 core bundles that the class library writes into the
+    temporary folder are removed once it has read them.
 
     Thread safety: searchPathsForPlugins on one thread at a time (the message thread); the
     questions about single plug-ins may come from any thread meanwhile.
@@ -48,7 +48,7 @@ private:
         format was made. */
     explicit LV2BundlePluginFormat (std::unique_ptr<TemporaryFolderWatch> watch);
 
-    void removeSpecificationBundles (TemporaryFolderWatch& watch);
+    void removeCoreBundles (TemporaryFolderWatch& watch);
 
     struct Listing
     {

@@ -9,7 +9,7 @@ namespace vux
     everything in it by remove() or when the object goes.
 
     A run of the scanner program gets one as its temporary folder, so that nothing the run
-    writes there (the class library's LV2 format writes the specification's bundles) is left
+    writes there (the class library's LV2 format writes the LV2 core bundles) is left
     behind, however the run ends.
 */
 class ScannerTemporaryFolder

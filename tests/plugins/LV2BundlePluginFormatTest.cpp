@@ -202,7 +202,7 @@ TEST_F (LV2BundleScanTest, TheFirstRunDescribesTheOthersAndOneItLeftOutIsExamine
     EXPECT_EQ (lines[lines.size() - 1], uris[1] + " [1] " + path);
 }
 
-TEST (LV2BundlePluginFormatTest, LeavesNoSpecificationBundlesInTheTemporaryFolder)
+TEST (LV2BundlePluginFormatTest, LeavesNoCoreBundlesInTheTemporaryFolder)
 {
     test::ScopedTempFolder temporary;
     const test::ScopedEnvironmentVariable tmpdir ("TMPDIR", temporary.get().getFullPathName());
