@@ -45,13 +45,15 @@ juce::BorderSize<int> windowManagerFrameOf (const juce::Component& window)
     return {};
 }
 
-/** The main window's menu bar, unless the window is the one that holds it. */
+/** The main window's menu bar, unless the window is the main window itself. */
 juce::Rectangle<int> menuBarToKeepClearOf (const juce::Component& window)
 {
     auto* mainWindow = Globals::getInstance().getMainWindow();
-    const auto menuBar = mainWindow != nullptr ? mainWindow->getMenuBarScreenArea() : juce::Rectangle<int>();
 
-    return window.getScreenBounds().contains (menuBar) ? juce::Rectangle<int>() : menuBar;
+    if (mainWindow == nullptr || dynamic_cast<const juce::Component*> (mainWindow) == &window)
+        return {};
+
+    return mainWindow->getMenuBarScreenArea();
 }
 
 /** Keeps the frame of a window with a native title bar inside the screen once the window

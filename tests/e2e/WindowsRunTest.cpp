@@ -350,11 +350,12 @@ TEST_F (WindowsRun, AMenuOrListClosedByChoosingAnItemLeavesNothingBehindWithoutA
     {
         const char* name;
         std::function<bool()> prepare, open;
+        int itemY;   // the item that shows already (the rackspace view, the bit depth in use), in the pop-up
     };
 
     juce::String recordingOptions;
     const Popup popups[] = {
-        { "the Window menu", [] { return true; }, [&] { return openWindowMenu (mainWindow); } },
+        { "the Window menu", [] { return true; }, [&] { return openWindowMenu (mainWindow); }, 14 },
         { "the Recording Options' bit depth list",
           [&]
           {
@@ -380,7 +381,8 @@ TEST_F (WindowsRun, AMenuOrListClosedByChoosingAnItemLeavesNothingBehindWithoutA
                   runTool ({ "xdotool", "click", "1" });
                   return test::waitFor ([] { return shownMenu().isNotEmpty(); }, 2000);
               }, 20000);
-          } },
+          },
+          35 },
     };
 
     for (const auto& popup : popups)
@@ -396,9 +398,9 @@ TEST_F (WindowsRun, AMenuOrListClosedByChoosingAnItemLeavesNothingBehindWithoutA
         const auto open = takeScreenshot (screenshotFile ("popup"));
         EXPECT_LT (alikeWithin (beneath, open, area), 0.9) << "the pop-up shows";
 
-        // Its first item chosen with the mouse, which then rests there. The item is what
-        // shows already (the rackspace view, the bit depth in use): nothing else changes.
-        runTool ({ "xdotool", "mousemove", "--window", menu, "30", "14" });
+        // An item chosen with the mouse, which then rests there: the one in use, so that
+        // nothing else changes.
+        runTool ({ "xdotool", "mousemove", "--window", menu, "30", juce::String (popup.itemY) });
         juce::Thread::sleep (300);
         runTool ({ "xdotool", "click", "1" });
         ASSERT_TRUE (test::waitFor ([&] { return ! isShown (menu); }, 10000));
