@@ -2,8 +2,8 @@
 // manager (openbox) and without one: every window of the Window menu comes up with a title
 // bar, inside the screen and clear of the main window's menu bar, and its close button closes
 // it; the Latency Tool and the Recording Options paint their own background over the main
-// window; and a menu or list closed by choosing an item leaves nothing behind on the screen,
-// with no mouse move to repaint it.
+// window; and a menu or list closed by choosing an item, or a dropped drag image, leaves
+// nothing behind on the screen, with no mouse move to repaint it.
 #include "support/AppProcess.h"
 #include "support/DesktopTools.h"
 #include "support/PrivateDisplay.h"
@@ -414,6 +414,44 @@ TEST_F (WindowsRun, AMenuOrListClosedByChoosingAnItemLeavesNothingBehindWithoutA
 
     if (recordingOptions.isNotEmpty())
         test::pressKeys (recordingOptions, { "Escape" });
+
+    app->sendTerminationRequest();
+    EXPECT_EQ (app->waitForExit(), std::optional<int> (0)) << app->getOutput();
+}
+
+TEST_F (WindowsRun, ADroppedDragImageLeavesNothingBehindWithoutAMouseMove)
+{
+    start (false);
+    ASSERT_FALSE (HasFatalFailure());
+
+    // The rackspace row at the top of the list, dragged 150 pixels down and dropped on the
+    // empty list below: nothing moves, and its picture under the pointer goes.
+    const auto main = clientArea (mainWindow);
+    const juce::Point<int> from (60, 124), to (60, 274);
+    const auto area = juce::Rectangle<int> (main.getX(), main.getY() + to.y - 40, 300, 80);
+    const auto beneath = takeScreenshot (screenshotFile ("beneath"));
+
+    runTool ({ "xdotool", "mousemove", "--window", mainWindow, juce::String (from.x), juce::String (from.y) });
+    juce::Thread::sleep (300);
+    runTool ({ "xdotool", "mousedown", "1" });
+
+    for (int step = 1; step <= 10; ++step)
+    {
+        runTool ({ "xdotool", "mousemove", "--window", mainWindow, juce::String (from.x),
+                   juce::String (from.y + (to.y - from.y) * step / 10) });
+        juce::Thread::sleep (50);
+    }
+
+    juce::Thread::sleep (500);
+    const auto dragging = takeScreenshot (screenshotFile ("dragging"));
+    runTool ({ "xdotool", "mouseup", "1" });
+    EXPECT_LT (alikeWithin (beneath, dragging, area), 0.9) << "the drag image shows";
+
+    juce::Thread::sleep (1000);
+    const auto file = screenshotFile ("after-drop");
+    const auto after = takeScreenshot (file);
+    keepScreenshot (file, "after-drop");
+    EXPECT_GT (alikeWithin (beneath, after, area), 0.95) << "the drag image stayed on the screen at " << area.toString();
 
     app->sendTerminationRequest();
     EXPECT_EQ (app->waitForExit(), std::optional<int> (0)) << app->getOutput();
