@@ -19,7 +19,7 @@ public:
     explicit ScanThread (Scanner& scannerToRun) : juce::Thread ("Plugin Scanner"), scanner (scannerToRun) {}
     ~ScanThread() override { stopThread (-1); }
 
-    void run() override { scanner.runScanLoop(); }
+    void run() override { scanner.runScanLoop (*this); }
 
 private:
     Scanner& scanner;
@@ -204,7 +204,7 @@ void PluginManager::Scanner::reportProgress (const juce::String& shownName, doub
     });
 }
 
-void PluginManager::Scanner::runScanLoop()
+void PluginManager::Scanner::runScanLoop (const juce::Thread& self)
 {
     // Several files are examined at once; this thread alone records what they hold.
     directoryScanner->scanRemainingFiles ([this] (const juce::String& next)
@@ -216,9 +216,11 @@ void PluginManager::Scanner::runScanLoop()
 
         reportProgress (shownName, directoryScanner->getProgress());
     },
-    [this] { return thread->threadShouldExit(); });
+    // Asked through the running thread itself: a scan that is replaced or deleted clears
+    // its pointer to the thread before it waits for the thread to end.
+    [&self] { return self.threadShouldExit(); });
 
-    if (thread->threadShouldExit())
+    if (self.threadShouldExit())
         return;
 
     ++formatIndex;

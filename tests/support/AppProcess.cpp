@@ -111,8 +111,13 @@ bool AppProcess::waitUntilItHandlesTermination (int timeoutMilliseconds)
 
 void AppProcess::sendTerminationRequest()
 {
+    sendSignal (SIGTERM);
+}
+
+void AppProcess::sendSignal (int signalNumber)
+{
     if (pid > 0 && ! reaped)
-        ::kill (pid, SIGTERM);
+        ::kill (pid, signalNumber);
 }
 
 std::optional<int> AppProcess::waitForExit (int timeoutMilliseconds)
