@@ -1,5 +1,6 @@
 // The scanner program's report: lines of text in which a plug-in's own names and strings
-// travel, read back by the host after every scanned file.
+// travel, read back by the host after every scanned file (with the other LV2 plug-ins'
+// descriptions, after the run that describes them all).
 #include "FuzzSupport.h"
 
 #include "app/Utf8Text.h"
@@ -9,7 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     vux::fuzz::initialiseProcess();
+    const auto lines = juce::StringArray::fromLines (vux::Utf8Text::fromData (data, size));
     juce::OwnedArray<vux::PluginDescription> found;
-    vux::VuxRackPluginScanner::readDescriptions (juce::StringArray::fromLines (vux::Utf8Text::fromData (data, size)), found);
+    vux::VuxRackPluginScanner::readDescriptions (lines, found);
+    vux::VuxRackPluginScanner::readOtherDescriptions (lines, "http://example.org/examined");
     return 0;
 }

@@ -27,7 +27,11 @@ VXSplashScreen::VXSplashScreen (bool showProgressBar)
 
     progressBar = std::make_unique<juce::ProgressBar> (progress);
     progressBar->setPercentageDisplay (false);
-    progressBar->setColour (juce::ProgressBar::foregroundColourId, findColour (juce::Label::textColourId));
+
+    // The look and feel's own bar: its highlight filling a track in the text colour. A
+    // filling in the text colour itself would not show on that track.
+    progressBar->setColour (juce::ProgressBar::backgroundColourId, findColour (juce::Label::textColourId));
+    progressBar->setColour (juce::ProgressBar::foregroundColourId, findColour (juce::ProgressBar::foregroundColourId));
     progressBar->setBounds (lblProgress->getX(), lblProgress->getBottom(), lblProgress->getWidth() - 12, 6);
     progressBar->setInterceptsMouseClicks (false, false);
     addChildComponent (*progressBar);

@@ -229,66 +229,98 @@ void KnownPluginList::keepUserFlags (PluginDescription& scanned) const
     }
 }
 
+bool KnownPluginList::collectListedTypes (const juce::String& fileOrIdentifier, juce::AudioPluginFormat& format,
+                                          juce::OwnedArray<PluginDescription>* upToDate) const
+{
+    if (getTypeForFile (fileOrIdentifier) == nullptr)
+        return true;
+
+    bool needsRescanning = false;
+    const juce::ScopedLock tl (typesLock);
+
+    for (auto& desc : types)
+    {
+        if (desc.fileOrIdentifier != fileOrIdentifier || desc.pluginFormatName != format.getName())
+            continue;
+
+        if (format.pluginNeedsRescanning (desc))
+            needsRescanning = true;
+        else if (upToDate != nullptr)
+            upToDate->add (new PluginDescription (desc));
+    }
+
+    return needsRescanning;
+}
+
+bool KnownPluginList::needsScanning (const juce::String& fileOrIdentifier, juce::AudioPluginFormat& format) const
+{
+    return collectListedTypes (fileOrIdentifier, format, nullptr);
+}
+
 bool KnownPluginList::scanAndAddFile (const juce::String& fileOrIdentifier,
                                       juce::AudioPluginFormat& format,
                                       juce::OwnedArray<PluginDescription>& found)
 {
     const juce::ScopedLock sl (scanLock);
 
-    if (getTypeForFile (fileOrIdentifier) != nullptr)
-    {
-        bool needsRescanning = false;
-        const juce::ScopedLock tl (typesLock);
-
-        for (auto& desc : types)
-        {
-            if (desc.fileOrIdentifier != fileOrIdentifier || desc.pluginFormatName != format.getName())
-                continue;
-
-            if (format.pluginNeedsRescanning (desc))
-                needsRescanning = true;
-            else
-                found.add (new PluginDescription (desc));
-        }
-
-        if (! needsRescanning)
-            return false;
-    }
+    if (! collectListedTypes (fileOrIdentifier, format, &found))
+        return false;
 
     // A file that failed before is tried again by every scan that reaches it.
     removeFromBlacklist (fileOrIdentifier);
 
-    juce::OwnedArray<PluginDescription> scanned;
+    ScanResult result;
 
     {
         const juce::ScopedUnlock su (scanLock);
-
-        if (scanner == nullptr)
-        {
-            juce::OwnedArray<juce::PluginDescription> plain;
-            format.findAllTypesForFile (plain, fileOrIdentifier);
-
-            for (auto* desc : plain)
-                scanned.add (new PluginDescription (*desc));
-
-            if (scanned.isEmpty())
-                addToBlacklist (fileOrIdentifier);
-        }
-        else if (scanner->canScan()
-                 && ! scanner->findPluginTypesFor (format, scanned, fileOrIdentifier))
-        {
-            addToBlacklist (fileOrIdentifier);
-        }
+        result = examineFile (fileOrIdentifier, format);
     }
 
-    for (auto* desc : scanned)
+    return addScanResult (fileOrIdentifier, result, found);
+}
+
+KnownPluginList::ScanResult KnownPluginList::examineFile (const juce::String& fileOrIdentifier,
+                                                          juce::AudioPluginFormat& format)
+{
+    ScanResult result;
+
+    if (scanner == nullptr)
     {
-        keepUserFlags (*desc);
-        addType (*desc);
-        found.add (new PluginDescription (*desc));
+        juce::OwnedArray<juce::PluginDescription> plain;
+        format.findAllTypesForFile (plain, fileOrIdentifier);
+
+        for (auto* desc : plain)
+            result.found.add (new PluginDescription (*desc));
+
+        result.failed = result.found.isEmpty();
+    }
+    else if (scanner->canScan())
+    {
+        result.failed = ! scanner->findPluginTypesFor (format, result.found, fileOrIdentifier);
     }
 
-    return ! scanned.isEmpty();
+    return result;
+}
+
+bool KnownPluginList::addScanResult (const juce::String& fileOrIdentifier, const ScanResult& result,
+                                     juce::OwnedArray<PluginDescription>& found)
+{
+    const juce::ScopedLock sl (scanLock);
+
+    removeFromBlacklist (fileOrIdentifier);
+
+    if (result.failed)
+        addToBlacklist (fileOrIdentifier);
+
+    for (auto* scanned : result.found)
+    {
+        PluginDescription desc (*scanned);
+        keepUserFlags (desc);
+        addType (desc);
+        found.add (new PluginDescription (desc));
+    }
+
+    return ! result.found.isEmpty();
 }
 
 void KnownPluginList::scanAndAddDragAndDroppedFiles (juce::AudioPluginFormatManager& formatManager,

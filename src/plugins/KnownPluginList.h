@@ -77,9 +77,35 @@ public:
 
     /** Scans one file unless its listing is up to date; true when descriptions were found.
         Those found (or, when up to date, the listed ones) are appended to `found`.
+        It is needsScanning(), then examineFile() without the scan lock, then addScanResult().
     */
     bool scanAndAddFile (const juce::String& fileOrIdentifier, juce::AudioPluginFormat& format,
                          juce::OwnedArray<PluginDescription>& found);
+
+    /** What examining one file found, kept apart from the list until it is recorded. */
+    struct ScanResult
+    {
+        juce::OwnedArray<PluginDescription> found;
+        bool failed = false;    ///< the file goes among the failed entries
+    };
+
+    /** True when scanAndAddFile() would examine the file now: it is not listed, or the
+        format reports one of its listed descriptions of this format as needing a rescan.
+    */
+    bool needsScanning (const juce::String& fileOrIdentifier, juce::AudioPluginFormat& format) const;
+
+    /** Examines one file as scanAndAddFile() does, without changing the list; any thread,
+        several at once.
+    */
+    ScanResult examineFile (const juce::String& fileOrIdentifier, juce::AudioPluginFormat& format);
+
+    /** Records what examineFile() found, as scanAndAddFile() does: the file leaves the failed
+        entries (and goes back among them when the examination failed), and each description
+        found is added, keeping the user's flags, and appended to `found`. True when
+        descriptions were found.
+    */
+    bool addScanResult (const juce::String& fileOrIdentifier, const ScanResult& result,
+                        juce::OwnedArray<PluginDescription>& found);
 
     /** Each file goes to the first format that takes it and finds something; a folder that
         none takes is searched one level down.
@@ -127,6 +153,8 @@ public:
     juce::CriticalSection& getLock() const noexcept  { return typesLock; }
 
 private:
+    bool collectListedTypes (const juce::String& fileOrIdentifier, juce::AudioPluginFormat& format,
+                             juce::OwnedArray<PluginDescription>* upToDate) const;
     bool addTypeLocked (const PluginDescription& type);
     void keepUserFlags (PluginDescription& scanned) const;
 

@@ -178,58 +178,50 @@ void PluginManager::Scanner::postToOwner (std::function<void (PluginManager&)> c
     });
 }
 
-void PluginManager::Scanner::reportProgress (const juce::String& shownName)
+void PluginManager::Scanner::reportProgress (const juce::String& shownName, double progressNow)
 {
     const auto label = format->getName() + " plugins";
+    auto text = progressCallback != nullptr ? juce::String ("Scanning for plugins...") + "\n"
+                                            : "Testing " + label + ":\n" + shownName + patienceText;
 
-    if (progressCallback != nullptr)
+    if (progressCallback != nullptr && shownName.isNotEmpty())
+        text << "Testing " << label << ": " << shownName;
+
+    // The value the progress bar shows is written here, on the message thread, alone.
+    postToOwner ([text, progressNow] (PluginManager& manager)
     {
-        auto text = juce::String ("Scanning for plugins...") + "\n";
+        auto* scan = manager.currentScan.get();
 
-        if (shownName.isNotEmpty())
-            text << "Testing " << label << ": " << shownName;
+        if (scan == nullptr)
+            return;
 
-        postToOwner ([text] (PluginManager& manager)
-        {
-            if (auto* scan = manager.currentScan.get(); scan != nullptr && scan->progressCallback != nullptr)
-                scan->progressCallback ((float) scan->progress, text);
-        });
-        return;
-    }
+        scan->progress = progressNow;
 
-    const auto message = "Testing " + label + ":\n" + shownName + patienceText;
-
-    postToOwner ([message] (PluginManager& manager)
-    {
-        if (auto* scan = manager.currentScan.get(); scan != nullptr && scan->progressWindow != nullptr)
-            scan->progressWindow->setMessage (message);
+        if (scan->progressCallback != nullptr)
+            scan->progressCallback ((float) progressNow, text);
+        else if (scan->progressWindow != nullptr)
+            scan->progressWindow->setMessage (text);
     });
 }
 
 void PluginManager::Scanner::runScanLoop (const juce::Thread& self)
 {
-    for (;;)
+    // Several files are examined at once; this thread alone records what they hold.
+    directoryScanner->scanRemainingFiles ([this] (const juce::String& next)
     {
-        // Asked through the running thread itself: a scan that is replaced or deleted clears
-        // its pointer to the thread before it waits for the thread to end.
-        if (self.threadShouldExit())
-            return;
-
-        const auto next = directoryScanner->getNextFile();
         auto shownName = format->getNameOfPluginFromIdentifier (next);
 
         if (next.isEmpty() || owner.list.isListingUpToDate (next, *format))
             shownName.clear();
 
-        progress = directoryScanner->getProgress();
-        reportProgress (shownName);
+        reportProgress (shownName, directoryScanner->getProgress());
+    },
+    // Asked through the running thread itself: a scan that is replaced or deleted clears
+    // its pointer to the thread before it waits for the thread to end.
+    [&self] { return self.threadShouldExit(); });
 
-        const bool more = directoryScanner->scanNextFile();
-        progress = directoryScanner->getProgress();
-
-        if (! more)
-            break;
-    }
+    if (self.threadShouldExit())
+        return;
 
     ++formatIndex;
     const bool lastFormat = formatIndex >= owner.formats.getNumFormats();

@@ -87,7 +87,7 @@ private:
     class ScanThread;
 
     void runScanLoop (const juce::Thread& self);
-    void reportProgress (const juce::String& shownName);
+    void reportProgress (const juce::String& shownName, double progressNow);
     void postToOwner (std::function<void (PluginManager&)> call);
 
     PluginManager& owner;
@@ -99,7 +99,7 @@ private:
     std::unique_ptr<PluginDirectoryScanner> directoryScanner;
     std::unique_ptr<juce::AlertWindow> progressWindow;
     juce::FileSearchPath pathList;
-    double progress = 0.0;
+    double progress = 0.0;      // shown by the progress window's bar; message thread only
     int formatIndex = 0;
     ProgressCallback progressCallback;
     std::unique_ptr<ScanThread> thread;

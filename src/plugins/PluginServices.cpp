@@ -2,6 +2,7 @@
 
 #include "app/GuardedXmlReader.h"
 #include "engine/InternalPluginFormat.h"
+#include "plugins/LV2BundlePluginFormat.h"
 #include "plugins/VuxRackPluginScanner.h"
 
 namespace vux
@@ -11,8 +12,9 @@ PluginServices::PluginServices (juce::PropertiesFile* settingsToUse, juce::Actio
                                 juce::File scannerProgram)
     : settings (settingsToUse)
 {
-    // LV2 takes the place that Audio Unit has on other systems: first in the scan order.
-    formatManager.addFormat (new juce::LV2PluginFormat());
+    // LV2 takes the place that Audio Unit has on other systems: first in the scan order. Its
+    // plug-ins are up to date while their bundles are unchanged, as files are for the others.
+    formatManager.addFormat (new LV2BundlePluginFormat());
     formatManager.addFormat (new juce::VSTPluginFormat());
     formatManager.addFormat (new juce::VST3PluginFormat());
     formatManager.addFormat (new InternalPluginFormat());

@@ -48,6 +48,31 @@ namespace
         else if (stream == ScannerProcess::Stream::discard)
             posix_spawn_file_actions_addopen (&actions, target, "/dev/null", O_WRONLY, 0);
     }
+
+    /** The host's environment with the given "NAME=value" entries in place of its own. */
+    std::vector<std::string> makeChildEnvironment (const juce::StringArray& overrides)
+    {
+        std::vector<std::string> result;
+
+        const auto isOverridden = [&] (const char* entry)
+        {
+            for (auto& o : overrides)
+                if (const auto name = o.upToFirstOccurrenceOf ("=", true, false);
+                    std::strncmp (entry, name.toRawUTF8(), (size_t) name.getNumBytesAsUTF8()) == 0)
+                    return true;
+
+            return false;
+        };
+
+        for (auto** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+            if (! isOverridden (*entry))
+                result.emplace_back (*entry);
+
+        for (auto& o : overrides)
+            result.push_back (o.toStdString());
+
+        return result;
+    }
 } // namespace
 
 bool ScannerProcess::start (const juce::StringArray& arguments, const Options& options)
@@ -91,9 +116,17 @@ bool ScannerProcess::start (const juce::StringArray& arguments, const Options& o
 
     argv.push_back (nullptr);
 
+    auto environmentStorage = makeChildEnvironment (options.environment);
+    std::vector<char*> envp;
+
+    for (auto& entry : environmentStorage)
+        envp.push_back (entry.data());
+
+    envp.push_back (nullptr);
+
     pid_t pid = 0;
-    const auto result = options.searchPath ? ::posix_spawnp (&pid, argv[0], &actions, &attributes, argv.data(), environ)
-                                           : ::posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const auto result = options.searchPath ? ::posix_spawnp (&pid, argv[0], &actions, &attributes, argv.data(), envp.data())
+                                           : ::posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
 
     posix_spawn_file_actions_destroy (&actions);
     posix_spawnattr_destroy (&attributes);

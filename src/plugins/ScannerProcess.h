@@ -35,6 +35,10 @@ public:
         bool searchPath = false;
         Stream output = Stream::pipe;
         Stream error = Stream::pipe;
+
+        /** "NAME=value" entries the child gets on top of the host's environment (replacing
+            the host's value of the same name). */
+        juce::StringArray environment;
     };
 
     ScannerProcess() = default;

@@ -3,6 +3,8 @@
 #include "app/AppSettings.h"
 #include "app/GuardedXmlReader.h"
 #include "app/Utf8Text.h"
+#include "plugins/LV2BundlePluginFormat.h"
+#include "plugins/ScannerTemporaryFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,6 +66,20 @@ private:
 juce::StringArray splitLines (const juce::String& text)
 {
     return juce::StringArray::fromLines (text);
+}
+
+/** Each line that is a whole XML document with the given root (letter case aside). */
+void forEachReportDocument (const juce::StringArray& lines, const char* tag,
+                            const std::function<void (const juce::XmlElement&)>& use)
+{
+    for (auto& line : lines)
+    {
+        if (! line.startsWith ("<?xml"))
+            continue;
+
+        if (const auto xml = GuardedXmlReader::parseText (line); xml != nullptr && xml->getTagName().equalsIgnoreCase (tag))
+            use (*xml);
+    }
 }
 } // namespace
 
@@ -141,11 +157,13 @@ void VuxRackPluginScanner::reportUnavailable (const juce::String& message)
         reporter (message);
 }
 
-juce::String VuxRackPluginScanner::runScanner (const juce::StringArray& arguments)
+juce::String VuxRackPluginScanner::runScanner (const juce::StringArray& arguments, const juce::StringArray& environment)
 {
     ScannerProcess process;
+    ScannerProcess::Options options;
+    options.environment = environment;
 
-    if (! process.start (arguments))
+    if (! process.start (arguments, options))
     {
         reportUnavailable ("The plug-in scanner program could not be started: " + scannerProgram.getFullPathName()
                            + " (" + process.getLastError() + ")");
@@ -174,6 +192,33 @@ juce::String VuxRackPluginScanner::runScanner (const juce::StringArray& argument
     return Utf8Text::fromData (output.getData(), output.getDataSize());
 }
 
+juce::StringArray VuxRackPluginScanner::examine (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier,
+                                                const juce::StringArray& environment)
+{
+    ScanResultFile resultFile;
+    const auto resultPath = resultFile.isValid() ? resultFile.getFile().getFullPathName() : juce::String ("-");
+
+    // Gone, with whatever the program left in it, before the result is looked at.
+    const ScannerTemporaryFolder runFolder ("vrplscn-");
+    auto fullEnvironment = environment;
+
+    if (runFolder.getFolder() != juce::File())
+        fullEnvironment.add ("TMPDIR=" + runFolder.getFolder().getFullPathName());
+
+    const auto text = runScanner ({ scannerProgram.getFullPathName(), launchToken, format.getName(),
+                                    resultPath, fileOrIdentifier },
+                                  fullEnvironment);
+
+    if (resultFile.isValid() && ! text.contains (completionMarker))
+    {
+        // A killed or crashed program may still have its last lines in flight to the file.
+        juce::Thread::sleep (1000);
+        return splitLines (resultFile.getFile().loadFileAsString());
+    }
+
+    return splitLines (text);
+}
+
 bool VuxRackPluginScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
                                                juce::OwnedArray<PluginDescription>& result,
                                                const juce::String& fileOrIdentifier)
@@ -181,22 +226,88 @@ bool VuxRackPluginScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
     if (! canScan())
         return false;
 
-    ScanResultFile resultFile;
-    const auto resultPath = resultFile.isValid() ? resultFile.getFile().getFullPathName() : juce::String ("-");
+    if (auto* lv2 = dynamic_cast<LV2BundlePluginFormat*> (&format))
+        return findLV2Types (*lv2, result, fileOrIdentifier);
 
-    const auto text = runScanner ({ scannerProgram.getFullPathName(), launchToken, format.getName(),
-                                    resultPath, fileOrIdentifier });
+    return readDescriptions (examine (format, fileOrIdentifier, {}), result);
+}
 
-    auto lines = splitLines (text);
+bool VuxRackPluginScanner::findLV2Types (LV2BundlePluginFormat& format, juce::OwnedArray<PluginDescription>& result,
+                                         const juce::String& uri)
+{
+    juce::StringArray folders;
 
-    if (resultFile.isValid() && ! text.contains (completionMarker))
+    for (auto& folder : format.getSearchedFolders())
+        folders.add (folder.getFullPathName());
+
+    juce::StringArray environment (juce::String (lv2PathVariable) + "=" + folders.joinIntoString (":"));
+    bool describesAll = false;
+
     {
-        // A killed or crashed program may still have its last lines in flight to the file.
-        juce::Thread::sleep (1000);
-        lines = splitLines (resultFile.getFile().loadFileAsString());
+        std::unique_lock<std::mutex> lock (keptMutex);
+        allLV2RunEnded.wait (lock, [this] { return allLV2Run != AllLV2Run::running; });
+
+        if (allLV2Run == AllLV2Run::notYet)
+        {
+            allLV2Run = AllLV2Run::running;
+            describesAll = true;
+        }
+        else if (const auto kept = keptDescriptions.find (uri); kept != keptDescriptions.end())
+        {
+            for (auto& desc : kept->second)
+                result.add (new PluginDescription (desc));
+
+            keptDescriptions.erase (kept);
+            return ! result.isEmpty();
+        }
+    }
+
+    if (describesAll)
+        environment.add (juce::String (lv2DescribeAllVariable) + "=1");
+
+    const auto lines = examine (format, uri, environment);
+
+    if (describesAll)
+    {
+        auto others = readOtherDescriptions (lines, uri);
+
+        {
+            const std::lock_guard<std::mutex> lock (keptMutex);
+            keptDescriptions = std::move (others);
+            allLV2Run = AllLV2Run::over;
+        }
+
+        allLV2RunEnded.notify_all();
     }
 
     return readDescriptions (lines, result);
+}
+
+std::map<juce::String, juce::Array<PluginDescription>>
+VuxRackPluginScanner::readOtherDescriptions (const juce::StringArray& lines, const juce::String& examinedUri)
+{
+    std::map<juce::String, juce::Array<PluginDescription>> described;
+
+    forEachReportDocument (lines, otherDescriptionsTag, [&] (const juce::XmlElement& xml)
+    {
+        for (auto* child : xml.getChildIterator())
+        {
+            PluginDescription desc;
+
+            // Only the others: the examined plug-in's own result is the DESCRIPTIONS document.
+            if (desc.loadFromXml (*child) && desc.fileOrIdentifier != examinedUri && desc.pluginFormatName == "LV2")
+                described[desc.fileOrIdentifier].add (desc);
+        }
+    });
+
+    return described;
+}
+
+void VuxRackPluginScanner::scanFinished()
+{
+    const std::lock_guard<std::mutex> lock (keptMutex);
+    keptDescriptions.clear();
+    allLV2Run = AllLV2Run::notYet;
 }
 
 bool VuxRackPluginScanner::readDescriptions (const juce::StringArray& lines,
@@ -204,17 +315,9 @@ bool VuxRackPluginScanner::readDescriptions (const juce::StringArray& lines,
 {
     bool foundAny = false;
 
-    for (auto& line : lines)
+    forEachReportDocument (lines, "DESCRIPTIONS", [&] (const juce::XmlElement& xml)
     {
-        if (! line.startsWith ("<?xml"))
-            continue;
-
-        const auto xml = GuardedXmlReader::parseText (line);
-
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("DESCRIPTIONS"))
-            continue;
-
-        for (auto* child : xml->getChildIterator())
+        for (auto* child : xml.getChildIterator())
         {
             auto desc = std::make_unique<PluginDescription>();
 
@@ -223,7 +326,7 @@ bool VuxRackPluginScanner::readDescriptions (const juce::StringArray& lines,
         }
 
         foundAny = ! result.isEmpty();
-    }
+    });
 
     return foundAny;
 }

@@ -2,6 +2,7 @@
 // the plug-in folders out of process and stores what it found in the user's settings.
 #include "plugins/HostedPluginSupport.h"
 #include "support/AppProcess.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/SettingsFileReader.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace vux
 namespace
 {
 
-TEST (PluginScanRun, StartUpScanStoresTheMdaSetAndTheTestVst3InTheKnownList)
+TEST (PluginScanRun, StartUpScanStoresTheMdaSetAndTheTestVst3AndLeavesNoTemporaryFiles)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
@@ -19,8 +20,11 @@ TEST (PluginScanRun, StartUpScanStoresTheMdaSetAndTheTestVst3InTheKnownList)
     if (! juce::File ("/usr/lib/lv2/mda.lv2").isDirectory())
         GTEST_SKIP() << "mda-lv2 is not installed";
 
-    test::ScopedTempFolder home, vst3, vst;
+    test::ScopedTempFolder home, vst3, vst, temporary;
     test::getTestVst3Bundle().copyDirectoryTo (vst3.get().getChildFile ("VuxTestTone.vst3"));
+
+    // The program and its scanner runs get a temporary folder of their own.
+    const test::ScopedEnvironmentVariable tmpdir ("TMPDIR", temporary.get().getFullPathName());
 
     // Only the folders the test names, so the scan stays short.
     const auto settingsFile = home.get().getChildFile (".config/Vuxstage/Vuxstage.settings");
@@ -42,6 +46,13 @@ TEST (PluginScanRun, StartUpScanStoresTheMdaSetAndTheTestVst3InTheKnownList)
 
     const auto pedal = settingsFile.getSiblingFile ("RecentlyCrashedPluginsList");
     EXPECT_TRUE (! pedal.exists() || pedal.loadFileAsString().trim().isEmpty()) << "no scan was left unfinished";
+
+    juce::StringArray left;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (temporary.get(), false, "*", juce::File::findFilesAndDirectories))
+        left.add (entry.getFile().getFileName());
+
+    EXPECT_TRUE (left.isEmpty()) << "left in the temporary folder: " << left.joinIntoString (", ");
 }
 
 } // namespace
