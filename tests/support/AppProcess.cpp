@@ -69,6 +69,29 @@ bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds)
     return true;
 }
 
+juce::String AppProcess::findWindow (const juce::String& titlePattern) const
+{
+    juce::ChildProcess search;
+
+    if (! search.start (juce::StringArray { "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String (pid), "--name", titlePattern }))
+        return {};
+
+    search.waitForProcessToFinish (30000);
+    return search.readAllProcessOutput().trim().upToFirstOccurrenceOf ("\n", false, false);
+}
+
+juce::String AppProcess::waitUntilStartedUp (const juce::String& showTitle, int timeoutMilliseconds) const
+{
+    juce::String mainWindow;
+    waitFor ([&]
+    {
+        mainWindow = findWindow ("^" + showTitle + "$");
+        return mainWindow.isNotEmpty() && findWindow ("^Vuxstage$").isEmpty();
+    }, timeoutMilliseconds);
+
+    return findWindow ("^Vuxstage$").isEmpty() ? mainWindow : juce::String();
+}
+
 AppProcess::AppProcess (const juce::StringArray& arguments, const juce::File& home)
     : outputFile (home.getChildFile ("vuxstage-output.txt"))
 {
