@@ -88,3 +88,11 @@ if(VUX_SANITIZE MATCHES "undefined")
         vux_set_juce_module_property(${module} COMPILE_OPTIONS "-fno-sanitize=undefined")
     endforeach()
 endif()
+
+# The VST host keeps a speaker arrangement of more than eight channels in an array declared
+# with eight, inside a block it allocates large enough (the plug-in interface's own
+# variable-length struct): the scanner meets it on every plug-in with more than eight
+# channels. Only that module leaves the array bounds unchecked.
+if(VUX_SANITIZE MATCHES "undefined")
+    vux_set_juce_module_property(juce_audio_processors COMPILE_OPTIONS "-fno-sanitize=array-bounds")
+endif()

@@ -9,9 +9,12 @@ target_link_libraries(vux_core PRIVATE X11::X11)
 set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/src/platform/KeyboardModifiers.cpp" PROPERTIES
     SKIP_UNITY_BUILD_INCLUSION ON)
 
-# Stacking windows uses the class library's own X connection, declared only with the X
-# headers: that file is compiled on its own, without the shared precompiled headers, which
-# leave them out.
-set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/src/platform/WindowStacking.cpp" PROPERTIES
-    SKIP_PRECOMPILE_HEADERS ON
-    SKIP_UNITY_BUILD_INCLUSION ON)
+# Stacking windows, the window manager's hints, the published titles and the watcher of the
+# X client library's event queue use the class library's own X connection, declared only
+# with the X headers: those files are compiled on their own, without the shared
+# precompiled headers, which leave them out.
+foreach(source WindowStacking WindowManagerHints WindowTitlePublisher XEventQueueWatcher)
+    set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/src/platform/${source}.cpp" PROPERTIES
+        SKIP_PRECOMPILE_HEADERS ON
+        SKIP_UNITY_BUILD_INCLUSION ON)
+endforeach()

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace juce { class String; }
+#include <juce_graphics/juce_graphics.h>
 
 namespace vux
 {
@@ -27,6 +27,10 @@ public:
 
     /** The menus list something else now: rebuild the menu bar. */
     virtual void menuItemsChanged() = 0;
+
+    /** Where the menu bar is on the screen, which other windows keep clear of; empty while
+        the window or its menu bar is not shown. */
+    virtual juce::Rectangle<int> getMenuBarScreenArea() const = 0;
 };
 
 } // namespace vux

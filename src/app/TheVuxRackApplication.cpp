@@ -9,6 +9,8 @@
 #include "document/RackSpaceManager.h"
 #include "platform/SingleInstanceChannel.h"
 #include "platform/TerminationSignalWatcher.h"
+#include "platform/WindowTitlePublisher.h"
+#include "platform/XEventQueueWatcher.h"
 #include "ui/MainWindow.h"
 #include "ui/StandardUserInterfaceFactory.h"
 #include "widgets/DefaultLookAndFeel.h"
@@ -55,6 +57,11 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     AppSettings::useApplicationProperties (*settingsHolder);
 
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
+
+    // From the first window on, what a closed window uncovers is repainted without waiting
+    // for the mouse to move, and window-manager tools know each window by its title.
+    xEventQueueWatcher = std::make_unique<XEventQueueWatcher>();
+    windowTitlePublisher = std::make_unique<WindowTitlePublisher>();
 
     // The theme is in place before anything is shown, the start-up questions included. It is
     // made here rather than with the application object, so that a start that only hands its
@@ -132,6 +139,8 @@ void TheVuxRackApplication::shutdown()
 {
     terminationWatcher.reset();
     mainWindow.reset();
+    windowTitlePublisher.reset();
+    xEventQueueWatcher.reset();
     Globals::getInstance().deleteChordProWindow();
     instanceChannel.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

@@ -11,6 +11,8 @@ class DefaultLookAndFeel;
 class MainWindow;
 class SingleInstanceChannel;
 class TerminationSignalWatcher;
+class WindowTitlePublisher;
+class XEventQueueWatcher;
 
 /** The application object: start-up, command line, instances and quit. */
 class TheVuxRackApplication final : public juce::JUCEApplication
@@ -39,6 +41,8 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     CommandLineOptions options;
     std::unique_ptr<TerminationSignalWatcher> terminationWatcher;
+    std::unique_ptr<XEventQueueWatcher> xEventQueueWatcher;
+    std::unique_ptr<WindowTitlePublisher> windowTitlePublisher;
     std::unique_ptr<SingleInstanceChannel> instanceChannel;
     bool quitInProgress = false;
     bool quitDeferred = false;

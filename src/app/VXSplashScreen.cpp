@@ -7,21 +7,6 @@
 namespace vux
 {
 
-namespace
-{
-void repaintWindowsUnder (juce::Rectangle<int> area)
-{
-    // Without a window manager the X server leaves the splash's pixels on the windows below
-    // it, and the exposure event that would repaint them can wait in the client library's
-    // queue until some other event arrives. Repainting those windows now does not wait.
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = desktop.getComponent (i); window != nullptr && window->getScreenBounds().intersects (area))
-            window->repaint();
-}
-} // namespace
-
 VXSplashScreen::VXSplashScreen (bool showProgressBar)
     : juce::SplashScreen ("Vuxstage", drawSplashPicture(), false)
 {
@@ -96,9 +81,7 @@ void VXSplashScreen::RemovalTimer::timerCallback()
     if (juce::Time::getMillisecondCounterHiRes() >= removalTime)
     {
         stopTimer();
-        const auto area = splash.getScreenBounds();
         delete &splash;   // and this timer with it
-        repaintWindowsUnder (area);
     }
 }
 

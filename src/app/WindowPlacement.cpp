@@ -1,71 +1,170 @@
 #include "app/WindowPlacement.h"
 
+#include "app/Globals.h"
+#include "app/MainWindowServices.h"
+#include "platform/WindowManagerHints.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <memory>
 
 namespace vux
 {
 
 namespace
 {
-bool adjusting = false;
-
-juce::Rectangle<int> usableArea (const juce::Component& window, juce::Rectangle<int> bounds)
-{
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds);
-
-    if (display == nullptr)
-        return {};
-
-    auto area = display->userArea;
-
-    if (auto* peer = window.getPeer())
-    {
-        if (const auto frame = peer->getFrameSizeIfPresent())
-        {
-            area.setX (area.getX() + frame->getLeft());
-            area.setY (area.getY() + frame->getTop());
-            area.setWidth (juce::jmax (0, area.getWidth() - 2 * frame->getLeft() - frame->getRight()));
-            area.setHeight (juce::jmax (0, area.getHeight() - 2 * frame->getTop() - frame->getBottom()));
-        }
-    }
-
-    return area;
-}
+bool adjustingPlacement = false;
 
 int placeAlong (int start, int size, int areaStart, int areaEnd)
 {
     return start < areaStart ? areaStart : juce::jmin (start, areaEnd - size);
 }
+
+/** Window bounds, frame and all, moved onto the area, and without keepSize shrunk to fit. */
+juce::Rectangle<int> placeOuterBoundsOnto (juce::Rectangle<int> outer, juce::Rectangle<int> area, bool keepSize)
+{
+    if (area.isEmpty() || area.contains (outer))
+        return outer;
+
+    const auto width = juce::jmin (outer.getWidth(), area.getWidth());
+    const auto height = juce::jmin (outer.getHeight(), area.getHeight());
+    const auto x = placeAlong (outer.getX(), width, area.getX(), area.getRight());
+    const auto y = placeAlong (outer.getY(), height, area.getY(), area.getBottom());
+
+    return keepSize ? juce::Rectangle<int> (x, y, outer.getWidth(), outer.getHeight())
+                    : juce::Rectangle<int> (x, y, width, height);
+}
+
+juce::BorderSize<int> windowManagerFrameOf (const juce::Component& window)
+{
+    if (auto* peer = window.getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            return *frame;
+
+    return {};
+}
+
+/** The main window's menu bar, unless the window is the main window itself. */
+juce::Rectangle<int> menuBarToKeepClearOf (const juce::Component& window)
+{
+    auto* mainWindow = Globals::getInstance().getMainWindow();
+
+    if (mainWindow == nullptr || dynamic_cast<const juce::Component*> (mainWindow) == &window)
+        return {};
+
+    return mainWindow->getMenuBarScreenArea();
+}
+
+/** Keeps the frame of a window with a native title bar inside the screen once the window
+    manager has framed it; it lives as long as the window does. */
+class PlacementKeeper final : private juce::ComponentListener
+{
+public:
+    explicit PlacementKeeper (juce::ResizableWindow& windowToKeep) : window (windowToKeep)
+    {
+        window.addComponentListener (this);
+    }
+
+    // The window is being deleted, or the process ends: it is not told anything more.
+    ~PlacementKeeper() override = default;
+
+    static void keep (juce::ResizableWindow& window)
+    {
+        auto& keeper = keepers()[&window];
+
+        if (keeper == nullptr)
+            keeper = std::make_unique<PlacementKeeper> (window);
+    }
+
+private:
+    using KeeperTable = std::map<const juce::Component*, std::unique_ptr<PlacementKeeper>>;
+
+    static KeeperTable& keepers()
+    {
+        static KeeperTable table;
+        return table;
+    }
+
+    void componentMovedOrResized (juce::Component&, bool, bool) override
+    {
+        // The window manager frames a window after it maps it, around the window where it
+        // already is: only then can the frame be kept inside the screen.
+        const auto frame = windowManagerFrameOf (window);
+
+        if (frame.getTopAndBottom() + frame.getLeftAndRight() == 0 || frame == lastFrame)
+            return;
+
+        lastFrame = frame;
+
+        if (window.isShowing() && ! window.isFullScreen() && ! window.isMinimised())
+            constrainWindowToScreen (&window, ! window.isResizable());
+    }
+
+    void componentBeingDeleted (juce::Component&) override
+    {
+        keepers().erase (&window);   // deletes this
+    }
+
+    juce::ResizableWindow& window;
+    juce::BorderSize<int> lastFrame;
+
+    JUCE_DECLARE_NON_COPYABLE (PlacementKeeper)
+};
 } // namespace
+
+juce::Rectangle<int> fitWindowOntoArea (juce::Rectangle<int> bounds, juce::BorderSize<int> frame,
+                                        juce::Rectangle<int> area, juce::Rectangle<int> menuBar, bool keepSize)
+{
+    const auto outer = frame.addedTo (bounds);
+    auto placed = placeOuterBoundsOnto (outer, area, keepSize);
+
+    if (! menuBar.isEmpty() && placed.intersects (menuBar))
+    {
+        const auto belowMenuBar = area.withTop (juce::jmax (area.getY(), menuBar.getBottom()));
+
+        // A window too tall for the room below the bar may cover it rather than leave the screen.
+        if (! belowMenuBar.isEmpty() && (! keepSize || outer.getHeight() <= belowMenuBar.getHeight()))
+            placed = placeOuterBoundsOnto (outer, belowMenuBar, keepSize);
+    }
+
+    return placed == outer ? bounds : frame.subtractedFrom (placed);
+}
 
 void constrainWindowToScreen (juce::Component* window, bool keepSize)
 {
-    if (window == nullptr || adjusting)
+    if (window == nullptr || adjustingPlacement)
         return;
 
-    const juce::ScopedValueSetter<bool> inside (adjusting, true);
+    const juce::ScopedValueSetter<bool> inside (adjustingPlacement, true);
 
     const auto bounds = window->getScreenBounds();
-    const auto area = usableArea (*window, bounds);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds);
 
-    if (area.isEmpty() || area.contains (bounds))
+    if (display == nullptr)
         return;
 
-    const auto width = juce::jmin (bounds.getWidth(), area.getWidth());
-    const auto height = juce::jmin (bounds.getHeight(), area.getHeight());
-    const auto x = placeAlong (bounds.getX(), width, area.getX(), area.getRight());
-    const auto y = placeAlong (bounds.getY(), height, area.getY(), area.getBottom());
+    const auto placed = fitWindowOntoArea (bounds, windowManagerFrameOf (*window), display->userArea,
+                                           menuBarToKeepClearOf (*window), keepSize);
 
-    if (keepSize)
-        window->setBounds (x, y, bounds.getWidth(), bounds.getHeight());
-    else
-        window->setBounds (x, y, width, height);
+    if (placed != bounds)
+        window->setBounds (placed);
+}
+
+void placeWindowAboutToShow (juce::ResizableWindow& window)
+{
+    if (! window.isVisible() || window.isFullScreen() || window.isMinimised())
+        return;
+
+    constrainWindowToScreen (&window, ! window.isResizable());
+    keepPositionThroughWindowManager (window);
 }
 
 void addToDesktopWithNativeTitleBar (juce::ResizableWindow& window)
 {
     window.setUsingNativeTitleBar (true);
     window.addToDesktop();
+    PlacementKeeper::keep (window);
 }
 
 } // namespace vux

@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
 #include "chordpro/ChordProLyricsFolder.h"
 #include "chordpro/ChordProViewer.h"
@@ -14,7 +15,7 @@ namespace vux
 {
 
 VXChordProWindow::VXChordProWindow()
-    : juce::DocumentWindow ("Song Lyrics/Chords Editor", juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, false)
+    : juce::DocumentWindow ("Song Lyrics/Chords Editor", getWindowBackgroundColour(), juce::DocumentWindow::allButtons, false)
 {
     auto content = std::make_unique<ChordProViewer>();
     viewer = content.get();
@@ -96,6 +97,9 @@ void VXChordProWindow::storeWindowState()
 
 void VXChordProWindow::visibilityChanged()
 {
+    // Before the class library shows the native window.
+    placeWindowAboutToShow (*this);
+
     if (viewer != nullptr)
     {
         if (! isVisible())

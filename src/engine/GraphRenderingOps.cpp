@@ -100,9 +100,12 @@ void ProcessBufferOp::passThrough (juce::AudioBuffer<SampleType>& view) const no
 }
 
 template <typename SampleType>
-bool ProcessBufferOp::runsNormally (juce::AudioBuffer<SampleType>& view) const noexcept
+bool ProcessBufferOp::runsNormally (const juce::ScopedTryLock& lock, juce::AudioBuffer<SampleType>& view) const noexcept
 {
-    if (! processor.isSuspended())
+    // Whoever holds the processor's lock is reconfiguring or suspending it; for this block it
+    // behaves as if bypassed rather than making the audio thread wait. The suspended flag is
+    // set under that lock, so it is read under it too.
+    if (lock.isLocked() && ! processor.isSuspended())
         return true;
 
     passThrough (view);
@@ -115,17 +118,10 @@ void ProcessBufferOp::performOn (RenderBuffer<float>& buffer, MidiBuffers& midiB
 
     floatView.withBuffer (numSamples, [&] (juce::AudioBuffer<float>& view)
     {
-        if (! runsNormally (view))
-            return;
-
-        // Whoever holds the processor's lock is reconfiguring it; for this block it behaves
-        // as if bypassed rather than making the audio thread wait.
         const juce::ScopedTryLock lock (processor.getCallbackLock());
 
-        if (lock.isLocked())
+        if (runsNormally (lock, view))
             processor.processBlock (view, midiBuffers[(size_t) midiBuffer]);
-        else
-            passThrough (view);
     });
 }
 
@@ -135,16 +131,10 @@ void ProcessBufferOp::performOn (RenderBuffer<double>& buffer, MidiBuffers& midi
 
     doubleView.withBuffer (numSamples, [&] (juce::AudioBuffer<double>& view)
     {
-        if (! runsNormally (view))
-            return;
-
         const juce::ScopedTryLock lock (processor.getCallbackLock());
 
-        if (! lock.isLocked())
-        {
-            passThrough (view);
+        if (! runsNormally (lock, view))
             return;
-        }
 
         auto& midi = midiBuffers[(size_t) midiBuffer];
 

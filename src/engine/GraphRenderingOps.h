@@ -320,8 +320,10 @@ private:
     template <typename SampleType>
     void passThrough (juce::AudioBuffer<SampleType>& view) const noexcept;
 
+    /** True when the block runs; else its buffer is passed through. `lock` is the try-lock
+        of the processor's callback lock. */
     template <typename SampleType>
-    bool runsNormally (juce::AudioBuffer<SampleType>& view) const noexcept;
+    bool runsNormally (const juce::ScopedTryLock& lock, juce::AudioBuffer<SampleType>& view) const noexcept;
 
     const AudioProcessorGraph::Node::Ptr node;
     juce::AudioProcessor& processor;

@@ -94,8 +94,18 @@ public:
     {
         const auto text = message.toString();
 
-        if (text.upToFirstOccurrenceOf ("\n", false, false) == token && callback)
-            callback (text.fromFirstOccurrenceOf ("\n", false, false));
+        if (text.upToFirstOccurrenceOf ("\n", false, false) != token)
+            return;
+
+        // Acted on once the connection's own callback has returned: opening a handed-over
+        // show runs the message loop while it loads, and meanwhile the later start hangs up
+        // and its connection is deleted under that callback.
+        juce::MessageManager::callAsync ([weakThis = juce::WeakReference<Server> (this),
+                                          commandLine = text.fromFirstOccurrenceOf ("\n", false, false)]
+        {
+            if (auto* self = weakThis.get(); self != nullptr && self->callback)
+                self->callback (commandLine);
+        });
     }
 
     void forget (Connection* connection)

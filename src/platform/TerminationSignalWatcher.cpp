@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <csignal>
+#include <iterator>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,7 +13,12 @@ namespace vux
 namespace
 {
 volatile std::sig_atomic_t writeEnd = -1;
-struct sigaction previousAction {};
+
+// SIGINT is Ctrl+C in the terminal the program was started from. Left to the class library,
+// it ends the message loop and tears everything down while the audio, MIDI and script
+// threads still run, which crashes.
+constexpr int quitRequestSignals[] { SIGTERM, SIGINT };
+struct sigaction previousQuitSignalActions[std::size (quitRequestSignals)] {};
 
 extern "C" void onTerminationSignal (int)
 {
@@ -47,7 +53,9 @@ TerminationSignalWatcher::TerminationSignalWatcher (std::function<void()> onTerm
     action.sa_handler = onTerminationSignal;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction (SIGTERM, &action, &previousAction);
+
+    for (size_t i = 0; i < std::size (quitRequestSignals); ++i)
+        ::sigaction (quitRequestSignals[i], &action, &previousQuitSignalActions[i]);
 }
 
 TerminationSignalWatcher::~TerminationSignalWatcher()
@@ -55,7 +63,9 @@ TerminationSignalWatcher::~TerminationSignalWatcher()
     if (pipeEnds[0] < 0)
         return;
 
-    ::sigaction (SIGTERM, &previousAction, nullptr);
+    for (size_t i = 0; i < std::size (quitRequestSignals); ++i)
+        ::sigaction (quitRequestSignals[i], &previousQuitSignalActions[i], nullptr);
+
     writeEnd = -1;
     juce::LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);
     ::close (pipeEnds[0]);

@@ -5,8 +5,9 @@
 namespace vux
 {
 
-/** Turns SIGTERM (a session ending, `kill`, a service manager) into a call on the message
-    thread, so the program can quit the way it does when the user asks.
+/** Turns SIGTERM (a session ending, `kill`, a service manager) and SIGINT (Ctrl+C in the
+    terminal it was started from) into a call on the message thread, so the program can quit
+    the way it does when the user asks.
 
     One watcher at a time; it restores the previous handling when it goes.
 */

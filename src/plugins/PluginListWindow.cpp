@@ -1,6 +1,7 @@
 #include "plugins/PluginListWindow.h"
 
 #include "app/AppSettings.h"
+#include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
 #include "plugins/PluginManagerComponent.h"
 
@@ -9,7 +10,7 @@ namespace vux
 
 PluginListWindow::PluginListWindow (PluginManager& scanJob, juce::AudioPluginFormatManager& formats, std::function<void()> closeAction)
     : juce::DocumentWindow ("Available Plugins",
-                            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                            getWindowBackgroundColour(),
                             juce::DocumentWindow::closeButton, false),
       onClose (std::move (closeAction))
 {
@@ -46,6 +47,13 @@ void PluginListWindow::closeButtonPressed()
 
     if (onClose)
         onClose();
+}
+
+void PluginListWindow::visibilityChanged()
+{
+    // Before the class library shows the native window.
+    placeWindowAboutToShow (*this);
+    juce::DocumentWindow::visibilityChanged();
 }
 
 void PluginListWindow::moved()

@@ -22,6 +22,7 @@ public:
     PluginManagerComponent& getManager() const;
 
     void closeButtonPressed() override;
+    void visibilityChanged() override;
     void moved() override;
     void resized() override;
 

@@ -19,7 +19,7 @@ public:
     explicit ScanThread (Scanner& scannerToRun) : juce::Thread ("Plugin Scanner"), scanner (scannerToRun) {}
     ~ScanThread() override { stopThread (-1); }
 
-    void run() override { scanner.runScanLoop(); }
+    void run() override { scanner.runScanLoop (*this); }
 
 private:
     Scanner& scanner;
@@ -206,11 +206,13 @@ void PluginManager::Scanner::reportProgress (const juce::String& shownName)
     });
 }
 
-void PluginManager::Scanner::runScanLoop()
+void PluginManager::Scanner::runScanLoop (const juce::Thread& self)
 {
     for (;;)
     {
-        if (thread->threadShouldExit())
+        // Asked through the running thread itself: a scan that is replaced or deleted clears
+        // its pointer to the thread before it waits for the thread to end.
+        if (self.threadShouldExit())
             return;
 
         const auto next = directoryScanner->getNextFile();

@@ -86,7 +86,7 @@ public:
 private:
     class ScanThread;
 
-    void runScanLoop();
+    void runScanLoop (const juce::Thread& self);
     void reportProgress (const juce::String& shownName);
     void postToOwner (std::function<void (PluginManager&)> call);
 

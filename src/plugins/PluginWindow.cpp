@@ -4,6 +4,7 @@
 #include "app/FadingMessage.h"
 #include "app/Globals.h"
 #include "app/UserDialogs.h"
+#include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpace.h"
@@ -88,7 +89,7 @@ juce::String findOwnerUid (const AudioProcessorGraph::Node& node, const RackSpac
 //==============================================================================
 PluginWindow::PluginWindow (Node& nodeToShow, int windowKind, RackSpace* current, std::unique_ptr<juce::AudioProcessorEditor> editor)
     : juce::DocumentWindow (editor->getName(),
-                            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                            getWindowBackgroundColour(),
                             juce::DocumentWindow::closeButton, false),
       node (&nodeToShow),
       kind (windowKind),
@@ -291,6 +292,13 @@ void PluginWindow::placeOnScreen()
     setTopLeftPosition (x, y);
     placed = true;
     constrainWindowToScreen (this, true);
+}
+
+void PluginWindow::visibilityChanged()
+{
+    // Before the class library shows the native window.
+    placeWindowAboutToShow (*this);
+    juce::DocumentWindow::visibilityChanged();
 }
 
 void PluginWindow::moved()

@@ -100,6 +100,7 @@ public:
     void handlePendingParameterTouches();
 
     void moved() override;
+    void visibilityChanged() override;
     void childBoundsChanged (juce::Component* child) override;
     float getDesktopScaleFactor() const override { return 1.0f; }
     void closeButtonPressed() override;

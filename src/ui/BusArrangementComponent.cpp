@@ -1,15 +1,12 @@
 #include "ui/BusArrangementComponent.h"
 
+#include "app/WindowBackground.h"
+
 namespace vux
 {
 
 namespace
 {
-juce::Colour windowBackground (const juce::Component& c)
-{
-    return c.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-}
-
 /** A colour with its red, green and blue scaled by 1/6. */
 juce::Colour sixth (juce::uint32 argb)
 {
@@ -99,7 +96,7 @@ int BusArrangementComponent::runModal (BusArrangementComponent& editor, juce::Co
     juce::DialogWindow::LaunchOptions options;
     options.content.setNonOwned (&editor);
     options.dialogTitle = "Channel and Bus Layout";
-    options.dialogBackgroundColour = windowBackground (editor);
+    options.dialogBackgroundColour = getWindowBackgroundColour();
     options.componentToCentreAround = parent;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
@@ -206,8 +203,8 @@ bool BusArrangementComponent::BusListBox::hasMenuMark (int row) const
 
 void BusArrangementComponent::BusListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
 {
-    const auto fill = windowBackground (*this).brighter (0.1f).withAlpha ((juce::uint8) 0x7f);
-    const auto outline = windowBackground (*this).brighter (0.4f).withAlpha ((juce::uint8) 0x7f);
+    const auto fill = getWindowBackgroundColour().brighter (0.1f).withAlpha ((juce::uint8) 0x7f);
+    const auto outline = getWindowBackgroundColour().brighter (0.4f).withAlpha ((juce::uint8) 0x7f);
     const auto w = (float) width, h = (float) height;
 
     const juce::Rectangle<float> nameBox (0.0f, 1.0f, (float) nameColumnWidth + 6.0f, h - 2.0f);

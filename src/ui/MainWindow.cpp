@@ -7,6 +7,7 @@
 #include "app/NotificationNames.h"
 #include "app/UserDialogs.h"
 #include "app/VXSplashScreen.h"
+#include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
 #include "chordpro/ChordProPageFolder.h"
 #include "chordpro/VXChordProWindow.h"
@@ -54,7 +55,7 @@ MainWindow::MainWindow (juce::ApplicationCommandManager& commands)
     : juce::DocumentWindow (juce::JUCEApplication::getInstance() != nullptr
                                 ? juce::JUCEApplication::getInstance()->getApplicationName()
                                 : juce::String ("Vuxstage3"),
-                            juce::Colour (211, 211, 211), juce::DocumentWindow::allButtons, false),
+                            getWindowBackgroundColour(), juce::DocumentWindow::allButtons, false),
       commandManager (commands)
 {
     currentMainWindow = this;
@@ -204,6 +205,13 @@ void MainWindow::closeButtonPressed()
 {
     if (offerToSaveBeforeQuitting())
         quitImmediately();
+}
+
+void MainWindow::visibilityChanged()
+{
+    // Before the class library shows the native window.
+    placeWindowAboutToShow (*this);
+    juce::DocumentWindow::visibilityChanged();
 }
 
 void MainWindow::minimisationStateChanged (bool isNowMinimised)
@@ -463,6 +471,16 @@ void MainWindow::showSetlistView()
 void MainWindow::menuItemsChanged()
 {
     juce::MenuBarModel::menuItemsChanged();
+}
+
+juce::Rectangle<int> MainWindow::getMenuBarScreenArea() const
+{
+    const auto* bar = getMenuBarComponent();
+
+    if (bar == nullptr || ! isShowing() || ! bar->isShowing())
+        return {};
+
+    return bar->getScreenBounds();
 }
 
 //==============================================================================

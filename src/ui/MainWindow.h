@@ -57,6 +57,7 @@ public:
     bool startupFinished = false;
 
     void closeButtonPressed() override;
+    void visibilityChanged() override;
     void minimisationStateChanged (bool isNowMinimised) override;
     void timerCallback() override;
 
@@ -144,6 +145,7 @@ public:
     void refreshChannelStrips() override;
     void showSetlistView() override;
     void menuItemsChanged() override;
+    juce::Rectangle<int> getMenuBarScreenArea() const override;
 
 private:
     void applyWindowState();

@@ -19,6 +19,22 @@ public:
     }
 };
 
+/** Brings the window to the front until the condition holds: other tests' windows share the
+    X server and may take its focus meanwhile, so one request is not always enough. */
+template <typename Condition>
+bool raiseUntil (juce::TopLevelWindow& window, Condition&& condition)
+{
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        window.toFront (true);
+
+        if (test::dispatchUntil (condition, 3000))
+            return true;
+    }
+
+    return false;
+}
+
 TEST (WindowActivationHook, ReportsEveryTopLevelWindowWhoseActiveStateChanged)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
@@ -33,12 +49,10 @@ TEST (WindowActivationHook, ReportsEveryTopLevelWindowWhoseActiveStateChanged)
         reports.add (window.getName() + (window.isActiveWindow() ? " active" : " inactive"));
     });
 
-    first.toFront (true);
-    ASSERT_TRUE (test::dispatchUntil ([&] { return reports.contains ("first active"); })) << reports.joinIntoString (", ");
+    ASSERT_TRUE (raiseUntil (first, [&] { return reports.contains ("first active"); })) << reports.joinIntoString (", ");
 
     reports.clear();
-    second.toFront (true);
-    ASSERT_TRUE (test::dispatchUntil ([&] { return reports.contains ("second active") && reports.contains ("first inactive"); }))
+    ASSERT_TRUE (raiseUntil (second, [&] { return reports.contains ("second active") && reports.contains ("first inactive"); }))
         << reports.joinIntoString (", ");
 
     reports.clear();

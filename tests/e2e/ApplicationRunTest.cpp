@@ -1,10 +1,13 @@
 // Runs the real Vuxstage executable under the test display, each run with a fresh settings
 // folder, and checks what a user would see on disk and in the exit status.
 #include "support/AppProcess.h"
+#include "support/DesktopTools.h"
 #include "support/HostileFiles.h"
 #include "support/SettingsFileReader.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace vux
 {
@@ -72,6 +75,26 @@ TEST_F (ApplicationRun, DefaultInstanceStartsAndQuitsWithStatusZero)
 
     EXPECT_TRUE (settingsFile ("settings").existsAsFile()) << "the window state is saved on quit";
     EXPECT_NE (stored ("settings", "mainWindowState"), "<absent>");
+}
+
+TEST_F (ApplicationRun, CtrlCInTheTerminalQuitsTheWayAQuitRequestDoes)
+{
+    juce::StringPairArray noScan;
+    noScan.set ("scanPluginsOnStart", "0");
+    writeSettings ("settings", noScan);
+    const auto show = home.getChildFile ("Interrupted.vux");
+    ASSERT_TRUE (show.replaceWithText ("<VUXRACK version=\"3.4\"><RACKSPACE name=\"Scripted\"><SCRIPT_CONTENT>"
+                                       "var x : Integer\nOn Activate x = 1 End</SCRIPT_CONTENT></RACKSPACE></VUXRACK>"));
+
+    AppProcess app ({ show.getFullPathName() }, home);
+    ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
+    ASSERT_TRUE (test::findWindow ("^Interrupted$").isNotEmpty()) << app.getOutput();
+
+    // Left to the class library, SIGINT tore everything down with the audio and script
+    // threads still running, and crashed.
+    app.sendSignal (SIGINT);
+    EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+    EXPECT_NE (stored ("settings", "mainWindowState"), "<absent>") << "quit saves the window state";
 }
 
 TEST_F (ApplicationRun, SecondDefaultStartHandsOverAndEnds)

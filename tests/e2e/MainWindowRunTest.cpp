@@ -17,21 +17,6 @@ namespace
 using test::findWindow;
 using test::runTool;
 
-/** The share of pixels that are the same in two pictures of one size. */
-double sharePixelsAlike (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getBounds().isEmpty())
-        return 0.0;
-
-    int alike = 0;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            alike += a.getPixelAt (x, y).getARGB() == b.getPixelAt (x, y).getARGB() ? 1 : 0;
-
-    return alike / (double) (a.getWidth() * a.getHeight());
-}
-
 class MainWindowRun : public ::testing::Test
 {
 protected:
@@ -268,7 +253,7 @@ TEST_F (MainWindowRun, TheSplashStaysAboveTheMainWindowUntilItGoes)
     runTool ({ "import", "-silent", "-window", "root", screenFile.getFullPathName() });
     const auto screen = juce::ImageFileFormat::loadFrom (screenFile);
     ASSERT_TRUE (splashPicture.isValid() && screen.getBounds().contains (splashArea));
-    EXPECT_LT (sharePixelsAlike (splashPicture, screen.getClippedImage (splashArea)), 0.5)
+    EXPECT_LT (test::sharePixelsAlike (splashPicture, screen.getClippedImage (splashArea)), 0.5)
         << "the splash's picture stayed on the screen after it went";
 
     app.sendTerminationRequest();

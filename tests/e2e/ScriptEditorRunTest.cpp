@@ -80,8 +80,11 @@ TEST_F (ScriptEditorRun, ACompileErrorIsNamedAndMarkedAndPrintedLinesReachTheLog
     test::AppProcess app ({}, home);
     ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
 
-    const auto mainWindow = findWindow ("^(Vuxstage|Untitled)");
+    // Named after the show once start-up is over: an editor opened before then shows the
+    // script of the rackspace that start-up replaces, and goes with it.
+    const auto mainWindow = findWindow ("^Untitled$");
     ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
+    ASSERT_TRUE (test::waitFor ([] { return test::findWindows ("^Vuxstage$").isEmpty(); }, 30000)) << "the splash goes";
 
     juce::String editor;
     ASSERT_TRUE (test::waitFor ([&]

@@ -2,8 +2,9 @@
 // not compile opens whole, with a warning box that names the rackspace and where the error
 // is; one whose script claims a note of its MIDI In block keeps that note from the ePiano
 // behind it, heard at the program's JACK output, and answers its widget's OSC address; and
-// scripts that play into the MIDI In block, send out of a MIDI Out block, bypass the ePiano
-// and turn the level block down from OSC callbacks, heard at the JACK output as well.
+// scripts that play into the MIDI In block, send out of a MIDI Out block, bypass the ePiano,
+// change one of its parameters and turn the level block down from OSC callbacks, heard at
+// the JACK outputs as well.
 #include "support/AppProcess.h"
 #include "support/JackRecording.h"
 #include "support/OscDump.h"
@@ -215,6 +216,33 @@ protected:
     /** How loud the output is over two seconds from a "/play" that the script answers. */
     float levelWhileTheScriptPlays() { return levelWhileSending ({ "/play" }, { "/stop" }); }
 
+    /** How much louder one of the two outputs is than the other (0 when they are as loud, 1
+        when one is silent), over two seconds from a "/play" that the script answers. */
+    float imbalanceWhileTheScriptPlays()
+    {
+        juce::TemporaryFile file (".wav");
+        EXPECT_TRUE (test::recordJackPortsToFile ({ "Vuxstage:out_1", "Vuxstage:out_2" }, 2, file.getFile(),
+                                                  [&] { oscsend ({ "/play" }); }))
+            << "jack_rec is needed";
+        oscsend ({ "/stop" });
+
+        juce::WavAudioFormat wav;
+        const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.getFile().createInputStream().release(), true));
+
+        if (reader == nullptr || reader->numChannels != 2 || reader->lengthInSamples < 48000)
+        {
+            ADD_FAILURE() << "jack_rec recorded nothing";
+            return 0.0f;
+        }
+
+        juce::AudioBuffer<float> take (2, (int) reader->lengthInSamples);
+        reader->read (&take, 0, take.getNumSamples(), 0, true, true);
+        const auto left = take.getRMSLevel (0, 0, take.getNumSamples());
+        const auto right = take.getRMSLevel (1, 0, take.getNumSamples());
+        EXPECT_GT (left + right, heard) << "the script's note is heard";
+        return left + right > 0.0f ? std::abs (left - right) / (left + right) : 0.0f;
+    }
+
     static constexpr float heard = 1.0e-3f, silent = 1.0e-4f;
 
     test::OscDump dump;
@@ -322,6 +350,25 @@ TEST_F (ScriptedKeysRun, AScriptBypassesThePianoAndTurnsTheLevelBlockDown)
     EXPECT_LT (levelWhileTheScriptPlays(), silent) << "the level block turned right down";
     ASSERT_TRUE (answers ({ "/level", "f", juce::String (unity, 9) }, levelAnswer (unity))) << test::lines (dump.getMessages());
     EXPECT_GT (levelWhileTheScriptPlays(), heard);
+
+    EXPECT_FALSE (app->waitForExit (0).has_value()) << app->getOutput();
+}
+
+TEST_F (ScriptedKeysRun, AScriptChangesAParameterOfThePianoItself)
+{
+    // The ePiano spreads its keys between the outputs by its "Stereo Width": at none both
+    // outputs carry the same, at full width A4 is clearly louder on one side.
+    const auto app = startWith (writeKeysShow (playingScript
+                                               + onOsc ("/width", "    SetParameter(piano, 7, OSC_GetArgAsDouble(m, 0))\n"
+                                                                  + answer ("/widthNow", "    OSC_AppendStringArg(m, GetParameterName(piano, 7))\n"
+                                                                                         "    OSC_AppendDoubleArg(m, GetParameter(piano, 7))\n"))));
+
+    const auto widthAnswer = [] (double value) { return "/widthNow sf \"Stereo Width\" " + juce::String (value, 6); };
+
+    ASSERT_TRUE (answers ({ "/width", "f", "0" }, widthAnswer (0.0))) << test::lines (dump.getMessages()) << app->getOutput();
+    EXPECT_LT (imbalanceWhileTheScriptPlays(), 0.02f);
+    ASSERT_TRUE (answers ({ "/width", "f", "1" }, widthAnswer (1.0))) << test::lines (dump.getMessages());
+    EXPECT_GT (imbalanceWhileTheScriptPlays(), 0.1f);
 
     EXPECT_FALSE (app->waitForExit (0).has_value()) << app->getOutput();
 }

@@ -233,6 +233,38 @@ TEST (RenderingSequence, BypassedNodePassesItsInputs)
     }
 }
 
+TEST (RenderingSequence, ANodeSuspendedWhileTheAudioThreadRendersItEitherRunsOrPassesEachBlock)
+{
+    // A rackspace that stops playing suspends its blocks from the message thread while the
+    // audio thread may still render them.
+    GraphFixture f;
+    auto& node = f.add (effect (1, 3.0f));
+    const auto id = f.idOf (node);
+    f.connect (f.input, id);
+    f.connect (id, f.output);
+    f.rebuild();
+
+    std::atomic<bool> done { false };
+    int unexpected = 0;
+    std::thread audio ([&]
+    {
+        while (! done)
+        {
+            const auto value = render (f.graph, impulse (1, 16)).getSample (0, 0);
+
+            if (value != 1.0f && value != 3.0f)
+                ++unexpected;
+        }
+    });
+
+    for (int i = 0; i < 2000; ++i)
+        node.suspendProcessing (i % 2 == 0);
+
+    done = true;
+    audio.join();
+    EXPECT_EQ (unexpected, 0);
+}
+
 TEST (RenderingSequence, LongBlocksAreRenderedInSlicesWithTheirMidi)
 {
     struct Case

@@ -56,6 +56,28 @@ TEST_F (SingleInstanceChannelTest, LaterStartHandsItsCommandLineToTheRunningOne)
     EXPECT_EQ (received, juce::StringArray ({ "\"/shows/My Show.vux\"", "second" }));
 }
 
+TEST_F (SingleInstanceChannelTest, AHandOverThatRunsTheMessageLoopOutlivesItsConnection)
+{
+    // Opening a handed-over show runs the message loop while the show loads ("Loading
+    // Vux..."); meanwhile the later start disconnects and its connection is deleted.
+    running = std::make_unique<SingleInstanceChannel> (file);
+    ASSERT_TRUE (running->isRunningInstance());
+    running->onCommandLineReceived ([this] (const juce::String& commandLine)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        received.add (commandLine);
+    });
+
+    EXPECT_TRUE (SingleInstanceChannel::handOver (file, "first.vux"));
+    ASSERT_TRUE (dispatchUntil ([&] { return received.size() == 1; }));
+    EXPECT_TRUE (SingleInstanceChannel::handOver (file, "second.vux"));
+    ASSERT_TRUE (dispatchUntil ([&] { return received.size() == 2; }));
+
+    // The deleted connections' last calls are delivered too.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (received, juce::StringArray ({ "first.vux", "second.vux" }));
+}
+
 TEST_F (SingleInstanceChannelTest, MessagesWithoutTheTokenAreDropped)
 {
     ASSERT_NO_FATAL_FAILURE (startRunning());

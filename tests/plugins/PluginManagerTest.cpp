@@ -128,6 +128,27 @@ TEST_F (PluginManagerTest, ScanOfTheDebianFoldersListsTheMdaSetAVst2AndTheTestVs
     EXPECT_EQ (finished.count, 2);
 }
 
+TEST_F (PluginManagerTest, AScanReplacedOrDeletedWhileItExaminesAFileStopsCleanly)
+{
+    // A new scan replaces a running one, and the plug-in manager window's scan goes with
+    // the window: its thread is then still examining a file.
+    if (! juce::File ("/usr/lib/lv2/mda.lv2").isDirectory())
+        GTEST_SKIP() << "mda-lv2 is needed";
+
+    makeManager();
+
+    for (int scan = 0; scan < 3; ++scan)
+    {
+        progressTexts.clear();
+        manager->startScanning ([this] (float, const juce::String& text) { progressTexts.add (text); });
+        ASSERT_TRUE (test::pumpMessagesUntil ([this] { return progressTexts.size() >= 2; })) << "scan " << scan;
+    }
+
+    manager.reset();
+    test::pumpMessagesUntil ([] { return false; }, 200);
+    EXPECT_EQ (finished.count, 0) << "no scan came to its end";
+}
+
 TEST_F (PluginManagerTest, ScanFromTheWindowAnnouncesNothingAndDropsPluginsThatAreGone)
 {
     PluginDescription gone;

@@ -215,22 +215,39 @@ TEST (ScannerProgramRealTest, FindsTheMdaInstrumentInItsOwnProcess)
     EXPECT_EQ (found[0]->pluginFormatName, "LV2");
 }
 
-TEST (ScannerProgramRealTest, FindsADebianVst2PluginWithoutCorruptingItsMemory)
+TEST (ScannerProgramRealTest, FindsDebianVst2PluginsWithoutCorruptingTheirMemory)
 {
-    const juce::File plugin ("/usr/lib/vst/lsp-plugins/comp-delay-stereo.so");
+    struct Case
+    {
+        const char* file;
+        const char* name;
+        int inputs, outputs;
+    };
 
-    if (! plugin.existsAsFile())
-        GTEST_SKIP() << "lsp-plugins-vst is not installed";
+    // More than eight channels take the VST speaker arrangement past its declared array.
+    const Case cases[] = {
+        { "/usr/lib/vst/lsp-plugins/comp-delay-stereo.so", "Delay Compensator Stereo", 2, 2 },
+        { "/usr/lib/vst/lsp-plugins/crossover-lr.so", "Crossover LeftRight x8", 2, 18 },
+    };
 
-    juce::VSTPluginFormat format;
-    VuxRackPluginScanner scanner (test::getBuiltScannerProgram());
-    juce::OwnedArray<PluginDescription> found;
-    ASSERT_TRUE (scanner.findPluginTypesFor (format, found, plugin.getFullPathName()));
-    ASSERT_EQ (found.size(), 1);
-    EXPECT_EQ (found[0]->pluginFormatName, "VST");
-    EXPECT_EQ (found[0]->numInputChannels, 2);
-    EXPECT_EQ (found[0]->fileOrIdentifier, plugin.getFullPathName());
-    EXPECT_EQ (found[0]->name, "Delay Compensator Stereo") << "named as the plug-in reports itself, not after its file";
+    for (const auto& c : cases)
+    {
+        const juce::File plugin (c.file);
+
+        if (! plugin.existsAsFile())
+            GTEST_SKIP() << "lsp-plugins-vst is not installed";
+
+        juce::VSTPluginFormat format;
+        VuxRackPluginScanner scanner (test::getBuiltScannerProgram());
+        juce::OwnedArray<PluginDescription> found;
+        ASSERT_TRUE (scanner.findPluginTypesFor (format, found, plugin.getFullPathName())) << c.file;
+        ASSERT_EQ (found.size(), 1) << c.file;
+        EXPECT_EQ (found[0]->pluginFormatName, "VST");
+        EXPECT_EQ (found[0]->numInputChannels, c.inputs) << c.file;
+        EXPECT_EQ (found[0]->numOutputChannels, c.outputs) << c.file;
+        EXPECT_EQ (found[0]->fileOrIdentifier, plugin.getFullPathName());
+        EXPECT_EQ (found[0]->name, c.name) << "named as the plug-in reports itself, not after its file";
+    }
 }
 
 } // namespace

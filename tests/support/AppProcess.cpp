@@ -77,7 +77,13 @@ juce::String AppProcess::findWindow (const juce::String& titlePattern) const
         return {};
 
     search.waitForProcessToFinish (30000);
-    return search.readAllProcessOutput().trim().upToFirstOccurrenceOf ("\n", false, false);
+
+    // Only ids: a window that goes while xdotool looks has it print an X error among them.
+    for (const auto& line : juce::StringArray::fromLines (search.readAllProcessOutput()))
+        if (line.isNotEmpty() && line.containsOnly ("0123456789"))
+            return line;
+
+    return {};
 }
 
 juce::String AppProcess::waitUntilStartedUp (const juce::String& showTitle, int timeoutMilliseconds) const
@@ -134,8 +140,13 @@ bool AppProcess::waitUntilItHandlesTermination (int timeoutMilliseconds)
 
 void AppProcess::sendTerminationRequest()
 {
+    sendSignal (SIGTERM);
+}
+
+void AppProcess::sendSignal (int signalNumber)
+{
     if (pid > 0 && ! reaped)
-        ::kill (pid, SIGTERM);
+        ::kill (pid, signalNumber);
 }
 
 std::optional<int> AppProcess::waitForExit (int timeoutMilliseconds)

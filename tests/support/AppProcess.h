@@ -35,6 +35,9 @@ public:
 
     void sendTerminationRequest();
 
+    /** The signal Ctrl+C in a terminal sends (or any other). */
+    void sendSignal (int signalNumber);
+
     /** The exit status once the process ended normally; nothing on time-out or a signal. */
     std::optional<int> waitForExit (int timeoutMilliseconds = 60000);
 

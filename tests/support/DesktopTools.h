@@ -24,6 +24,20 @@ inline juce::String runTool (const juce::StringArray& command)
     return process.readAllProcessOutput().trim();
 }
 
+/** Every shown window whose title matches the pattern, as xdotool finds them now. Only the
+    ids: a window that goes while xdotool looks (a web view's page process makes and drops
+    some) has it print an X error among them. */
+inline juce::StringArray findWindows (const juce::String& titlePattern)
+{
+    juce::StringArray ids;
+
+    for (const auto& line : juce::StringArray::fromLines (runTool ({ "xdotool", "search", "--onlyvisible", "--name", titlePattern })))
+        if (line.isNotEmpty() && line.containsOnly ("0123456789"))
+            ids.add (line);
+
+    return ids;
+}
+
 /** The first shown window whose title matches the pattern, as xdotool finds it; empty when
     none shows within the time. */
 inline juce::String findWindow (const juce::String& titlePattern, int timeoutMilliseconds = 60000)
@@ -31,16 +45,10 @@ inline juce::String findWindow (const juce::String& titlePattern, int timeoutMil
     juce::String id;
     waitFor ([&]
     {
-        id = runTool ({ "xdotool", "search", "--onlyvisible", "--name", titlePattern }).upToFirstOccurrenceOf ("\n", false, false);
+        id = findWindows (titlePattern)[0];
         return id.isNotEmpty();
     }, timeoutMilliseconds);
     return id;
-}
-
-/** Every shown window whose title matches the pattern, as xdotool finds them now. */
-inline juce::StringArray findWindows (const juce::String& titlePattern)
-{
-    return juce::StringArray::fromLines (runTool ({ "xdotool", "search", "--onlyvisible", "--name", titlePattern }));
 }
 
 /** Every shown window with its title and process, and the window with the focus: what a
@@ -96,6 +104,22 @@ inline juce::String findShownWindow (const juce::String& title, int minimumWidth
     }, 60000);
 
     return found;
+}
+
+/** The share of pixels that are the same in two pictures of one size; 0 for pictures of
+    different sizes. */
+inline double sharePixelsAlike (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getBounds().isEmpty())
+        return 0.0;
+
+    int alike = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            alike += a.getPixelAt (x, y).getARGB() == b.getPixelAt (x, y).getARGB() ? 1 : 0;
+
+    return alike / (double) (a.getWidth() * a.getHeight());
 }
 
 /** The window as a screenshot of the whole screen shows it. The root window always exists,

@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
 #include "engine/RackSpace.h"
 #include "script/editor/ScriptView.h"
@@ -45,7 +46,7 @@ juce::OwnedArray<ScriptEditorWindow>& openWindows()
 } // namespace
 
 ScriptEditorWindow::ScriptEditorWindow (RackSpace& rackSpace)
-    : juce::DocumentWindow ("Script Editor", juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, false),
+    : juce::DocumentWindow ("Script Editor", getWindowBackgroundColour(), juce::DocumentWindow::allButtons, false),
       rackSpaceUid (rackSpace.uid),
       scriptManager (rackSpace)
 {
@@ -80,6 +81,8 @@ void ScriptEditorWindow::storePosition()
 
 void ScriptEditorWindow::visibilityChanged()
 {
+    // Before the class library shows the native window.
+    placeWindowAboutToShow (*this);
     juce::DocumentWindow::visibilityChanged();
 
     if (! isVisible())

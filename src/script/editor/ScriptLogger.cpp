@@ -1,6 +1,7 @@
 #include "script/editor/ScriptLogger.h"
 
 #include "app/AppSettings.h"
+#include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
 #include "ui/LogView.h"
 
@@ -22,7 +23,7 @@ int countLines (const juce::String& text)
 } // namespace
 
 ScriptLogger::ScriptLogger()
-    : juce::DocumentWindow ("Script Logger", juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, false)
+    : juce::DocumentWindow ("Script Logger", getWindowBackgroundColour(), juce::DocumentWindow::allButtons, false)
 {
     logView = new LogView();
     logEditor = &logView->getLogEditor();
@@ -73,6 +74,13 @@ void ScriptLogger::moved()
 
     if (isVisible())
         storePosition();
+}
+
+void ScriptLogger::visibilityChanged()
+{
+    // Before the class library shows the native window.
+    placeWindowAboutToShow (*this);
+    juce::DocumentWindow::visibilityChanged();
 }
 
 void ScriptLogger::closeButtonPressed()

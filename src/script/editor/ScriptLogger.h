@@ -32,6 +32,7 @@ public:
 
     void resized() override;
     void moved() override;
+    void visibilityChanged() override;
     void closeButtonPressed() override;
 
     void displayText (const juce::String& text, bool open) override;

@@ -389,25 +389,33 @@ void RuntimeEngine::setSystemFunctions (const SystemFunctionMap& functions)
 //==============================================================================
 void RuntimeEngine::DisplayInLogWindow (const juce::String& text, bool open)
 {
-    if (auto* sink = ScriptLogSink::getCurrent())
+    const ScriptLogSink::InUse log;
+
+    if (auto* sink = log.get())
         sink->displayText (text, open);
 }
 
 void RuntimeEngine::ClearLogWindow()
 {
-    if (auto* sink = ScriptLogSink::getCurrent())
+    const ScriptLogSink::InUse log;
+
+    if (auto* sink = log.get())
         sink->clear();
 }
 
 void RuntimeEngine::OpenLogWindow()
 {
-    if (auto* sink = ScriptLogSink::getCurrent())
+    const ScriptLogSink::InUse log;
+
+    if (auto* sink = log.get())
         sink->open();
 }
 
 void RuntimeEngine::CloseLogWindow()
 {
-    if (auto* sink = ScriptLogSink::getCurrent())
+    const ScriptLogSink::InUse log;
+
+    if (auto* sink = log.get())
         sink->close();
 }
 

@@ -17,7 +17,9 @@ namespace
     {
         std::cout << text << "\n" << std::flush;
 
-        if (auto* sink = ScriptLogSink::getCurrent())
+        const ScriptLogSink::InUse log;
+
+        if (auto* sink = log.get())
             sink->displayText (text, true);
     }
 } // namespace

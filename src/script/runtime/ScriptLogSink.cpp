@@ -8,7 +8,15 @@ namespace vux
 namespace
 {
     std::atomic<ScriptLogSink*> currentSink { nullptr };
-}
+
+    /** Held for reading by every call on the sink, for writing by a change of sink. Never
+        destroyed: script threads may still print while the process ends. */
+    juce::ReadWriteLock& sinkChangeLock()
+    {
+        static auto* const lock = new juce::ReadWriteLock();
+        return *lock;
+    }
+} // namespace
 
 ScriptLogSink* ScriptLogSink::getCurrent() noexcept
 {
@@ -17,7 +25,21 @@ ScriptLogSink* ScriptLogSink::getCurrent() noexcept
 
 void ScriptLogSink::setCurrent (ScriptLogSink* sink) noexcept
 {
+    // The script logger goes with the main window when the program quits, while a script's
+    // callback may be printing into it on the script thread.
+    const juce::ScopedWriteLock changing (sinkChangeLock());
     currentSink.store (sink, std::memory_order_release);
+}
+
+ScriptLogSink::InUse::InUse() noexcept
+{
+    sinkChangeLock().enterRead();
+    sink = getCurrent();
+}
+
+ScriptLogSink::InUse::~InUse()
+{
+    sinkChangeLock().exitRead();
 }
 
 } // namespace vux

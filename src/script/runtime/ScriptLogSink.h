@@ -21,12 +21,30 @@ public:
     virtual void open() = 0;
     virtual void close() = 0;
 
-    /** The process-wide sink, or null when none is installed (the text is then dropped). */
+    /** The process-wide sink, or null when none is installed (the text is then dropped).
+        Only to compare with: calls on it go through InUse. */
     static ScriptLogSink* getCurrent() noexcept;
 
     /** Installs the process-wide sink (null removes it). The caller keeps ownership and must
-        remove it before destroying it. */
+        remove it before destroying it; this waits until calls on the old sink that other
+        threads are making have returned. */
     static void setCurrent (ScriptLogSink* sink) noexcept;
+
+    /** The process-wide sink, kept installed while this lives, so that no other thread can
+        remove it and destroy it under a call. Keep it for one call. */
+    class InUse
+    {
+    public:
+        InUse() noexcept;
+        ~InUse();
+
+        ScriptLogSink* get() const noexcept { return sink; }
+
+    private:
+        ScriptLogSink* sink = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (InUse)
+    };
 };
 
 } // namespace vux

@@ -1,5 +1,7 @@
 #include "ui/browser/BrowserControls.h"
 
+#include "app/WindowBackground.h"
+
 namespace vux
 {
 
@@ -107,20 +109,12 @@ void BrowserIcons::setImages (juce::ImageButton& button, const juce::Image& norm
                       down, 1.0f, onTint);
 }
 
-juce::Colour dialogBackground (const juce::Component& component)
-{
-    auto& lookAndFeel = component.getLookAndFeel();
-    return lookAndFeel.isColourSpecified (juce::ResizableWindow::backgroundColourId)
-               ? lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId)
-               : juce::Colours::black;
-}
-
 int runDialog (juce::Component& content, const juce::String& title, juce::Component* centreOn, bool resizable)
 {
     juce::DialogWindow::LaunchOptions options;
     options.content.setNonOwned (&content);
     options.dialogTitle = title;
-    options.dialogBackgroundColour = dialogBackground (content);
+    options.dialogBackgroundColour = getWindowBackgroundColour();
     options.componentToCentreAround = centreOn;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;

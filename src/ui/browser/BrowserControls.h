@@ -19,9 +19,6 @@ namespace BrowserIcons
                     const juce::Image& on = {}, juce::Colour onTint = juce::Colours::transparentBlack);
 }
 
-/** The window background of the look and feel, black when it has none. */
-juce::Colour dialogBackground (const juce::Component& component);
-
 /** Runs a fixed-size property dialog modally in a window that does not own it: the native
     title bar, no resizing unless asked, Escape working the close button. Returns the result
     the content ended the run with (the close button gives 0). */

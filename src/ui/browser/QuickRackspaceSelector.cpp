@@ -1,5 +1,6 @@
 #include "ui/browser/QuickRackspaceSelector.h"
 
+#include "app/WindowBackground.h"
 #include "ui/browser/BrowserControls.h"
 #include "ui/browser/RackSpacesTreeView.h"
 
@@ -13,7 +14,7 @@ class SelectorWindow final : public juce::DialogWindow
 {
 public:
     SelectorWindow (QuickRackspaceSelector& content)
-        : juce::DialogWindow ("Select a rackspace/variation", dialogBackground (content), true, true), selector (content)
+        : juce::DialogWindow ("Select a rackspace/variation", getWindowBackgroundColour(), true, true), selector (content)
     {
         setUsingNativeTitleBar (true);
         setResizable (true, false);

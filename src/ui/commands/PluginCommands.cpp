@@ -1,6 +1,7 @@
 #include "ui/commands/PluginCommands.h"
 
 #include "app/Globals.h"
+#include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpace.h"
@@ -48,7 +49,7 @@ class QuickPluginFinderWindow final : public juce::DialogWindow
 public:
     explicit QuickPluginFinderWindow (QuickPluginSelector& s)
         : juce::DialogWindow ("Quick plugin finder",
-                              juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                              getWindowBackgroundColour(),
                               true, false),
           selector (s)
     {
@@ -60,6 +61,13 @@ public:
     }
 
     void closeButtonPressed() override { selector.exitModalState (0); }
+
+    void visibilityChanged() override
+    {
+        // Before the class library shows the native window.
+        placeWindowAboutToShow (*this);
+        juce::DialogWindow::visibilityChanged();
+    }
 
 private:
     QuickPluginSelector& selector;

@@ -1,6 +1,7 @@
 #include "ui/commands/ViewCommands.h"
 
 #include "app/UserDialogs.h"
+#include "app/WindowBackground.h"
 #include "engine/RackSpace.h"
 #include "ui/AboutBox.h"
 #include "ui/MainWindow.h"
@@ -20,11 +21,6 @@ namespace vux
 
 namespace
 {
-juce::Colour windowBackground()
-{
-    return juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-}
-
 void bringToFront (juce::Component& window)
 {
     window.setVisible (true);
@@ -40,7 +36,7 @@ void showAboutBox (MainWindow& window)
     juce::DialogWindow::LaunchOptions options;
     options.content.setNonOwned (&box);
     options.dialogTitle = "About";
-    options.dialogBackgroundColour = windowBackground();
+    options.dialogBackgroundColour = getWindowBackgroundColour();
     options.componentToCentreAround = &window;
     options.useNativeTitleBar = true;
     options.escapeKeyTriggersCloseButton = true;
@@ -111,6 +107,7 @@ void showMidiAssignments (MainWindow& window)
     juce::DialogWindow::LaunchOptions options;
     options.content.setOwned (std::make_unique<MidiAssignmentViewer> (rows).release());
     options.dialogTitle = "MIDI Assignment List";
+    options.dialogBackgroundColour = getWindowBackgroundColour();
     options.componentToCentreAround = &window;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = false;

@@ -1,18 +1,13 @@
 #include "ui/options/OptionsPageStyle.h"
 
-#include "app/Globals.h"
-#include "widgets/VuxRackLookAndFeel.h"
+#include "app/WindowBackground.h"
 
 namespace vux
 {
 
 juce::Colour OptionsPageStyle::getBackgroundColour()
 {
-    if (auto* look = Globals::getLookAndFeel())
-        if (look->isColourSpecified (juce::ResizableWindow::backgroundColourId))
-            return look->findColour (juce::ResizableWindow::backgroundColourId);
-
-    return juce::Colours::black;
+    return getWindowBackgroundColour();
 }
 
 void OptionsPageStyle::styleLabel (juce::Label& label, juce::Justification justification)

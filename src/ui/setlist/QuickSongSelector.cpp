@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "app/WindowBackground.h"
 #include "setlist/SetlistManager.h"
 #include "ui/setlist/SetlistViewSupport.h"
 
@@ -71,7 +72,7 @@ void QuickSongSelector::show (bool addMode)
     juce::DialogWindow::LaunchOptions options;
     options.content.setNonOwned (&selector);
     options.dialogTitle = addMode ? "Add songs to setlist" : "Quick song finder";
-    options.dialogBackgroundColour = juce::Colour (0xff373737);
+    options.dialogBackgroundColour = getWindowBackgroundColour();
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = true;

@@ -1,5 +1,6 @@
 #include "ui/tools/LatencyTesterWindow.h"
 
+#include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
 #include "ui/tools/LatencyTesterComponent.h"
 
@@ -8,7 +9,7 @@ namespace vux
 
 LatencyTesterWindow::LatencyTesterWindow()
     : juce::DocumentWindow ("Latency Tool",
-                            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                            getWindowBackgroundColour(),
                             juce::DocumentWindow::closeButton, false)
 {
     setContentOwned (std::make_unique<LatencyTesterComponent>().release(), true);
@@ -31,6 +32,13 @@ void LatencyTesterWindow::closeButtonPressed()
     // The owner deletes this window, and with it onClose: the call runs on a copy.
     if (auto close = onClose)
         close();
+}
+
+void LatencyTesterWindow::visibilityChanged()
+{
+    // Before the class library shows the native window.
+    placeWindowAboutToShow (*this);
+    juce::DocumentWindow::visibilityChanged();
 }
 
 } // namespace vux

@@ -17,6 +17,7 @@ public:
     ~LatencyTesterWindow() override;
 
     void closeButtonPressed() override;
+    void visibilityChanged() override;
 
     std::function<void()> onClose;
 

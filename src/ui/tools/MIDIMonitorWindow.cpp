@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
 #include "platform/MidiDevices.h"
 #include "ui/MIDIMonitorPanel.h"
@@ -11,7 +12,7 @@ namespace vux
 
 MIDIMonitorWindow::MIDIMonitorWindow()
     : juce::DocumentWindow ("MIDI Monitor",
-                            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                            getWindowBackgroundColour(),
                             juce::DocumentWindow::closeButton, false)
 {
     auto content = std::make_unique<MIDIMonitorPanel>();
@@ -44,6 +45,8 @@ void MIDIMonitorWindow::closeButtonPressed()
 
 void MIDIMonitorWindow::visibilityChanged()
 {
+    // Before the class library shows the native window.
+    placeWindowAboutToShow (*this);
     juce::DocumentWindow::visibilityChanged();
     const auto nowShown = isVisible();
 

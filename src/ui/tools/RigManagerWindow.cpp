@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
 #include "control/RigManager.h"
 #include "ui/tools/RigManagerComponent.h"
@@ -11,7 +12,7 @@ namespace vux
 
 RigManagerWindow::RigManagerWindow (const RigManager& applied)
     : juce::DocumentWindow ("Rig Manager",
-                            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                            getWindowBackgroundColour(),
                             juce::DocumentWindow::closeButton, false),
       editedSetup (std::make_unique<RigManager>())
 {
@@ -60,6 +61,8 @@ void RigManagerWindow::requestClose()
 
 void RigManagerWindow::visibilityChanged()
 {
+    // Before the class library shows the native window.
+    placeWindowAboutToShow (*this);
     juce::DocumentWindow::visibilityChanged();
     const auto visible = isVisible();
 

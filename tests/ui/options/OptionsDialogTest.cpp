@@ -55,15 +55,15 @@ private:
 };
 
 /** Logs the notifications that reach the rest of the program. */
-class NotificationLog final : public juce::ActionListener
+class OptionsNotificationLog final : public juce::ActionListener
 {
 public:
-    explicit NotificationLog (juce::StringArray& eventLog) : log (eventLog)
+    explicit OptionsNotificationLog (juce::StringArray& eventLog) : log (eventLog)
     {
         Globals::getInstance().getActionBroadcaster().addActionListener (this);
     }
 
-    ~NotificationLog() override { Globals::getInstance().getActionBroadcaster().removeActionListener (this); }
+    ~OptionsNotificationLog() override { Globals::getInstance().getActionBroadcaster().removeActionListener (this); }
 
     void actionListenerCallback (const juce::String& message) override { log.add (message); }
 
@@ -143,7 +143,7 @@ TEST (OptionsDialogFrame, PagesAreBuiltInOrderAndClosedAudioFirstThenLastToFirst
 {
     ASSERT_TRUE (test::NullAudioDeviceType::openOn (Globals::getInstance().getAudioDeviceManager()));
     juce::StringArray log;
-    NotificationLog notifications (log);
+    OptionsNotificationLog notifications (log);
 
     {
         OptionsDialog dialog ([&log] (int index) { return std::make_unique<WatchedPage> (index, log); });

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace juce
+{
+class Component;
+}
+
+namespace vux
+{
+
+/** Tells the window manager that the window's position is the program's choice, so that it
+    shows the window there rather than placing it itself. The class library says so when it
+    moves a window, but the size limits it writes afterwards take the word back, and a window
+    that was built hidden and is shown later is then placed wherever the window manager
+    likes (over the main window's menu bar, for one). The position given is that of the
+    window's frame where the frame is known, as the window manager reads it. Call it just
+    before the window shows; does nothing for a window that is not on the desktop, or
+    without an X display. Message thread. */
+void keepPositionThroughWindowManager (juce::Component& window);
+
+} // namespace vux
