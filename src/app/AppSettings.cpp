@@ -1,5 +1,6 @@
 #include "app/AppSettings.h"
 
+#include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
 
@@ -378,18 +379,17 @@ juce::String AppSettings::getFolderSetting (const juce::String& key, const juce:
     if (stored.isNotEmpty() && juce::File::isAbsolutePath (stored) && juce::File (stored).isDirectory())
         return stored;
 
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName()
-           + "/" + defaultName;
+    return FileChoosers::getDocumentsFolder().getFullPathName() + "/" + defaultName;
 }
 
 juce::String AppSettings::getRecordFolder() const
 {
-    return getFolderSetting ("recordFolder", "Vuxstage Recordings");
+    return getFolderSetting ("recordFolder", FileChoosers::recordingsFolderName);
 }
 
 juce::String AppSettings::getChordFolder() const
 {
-    return getFolderSetting ("chordFolder", "Vuxstage Song Lyrics-Chords");
+    return getFolderSetting ("chordFolder", FileChoosers::lyricsFolderName);
 }
 
 juce::String AppSettings::getDefaultParts() const

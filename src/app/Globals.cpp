@@ -433,13 +433,7 @@ void Globals::installWindowActivationHook()
         // Coming back from another application brings the clicked window to the front,
         // with every other window of this program behind it.
         if (active && ! applicationWasActive)
-        {
-            window.toFront (true);
-
-            for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-                if (auto* other = juce::TopLevelWindow::getTopLevelWindow (i); other != nullptr && other != &window)
-                    other->toBehind (&window);
-        }
+            WindowActivationHook::bringToFrontOfTheOthers (window);
 
         applicationWasActive = active;
 

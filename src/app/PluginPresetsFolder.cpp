@@ -1,5 +1,7 @@
 #include "app/PluginPresetsFolder.h"
 
+#include "app/FileChoosers.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace vux
@@ -20,13 +22,13 @@ juce::String asOneFolder (const juce::String& name)
 
 juce::String getPluginPresetsFolder (const juce::AudioPluginInstance* plugin)
 {
-    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName();
+    const auto documents = FileChoosers::getDocumentsFolder().getFullPathName();
 
     if (plugin == nullptr)
         return documents;
 
     const auto description = plugin->getPluginDescription();
-    auto path = documents + "/VXPluginPresets/" + asOneFolder (description.manufacturerName)
+    auto path = documents + "/" + FileChoosers::presetsFolderName + "/" + asOneFolder (description.manufacturerName)
                 + "/" + asOneFolder (description.name);
 
     path = path.removeCharacters (illegalCharacters).substring (0, 1024);

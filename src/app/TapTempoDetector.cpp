@@ -17,7 +17,8 @@ void TapTempoDetector::tap()
 {
     const auto tempo = getInstance().addTap (juce::Time::getMillisecondCounterHiRes());
 
-    if (! tempo.has_value())
+    // Taps a few milliseconds apart (a bouncing pedal) would give tens of thousands of bpm.
+    if (! tempo.has_value() || *tempo < minimumTempo || *tempo > maximumTempo)
         return;
 
     if (auto* manager = RackSpaceManager::getInstance())

@@ -20,7 +20,8 @@ public:
     static TapTempoDetector& getInstance();
 
     /** A tap now, on the program-wide detector; sets the show's tempo from the second tap
-        of a series on. Any thread but the audio thread.
+        of a series on, when the taps give one within 20 to 999 bpm (the range of every other
+        tempo the show takes). Any thread but the audio thread.
     */
     static void tap();
 
@@ -36,6 +37,7 @@ public:
     void clear();
 
     static constexpr double seriesWindowMilliseconds = 5000.0;
+    static constexpr double minimumTempo = 20.0, maximumTempo = 999.0;
 
 private:
     juce::CriticalSection lock;

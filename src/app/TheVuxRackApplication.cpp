@@ -185,16 +185,8 @@ void TheVuxRackApplication::systemRequestedQuit()
 
     const juce::ScopedValueSetter<bool> inProgress (quitInProgress, true);
 
-    if (manager != nullptr)
-    {
-        manager->hideAllRackSpaceWindows();
-
-        if (! Globals::getInstance().isNoSave()
-             && manager->saveIfNeededAndUserAgrees() != juce::FileBasedDocument::savedOk)
-            return;
-    }
-
-    quitImmediately();
+    if (offerToSaveBeforeQuitting())
+        quitImmediately();
 }
 
 } // namespace vux

@@ -47,4 +47,13 @@ void WindowActivationHook::checkNow()
             callback (*window);
 }
 
+void WindowActivationHook::bringToFrontOfTheOthers (juce::TopLevelWindow& window)
+{
+    window.toFront (true);
+
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* other = juce::TopLevelWindow::getTopLevelWindow (i); other != nullptr && other != &window && other->isVisible())
+            other->toBehind (&window);
+}
+
 } // namespace vux

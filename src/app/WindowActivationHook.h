@@ -27,6 +27,11 @@ public:
     /** One comparison now, as the timer would make it. */
     void checkNow();
 
+    /** Brings the window to the front with every other shown window of the program behind
+        it. Hidden windows stay hidden: the class library's Linux windows show themselves
+        when they are put behind another. */
+    static void bringToFrontOfTheOthers (juce::TopLevelWindow& window);
+
 private:
     void timerCallback() override { checkNow(); }
 

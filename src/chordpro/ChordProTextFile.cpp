@@ -39,6 +39,12 @@ int writeAll (int fd, std::string_view bytes)
     return 0;
 }
 
+/** Write permission as the user set it, whoever runs the program. */
+bool hasWritePermissionSet (const juce::File& file, const struct stat& info)
+{
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && file.hasWriteAccess();
+}
+
 juce::File resolveLinks (const juce::File& file)
 {
     char resolved[PATH_MAX];
@@ -90,7 +96,7 @@ juce::Result ChordProTextFile::replaceContents (const juce::File& file, const ju
 
     // Write permission is looked at even where the system would let the program write
     // (as the superuser does): a file the user made read-only keeps its contents.
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ! target.hasWriteAccess())
+    if (! hasWritePermissionSet (target, info))
         return juce::Result::fail ("The file is read-only: " + target.getFullPathName());
 
     const auto bytes = withWindowsLineEnds (text.toRawUTF8());
@@ -122,6 +128,32 @@ juce::Result ChordProTextFile::replaceContents (const juce::File& file, const ju
         return failure ("Couldn't replace", target, errno);
 
     return juce::Result::ok();
+}
+
+juce::Result ChordProTextFile::writeTo (const juce::File& file, const juce::String& text)
+{
+    if (file.exists())
+        return replaceContents (file, text);
+
+    const auto folder = resolveLinks (file.getParentDirectory());
+    struct stat info {};
+
+    if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
+        return failure ("Couldn't find", folder, errno);
+
+    // As for a file: a folder the user made read-only gets no new file.
+    if (! hasWritePermissionSet (folder, info))
+        return juce::Result::fail ("The folder is read-only: " + folder.getFullPathName());
+
+    if (const auto created = file.create(); created.failed())
+        return created;
+
+    const auto result = replaceContents (file, text);
+
+    if (result.failed())
+        file.deleteFile();
+
+    return result;
 }
 
 juce::Result ChordProTextFile::createExclusively (const juce::File& file, std::string_view bytes, int* errorCode)

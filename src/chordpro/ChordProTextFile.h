@@ -26,6 +26,11 @@ struct ChordProTextFile
         write, is left alone. A link is followed and the file it names is replaced. */
     static juce::Result replaceContents (const juce::File& target, const juce::String& text);
 
+    /** Writes the text to a file that may not exist yet. An existing one is replaced as by
+        replaceContents; a new one is made only in a folder that has write permission (looked
+        at as there), and is removed again when the text could not be written to it. */
+    static juce::Result writeTo (const juce::File& target, const juce::String& text);
+
     /** Creates a file that must not exist yet (nor be a link) and writes the bytes to it,
         readable by the user alone. Fails with errorCode EEXIST when the name is taken. */
     static juce::Result createExclusively (const juce::File& file, std::string_view bytes, int* errorCode = nullptr);

@@ -1,6 +1,7 @@
 #include "chordpro/ChordProViewer.h"
 
 #include "app/AppSettings.h"
+#include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "app/SplitComponent.h"
 #include "chordpro/ChordProLyricsFolder.h"
@@ -423,9 +424,15 @@ void ChordProViewer::changeListenerCallback (juce::ChangeBroadcaster* source)
         commitText();
 }
 
-void ChordProViewer::commitText()
+bool ChordProViewer::commitText()
 {
     reportFailure (page.commitText());
+    return ! hasUnsavedText();
+}
+
+bool ChordProViewer::hasUnsavedText() const
+{
+    return ChordProPageBuilder::hashText (page.codeDocument.getAllContent()) != page.savedTextHash;
 }
 
 bool ChordProViewer::reportFailure (const juce::Result& result)
@@ -433,9 +440,15 @@ bool ChordProViewer::reportFailure (const juce::Result& result)
     if (result.wasOk())
         return false;
 
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Lyrics file not saved",
-                                            result.getErrorMessage()
-                                                + "\n\nYour edits are kept: save them to another file, or try again.");
+    // Over the viewer, whose window may be kept above every other one.
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle ("Lyrics file not saved")
+                                      .withMessage (result.getErrorMessage()
+                                                    + "\n\nYour edits are kept: save them to another file, or try again.")
+                                      .withButton ("OK")
+                                      .withAssociatedComponent (isShowing() ? this : nullptr),
+                                  std::function<void (int)>());
     return true;
 }
 
@@ -453,8 +466,9 @@ void ChordProViewer::showTab (int tabIndex)
 bool ChordProViewer::loadFile (const juce::File& file)
 {
     // A file is loaded exactly when there is a current file: an empty file's hash is 0 too.
-    if (page.currentFile.isNotEmpty())
-        commitText();
+    // Edits that could not be written stay rather than go with the file.
+    if (page.currentFile.isNotEmpty() && ! commitText())
+        return false;
 
     if (! page.chordPro.setFile (file.getFullPathName()))
         return false;
@@ -488,12 +502,11 @@ juce::File ChordProViewer::getLyricsFolder()
 
 void ChordProViewer::loadFromFile()
 {
-    juce::FileChooser chooser ("Select lyrics/chords file", {}, fileFilter, true);
+    const auto file = FileChoosers::chooseFileToOpen ("Select lyrics/chords file", {}, fileFilter);
 
-    if (! chooser.browseForFileToOpen())
+    if (file == juce::File())
         return;
 
-    const auto file = chooser.getResult();
     const auto folder = getLyricsFolder();
 
     if (! ChordProLyricsFolder::contains (folder, file))
@@ -525,13 +538,9 @@ void ChordProViewer::assignToActiveSong (const juce::File& file)
     }
 }
 
-void ChordProViewer::saveToFile()
+bool ChordProViewer::saveToFile()
 {
     const auto folder = getLyricsFolder();
-
-    if (! folder.isDirectory())
-        folder.createDirectory();
-
     const auto previousFile = page.currentFile;
 
     if (page.currentFile.isEmpty())
@@ -542,24 +551,20 @@ void ChordProViewer::saveToFile()
         page.currentFile = folder.getFullPathName() + "/" + name;
     }
 
-    juce::FileChooser chooser ("Select lyrics/chords file", juce::File (page.currentFile), fileFilter, true);
+    // The chooser makes the lyrics folder when it does not exist yet.
+    const auto target = FileChoosers::chooseFileToSave ("Select lyrics/chords file", juce::File (page.currentFile), fileFilter);
 
-    if (! chooser.browseForFileToSave (true))
-        return;
+    if (target == juce::File())
+        return false;
 
-    const auto target = chooser.getResult();
     const auto text = page.codeDocument.getAllContent();
-    const auto created = ! target.exists() && target.create().wasOk();
-    const auto result = ChordProTextFile::replaceContents (target, text);
+    const auto result = ChordProTextFile::writeTo (target, text);
 
     if (! result.wasOk())
     {
-        if (created)
-            target.deleteFile();
-
         page.currentFile = previousFile;
         reportFailure (result);
-        return;
+        return false;
     }
 
     page.lastFile = target.getFullPathName();
@@ -578,6 +583,7 @@ void ChordProViewer::saveToFile()
     }
 
     page.savedTextHash = ChordProPageBuilder::hashText (text);
+    return true;
 }
 
 } // namespace vux

@@ -24,7 +24,9 @@ class VXChordProTokenizer;
 
     Edits reach the file when the page is shown again, before another file is loaded, when
     the window is hidden, when chords are rewritten, and by saving. A failed write is
-    reported and keeps the edit pending. Message thread only.
+    reported over the viewer and keeps the edit pending in the editor, as does text typed
+    with no file loaded: the window keeps such text when the song changes, and the quit
+    asks about it. Message thread only.
 */
 class ChordProViewer : public juce::Component,
                        public juce::ChangeListener,
@@ -39,19 +41,25 @@ public:
         becomes the active song's file. */
     void loadFromFile();
 
-    /** Asks where to save the text (proposing the active song's name) and writes it. */
-    void saveToFile();
+    /** Asks where to save the text (proposing the active song's name) and writes it. True
+        once the text is written; false when the user cancelled or the write failed (which
+        is reported, the text staying as it was). */
+    bool saveToFile();
 
     /** Opens a file: pending edits of the file open before are saved first. False, and
-        nothing changed, when there is no such file. */
+        nothing changed, when there is no such file or those edits could not be saved. */
     bool loadFile (const juce::File& file);
 
     /** Empties the viewer (the default page); pending edits are not saved. */
     void clear();
 
     /** Rebuilds the page from the text and saves an edited file; a failed save is
-        reported. */
-    void commitText();
+        reported. True when no text is left unsaved afterwards. */
+    bool commitText();
+
+    /** True while the editor holds text that is in no file: edits not yet written, edits
+        whose write failed, or text typed with no file loaded. */
+    bool hasUnsavedText() const;
 
     void updateTransposeLabel();
 

@@ -45,6 +45,9 @@ VXChordProWindow::~VXChordProWindow()
 
 void VXChordProWindow::showCurrentSong()
 {
+    if (viewer->hasUnsavedText() && ! viewer->commitText())
+        return;
+
     auto* manager = SetlistManager::getInstance();
     auto* setlist = manager != nullptr ? manager->getActiveSetlist() : nullptr;
     auto* song = setlist != nullptr ? setlist->getActiveSong() : nullptr;
@@ -71,6 +74,21 @@ void VXChordProWindow::saveToFile()
     viewer->saveToFile();
 }
 
+bool VXChordProWindow::saveIfNeededAndUserAgrees()
+{
+    if (! viewer->hasUnsavedText() || viewer->commitText())
+        return true;
+
+    const auto answer = juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Unsaved lyrics",
+        "The lyrics and chords in the lyrics editor are not saved in a file.\n\nDo you want to save them first?",
+        "Save", "Discard changes", "Cancel", isShowing() ? this : nullptr, nullptr);
+
+    if (answer == 1)
+        return viewer->saveToFile();
+
+    return answer == 2;
+}
+
 void VXChordProWindow::storeWindowState()
 {
     if (auto* settings = AppSettings::getInstance().userSettings)
@@ -85,16 +103,11 @@ void VXChordProWindow::visibilityChanged()
     if (viewer != nullptr)
     {
         if (! isVisible())
-        {
             storeWindowState();
-            viewer->commitText();
-        }
         else
-        {
-            // Resizes while hidden were not laid out.
-            juce::DocumentWindow::resized();
-        }
+            juce::DocumentWindow::resized();   // resizes while hidden were not laid out
 
+        // Saves the pending edits too, hidden or shown.
         showCurrentSong();
     }
 

@@ -1,5 +1,6 @@
 #include "control/RigManager.h"
 
+#include "app/FileChoosers.h"
 #include "app/GuardedXmlReader.h"
 #include "app/Utf8Text.h"
 
@@ -394,5 +395,10 @@ juce::File RigManager::getLastDocumentOpened()
 }
 
 void RigManager::setLastDocumentOpened (const juce::File&) {}
+
+juce::File RigManager::getSuggestedSaveAsFile (const juce::File& defaultFile)
+{
+    return FileChoosers::prepareSaveChooser (juce::FileBasedDocument::getSuggestedSaveAsFile (defaultFile));
+}
 
 } // namespace vux

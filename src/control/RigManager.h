@@ -100,6 +100,9 @@ public:
     juce::Result saveDocument (const juce::File& file) override;
     juce::File getLastDocumentOpened() override;
     void setLastDocumentOpened (const juce::File& file) override;
+    /** The class library's proposal, in a folder that exists; its chooser opens with the
+        keyboard in the file name field. */
+    juce::File getSuggestedSaveAsFile (const juce::File& defaultFile) override;
 
     /** Parses a ".rigsetup" document's text: its element, or an error. */
     static juce::Result parseDocument (const juce::String& text, std::unique_ptr<juce::XmlElement>& element);

@@ -5,6 +5,7 @@
 #include "document/ScriptTransportListener.h"
 #include "document/ScriptShowBridge.h"
 #include "document/TransportNotificationQueue.h"
+#include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
 #include "app/NotificationNames.h"
@@ -1122,10 +1123,9 @@ juce::File RackSpaceManager::getLastDocumentOpened()
     if (auto* settings = userSettings())
         recent.restoreFromString (settings->getValue ("recentVuxRackFiles"));
 
-    if (recent.getNumFiles() > 0)
-        return recent.getFile (0);
-
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("New Vux.vux");
+    // The class library's choosers start here: the folder is made or found first.
+    return FileChoosers::getStart (recent.getNumFiles() > 0 ? recent.getFile (0)
+                                                            : FileChoosers::getDocumentsFolder().getChildFile ("New Vux.vux"));
 }
 
 void RackSpaceManager::setLastDocumentOpened (const juce::File& file)
@@ -1140,6 +1140,11 @@ void RackSpaceManager::setLastDocumentOpened (const juce::File& file)
     recent.restoreFromString (settings->getValue ("recentVuxRackFiles"));
     recent.addFile (file);
     settings->setValue ("recentVuxRackFiles", recent.getAllFilenames().joinIntoString ("\n"));
+}
+
+juce::File RackSpaceManager::getSuggestedSaveAsFile (const juce::File& defaultFile)
+{
+    return FileChoosers::prepareSaveChooser (juce::FileBasedDocument::getSuggestedSaveAsFile (defaultFile));
 }
 
 //==============================================================================

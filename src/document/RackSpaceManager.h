@@ -288,6 +288,9 @@ public:
     juce::Result saveDocument (const juce::File& file) override;
     juce::File getLastDocumentOpened() override;
     void setLastDocumentOpened (const juce::File& file) override;
+    /** The class library's proposal, in a folder that exists; its chooser opens with the
+        keyboard in the file name field. */
+    juce::File getSuggestedSaveAsFile (const juce::File& defaultFile) override;
 
     std::unique_ptr<juce::XmlElement> createXml (bool saveLegacy);
 

@@ -1,5 +1,6 @@
 #include "engine/RackSpace.h"
 
+#include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
 #include "control/OSCArguments.h"
@@ -1110,6 +1111,11 @@ juce::File RackSpace::getLastDocumentOpened()
 
 void RackSpace::setLastDocumentOpened (const juce::File&)
 {
+}
+
+juce::File RackSpace::getSuggestedSaveAsFile (const juce::File& defaultFile)
+{
+    return FileChoosers::prepareSaveChooser (juce::FileBasedDocument::getSuggestedSaveAsFile (defaultFile));
 }
 
 } // namespace vux

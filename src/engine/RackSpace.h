@@ -452,6 +452,9 @@ public:
     juce::Result saveDocument (const juce::File& file) override;
     juce::File getLastDocumentOpened() override;
     void setLastDocumentOpened (const juce::File& file) override;
+    /** The class library's proposal, in a folder that exists; its chooser opens with the
+        keyboard in the file name field. */
+    juce::File getSuggestedSaveAsFile (const juce::File& defaultFile) override;
 
     /** The warning shown before a file of a newer version is loaded; empty for none. */
     static juce::String getNewerVersionWarning (float fileVersion);

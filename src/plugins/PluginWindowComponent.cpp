@@ -1,5 +1,6 @@
 #include "plugins/PluginWindowComponent.h"
 
+#include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
@@ -375,12 +376,8 @@ juce::File PluginWindowComponent::askForFile (const juce::String& title, const j
     if (chooseFile)
         return chooseFile (title, start, patterns, save);
 
-    juce::FileChooser chooser (title, start, patterns, true);
-
-    if (save ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen())
-        return chooser.getResult();
-
-    return {};
+    return save ? FileChoosers::chooseFileToSave (title, start, patterns)
+                : FileChoosers::chooseFileToOpen (title, start, patterns);
 }
 
 void PluginWindowComponent::setRandomButtonLook (int mode)

@@ -2,6 +2,8 @@
 // needs no window.
 #include "setlist/SongFileExchange.h"
 
+#include "app/FileChoosers.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vux
@@ -11,15 +13,13 @@ namespace
 {
 juce::File chooseExportFile (const juce::File& proposed)
 {
-    juce::FileChooser chooser ("Please select a file to export this song to.", proposed, "*.vxsong");
-    return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
+    return FileChoosers::chooseFileToSave ("Please select a file to export this song to.", proposed, "*.vxsong");
 }
 
 juce::Array<juce::File> chooseImportFiles()
 {
-    juce::FileChooser chooser ("Please select one or more .vxsong files to import.",
-                               juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.vxsong");
-    return chooser.browseForMultipleFilesToOpen() ? chooser.getResults() : juce::Array<juce::File>();
+    return FileChoosers::chooseFilesToOpen ("Please select one or more .vxsong files to import.",
+                                            FileChoosers::getDocumentsFolder(), "*.vxsong");
 }
 
 bool askReimport (const juce::String& message, bool* doNotAskAgain)

@@ -1,5 +1,6 @@
 #include "ui/AddRackUnitPanel.h"
 
+#include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "ui/panel/RackUnit.h"
 #include "ui/panel/RackView.h"
@@ -95,11 +96,8 @@ juce::Result AddRackUnitPanel::addFromTemplate (RackView& view)
 
 juce::File AddRackUnitPanel::chooseTemplateFile()
 {
-    juce::FileChooser chooser ("Choose a panel template",
-                               juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
-                               juce::String ("*") + RackUnit::templateExtension);
-
-    return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+    return FileChoosers::chooseFileToOpen ("Choose a panel template", FileChoosers::getDocumentsFolder(),
+                                           juce::String ("*") + RackUnit::templateExtension);
 }
 
 } // namespace vux

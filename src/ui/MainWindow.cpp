@@ -203,13 +203,7 @@ void MainWindow::createScriptLogger()
 //==============================================================================
 void MainWindow::closeButtonPressed()
 {
-    auto* show = RackSpaceManager::getInstance();
-
-    if (show != nullptr)
-        show->hideAllRackSpaceWindows();
-
-    if (Globals::getInstance().isNoSave() || show == nullptr
-         || show->saveIfNeededAndUserAgrees() == juce::FileBasedDocument::savedOk)
+    if (offerToSaveBeforeQuitting())
         quitImmediately();
 }
 
@@ -338,6 +332,23 @@ void MainWindow::saveWindowState()
         const juce::ScopedLock sl (settings.getLock());
         settings.save();
     }
+}
+
+bool offerToSaveBeforeQuitting()
+{
+    auto* show = RackSpaceManager::getInstance();
+
+    if (show != nullptr)
+        show->hideAllRackSpaceWindows();
+
+    if (Globals::getInstance().isNoSave())
+        return true;
+
+    // The lyrics first: saving them can name the song's file, which changes the show.
+    if (auto* lyrics = Globals::getInstance().findChordProWindow(); lyrics != nullptr && ! lyrics->saveIfNeededAndUserAgrees())
+        return false;
+
+    return show == nullptr || show->saveIfNeededAndUserAgrees() == juce::FileBasedDocument::savedOk;
 }
 
 void quitImmediately()

@@ -176,6 +176,11 @@ private:
     state, hides the main window and stops the recorder. Runs no destructors. */
 [[noreturn]] void quitImmediately();
 
+/** Before a quit: hides the rackspace windows and, unless "-nosave" was given, offers to
+    save the unsaved work, the lyrics editor's text first, then the show. True when the
+    program may end; any answer but a save or a discard keeps it running. */
+bool offerToSaveBeforeQuitting();
+
 /** Starts a new empty show, unless a modal box other than a text label is open; then only
     "the rackspace changed" is announced. */
 void startNewDocumentUnlessModal();

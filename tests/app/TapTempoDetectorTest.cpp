@@ -70,7 +70,7 @@ TEST (TapTempoDetector, ProgramWideTapsSetTheShowTempoAndResetForgetsTheSeries)
     TapTempoDetector::tap();
     EXPECT_EQ (manager.getTempo(), 120.0) << "one tap gives no tempo";
 
-    juce::Thread::sleep (50);
+    juce::Thread::sleep (100);   // about 600 bpm: inside the show's range
     TapTempoDetector::tap();
     const auto tapped = manager.getTempo();
     EXPECT_NE (tapped, 120.0);
@@ -80,6 +80,26 @@ TEST (TapTempoDetector, ProgramWideTapsSetTheShowTempoAndResetForgetsTheSeries)
     TapTempoDetector::reset();
     TapTempoDetector::tap();
     EXPECT_EQ (manager.getTempo(), tapped) << "a single tap after a reset changes nothing";
+}
+
+TEST (TapTempoDetector, TapsTooFastForTheShowsTempoRangeLeaveTheTempo)
+{
+    auto& manager = RackSpaceManager::createInstance();
+    manager.setTempo (120.0f);
+
+    // Taps a few microseconds apart, as from a pedal that bounces: far above 999 bpm.
+    TapTempoDetector::reset();
+
+    for (int i = 0; i < 3; ++i)
+        TapTempoDetector::tap();
+
+    EXPECT_EQ (manager.getTempo(), 120.0);
+
+    // The detector itself still measures them; only the show refuses the result.
+    TapTempoDetector detector;
+    const auto results = tapAt (detector, { 0, 2, 4 });
+    EXPECT_DOUBLE_EQ (results[2], 30000.0);
+    TapTempoDetector::reset();
 }
 
 } // namespace

@@ -60,5 +60,23 @@ TEST (WindowActivationHook, ReportsEveryTopLevelWindowWhoseActiveStateChanged)
     EXPECT_TRUE (reports.isEmpty()) << "nothing changed: " << reports.joinIntoString (", ");
 }
 
+TEST (WindowActivationHook, BringingAWindowToTheFrontShowsNoHiddenWindow)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+
+    // A hidden tool window of the program, as the MIDI monitor and the script logger are.
+    PlainWindow front ("front"), shown ("shown"), hidden ("hidden");
+    hidden.setVisible (false);
+    test::dispatchUntil ([&] { return front.isOnDesktop() && shown.isOnDesktop() && hidden.isOnDesktop(); });
+
+    WindowActivationHook::bringToFrontOfTheOthers (front);
+    test::runPendingMessages();
+
+    EXPECT_FALSE (hidden.isVisible());
+    EXPECT_TRUE (shown.isVisible());
+    EXPECT_TRUE (front.isVisible());
+}
+
 } // namespace
 } // namespace vux

@@ -272,6 +272,43 @@ TEST_F (ChordProViewerTest, AFailedSaveIsReportedAndKeepsTheEdit)
     EXPECT_EQ (readBytes (file), "edit [C]one\r\n");
 }
 
+TEST_F (ChordProViewerTest, SavingIntoAReadOnlyLyricsFolderIsReportedAndKeepsTheText)
+{
+    auto& song = makeActiveSong ("Blue Moon");
+    auto viewer = makeViewer();
+    viewer->getTabs().setCurrentTabIndex (1);
+    viewer->getCodeEditor().insertTextAtCaret ("[C]blue moon");
+    ASSERT_TRUE (lyrics.setReadOnly (true));
+
+    // Refused even where the system would let the program write (as the superuser).
+    ModalAnswers answers;
+    const auto target = lyrics.getChildFile ("Blue Moon.pro");
+    answers.then ([&] (juce::Component& modal) { ModalAnswers::chooseFile (modal, target); });
+    answers.then (test::clickOK());
+    EXPECT_FALSE (viewer->saveToFile());
+    ASSERT_TRUE (test::dispatchUntil ([&] { return answers.allAnswered(); }));
+    ASSERT_TRUE (lyrics.setReadOnly (false));
+
+    EXPECT_EQ (answers.getTitlesSeen()[1], "Lyrics file not saved");
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (viewer->getPage().codeDocument.getAllContent(), "[C]blue moon");
+    EXPECT_TRUE (viewer->hasUnsavedText());
+    EXPECT_TRUE (viewer->getCurrentFile().isEmpty());
+    EXPECT_TRUE (song.songCordsLyrics.isEmpty());
+
+    // A loaded file's edits that cannot be written stay when another file is opened.
+    const auto locked = writeLyrics ("Locked.pro", "[C]one\n");
+    ASSERT_TRUE (viewer->loadFile (locked));
+    viewer->getPage().codeDocument.insertText (0, "edit ");
+    ASSERT_TRUE (locked.setReadOnly (true));
+    answers.then (test::clickOK());
+    EXPECT_FALSE (viewer->loadFile (writeLyrics ("Other.pro", "[D]other\n")));
+    ASSERT_TRUE (test::dispatchUntil ([&] { return answers.allAnswered(); }));
+    EXPECT_EQ (viewer->getCurrentFile(), locked.getFullPathName());
+    EXPECT_EQ (viewer->getPage().codeDocument.getAllContent(), "edit [C]one\n");
+    ASSERT_TRUE (locked.setReadOnly (false));
+}
+
 TEST_F (ChordProViewerTest, ThePageRunsNoScriptAndLoadsNothingFromTheNetwork)
 {
     const auto file = writeLyrics ("Hostile.pro",

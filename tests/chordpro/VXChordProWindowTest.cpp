@@ -1,5 +1,6 @@
 // The lyrics window: one for the program, placed where it was, following the active song
-// while it is visible, and saving pending edits when it is closed.
+// while it is visible, saving pending edits when it is closed, and keeping text that is in
+// no file until it is saved or let go at the quit.
 #include "ChordProViewerSupport.h"
 
 #include "chordpro/VXChordProWindow.h"
@@ -151,6 +152,46 @@ TEST_F (VXChordProWindowTest, ClosingSavesTheEditsAndThePlace)
     // Moves of the hidden window are not stored.
     window().setTopLeftPosition (300, 300);
     EXPECT_TRUE (settings().getValue ("chordProWindowPos").startsWith ("50 60 "));
+}
+
+TEST_F (VXChordProWindowTest, TextInNoFileStaysThroughSwitchesAndTheQuitAsksAboutIt)
+{
+    writeLyrics ("Day.pro", "[C]day\n");
+    addSong ("New", "");
+    addSong ("Day", "/Day.pro");
+    master().activeSong = 0;
+
+    // Lyrics typed for a song that has no file yet, then the window closed and the song
+    // switched: the text stays in the editor.
+    window().setVisible (true);
+    auto& viewer = window().getViewer();
+    viewer.getTabs().setCurrentTabIndex (1);
+    viewer.getCodeEditor().insertTextAtCaret ("[G]new words");
+    window().closeButtonPressed();
+    window().setVisible (true);
+    activate (1);
+    EXPECT_EQ (viewer.getPage().codeDocument.getAllContent(), "[G]new words");
+    EXPECT_TRUE (viewer.hasUnsavedText());
+
+    // The quit asks: "Cancel" keeps the program running, "Discard changes" lets it end, and
+    // "Save" ends it once the text is in a file.
+    test::ModalAnswers answers;
+    answers.then ([] (juce::Component& modal) { test::ModalAnswers::clickButton (modal, "Cancel"); });
+    EXPECT_FALSE (window().saveIfNeededAndUserAgrees());
+    answers.then ([] (juce::Component& modal) { test::ModalAnswers::clickButton (modal, "Discard changes"); });
+    EXPECT_TRUE (window().saveIfNeededAndUserAgrees());
+    EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ({ "Unsaved lyrics", "Unsaved lyrics" }));
+
+    const auto target = lyrics.getChildFile ("New.pro");
+    answers.then ([] (juce::Component& modal) { test::ModalAnswers::clickButton (modal, "Save"); });
+    answers.then ([&] (juce::Component& modal) { test::ModalAnswers::chooseFile (modal, target); });
+    EXPECT_TRUE (window().saveIfNeededAndUserAgrees());
+    EXPECT_EQ (readBytes (target), "[G]new words");
+    EXPECT_FALSE (viewer.hasUnsavedText());
+
+    // Nothing unsaved: nothing asked.
+    EXPECT_TRUE (window().saveIfNeededAndUserAgrees());
+    EXPECT_EQ (answers.getNumAnswered(), 4);
 }
 
 TEST_F (VXChordProWindowTest, KeepOnTopComesFromTheSettingsAndTheButton)

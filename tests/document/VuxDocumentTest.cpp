@@ -4,6 +4,7 @@
 #include "ShowFixture.h"
 #include "support/HostileFiles.h"
 #include "support/LockHeldElsewhere.h"
+#include "support/ScopedEnvironmentVariable.h"
 
 #include "app/NotificationNames.h"
 
@@ -378,6 +379,29 @@ TEST_F (VuxDocument, RecentFilesPutTheLatestFirst)
     manager.setLastDocumentOpened (file ("b.vux"));
     EXPECT_EQ (manager.getLastDocumentOpened(), file ("b.vux"));
     EXPECT_EQ (settings().getValue ("recentVuxRackFiles"), file ("b.vux").getFullPathName() + "\n" + file ("a.vux").getFullPathName());
+}
+
+TEST_F (VuxDocument, TheShowsChoosersStartInAFolderThatExists)
+{
+    // A fresh account: no documents folder yet.
+    const auto home = file ("home");
+    ASSERT_TRUE (home.createDirectory());
+    const test::ScopedEnvironmentVariable homeVariable ("HOME", home.getFullPathName());
+    const auto documents = home.getChildFile ("Documents");
+    settings().removeValue ("recentVuxRackFiles");
+
+    EXPECT_EQ (manager.getLastDocumentOpened(), documents.getChildFile ("New Vux.vux"));
+    EXPECT_TRUE (documents.isDirectory()) << "the open and save choosers start there";
+
+    // "Save a Vux" of an untitled show proposes "Untitled.vux" where it can be written.
+    ASSERT_TRUE (documents.deleteRecursively());
+    EXPECT_EQ (manager.getSuggestedSaveAsFile (documents.getChildFile ("Untitled")), documents.getChildFile ("Untitled.vux"));
+    EXPECT_TRUE (documents.isDirectory());
+
+    // A recent show whose folder went: its name in the nearest folder that is still there.
+    manager.setLastDocumentOpened (home.getChildFile ("Gig/Old/Show.vux"));
+    EXPECT_EQ (manager.getLastDocumentOpened(), home.getChildFile ("Show.vux"));
+    settings().removeValue ("recentVuxRackFiles");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The real Vuxstage executable under the test display opens a show whose active song has a
 // lyrics file; Ctrl+E shows the lyrics window, which renders the song into a page file and
-// shows it in its web view, and quitting removes the page files again.
+// shows it in its web view, and quitting removes the page files again. Lyrics typed for a
+// song and saved come back when the program starts again; a save that fails is shown, the
+// text stays, and the quit asks about it.
 #include "support/AppProcess.h"
 #include "support/DesktopTools.h"
 #include "support/ScopedEnvironmentVariable.h"
@@ -62,24 +64,119 @@ protected:
                                                 { "scanPluginsOnStart", "0" } }));
     }
 
-    void TearDown() override { home.deleteRecursively(); }
+    void TearDown() override
+    {
+        lyrics.setReadOnly (false);
+        home.deleteRecursively();
+    }
 
-    /** One rackspace and one song, active, whose lyrics are "/Amazing.cho". */
-    juce::File writeShow() const
+    /** One rackspace and one song, active, with the lyrics reference given. */
+    juce::File writeShow (const juce::String& songName = "Amazing Grace", const juce::String& lyricsReference = "/Amazing.cho",
+                          const juce::String& fileName = "Lyrics.vux") const
     {
         auto& manager = RackSpaceManager::createInstance();
         manager.prompts.showProgressWindow = false;
         manager.newDocument();
 
-        auto& master = SetlistManager::createInstance().getMasterList();
-        auto* song = master.createSong ("Amazing Grace");
-        song->songCordsLyrics = "/Amazing.cho";
+        auto& setlists = SetlistManager::createInstance();
+        setlists.clear();
+        auto& master = setlists.getMasterList();
+        auto* song = master.createSong (songName);
+        song->songCordsLyrics = lyricsReference;
         master.activeSong = master.songs.indexOf (song);
 
-        const auto show = home.getChildFile ("Lyrics.vux");
+        const auto show = home.getChildFile (fileName);
         EXPECT_TRUE (manager.createXml (false)->writeTo (show));
         manager.removeAllRackSpaces (true);
         return show;
+    }
+
+    /** Starts the program on the show and opens the lyrics window with Ctrl+E. */
+    juce::String openLyricsWindow (test::AppProcess& app, const juce::String& showTitle) const
+    {
+        EXPECT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
+        const auto mainWindow = app.waitUntilStartedUp (showTitle);
+        EXPECT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
+
+        juce::String lyricsWindow;
+        test::waitFor ([&]
+        {
+            test::pressKeys (mainWindow, { "ctrl+e" });
+            test::waitFor ([&] { return (lyricsWindow = app.findWindow ("Song Lyrics/Chords Editor")).isNotEmpty(); }, 3000);
+            return lyricsWindow.isNotEmpty();
+        }, 60000);
+
+        EXPECT_TRUE (lyricsWindow.isNotEmpty()) << "main window " << mainWindow << " of " << app.getProcessId() << "\n"
+                                                << test::describeWindows();
+        return lyricsWindow;
+    }
+
+    /** Whether the page's web view shows: a window of the program's page process. */
+    static bool pageViewShows (const test::AppProcess& app)
+    {
+        for (const auto& child : juce::StringArray::fromLines (runTool ({ "pgrep", "-P", juce::String (app.getProcessId()) })))
+            if (child.isNotEmpty() && runTool ({ "xdotool", "search", "--onlyvisible", "--pid", child }).isNotEmpty())
+                return true;
+
+        return false;
+    }
+
+    /** The viewer's Edit tab (once the page has shown, and until the page gives way), a click
+        into its text and the lines typed there. */
+    static void typeLyrics (const test::AppProcess& app, const juce::String& lyricsWindow, const juce::StringArray& lines)
+    {
+        test::waitFor ([&] { return pageViewShows (app); }, 30000);
+        test::waitFor ([&]
+        {
+            clickIn (lyricsWindow, 75, 64);
+            return test::waitFor ([&] { return ! pageViewShows (app); }, 2000);
+        }, 30000);
+
+        clickIn (lyricsWindow, 300, 200);
+
+        for (int i = 0; i < lines.size(); ++i)
+        {
+            if (i > 0)
+                runTool ({ "xdotool", "key", "Return" });
+
+            runTool ({ "xdotool", "type", "--delay", "20", lines[i] });
+        }
+    }
+
+    /** The viewer's save button, then Return in its chooser, which proposes the song's name. */
+    static void saveLyrics (const test::AppProcess& app, const juce::String& lyricsWindow)
+    {
+        juce::String chooser;
+        test::waitFor ([&]
+        {
+            clickIn (lyricsWindow, test::windowArea (lyricsWindow).getWidth() - 406, 22);
+            test::waitFor ([&] { return (chooser = app.findWindow ("Select lyrics/chords file")).isNotEmpty(); }, 3000);
+            return chooser.isNotEmpty();
+        }, 30000);
+
+        ASSERT_TRUE (chooser.isNotEmpty()) << test::describeWindows();
+        test::pressKeys (chooser, { "Return" });
+    }
+
+    static void clickIn (const juce::String& window, int x, int y)
+    {
+        runTool ({ "xdotool", "windowraise", window });
+        runTool ({ "xdotool", "windowfocus", "--sync", window });
+        runTool ({ "xdotool", "mousemove", "--window", window, juce::String (x), juce::String (y) });
+        runTool ({ "xdotool", "click", "1" });
+    }
+
+    /** Answers the question box with that title by a key; false when none showed. */
+    static bool answer (const test::AppProcess& app, const juce::String& title, const juce::String& key)
+    {
+        juce::String box;
+        test::waitFor ([&] { return (box = app.findWindow (title)).isNotEmpty(); }, 30000);
+
+        if (box.isEmpty())
+            return false;
+
+        test::pressKeys (box, { key });
+        return true;
     }
 
     juce::File newestPage() const
@@ -156,6 +253,75 @@ TEST_F (LyricsWindowRun, CtrlEShowsTheActiveSongsLyrics)
     {
         return runTool ({ "pgrep", "-f", juce::String (VUX_APP_EXECUTABLE) + " --juce-gtkwebkitfork-child" }).isEmpty();
     }, 10000)) << "a page process outlived the program";
+}
+
+TEST_F (LyricsWindowRun, LyricsTypedAndSavedComeBackWhenTheProgramStartsAgain)
+{
+    const auto show = writeShow ("Night Song", {}, "Night.vux");
+    const test::ScopedEnvironmentVariable tmpdir ("TMPDIR", temporary.getFullPathName());
+    const auto saved = lyrics.getChildFile ("Night Song.pro");
+
+    {
+        test::AppProcess app ({ show.getFullPathName() }, home);
+        const auto lyricsWindow = openLyricsWindow (app, "Night");
+        ASSERT_TRUE (lyricsWindow.isNotEmpty()) << app.getOutput();
+
+        typeLyrics (app, lyricsWindow, { "stars are out", "over the sea" });
+        saveLyrics (app, lyricsWindow);
+        EXPECT_TRUE (test::waitFor ([&] { return saved.loadFileAsString().contains ("stars are out"); }, 30000))
+            << saved.loadFileAsString();
+
+        // The song now names its lyrics file: the show changed, and the quit saves it.
+        app.sendTerminationRequest();
+        EXPECT_TRUE (answer (app, "Closing document", "Return")) << app.getOutput();
+        EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+        EXPECT_EQ (runTool ({ "xmllint", "--xpath", "string(//SONG/@songCordsLyrics)", show.getFullPathName() }), "/Night Song.pro");
+    }
+
+    test::AppProcess app ({ show.getFullPathName() }, home);
+    ASSERT_TRUE (openLyricsWindow (app, "Night").isNotEmpty()) << app.getOutput();
+
+    juce::String page;
+    EXPECT_TRUE (test::waitFor ([&]
+    {
+        page = decodeReferences (newestPage().loadFileAsString());
+        return page.contains ("stars are out") && page.contains ("over the sea");
+    }, 30000)) << page << show.loadFileAsString();
+
+    app.sendTerminationRequest();
+    EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+}
+
+TEST_F (LyricsWindowRun, ASaveIntoAReadOnlyLyricsFolderIsShownAndTheTextStaysForTheQuitToAskAbout)
+{
+    const auto show = writeShow ("Night Song", {}, "Night.vux");
+    const test::ScopedEnvironmentVariable tmpdir ("TMPDIR", temporary.getFullPathName());
+    const auto saved = lyrics.getChildFile ("Night Song.pro");
+    ASSERT_TRUE (lyrics.setReadOnly (true));
+
+    test::AppProcess app ({ show.getFullPathName() }, home);
+    const auto lyricsWindow = openLyricsWindow (app, "Night");
+    ASSERT_TRUE (lyricsWindow.isNotEmpty()) << app.getOutput();
+
+    typeLyrics (app, lyricsWindow, { "stars are out" });
+    saveLyrics (app, lyricsWindow);
+    EXPECT_TRUE (answer (app, "Lyrics file not saved", "Return")) << app.getOutput();
+    EXPECT_FALSE (saved.exists());
+
+    // The text is still there: the quit asks about it, and "Cancel" keeps the program.
+    app.sendTerminationRequest();
+    EXPECT_TRUE (answer (app, "Unsaved lyrics", "Escape")) << app.getOutput();
+    EXPECT_FALSE (app.waitForExit (1000).has_value());
+
+    // Once the folder can be written, the same text is saved.
+    ASSERT_TRUE (lyrics.setReadOnly (false));
+    saveLyrics (app, lyricsWindow);
+    EXPECT_TRUE (test::waitFor ([&] { return saved.loadFileAsString().contains ("stars are out"); }, 30000))
+        << saved.loadFileAsString();
+
+    app.sendTerminationRequest();
+    EXPECT_TRUE (answer (app, "Closing document", "Return")) << app.getOutput();
+    EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The real Vuxstage executable as a user drives it with keys and the mouse: saving a new show
-// with Ctrl+S through the file chooser, quitting from the File menu or the close button with
-// and without "-nosave", and the splash screen in front of the main window while it is up
-// and gone from the screen when it goes.
+// with Ctrl+S through the file chooser (also on a fresh account, by a name typed at once),
+// quitting from the File menu or the close button with and without "-nosave", and the
+// splash screen in front of the main window while it is up and gone from the screen when
+// it goes.
 #include "support/AppProcess.h"
 #include "support/DesktopTools.h"
 #include "support/SettingsFileReader.h"
@@ -98,6 +99,57 @@ TEST_F (MainWindowRun, CtrlSSavesTheShowWhereTheChooserSaysAndTheFileMenuQuits)
 
     quitFromFileMenu (mainWindow);
     EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+}
+
+TEST_F (MainWindowRun, OnAFreshAccountANameTypedAtOnceIntoTheSaveChooserNamesTheShow)
+{
+    const auto documents = home.getChildFile ("Documents");
+
+    for (const auto documentsExist : { true, false })
+    {
+        SCOPED_TRACE (documentsExist ? "with a documents folder" : "without a documents folder");
+        writeFirstSettings();
+        ASSERT_TRUE (documents.deleteRecursively());
+
+        if (documentsExist)
+            ASSERT_TRUE (documents.createDirectory());
+
+        test::AppProcess app ({}, home);
+        ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
+        const auto mainWindow = app.waitUntilStartedUp ("Untitled");
+        ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
+        EXPECT_EQ (documents.exists(), documentsExist);
+
+        juce::String chooser;
+        ASSERT_TRUE (test::waitFor ([&]
+        {
+            pressKeys (mainWindow, { "ctrl+s" });
+            test::waitFor ([&] { return (chooser = app.findWindow ("Save a Vux")).isNotEmpty(); }, 3000);
+            return chooser.isNotEmpty();
+        }, 60000)) << app.getOutput();
+
+        // The name goes where the keyboard is once the chooser has it: no click in the field.
+        runTool ({ "xdotool", "windowfocus", "--sync", chooser });
+        ASSERT_TRUE (test::waitFor ([&] { return runTool ({ "xdotool", "getwindowfocus" }) == chooser; }, 10000));
+        runTool ({ "xdotool", "type", "--delay", "20", "First Show" });
+        runTool ({ "xdotool", "key", "Return" });
+
+        const auto show = documents.getChildFile ("First Show.vux");
+        EXPECT_TRUE (test::waitFor ([&] { return show.existsAsFile(); }, 30000))
+            << "no show at " << show.getFullPathName() << "; the documents folder holds: " << [&]
+               {
+                   juce::StringArray names;
+
+                   for (const auto& file : documents.findChildFiles (juce::File::findFiles, false))
+                       names.add (file.getFileName());
+
+                   return names.joinIntoString (", ");
+               }();
+        EXPECT_EQ (runTool ({ "xmllint", "--xpath", "name(/*)", show.getFullPathName() }), "VUXRACK");
+
+        app.sendTerminationRequest();
+        EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+    }
 }
 
 TEST_F (MainWindowRun, WithNoSaveQuittingAChangedShowAsksNothingButStillKeepsTheWindowState)

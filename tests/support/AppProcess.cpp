@@ -69,6 +69,35 @@ bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds)
     return true;
 }
 
+juce::String AppProcess::findWindow (const juce::String& titlePattern) const
+{
+    juce::ChildProcess search;
+
+    if (! search.start (juce::StringArray { "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String (pid), "--name", titlePattern }))
+        return {};
+
+    search.waitForProcessToFinish (30000);
+
+    // Only ids: a window that goes while xdotool looks has it print an X error among them.
+    for (const auto& line : juce::StringArray::fromLines (search.readAllProcessOutput()))
+        if (line.isNotEmpty() && line.containsOnly ("0123456789"))
+            return line;
+
+    return {};
+}
+
+juce::String AppProcess::waitUntilStartedUp (const juce::String& showTitle, int timeoutMilliseconds) const
+{
+    juce::String mainWindow;
+    waitFor ([&]
+    {
+        mainWindow = findWindow ("^" + showTitle + "$");
+        return mainWindow.isNotEmpty() && findWindow ("^Vuxstage$").isEmpty();
+    }, timeoutMilliseconds);
+
+    return findWindow ("^Vuxstage$").isEmpty() ? mainWindow : juce::String();
+}
+
 AppProcess::AppProcess (const juce::StringArray& arguments, const juce::File& home)
     : outputFile (home.getChildFile ("vuxstage-output.txt"))
 {

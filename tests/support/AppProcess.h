@@ -18,6 +18,15 @@ public:
     ~AppProcess();
 
     bool isStarted() const noexcept { return pid > 0; }
+    pid_t getProcessId() const noexcept { return pid; }
+
+    /** The first shown window of this process whose title matches, as xdotool finds it now
+        (other programs on the shared display may show windows of the same names). */
+    juce::String findWindow (const juce::String& titlePattern) const;
+
+    /** Waits until start-up is over: the main window is named after the show and the splash
+        screen has gone. The main window, or nothing when that did not happen in time. */
+    juce::String waitUntilStartedUp (const juce::String& showTitle, int timeoutMilliseconds = 60000) const;
 
     /** Waits until the process handles SIGTERM itself, so that a request to end it is a
         quit request rather than a kill.

@@ -51,6 +51,20 @@ inline juce::String findWindow (const juce::String& titlePattern, int timeoutMil
     return id;
 }
 
+/** Every shown window with its title and process, and the window with the focus: what a
+    failure message says about the display. */
+inline juce::String describeWindows()
+{
+    juce::String text;
+
+    for (const auto& id : juce::StringArray::fromLines (runTool ({ "xdotool", "search", "--onlyvisible", "--name", "." })))
+        if (id.isNotEmpty())
+            text << id << " [" << runTool ({ "xdotool", "getwindowname", id }) << "] pid "
+                 << runTool ({ "xdotool", "getwindowpid", id }) << "\n";
+
+    return text + "focus: " + runTool ({ "xdotool", "getwindowfocus" });
+}
+
 /** Gives the window the keyboard focus and presses the keys there, as a user would. */
 inline void pressKeys (const juce::String& windowId, const juce::StringArray& keys)
 {

@@ -1,5 +1,6 @@
 #include "internal/fileplayer/AudioFilePlayerEditor.h"
 
+#include "app/FileChoosers.h"
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -164,8 +165,7 @@ juce::File AudioFilePlayerEditor::askForFile() const
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    juce::FileChooser chooser ("Choose an audio file", {}, formats.getWildcardForAllFormats(), true);
-    return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+    return FileChoosers::chooseFileToOpen ("Choose an audio file", {}, formats.getWildcardForAllFormats());
 }
 
 void AudioFilePlayerEditor::loadFileIntoLane (int lane)

@@ -1,6 +1,7 @@
 #include "script/editor/ScriptFiles.h"
 
 #include "app/AppSettings.h"
+#include "app/FileChoosers.h"
 #include "app/GuardedXmlReader.h"
 #include "app/Utf8Text.h"
 #include "script/editor/CodeEditorTab.h"
@@ -26,12 +27,8 @@ juce::File choose (bool forSaving, const juce::String& title, const juce::File& 
     if (auto& chooser = installedChooser())
         return chooser (forSaving, title, start);
 
-    juce::FileChooser native (title, start, "*.vxscript");
-
-    if (forSaving ? native.browseForFileToSave (true) : native.browseForFileToOpen())
-        return native.getResult();
-
-    return {};
+    return forSaving ? FileChoosers::chooseFileToSave (title, start, "*.vxscript")
+                     : FileChoosers::chooseFileToOpen (title, start, "*.vxscript");
 }
 
 void storeRecentFiles (const juce::RecentlyOpenedFilesList& recent)
@@ -91,7 +88,7 @@ juce::RecentlyOpenedFilesList ScriptFiles::getRecentFiles()
 
 juce::File ScriptFiles::getDefaultScriptFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Vuxstage Scripts");
+    return FileChoosers::getDocumentsFolder().getChildFile (FileChoosers::scriptsFolderName);
 }
 
 juce::String ScriptFiles::withCrLfLineBreaks (const juce::String& text)

@@ -1,5 +1,6 @@
 #include "ui/commands/DocumentCommands.h"
 
+#include "app/FileChoosers.h"
 #include "app/InstanceNames.h"
 #include "app/UserDialogs.h"
 #include "document/RackSpaceManager.h"
@@ -59,11 +60,11 @@ void createNewInstance (MainWindow& window)
 
 void chooseFolderAndExportAll()
 {
-    juce::FileChooser chooser ("Please select a folder to save all rackspaces...",
-                               juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), {});
+    const auto folder = FileChoosers::chooseFolder ("Please select a folder to save all rackspaces...",
+                                                    FileChoosers::getDocumentsFolder());
 
-    if (chooser.browseForDirectory())
-        DocumentCommands::exportAllRackSpaces (chooser.getResult());
+    if (folder != juce::File())
+        DocumentCommands::exportAllRackSpaces (folder);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "ui/commands/SetlistCommands.h"
 
+#include "app/FileChoosers.h"
 #include "app/UserDialogs.h"
 #include "document/RackSpacePlayHead.h"
 #include "engine/RackSpace.h"
@@ -129,12 +130,10 @@ void createVuxFromSetlist()
     if (! Globals::getInstance().isSetlistMode() || setlist == nullptr || setlist->getNumSongs() == 0)
         return;
 
-    juce::FileChooser chooser ("Please select a file to export to.", {}, "*.vux", true);
+    const auto file = FileChoosers::chooseFileToSave ("Please select a file to export to.", {}, "*.vux");
 
-    if (! chooser.browseForFileToSave (true))
+    if (file == juce::File())
         return;
-
-    const auto file = chooser.getResult();
     setlist = findActiveSetlist();   // the chooser ran the message loop
 
     if (setlist == nullptr || setlist->getNumSongs() == 0)

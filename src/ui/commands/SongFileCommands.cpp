@@ -1,6 +1,7 @@
 #include "ui/commands/SongFileCommands.h"
 
 #include "app/AppSettings.h"
+#include "app/FileChoosers.h"
 #include "app/UserDialogs.h"
 #include "chordpro/ChordProAST.h"
 #include "chordpro/VXChordProWindow.h"
@@ -51,12 +52,10 @@ void chooseFolderAndExportSongs()
         return;
 
     const auto name = setlist->name;
-    juce::FileChooser chooser ("Please select a folder to export songs to.", {}, {}, true);
+    const auto chosen = FileChoosers::chooseFolder ("Please select a folder to export songs to.", {});
 
-    if (! chooser.browseForDirectory())
+    if (chosen == juce::File())
         return;
-
-    const auto chosen = chooser.getResult();
 
     if (chosen.getFullPathName().isEmpty() || ! chosen.exists())
         return;
@@ -161,13 +160,14 @@ void chooseAndImportChordProFiles()
     if (! inSetlistMode())
         return;
 
-    juce::FileChooser chooser ("Select lyrics-chords file(s)", juce::File (AppSettings::getInstance().getChordFolder()),
-                               "*.vxchord;*.cpro;*.chopro;*.pro;*.crd;*.cho;*.txt", true);
+    const auto files = FileChoosers::chooseFilesToOpen ("Select lyrics-chords file(s)",
+                                                        juce::File (AppSettings::getInstance().getChordFolder()),
+                                                        "*.vxchord;*.cpro;*.chopro;*.pro;*.crd;*.cho;*.txt");
 
-    if (! chooser.browseForMultipleFilesToOpen())
+    if (files.isEmpty())
         return;
 
-    SongFileCommands::importChordProFiles (chooser.getResults());
+    SongFileCommands::importChordProFiles (files);
 }
 
 void showLyricsWindow()

@@ -1,6 +1,7 @@
 #include "ui/options/OptionsAdvanced.h"
 
 #include "app/AppSettings.h"
+#include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
 #include "app/ModifierKeyState.h"
@@ -40,11 +41,6 @@ MainWindow* findMainWindow()
 juce::URL getHelpPage()
 {
     return OptionsPageStyle::getHelpPage ("advanced-options.html");
-}
-
-juce::File getDocumentsFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 }
 
 std::unique_ptr<juce::ToggleButton> placedToggle (const juce::String& name, const juce::String& text, const juce::String& tooltip,
@@ -210,19 +206,16 @@ void OptionsAdvanced::buttonClicked (juce::Button* button)
     }
     else if (button == btnExportOptions.get())
     {
-        juce::FileChooser chooser ("Please type in the file name you want to use...", getDocumentsFolder(), fileFilter);
+        const auto file = FileChoosers::chooseFileToSave ("Please type in the file name you want to use...",
+                                                          FileChoosers::getDocumentsFolder(), fileFilter);
 
-        if (chooser.browseForFileToSave (true) && chooser.getResult().getFullPathName().isNotEmpty())
-            exportSettingsTo (chooser.getResult());
+        if (file.getFullPathName().isNotEmpty())
+            exportSettingsTo (file);
     }
     else if (button == btnImportOptions.get())
     {
-        juce::FileChooser chooser ("Please select the file you want to use...", getDocumentsFolder(), fileFilter);
-
-        if (! chooser.browseForFileToOpen())
-            return;
-
-        const auto file = chooser.getResult();
+        const auto file = FileChoosers::chooseFileToOpen ("Please select the file you want to use...",
+                                                          FileChoosers::getDocumentsFolder(), fileFilter);
 
         if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || file.getSize() < 1)
             return;

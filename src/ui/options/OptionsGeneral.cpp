@@ -1,6 +1,7 @@
 #include "ui/options/OptionsGeneral.h"
 
 #include "app/AppSettings.h"
+#include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
@@ -246,13 +247,10 @@ void OptionsGeneral::showSound (const SoundControls& sound, const juce::String& 
 
 void OptionsGeneral::chooseSound (const SoundControls& sound)
 {
-    juce::FileChooser chooser ("Please select the audio file you want to use...", juce::File (settings().getValue (sound.key)),
-                               "*.wav;*.aiff;*.aif;*.mp3;*.ogg;", true);
-
-    if (! chooser.browseForFileToOpen())
-        return;
-
-    const auto file = chooser.getResult();
+    const auto stored = settings().getValue (sound.key);
+    const auto file = FileChoosers::chooseFileToOpen ("Please select the audio file you want to use...",
+                                                      juce::File::isAbsolutePath (stored) ? juce::File (stored) : juce::File(),
+                                                      "*.wav;*.aiff;*.aif;*.mp3;*.ogg;");
 
     // An empty file, or one whose size cannot be read, is no sound.
     if (file.getSize() > 0)

@@ -1,6 +1,7 @@
 #include "ui/options/OptionsRecording.h"
 
 #include "app/AppSettings.h"
+#include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "app/PlatformText.h"
 #include "app/VuxAudioDeviceManager.h"
@@ -189,11 +190,11 @@ void OptionsRecording::buttonClicked (juce::Button* button)
 {
     if (button == btnRootRecordFolder.get())
     {
-        juce::FileChooser chooser ("Please select the root folder for your recordings...",
-                                   juce::File (AppSettings::getInstance().getRecordFolder()), {});
+        const auto folder = FileChoosers::chooseFolder ("Please select the root folder for your recordings...",
+                                                        juce::File (AppSettings::getInstance().getRecordFolder()));
 
-        if (chooser.browseForDirectory())
-            chooseRecordFolder (chooser.getResult());
+        if (folder != juce::File())
+            chooseRecordFolder (folder);
     }
     else if (button == btnSelectAll.get() || button == btnClearAll.get())
     {

@@ -1,6 +1,7 @@
 #include "ui/options/OptionsSetlist.h"
 
 #include "app/AppSettings.h"
+#include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
@@ -300,11 +301,11 @@ void OptionsSetlist::buttonClicked (juce::Button* button)
     }
     else if (button == btnRootChordProFolder.get())
     {
-        juce::FileChooser chooser ("Please select the root folder for your lyrics/chords files...",
-                                   juce::File (AppSettings::getInstance().getChordFolder()), {});
+        const auto folder = FileChoosers::chooseFolder ("Please select the root folder for your lyrics/chords files...",
+                                                        juce::File (AppSettings::getInstance().getChordFolder()));
 
-        if (chooser.browseForDirectory())
-            chooseChordProFolder (chooser.getResult());
+        if (folder != juce::File())
+            chooseChordProFolder (folder);
     }
     else if (button == btnLearnMidi.get())
     {

@@ -1,5 +1,6 @@
 #include "ui/panel/RackUnitInspectorPanel.h"
 
+#include "app/FileChoosers.h"
 #include "engine/RackSpace.h"
 #include "ui/panel/RackUnit.h"
 #include "ui/panel/RackView.h"
@@ -67,7 +68,7 @@ void RackUnitInspectorPanel::saveTemplate()
         return;
 
     chooser = std::make_unique<juce::FileChooser> ("Save the panel as a template",
-                                                   juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                   FileChoosers::prepareSaveChooser (FileChoosers::getDocumentsFolder()),
                                                    juce::String ("*") + RackUnit::templateExtension);
     const juce::Component::SafePointer<RackUnit> target (unit);
 

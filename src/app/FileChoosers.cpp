@@ -1,0 +1,168 @@
+#include "app/FileChoosers.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <utility>
+
+namespace vux
+{
+
+namespace
+{
+// The class library's chooser shows a few messages after it was made, and its window can
+// take the keyboard only once it is mapped; a chooser program of the desktop never shows
+// one of its components, and the watch ends.
+constexpr int fileNameWatchAttempts = 100;
+constexpr int fileNameWatchIntervalMilliseconds = 20;
+
+juce::FileBrowserComponent* findSaveBrowser (juce::Component& component)
+{
+    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&component))
+        return browser->isSaveMode() ? browser : nullptr;
+
+    for (auto* child : component.getChildren())
+        if (auto* browser = findSaveBrowser (*child))
+            return browser;
+
+    return nullptr;
+}
+
+/** The save chooser window and its file name field, when the component is such a window. */
+std::pair<juce::FileChooserDialogBox*, juce::TextEditor*> findFileNameField (juce::Component* component)
+{
+    auto* box = dynamic_cast<juce::FileChooserDialogBox*> (component);
+    auto* browser = box != nullptr ? findSaveBrowser (*box) : nullptr;
+
+    if (browser != nullptr)
+        for (auto* child : browser->getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+                return { box, field };
+
+    return {};
+}
+
+/** Gives a new save chooser's file name field the keyboard, now and whenever its window
+    gains the focus again: the window passes the keyboard on instead of keeping it (from
+    the system's focus, a window manager's, or being brought to the front), and the field
+    is first in its focus order. Without a window manager nobody else moves the focus to
+    the new window, so the field asks for it until the window is mapped. */
+void focusSaveChooserFileName (int attemptsLeft)
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+    {
+        const auto [box, field] = findFileNameField (desktop.getComponent (i));
+
+        if (field == nullptr || ! box->isShowing())
+            continue;
+
+        box->setWantsKeyboardFocus (false);
+        field->setExplicitFocusOrder (1);
+        field->grabKeyboardFocus();
+
+        if (field->hasKeyboardFocus (false))
+        {
+            // The proposed name was selected to be typed over; from now on the field keeps
+            // what was typed when it gets the keyboard back.
+            field->setSelectAllWhenFocused (false);
+            return;
+        }
+    }
+
+    if (attemptsLeft > 0)
+        juce::Timer::callAfterDelay (fileNameWatchIntervalMilliseconds, [attemptsLeft]
+        {
+            focusSaveChooserFileName (attemptsLeft - 1);
+        });
+}
+
+juce::File nearestExistingFolder (juce::File folder)
+{
+    while (! folder.isDirectory() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+
+    return folder;
+}
+} // namespace
+
+juce::File FileChoosers::getDocumentsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
+bool FileChoosers::isDefaultFolder (const juce::File& folder)
+{
+    const auto documents = getDocumentsFolder();
+
+    if (folder == documents)
+        return true;
+
+    for (auto* name : { lyricsFolderName, recordingsFolderName, presetsFolderName, scriptsFolderName })
+    {
+        const auto defaultFolder = documents.getChildFile (name);
+
+        if (folder == defaultFolder || folder.isAChildOf (defaultFolder))
+            return true;
+    }
+
+    return false;
+}
+
+juce::File FileChoosers::getStart (const juce::File& wanted)
+{
+    if (wanted == juce::File())
+        return getStart (getDocumentsFolder());
+
+    if (wanted.exists())
+        return wanted;
+
+    if (isDefaultFolder (wanted) && wanted.createDirectory().wasOk())
+        return wanted;
+
+    const auto folder = wanted.getParentDirectory();
+
+    if (isDefaultFolder (folder) && folder.createDirectory().wasOk())
+        return wanted;
+
+    return nearestExistingFolder (folder).getChildFile (wanted.getFileName());
+}
+
+juce::File FileChoosers::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns)
+{
+    juce::FileChooser chooser (title, getStart (start), patterns);
+    return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+}
+
+juce::Array<juce::File> FileChoosers::chooseFilesToOpen (const juce::String& title, const juce::File& start,
+                                                         const juce::String& patterns)
+{
+    juce::FileChooser chooser (title, getStart (start), patterns);
+    return chooser.browseForMultipleFilesToOpen() ? chooser.getResults() : juce::Array<juce::File>();
+}
+
+juce::File FileChoosers::chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                           bool warnAboutOverwriting)
+{
+    juce::FileChooser chooser (title, prepareSaveChooser (start), patterns);
+    return chooser.browseForFileToSave (warnAboutOverwriting) ? chooser.getResult() : juce::File();
+}
+
+juce::File FileChoosers::chooseFolder (const juce::String& title, const juce::File& start)
+{
+    auto folder = getStart (start);
+
+    if (! folder.isDirectory())
+        folder = folder.getParentDirectory();
+
+    juce::FileChooser chooser (title, folder);
+    return chooser.browseForDirectory() ? chooser.getResult() : juce::File();
+}
+
+juce::File FileChoosers::prepareSaveChooser (const juce::File& wanted)
+{
+    juce::MessageManager::callAsync ([] { focusSaveChooserFileName (fileNameWatchAttempts); });
+    return getStart (wanted);
+}
+
+} // namespace vux
