@@ -7,6 +7,7 @@
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
 #include "plugins/PluginWindow.h"
+#include "ui/CurrentRackSpace.h"
 #include "ui/MainWindow.h"
 #include "widgets/VuxRackLookAndFeel.h"
 
@@ -22,12 +23,6 @@ namespace
 constexpr int userBlockFirstId = 4;     // ids 1 to 3: the audio input, audio output and MIDI In blocks
 constexpr int suggestionStep = 72;      // 1.2 block heights
 constexpr int suggestionFloor = 120;    // no suggestion whose centre lies lower than this above the bottom
-
-RackSpace* currentRackSpace()
-{
-    auto* manager = RackSpaceManager::getInstance();
-    return manager != nullptr ? manager->getCurrentRackSpace (false) : nullptr;
-}
 
 RackSpace* globalRackSpace()
 {
@@ -374,7 +369,7 @@ void GraphEditorPanel::paint (juce::Graphics& g)
     auto* global = globalRackSpace();
     const auto showsGlobal = showingGlobalRackSpace && global != nullptr && rackSpace == global;
 
-    if (auto* current = currentRackSpace(); current != rackSpace && ! showsGlobal)
+    if (auto* current = findCurrentRackSpace(); current != rackSpace && ! showsGlobal)
     {
         showingGlobalRackSpace = false;
         setRackSpace (current);
@@ -410,7 +405,7 @@ void GraphEditorPanel::actionListenerCallback (const juce::String& message)
     if (message == MSG_RACK_SPACE_CHANGED)
     {
         showingGlobalRackSpace = false;
-        setRackSpace (currentRackSpace());
+        setRackSpace (findCurrentRackSpace());
     }
     else if (message == MSG_SHOW_GLOBAL_RACK_SPACE)
     {
@@ -418,7 +413,7 @@ void GraphEditorPanel::actionListenerCallback (const juce::String& message)
         if (auto* global = globalRackSpace())
         {
             showingGlobalRackSpace = rackSpace != global;
-            setRackSpace (showingGlobalRackSpace ? global : currentRackSpace());
+            setRackSpace (showingGlobalRackSpace ? global : findCurrentRackSpace());
         }
     }
     else if (message == MSG_PLUGIN_BYPASS_CHANGED || message == MSG_UPDATE_CONNECTIONS_VIEW)

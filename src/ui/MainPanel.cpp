@@ -15,6 +15,7 @@
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
 #include "ui/ActivityIndicatorComponent.h"
+#include "ui/CurrentRackSpace.h"
 #include "ui/FrontView.h"
 #include "ui/LeftPane.h"
 #include "ui/MainPanelBottomControls.h"
@@ -52,14 +53,6 @@ SongPart* findActivePart()
 {
     if (auto* song = findActiveSong())
         return song->parts[song->currentPart];
-
-    return nullptr;
-}
-
-RackSpace* findCurrentRackSpace()
-{
-    if (auto* show = RackSpaceManager::getInstance())
-        return show->getCurrentRackSpace (false);
 
     return nullptr;
 }

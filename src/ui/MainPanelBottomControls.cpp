@@ -8,6 +8,7 @@
 #include "engine/RackSpace.h"
 #include "internal/audio/IOAudioProcessor.h"
 #include "ui/ActivityIndicatorComponent.h"
+#include "ui/CurrentRackSpace.h"
 #include "widgets/MeterComponent.h"
 #include "widgets/VuxRackSlider.h"
 
@@ -20,14 +21,6 @@ namespace
 {
 /** +6 dB: the top of the input gain range. */
 const double unityGainFactor = std::pow (10.0, 6.0 / 20.0);
-
-RackSpace* currentRackSpace()
-{
-    if (auto* manager = RackSpaceManager::getInstance())
-        return manager->getCurrentRackSpace (false);
-
-    return nullptr;
-}
 
 juce::String verticalText (const juce::String& text)
 {
@@ -182,7 +175,7 @@ void MainPanel::BottomPanelControls::unbindSliders()
 
 IOAudioProcessor* MainPanel::BottomPanelControls::findBlock (bool isInput)
 {
-    if (auto* rackSpace = currentRackSpace())
+    if (auto* rackSpace = findCurrentRackSpace())
         return isInput ? rackSpace->getAudioInput() : rackSpace->getAudioOutput();
 
     return nullptr;
@@ -334,7 +327,7 @@ void MainPanel::BottomPanelControls::bindToRackSpace (RackSpace& rackSpace)
 
 void MainPanel::BottomPanelControls::updateMuteStates()
 {
-    auto* rackSpace = currentRackSpace();
+    auto* rackSpace = findCurrentRackSpace();
 
     if (rackSpace == nullptr)
         return;

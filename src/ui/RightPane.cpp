@@ -14,6 +14,7 @@
 #include "setlist/SetlistManager.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
+#include "ui/CurrentRackSpace.h"
 #include "ui/DiagramView.h"
 #include "ui/FrontView.h"
 #include "ui/LeftPane.h"
@@ -32,12 +33,6 @@ namespace
 {
 // The pane whose flag the widgets read: the one most recently built that still lives.
 RightPane* editModeSource = nullptr;
-
-RackSpace* currentRackSpace()
-{
-    auto* manager = RackSpaceManager::getInstance();
-    return manager != nullptr ? manager->getCurrentRackSpace (false) : nullptr;
-}
 
 /** The current part of the active song of the active setlist; none when any index is out of range. */
 SongPart* currentPart()
@@ -69,7 +64,7 @@ void RightPane::ClickableLabel::mouseDown (const juce::MouseEvent&)
     if (! currentPartHasSnapshot())
         return;
 
-    if (auto* rackSpace = currentRackSpace())
+    if (auto* rackSpace = findCurrentRackSpace())
         rackSpace->selectVariation (rackSpace->getCurrentVariation(), false, false, nullptr);
 }
 
@@ -245,7 +240,7 @@ void RightPane::setLeftPane (LeftPane* pane)
 //==============================================================================
 void RightPane::toggleEditMode()
 {
-    if (currentRackSpace() == nullptr)
+    if (findCurrentRackSpace() == nullptr)
         return;
 
     editMode = ! editMode;
@@ -433,7 +428,7 @@ void RightPane::addPlugin()
     juce::PopupMenu menu;
     pluginMenu.fill (menu);
     const auto chosen = menu.showMenu (juce::PopupMenu::Options().withTargetComponent (&btnAddPlugin));
-    auto* rackSpace = currentRackSpace();
+    auto* rackSpace = findCurrentRackSpace();
 
     if (chosen <= 0 || rackSpace == nullptr)
         return;
