@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <string>
 
 namespace
@@ -32,6 +33,12 @@ int main (int argc, char** argv)
     const auto config = home + "/.config";
     ::setenv ("HOME", home.c_str(), 1);
     ::setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    // A temporary folder of its own too: tests that run at once would otherwise pick the
+    // same "unused" name in /tmp and make, fill and delete each other's folders.
+    const auto temp = home + "/tmp";
+    ::mkdir (temp.c_str(), 0700);
+    ::setenv ("TMPDIR", temp.c_str(), 1);
 
     ::testing::InitGoogleTest (&argc, argv);
 

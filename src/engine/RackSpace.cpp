@@ -871,7 +871,12 @@ void RackSpace::selectVariation (int index, bool captureOld, bool useLoadValues,
 
     applySnapshotOr (*variations[index], useLoadValues);
 
-    if (index != currentVariation)
+    // Only another variation changes what the show stores (the current one and the values
+    // captured into the old one): picking the current one again is browsing, and must not
+    // make the quit ask to save.
+    const auto isAnotherVariation = index != currentVariation;
+
+    if (isAnotherVariation)
         fireVariationCallback (currentVariation, index);
 
     currentVariation = index;
@@ -879,7 +884,9 @@ void RackSpace::selectVariation (int index, bool captureOld, bool useLoadValues,
     auto& broadcaster = Globals::getInstance().getActionBroadcaster();
     broadcaster.sendActionMessage (MSG_PRESET_CHANGED);
     broadcaster.sendActionMessage (MSG_VARIATION_SWITCHED);
-    changed();
+
+    if (isAnotherVariation)
+        changed();
 }
 
 int RackSpace::addVariation (const juce::String& proposedName)

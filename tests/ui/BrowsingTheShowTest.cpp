@@ -1,0 +1,99 @@
+// Looking around the program, without changing anything, leaves the show unchanged: the quit
+// prompt must not ask to save what the user only browsed.
+#include "document/RackSpaceManager.h"
+#include "engine/RackSpace.h"
+#include "support/MainWindowFixture.h"
+#include "support/MessageLoop.h"
+#include "ui/commands/CommandIDs.h"
+
+namespace vux
+{
+namespace
+{
+class BrowsingTheShow : public test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        if (IsSkipped())
+            return;
+
+        show().createNewRackSpace (true);
+        ASSERT_TRUE (show().switchToRackSpace (0, -1, false));
+        test::runPendingMessages();
+        show().setChangedFlag (false);
+        for (int i = 0; i < show().getNumRackSpaces(); ++i)
+            show().getRackSpace (i)->setChangedFlag (false);
+    }
+
+    static void walk (const juce::PopupMenu& menu)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            (void) it.getItem().text;
+    }
+};
+
+TEST_F (BrowsingTheShow, OpeningWindowsAndMenusChangesNothing)
+{
+    for (auto id : { (juce::CommandID) CommandIDs::songLyrics, (juce::CommandID) CommandIDs::showScriptEditor,
+                     (juce::CommandID) CommandIDs::showScriptLogger, (juce::CommandID) CommandIDs::showScriptHelper })
+    {
+        invoke (id);
+        test::runPendingMessages();
+        EXPECT_FALSE (show().hasChangedSinceSaved()) << "after command " << juce::String::toHexString (id);
+    }
+
+    const auto names = window->getMenuBarNames();
+    for (int i = 0; i < names.size(); ++i)
+    {
+        walk (window->getMenuForIndex (i, names[i]));
+        test::runPendingMessages();
+        EXPECT_FALSE (show().hasChangedSinceSaved()) << "after menu " << names[i];
+    }
+
+    juce::PopupMenu plugins;
+    MainWindow::createPluginMenu (plugins);
+    walk (plugins);
+    test::runPendingMessages();
+    EXPECT_FALSE (show().hasChangedSinceSaved()) << "after the plug-in menu";
+}
+
+TEST_F (BrowsingTheShow, PickingTheCurrentRackspaceOrVariationAgainChangesNothing)
+{
+    auto& rackSpace = *show().getRackSpace (0);
+    rackSpace.addVariation ("Second");
+    ASSERT_TRUE (show().switchToRackSpace (0, 0, true));
+    test::runPendingMessages();
+    show().setChangedFlag (false);
+
+    // As a click on the rackspace's row, then on its current variation, does.
+    ASSERT_TRUE (show().switchToRackSpace (0, -1, true));
+    ASSERT_TRUE (show().switchToRackSpace (0, 0, true));
+    test::runPendingMessages();
+    EXPECT_FALSE (show().hasChangedSinceSaved());
+
+    // Another variation is stored with the show: that is a change to save.
+    ASSERT_TRUE (show().switchToRackSpace (0, 1, true));
+    test::runPendingMessages();
+    EXPECT_EQ (rackSpace.getCurrentVariation(), 1);
+    EXPECT_TRUE (show().hasChangedSinceSaved());
+}
+
+TEST_F (BrowsingTheShow, AnOpenedShowPlaysAndShowsTheRackspaceItWasSavedOn)
+{
+    show().createNewRackSpace (false);
+    ASSERT_EQ (show().getActiveIndex(), 1);
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Two.vux");
+    ASSERT_TRUE (show().saveAs (file, false, false, false) == juce::FileBasedDocument::savedOk);
+
+    ASSERT_TRUE (show().loadFrom (file, false).wasOk());
+    test::runPendingMessages();
+    EXPECT_EQ (show().getActiveIndex(), 1);
+    EXPECT_EQ (show().getCurrentRackSpace (false)->getName(), "Rackspace_1");
+    EXPECT_EQ (panel().getRackspaceNameLabel().getText(), "Rackspace_1 : Default");
+    EXPECT_FALSE (show().hasChangedSinceSaved());
+}
+
+} // namespace
+} // namespace vux
