@@ -9,9 +9,9 @@
 #include "control/OSCArguments.h"
 #include "control/OSCServer.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
-#include "engine/RackSpacePanel.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
+#include "document/RackSpacePanel.h"
 #include "setlist/SetlistManager.h"
 #include "widgets/VuxRackWidget.h"
 

@@ -9,7 +9,7 @@
 #include "control/RackSpaceOSCManager.h"
 #include "control/RigManager.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "internal/midi/MidiBlockValues.h"
 #include "internal/midi/MIDINoteTrackerCallback.h"
 

@@ -1,8 +1,8 @@
 #include "script/library/PluginFunctions.h"
 
 #include "app/Globals.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "plugins/PluginServices.h"
 #include "plugins/PluginWindow.h"
 #include "script/library/MessageThreadCall.h"

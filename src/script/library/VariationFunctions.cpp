@@ -1,7 +1,7 @@
 #include "script/library/VariationFunctions.h"
 
 #include "app/Globals.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "script/library/ScriptArguments.h"
 #include "script/library/ScriptShowServices.h"
 

@@ -1,8 +1,8 @@
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 
 #include "control/ScriptPluginParameterListener.h"
-#include "engine/RackSpaceGraph.h"
-#include "engine/RackSpacePanel.h"
+#include "document/RackSpaceGraph.h"
+#include "document/RackSpacePanel.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "script/compiler/CallbackNames.h"

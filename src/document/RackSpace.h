@@ -4,7 +4,7 @@
 #include "control/MIDICodeSets.h"
 #include "control/OSCAddressHandler.h"
 #include "engine/AudioProcessorGraph.h"
-#include "engine/Preset.h"
+#include "document/Preset.h"
 #include "script/runtime/VXScriptManager.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>

@@ -1,4 +1,4 @@
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 
 #include "app/FileChoosers.h"
 #include "app/Globals.h"
@@ -12,9 +12,9 @@
 #include "document/RackSpaceElement.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
-#include "engine/RackSpaceGraph.h"
-#include "engine/RackSpacePanel.h"
-#include "engine/RackSpaceProcessorPlayer.h"
+#include "document/RackSpaceGraph.h"
+#include "document/RackSpacePanel.h"
+#include "document/RackSpaceProcessorPlayer.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/IOAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
