@@ -959,6 +959,12 @@ juce::String RackSpace::makeUniqueVariationName (const juce::String& proposed) c
 }
 
 //==============================================================================
+void RackSpace::resetWidgetIdCounter()
+{
+    VuxRackWidget::resetIdCounter();
+}
+
+//==============================================================================
 void RackSpace::setupOSCSupport()
 {
     setupOSCSupportForSongs();

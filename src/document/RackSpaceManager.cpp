@@ -18,7 +18,6 @@
 #include "plugins/PluginServices.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "setlist/SetlistManager.h"
-#include "widgets/VuxRackWidget.h"
 
 namespace vux
 {
@@ -92,7 +91,7 @@ bool RackSpaceManager::findWidgetForScripts (const juce::String& rackSpaceName, 
     if (rackSpace == nullptr)
         return false;
 
-    widget = rackSpace->getWidgetByHandle (handle);
+    widget = static_cast<ScriptBoundWidget*> (rackSpace->findWidgetForScript (handle));
     return true;
 }
 
@@ -123,6 +122,7 @@ RackSpaceManager& RackSpaceManager::createInstance()
     {
         auto* manager = std::make_unique<RackSpaceManager>().release(); // lives until the process ends
         processWideManager = manager;
+        MidiBlockShowServices::setCurrent (manager);
 
         // What the scripts reach of the show; lives as long.
         auto* bridge = std::make_unique<ScriptShowBridge> (*manager).release();
@@ -409,7 +409,7 @@ void RackSpaceManager::importRackSpace (const juce::String& path)
 void RackSpaceManager::newDocument()
 {
     removeAllRackSpaces (false);
-    VuxRackWidget::resetIdCounter();
+    RackSpace::resetWidgetIdCounter();
     broadcast (MSG_RACK_SPACE_CHANGED);
 
     if (settleMillisecondsPerRackSpace > 0)
@@ -1002,7 +1002,7 @@ juce::Result RackSpaceManager::restoreFromXml (const juce::XmlElement& root, boo
 void RackSpaceManager::applyShow (const juce::XmlElement& root, bool applyingChanges)
 {
     juce::ignoreUnused (applyingChanges);
-    VuxRackWidget::resetIdCounter();
+    RackSpace::resetWidgetIdCounter();
 
     applyShowTime (root);
 

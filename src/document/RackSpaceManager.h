@@ -3,6 +3,7 @@
 #include "app/BasicTimer.h"
 #include "document/PluginInstanceFactory.h"
 #include "document/ProgramChangeMap.h"
+#include "internal/midi/MidiBlockShowServices.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -35,7 +36,8 @@ class VuxAudioDeviceManager;
     program-change lookups and the MIDI-side entry points on any thread.
 */
 class RackSpaceManager : public juce::FileBasedDocument,
-                         public juce::ChangeListener
+                         public juce::ChangeListener,
+                         public MidiBlockShowServices
 {
 public:
     class RackSpacePlayHead;
@@ -139,7 +141,7 @@ public:
 
     /** The interval within which a second panic resets the audio device. */
     static constexpr double panicDoublePressMilliseconds = 500.0;
-    int getGlobalTranspose() const noexcept                   { return globalTranspose.load(); }
+    int getGlobalTranspose() const noexcept final             { return globalTranspose.load(); }
 
     /** Serialises switches; a switch only ever tries it, removals wait for it a while. */
     juce::CriticalSection& getSwitchLock() noexcept           { return switchLock; }
@@ -167,7 +169,7 @@ public:
 
     /** MIDI input or message thread; a found target is switched to through requestSwitch. */
     bool switchToProgramNumber (int program);
-    bool isProgramChangeUsed (int program) const;
+    bool isProgramChangeUsed (int program) const final;
 
     /** A program change received from MIDI, as the control listener hands it over (MIDI
         input thread): remembered, and switched to through switchToProgramNumber. */
@@ -251,7 +253,7 @@ public:
     bool isMidiOutputDeviceEnabled (const juce::String& deviceName) const;
 
     /** True while a show or a rackspace file is being applied. */
-    bool isLoading() const noexcept                           { return loading.load(); }
+    bool isLoading() const noexcept final                     { return loading.load(); }
     void setLoading (bool isLoadingNow) noexcept              { loading = isLoadingNow; }
 
     float getLoadedVersion() const noexcept                   { return loadedVersion; }

@@ -150,6 +150,11 @@ ScriptPluginParameterListener* RackSpace::getScriptParameterListener (juce::Audi
     return found != scriptParameterListeners.end() ? found->second.get() : nullptr;
 }
 
+AudioProcessorGraph& RackSpace::getScriptGraph() const noexcept
+{
+    return getGraph();
+}
+
 void RackSpace::bindWidgetScriptCallbacks()
 {
     for (auto* widget : getPanelWidgets())

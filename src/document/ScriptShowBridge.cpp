@@ -8,7 +8,6 @@
 #include "document/RackSpace.h"
 #include "script/runtime/ExternalWidget.h"
 #include "setlist/SetlistManager.h"
-#include "widgets/VuxRackWidget.h"
 
 namespace vux
 {
@@ -113,7 +112,7 @@ void ScriptShowBridge::switchToProgramNumber (int program, int bank)
     manager.switchToProgramNumber (program);
 }
 
-RackSpace* ScriptShowBridge::getCurrentRackSpace() const
+ScriptRackSpace* ScriptShowBridge::getCurrentRackSpace() const
 {
     return manager.getCurrentRackSpace (false);
 }

@@ -17,8 +17,6 @@ namespace vux::test
 {
 namespace
 {
-constexpr int midi = AudioProcessorGraph::midiChannelIndex;
-
 TEST (AllocationCounter, SeesAllocationsOnlyOnTheCountingThread)
 {
     if (! AllocationCounter::isAvailable())
