@@ -1,10 +1,10 @@
 #include "document/BackgroundRackspace.h"
 
 #include "app/AppSettings.h"
-#include "document/RackSpaceManager.h"
-#include "engine/MetronomeClickSounds.h"
 #include "document/MidiRecordingFeed.h"
 #include "document/RackSpaceGraph.h"
+#include "document/RackSpaceManager.h"
+#include "engine/MetronomeClickSounds.h"
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 
 namespace vux

@@ -3,9 +3,9 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "document/MidiRecordingFeed.h"
 #include "document/RackSpaceManager.h"
 #include "internal/audio/IOAudioProcessor.h"
-#include "document/MidiRecordingFeed.h"
 
 namespace vux
 {

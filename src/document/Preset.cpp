@@ -1,8 +1,8 @@
 #include "document/Preset.h"
 
 #include "document/ProgramChangeMap.h"
-#include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
+#include "document/RackSpaceManager.h"
 #include "widgets/VuxRackWidget.h"
 
 #include <map>

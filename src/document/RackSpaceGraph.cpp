@@ -1,8 +1,8 @@
 #include "document/RackSpaceGraph.h"
 
 #include "app/AppSettings.h"
-#include "document/RackSpaceManager.h"
 #include "document/BackgroundRackspace.h"
+#include "document/RackSpaceManager.h"
 #include "internal/audio/IOAudioProcessor.h"
 
 namespace vux

@@ -1,6 +1,5 @@
 #include "document/RackSpace.h"
 
-#include "control/ScriptPluginParameterListener.h"
 #include "document/RackSpaceGraph.h"
 #include "document/RackSpacePanel.h"
 #include "internal/midi/MIDIMessageReceiver.h"
@@ -8,6 +7,7 @@
 #include "script/compiler/CallbackNames.h"
 #include "script/library/SystemFunctionRegistry.h"
 #include "script/runtime/FunctionGeneratorManager.h"
+#include "script/runtime/ScriptPluginParameterListener.h"
 #include "widgets/VuxRackWidget.h"
 
 

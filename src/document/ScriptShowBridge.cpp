@@ -2,10 +2,10 @@
 
 #include "app/Globals.h"
 #include "control/OSCServer.h"
-#include "document/RackSpaceManager.h"
-#include "document/RackSpacePlayHead.h"
 #include "document/BackgroundRackspace.h"
 #include "document/RackSpace.h"
+#include "document/RackSpaceManager.h"
+#include "document/RackSpacePlayHead.h"
 #include "script/runtime/ExternalWidget.h"
 #include "setlist/SetlistManager.h"
 

@@ -1,8 +1,8 @@
 #include "document/TunerRackSpace.h"
 
 #include "app/Globals.h"
-#include "document/RackSpaceManager.h"
 #include "document/RackSpaceGraph.h"
+#include "document/RackSpaceManager.h"
 #include "internal/audio/PitchDetectorAudioProcessor.h"
 
 namespace vux
