@@ -23,7 +23,6 @@
 #include "script/runtime/OSCMessageContainer.h"
 #include "script/runtime/RuntimeEngine.h"
 #include "script/runtime/ScriptPluginParameterListener.h"
-#include "setlist/SetlistManager.h"
 #include "widgets/VuxRackWidget.h"
 
 namespace vux
@@ -911,8 +910,8 @@ bool RackSpace::deleteVariation (int index)
 
     currentVariation = juce::jlimit (0, variations.size() - 1, currentVariation);
 
-    if (auto* setlists = SetlistManager::getInstance(); setlists != nullptr && rackSpaceIndex >= 0)
-        setlists->variationRemoved (rackSpaceIndex, index);
+    if (m != nullptr && rackSpaceIndex >= 0)
+        m->variationDeleted (rackSpaceIndex, index);
 
     variations[currentVariation]->applyValues (false);
 

@@ -8,7 +8,6 @@
 #include "app/TapTempoDetector.h"
 #include "control/OSCServer.h"
 #include "control/OSCUtils.h"
-#include "control/RackSpaceOSCCommands.h"
 #include "document/BackgroundRackspace.h"
 #include "document/RackSpace.h"
 #include "document/RackSpacePlayHead.h"
@@ -127,11 +126,6 @@ RackSpaceManager& RackSpaceManager::createInstance()
         // What the scripts reach of the show; lives as long.
         auto* bridge = std::make_unique<ScriptShowBridge> (*manager).release();
         ScriptShowServices::setCurrent (bridge);
-
-        // OSC starts and stops takes the way scripts do.
-        auto& targets = RackSpaceOSCCommands::getTargets();
-        targets.setRecording = [bridge] (bool record) { bridge->setRecording (record); };
-        targets.isRecording = [bridge] { return bridge->isRecording(); };
     }
 
     return *processWideManager.load();
@@ -717,6 +711,12 @@ void RackSpaceManager::variationRemoved (int rackSpace, int variation)
     programChanges.variationRemoved (rackSpace, variation);
     markChanged();
     broadcast (MSG_PRESET_CHANGED);
+}
+
+void RackSpaceManager::variationDeleted (int rackSpace, int variation)
+{
+    if (auto* setlists = SetlistManager::getInstance())
+        setlists->variationRemoved (rackSpace, variation);
 }
 
 void RackSpaceManager::setBankMSB (int value) noexcept

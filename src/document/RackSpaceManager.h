@@ -162,6 +162,10 @@ public:
     /** A variation was deleted from the rackspace at this index. */
     void variationRemoved (int rackSpace, int variation);
 
+    /** The rackspace at this index has chosen its current variation after a deletion: the
+        song parts that named the deleted one take the current one, later ones move down. */
+    void variationDeleted (int rackSpace, int variation);
+
     /** MIDI input thread. */
     void setBankMSB (int value) noexcept;
     void setBankLSB (int value) noexcept;
