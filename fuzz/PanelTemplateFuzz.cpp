@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "ui/panel/RackUnit.h"
 #include "ui/panel/RackView.h"
 #include "ui/panel/RackViewClipboard.h"

@@ -1,7 +1,7 @@
 // The ".rackspace" reader: a file loaded into a rackspace of the show, as "Load Rackspace" does.
 #include "FuzzSupport.h"
 
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

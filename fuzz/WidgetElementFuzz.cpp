@@ -5,8 +5,8 @@
 #include "FuzzSupport.h"
 
 #include "app/GuardedXmlReader.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpacePanel.h"
+#include "document/RackSpace.h"
+#include "document/RackSpacePanel.h"
 #include "widgets/VuxRackWidget.h"
 
 #include <juce_events/juce_events.h>

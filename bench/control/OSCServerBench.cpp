@@ -6,8 +6,8 @@
 #include "app/AppSettings.h"
 #include "control/OSCServer.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpacePanel.h"
+#include "document/RackSpace.h"
+#include "document/RackSpacePanel.h"
 #include "widgets/VuxRackWidget.h"
 #include "widgets/WidgetFactory.h"
 

@@ -3,8 +3,8 @@
 // request to the first block the new rackspace renders.
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 
 #include "PacedDevice.h"

@@ -9,8 +9,8 @@
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
-#include "engine/BackgroundRackspace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/BackgroundRackspace.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 
 #include "SingleDeviceType.h"

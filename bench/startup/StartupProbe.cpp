@@ -12,7 +12,7 @@
 //
 // The show is made by the program's own engine, so that it is read back as any show is.
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "plugins/PluginDescription.h"
 
 #include <jack/jack.h>

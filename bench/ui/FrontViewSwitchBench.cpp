@@ -6,8 +6,8 @@
 // mda-lv2; skipped without them.
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "plugins/PluginDescription.h"
 #include "ui/FrontView.h"

@@ -2,7 +2,7 @@
 // setlist and 500 rackspaces, by name and by program change, beside std::stable_sort of the
 // same names. Each run starts from the same shuffled order.
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "setlist/SetlistManager.h"
 #include "ui/commands/ProgramChangeCommands.h"
 

@@ -2,7 +2,7 @@
 // every variation holding a program change, the middle rackspace active. The budget is one
 // frame at 60 Hz (16 ms).
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "ui/browser/RackSpacesTreeView.h"
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 // step of dragging a block that 32 cables are attached to. Both must fit in a 60 Hz frame.
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "ui/GraphEditorPanel.h"
 #include "widgets/DefaultLookAndFeel.h"

@@ -13,7 +13,7 @@
 #include "chordpro/VXChordProWindow.h"
 #include "control/RigManager.h"
 #include "document/RackSpaceManager.h"
-#include "engine/BackgroundRackspace.h"
+#include "document/BackgroundRackspace.h"
 #include "engine/InternalPluginFormat.h"
 #include "platform/AudioDeviceWatcher.h"
 #include "platform/MidiDevices.h"

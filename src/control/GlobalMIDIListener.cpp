@@ -6,7 +6,7 @@
 #include "app/NotificationNames.h"
 #include "app/TapTempoDetector.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "setlist/SetlistManager.h"
 
 namespace vux

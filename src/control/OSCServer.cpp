@@ -5,7 +5,7 @@
 #include "control/OSCPacketReader.h"
 #include "control/OSCSendQueue.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 
 namespace vux
 {

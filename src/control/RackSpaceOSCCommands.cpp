@@ -9,9 +9,10 @@
 #include "control/OSCArguments.h"
 #include "control/OSCServer.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
-#include "engine/RackSpacePanel.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
+#include "document/RackSpacePanel.h"
+#include "script/library/ScriptShowServices.h"
 #include "setlist/SetlistManager.h"
 #include "widgets/VuxRackWidget.h"
 
@@ -225,14 +226,14 @@ void registerShowControls (RackSpace& rackSpace)
 
         const auto record = readInt (m[0]) > 0;
 
-        if (auto& targets = getTargets(); targets.setRecording != nullptr)
-            targets.setRecording (record);
+        if (auto* show = ScriptShowServices::getCurrent())
+            show->setRecording (record);
     });
 
     onMessageThread (rackSpace, "/GetRecordStatus", [] (const Message&)
     {
-        const auto& targets = getTargets();
-        const auto recording = targets.isRecording != nullptr && targets.isRecording();
+        const auto* show = ScriptShowServices::getCurrent();
+        const auto recording = show != nullptr && show->isRecording();
         OSCServer::getInstance().sendMessage (Message (juce::OSCAddressPattern ("/RecordStatus"), (juce::int32) (recording ? 1 : 0)));
     });
 

@@ -23,13 +23,12 @@ namespace RackSpaceOSCCommands
     void registerRackspaceCommands (RackSpace& rackSpace);
 
     /** What some commands reach in parts of the program that are not part of the show
-        model: panic, the input recorder and the tuner view. Each has a
-        do-nothing default until its owner fills it in; message thread. */
+        model: panic and the tuner view. Each has a do-nothing default until its owner
+        fills it in; message thread. The input recorder is started and stopped the way
+        scripts do it, through the show's script services. */
     struct Targets
     {
         std::function<void()> panic;
-        std::function<void (bool record)> setRecording;
-        std::function<bool()> isRecording;
         std::function<bool()> isTunerActive;
     };
 

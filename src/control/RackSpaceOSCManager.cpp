@@ -3,7 +3,7 @@
 #include "control/OSCArguments.h"
 #include "control/OSCPluginParameterListener.h"
 #include "control/OSCServer.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "widgets/VuxRackWidget.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "control/OSCServer.h"
 #include "control/OSCUtils.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "setlist/SetlistManager.h"
 
 namespace vux

@@ -106,28 +106,6 @@ void ProcessorElement::writeState (juce::XmlElement& processor, const juce::Memo
     processor.createNewChildElement ("PROCESSORSTATEZ")->addTextElement (compressed.getMemoryBlock().toBase64Encoding());
 }
 
-std::optional<juce::MemoryBlock> ProcessorElement::decodeBase64 (const juce::String& text)
-{
-    const auto dot = text.indexOfChar ('.');
-
-    if (dot <= 0 || ! text.substring (0, dot).trim().containsOnly ("0123456789"))
-        return std::nullopt;
-
-    // Each character carries six bits: a larger count only asks for memory, never for data.
-    const auto count = text.substring (0, dot).trim().getLargeIntValue();
-    const auto capacity = ((juce::int64) (text.length() - dot - 1) * 6 + 7) / 8;
-
-    if (count > capacity || count > (juce::int64) maxStateBytes)
-        return std::nullopt;
-
-    juce::MemoryBlock block;
-
-    if (! block.fromBase64Encoding (text))
-        return std::nullopt;
-
-    return block;
-}
-
 std::optional<juce::MemoryBlock> ProcessorElement::inflate (const juce::MemoryBlock& compressed, size_t limit)
 {
     juce::MemoryInputStream source (compressed, false);

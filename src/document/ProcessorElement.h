@@ -2,6 +2,7 @@
 
 #include "engine/AudioProcessorGraph.h"
 #include "plugins/PluginDescription.h"
+#include "plugins/PluginStateText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,7 +25,7 @@ struct ProcessorElement
 {
     static constexpr int maxBuses = 64;
     static constexpr int maxChannelsPerBus = 64;
-    static constexpr size_t maxStateBytes = (size_t) 256 * 1024 * 1024;
+    static constexpr size_t maxStateBytes = PluginStateText::maxBytes;
 
     //==============================================================================
     /** One attribute per property whose value is an integer, a double, a string or a bool,
@@ -49,7 +50,7 @@ struct ProcessorElement
     /** The class library's base-64 text (byte count, a point, the characters), decoded only
         when the count fits the text; nothing otherwise.
     */
-    static std::optional<juce::MemoryBlock> decodeBase64 (const juce::String& text);
+    static std::optional<juce::MemoryBlock> decodeBase64 (const juce::String& text) { return PluginStateText::decodeBase64 (text); }
 
     /** Inflates a zlib stream, giving up beyond `limit` bytes. */
     static std::optional<juce::MemoryBlock> inflate (const juce::MemoryBlock& compressed, size_t limit = maxStateBytes);

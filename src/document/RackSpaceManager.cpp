@@ -1,10 +1,6 @@
 #include "document/RackSpaceManager.h"
 
 #include "app/AppSettings.h"
-#include "document/RackSpacePlayHead.h"
-#include "document/ScriptTransportListener.h"
-#include "document/ScriptShowBridge.h"
-#include "document/TransportNotificationQueue.h"
 #include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
@@ -12,13 +8,15 @@
 #include "app/TapTempoDetector.h"
 #include "control/OSCServer.h"
 #include "control/OSCUtils.h"
-#include "control/RackSpaceOSCCommands.h"
-#include "engine/BackgroundRackspace.h"
-#include "engine/RackSpace.h"
+#include "document/BackgroundRackspace.h"
+#include "document/RackSpace.h"
+#include "document/RackSpacePlayHead.h"
+#include "document/ScriptShowBridge.h"
+#include "document/ScriptTransportListener.h"
+#include "document/TransportNotificationQueue.h"
 #include "plugins/PluginServices.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "setlist/SetlistManager.h"
-#include "widgets/VuxRackWidget.h"
 
 namespace vux
 {
@@ -92,7 +90,7 @@ bool RackSpaceManager::findWidgetForScripts (const juce::String& rackSpaceName, 
     if (rackSpace == nullptr)
         return false;
 
-    widget = rackSpace->getWidgetByHandle (handle);
+    widget = static_cast<ScriptBoundWidget*> (rackSpace->findWidgetForScript (handle));
     return true;
 }
 
@@ -123,15 +121,11 @@ RackSpaceManager& RackSpaceManager::createInstance()
     {
         auto* manager = std::make_unique<RackSpaceManager>().release(); // lives until the process ends
         processWideManager = manager;
+        MidiBlockShowServices::setCurrent (manager);
 
         // What the scripts reach of the show; lives as long.
         auto* bridge = std::make_unique<ScriptShowBridge> (*manager).release();
         ScriptShowServices::setCurrent (bridge);
-
-        // OSC starts and stops takes the way scripts do.
-        auto& targets = RackSpaceOSCCommands::getTargets();
-        targets.setRecording = [bridge] (bool record) { bridge->setRecording (record); };
-        targets.isRecording = [bridge] { return bridge->isRecording(); };
     }
 
     return *processWideManager.load();
@@ -409,7 +403,7 @@ void RackSpaceManager::importRackSpace (const juce::String& path)
 void RackSpaceManager::newDocument()
 {
     removeAllRackSpaces (false);
-    VuxRackWidget::resetIdCounter();
+    RackSpace::resetWidgetIdCounter();
     broadcast (MSG_RACK_SPACE_CHANGED);
 
     if (settleMillisecondsPerRackSpace > 0)
@@ -719,6 +713,12 @@ void RackSpaceManager::variationRemoved (int rackSpace, int variation)
     broadcast (MSG_PRESET_CHANGED);
 }
 
+void RackSpaceManager::variationDeleted (int rackSpace, int variation)
+{
+    if (auto* setlists = SetlistManager::getInstance())
+        setlists->variationRemoved (rackSpace, variation);
+}
+
 void RackSpaceManager::setBankMSB (int value) noexcept
 {
     if (juce::isPositiveAndBelow (value, 128))
@@ -1002,7 +1002,7 @@ juce::Result RackSpaceManager::restoreFromXml (const juce::XmlElement& root, boo
 void RackSpaceManager::applyShow (const juce::XmlElement& root, bool applyingChanges)
 {
     juce::ignoreUnused (applyingChanges);
-    VuxRackWidget::resetIdCounter();
+    RackSpace::resetWidgetIdCounter();
 
     applyShowTime (root);
 

@@ -3,6 +3,7 @@
 #include "app/BasicTimer.h"
 #include "document/PluginInstanceFactory.h"
 #include "document/ProgramChangeMap.h"
+#include "internal/midi/MidiBlockShowServices.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -35,7 +36,8 @@ class VuxAudioDeviceManager;
     program-change lookups and the MIDI-side entry points on any thread.
 */
 class RackSpaceManager : public juce::FileBasedDocument,
-                         public juce::ChangeListener
+                         public juce::ChangeListener,
+                         public MidiBlockShowServices
 {
 public:
     class RackSpacePlayHead;
@@ -139,7 +141,7 @@ public:
 
     /** The interval within which a second panic resets the audio device. */
     static constexpr double panicDoublePressMilliseconds = 500.0;
-    int getGlobalTranspose() const noexcept                   { return globalTranspose.load(); }
+    int getGlobalTranspose() const noexcept final             { return globalTranspose.load(); }
 
     /** Serialises switches; a switch only ever tries it, removals wait for it a while. */
     juce::CriticalSection& getSwitchLock() noexcept           { return switchLock; }
@@ -160,6 +162,10 @@ public:
     /** A variation was deleted from the rackspace at this index. */
     void variationRemoved (int rackSpace, int variation);
 
+    /** The rackspace at this index has chosen its current variation after a deletion: the
+        song parts that named the deleted one take the current one, later ones move down. */
+    void variationDeleted (int rackSpace, int variation);
+
     /** MIDI input thread. */
     void setBankMSB (int value) noexcept;
     void setBankLSB (int value) noexcept;
@@ -167,7 +173,7 @@ public:
 
     /** MIDI input or message thread; a found target is switched to through requestSwitch. */
     bool switchToProgramNumber (int program);
-    bool isProgramChangeUsed (int program) const;
+    bool isProgramChangeUsed (int program) const final;
 
     /** A program change received from MIDI, as the control listener hands it over (MIDI
         input thread): remembered, and switched to through switchToProgramNumber. */
@@ -251,7 +257,7 @@ public:
     bool isMidiOutputDeviceEnabled (const juce::String& deviceName) const;
 
     /** True while a show or a rackspace file is being applied. */
-    bool isLoading() const noexcept                           { return loading.load(); }
+    bool isLoading() const noexcept final                     { return loading.load(); }
     void setLoading (bool isLoadingNow) noexcept              { loading = isLoadingNow; }
 
     float getLoadedVersion() const noexcept                   { return loadedVersion; }

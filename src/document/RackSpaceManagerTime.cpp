@@ -7,8 +7,8 @@
 #include "control/OSCUtils.h"
 #include "document/RackSpacePlayHead.h"
 #include "document/TransportNotificationQueue.h"
-#include "engine/BackgroundRackspace.h"
-#include "engine/RackSpace.h"
+#include "document/BackgroundRackspace.h"
+#include "document/RackSpace.h"
 
 #include <cmath>
 

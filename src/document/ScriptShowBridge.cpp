@@ -2,13 +2,12 @@
 
 #include "app/Globals.h"
 #include "control/OSCServer.h"
+#include "document/BackgroundRackspace.h"
+#include "document/RackSpace.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
-#include "engine/BackgroundRackspace.h"
-#include "engine/RackSpace.h"
 #include "script/runtime/ExternalWidget.h"
 #include "setlist/SetlistManager.h"
-#include "widgets/VuxRackWidget.h"
 
 namespace vux
 {
@@ -113,7 +112,7 @@ void ScriptShowBridge::switchToProgramNumber (int program, int bank)
     manager.switchToProgramNumber (program);
 }
 
-RackSpace* ScriptShowBridge::getCurrentRackSpace() const
+ScriptRackSpace* ScriptShowBridge::getCurrentRackSpace() const
 {
     return manager.getCurrentRackSpace (false);
 }

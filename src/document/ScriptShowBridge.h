@@ -34,7 +34,7 @@ public:
     bool requestSwitch (int index, int variation) override;
     bool postSwitch (std::function<void()> work) override;
     void switchToProgramNumber (int program, int bank) override;
-    RackSpace* getCurrentRackSpace() const override;
+    ScriptRackSpace* getCurrentRackSpace() const override;
     void moveInSetlist (SetlistMove move, int partIndex) override;
 
     void setTempo (double bpm) override;

@@ -1,6 +1,6 @@
 #include "document/ScriptTransportListener.h"
 
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 
 namespace vux
 {

@@ -1,7 +1,7 @@
 #include "plugins/PluginPresetFile.h"
 
 #include "app/GuardedXmlReader.h"
-#include "document/ProcessorElement.h"
+#include "plugins/PluginStateText.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -50,7 +50,7 @@ bool chunkFits (const juce::MemoryBlock& data, size_t sizeOffset, size_t dataOff
         return false;
 
     const auto size = (juce::int64) readWord (data, sizeOffset);
-    return size <= (juce::int64) ProcessorElement::maxStateBytes && fits (data, dataOffset, size, 1);
+    return size <= (juce::int64) PluginStateText::maxBytes && fits (data, dataOffset, size, 1);
 }
 
 /** One program of parameter values at the offset, with that many parameters. */
@@ -117,7 +117,7 @@ std::optional<juce::MemoryBlock> PluginPresetFile::readState (const juce::XmlEle
 {
     for (auto* child : document.getChildIterator())
         if (child->getTagName().equalsIgnoreCase (stateTag))
-            return ProcessorElement::decodeBase64 (child->getAllSubText().trim());
+            return PluginStateText::decodeBase64 (child->getAllSubText().trim());
 
     return std::nullopt;
 }
@@ -130,7 +130,7 @@ std::optional<juce::MemoryBlock> PluginPresetFile::readStateFromFile (const juce
 
 bool PluginPresetFile::isSafeVstProgramData (const juce::MemoryBlock& data, int currentProgram)
 {
-    if (data.getSize() < 28 || data.getSize() > ProcessorElement::maxStateBytes || ! hasMagic (data, 0, "CcnK"))
+    if (data.getSize() < 28 || data.getSize() > PluginStateText::maxBytes || ! hasMagic (data, 0, "CcnK"))
         return false;
 
     if (hasMagic (data, fxMagicOffset, "FxCk"))
@@ -160,7 +160,7 @@ std::optional<juce::MemoryBlock> PluginPresetFile::readVstProgramFile (const juc
     struct stat info {};
 
     if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode)
-        || (juce::int64) info.st_size > (juce::int64) ProcessorElement::maxStateBytes)
+        || (juce::int64) info.st_size > (juce::int64) PluginStateText::maxBytes)
         return std::nullopt;
 
     juce::MemoryBlock data;

@@ -1,6 +1,6 @@
 #include "plugins/PluginPrograms.h"
 
-#include "document/ProcessorElement.h"
+#include "plugins/PluginStateText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -81,7 +81,7 @@ juce::Array<juce::File>& getRootsOverride()
 
 bool loadPresetFile (juce::AudioPluginInstance& instance, const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) ProcessorElement::maxStateBytes)
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) PluginStateText::maxBytes)
         return false;
 
     juce::MemoryBlock data;

@@ -6,7 +6,7 @@
 #include "app/NotificationNames.h"
 #include "app/PluginPresetsFolder.h"
 #include "app/StretchedImage.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "plugins/PluginPresetFile.h"
 #include "plugins/PluginPrograms.h"
 #include "plugins/PluginWindow.h"

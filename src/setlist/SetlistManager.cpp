@@ -1,6 +1,6 @@
 #include "setlist/SetlistManager.h"
 
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "setlist/SetlistServices.h"
 #include "setlist/SetlistXml.h"
 #include "widgets/VuxRackWidget.h"

@@ -2,7 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "control/OSCUtils.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "setlist/SetlistManager.h"
 #include "setlist/SetlistServices.h"
 #include "setlist/SetlistXml.h"

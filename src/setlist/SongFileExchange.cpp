@@ -1,7 +1,7 @@
 #include "setlist/SongFileExchange.h"
 
 #include "app/GuardedXmlReader.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "setlist/SetlistManager.h"
 #include "setlist/SetlistServices.h"
 #include "setlist/SetlistXml.h"

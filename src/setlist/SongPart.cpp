@@ -1,7 +1,7 @@
 #include "setlist/SongPart.h"
 
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/midi/ObjectWithMIDIProcessCapability.h"
 #include "widgets/VuxRackWidget.h"
 #include "setlist/SetlistManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Preset.h"
+#include "document/Preset.h"
 #include "internal/midi/NamedMidiMessage.h"
 #include "setlist/SongTime.h"
 

@@ -6,7 +6,7 @@
 #include "app/NotificationNames.h"
 #include "control/MIDIControlListener.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "ui/RackspaceInspectorPanel.h"
 #include "ui/panel/MultiWidgetPropertiesPanel.h"
 #include "ui/panel/RackUnit.h"

@@ -3,8 +3,8 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
 #include "plugins/PluginWindow.h"

@@ -2,8 +2,8 @@
 #include "ui/GraphEditorPanel.h"
 
 #include "app/Globals.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/audio/IOAudioProcessor.h"
 #include "widgets/VuxRackLookAndFeel.h"
 

@@ -5,7 +5,7 @@
 #include "app/Globals.h"
 #include "app/StretchedImage.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "internal/audio/IOAudioProcessor.h"
 #include "ui/ActivityIndicatorComponent.h"
 #include "ui/CurrentRackSpace.h"

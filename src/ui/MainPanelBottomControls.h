@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "ui/MainPanel.h"
 
 namespace vux

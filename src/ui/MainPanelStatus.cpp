@@ -6,7 +6,7 @@
 #include "app/NotificationNames.h"
 #include "app/UserDialogs.h"
 #include "document/RackSpaceManager.h"
-#include "engine/BackgroundRackspace.h"
+#include "document/BackgroundRackspace.h"
 #include "ui/ActivityIndicatorComponent.h"
 #include "ui/options/OptionsRecording.h"
 

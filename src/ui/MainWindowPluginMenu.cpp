@@ -3,7 +3,7 @@
 #include "ui/MainWindow.h"
 
 #include "app/Globals.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "plugins/PluginServices.h"
 
 namespace vux

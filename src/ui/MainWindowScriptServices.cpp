@@ -1,6 +1,6 @@
 #include "ui/MainWindowScriptServices.h"
 
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "script/editor/ScriptEditorWindow.h"
 #include "ui/MainPanel.h"
 

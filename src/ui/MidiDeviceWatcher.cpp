@@ -2,7 +2,7 @@
 
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "platform/MidiDevices.h"
 
 namespace vux

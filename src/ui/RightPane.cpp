@@ -8,7 +8,7 @@
 #include "control/PluginParamListener.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpaceGraph.h"
 #include "plugins/PluginWindow.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistManager.h"

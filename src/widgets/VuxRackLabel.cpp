@@ -2,7 +2,7 @@
 
 #include "app/Globals.h"
 #include "control/OSCServer.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "widgets/DefaultLookAndFeel.h"
 
 #include <juce_osc/juce_osc.h>

@@ -1,6 +1,6 @@
 #include "widgets/VuxRackMeter.h"
 
-#include "engine/RackSpacePanel.h"
+#include "document/RackSpacePanel.h"
 #include "widgets/MeterComponent.h"
 
 #include <cmath>

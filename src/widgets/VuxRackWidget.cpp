@@ -5,8 +5,8 @@
 #include "app/NotificationNames.h"
 #include "control/PluginParamListenerManager.h"
 #include "control/RackSpaceOSCManager.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "setlist/SetlistManager.h"
 #include "widgets/VuxRackLookAndFeel.h"
 

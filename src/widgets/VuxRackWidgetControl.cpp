@@ -9,7 +9,7 @@
 #include "control/RackSpaceOSCManager.h"
 #include "control/RigManager.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 
 #include <juce_osc/juce_osc.h>
 

@@ -5,8 +5,8 @@
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "plugins/PluginWindow.h"
 #include "widgets/WidgetEditingSurface.h"
 

@@ -5,7 +5,7 @@
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "internal/audio/InternalPlugin.h"
 #include "script/runtime/RuntimeEngine.h"
 

@@ -5,7 +5,7 @@
 #include "app/NotificationNames.h"
 #include "app/OSCAddressValidation.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "widgets/WidgetFactory.h"
 
 #include <cmath>

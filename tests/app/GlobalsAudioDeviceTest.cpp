@@ -8,7 +8,7 @@
 #include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
-#include "engine/BackgroundRackspace.h"
+#include "document/BackgroundRackspace.h"
 #include "platform/MidiDevices.h"
 #include "platform/TimeLimitedDeviceType.h"
 #include "support/MessageLoop.h"

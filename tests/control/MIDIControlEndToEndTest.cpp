@@ -3,7 +3,7 @@
 // message thread, and never reaches the rackspace's graph, while other controllers pass it.
 #include "MIDIControlTestFixture.h"
 
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "support/NullAudioDevice.h"

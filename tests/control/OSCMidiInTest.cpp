@@ -5,7 +5,7 @@
 
 #include "../internal/midi/MidiBlockTestSupport.h"
 #include "engine/PlainAudioProcessor.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "support/NullAudioDevice.h"
 

@@ -3,7 +3,7 @@
 // a rackspace that is not the current one. Seen by the real oscdump.
 #include "OSCTestSupport.h"
 
-#include "engine/RackSpacePanel.h"
+#include "document/RackSpacePanel.h"
 #include "widgets/VuxRackWidget.h"
 #include "../support/WidgetTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "control/OSCPluginParameterListener.h"
 #include "control/OSCServer.h"
 #include "control/PluginParamListenerManager.h"
-#include "control/ScriptPluginParameterListener.h"
+#include "script/runtime/ScriptPluginParameterListener.h"
 #include "script/runtime/RuntimeEngine.h"
 #include "script/runtime/ScriptAssembler.h"
 #include "script/runtime/ScriptCallbackScheduler.h"

@@ -4,7 +4,7 @@
 #include "MIDIControlTestFixture.h"
 
 #include "engine/InternalPluginFormat.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "support/SettingsFileReader.h"
 

@@ -3,7 +3,7 @@
 #include "ShowFixture.h"
 
 #include "document/RackSpacePlayHead.h"
-#include "engine/BackgroundRackspace.h"
+#include "document/BackgroundRackspace.h"
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 
 #include <array>

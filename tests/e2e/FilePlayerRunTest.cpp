@@ -13,8 +13,8 @@
 
 #include "document/RackSpaceManager.h"
 #include "engine/InternalPluginFormat.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 #include "plugins/PluginDescription.h"
 

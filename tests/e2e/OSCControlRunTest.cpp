@@ -14,7 +14,7 @@
 #include "support/WidgetTestSupport.h"
 
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -13,8 +13,8 @@
 #include "support/WidgetTestSupport.h"
 
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/audio/GainLaw.h"
 #include "internal/midi/MIDIMessageSender.h"

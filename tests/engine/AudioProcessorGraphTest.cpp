@@ -7,7 +7,6 @@ namespace vux::test
 namespace
 {
 using Graph = AudioProcessorGraph;
-constexpr int midi = Graph::midiChannelIndex;
 
 /** Records every removal that reaches the overridable hooks, as the rackspace's graph sees them. */
 class HookRecordingGraph : public Graph

@@ -3,8 +3,8 @@
 
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/NullAudioDevice.h"
@@ -17,8 +17,6 @@ namespace vux::test
 {
 namespace
 {
-constexpr int midi = AudioProcessorGraph::midiChannelIndex;
-
 TEST (AllocationCounter, SeesAllocationsOnlyOnTheCountingThread)
 {
     if (! AllocationCounter::isAvailable())

@@ -12,6 +12,9 @@
 namespace vux::test
 {
 
+/** The channel index a graph gives its MIDI connections. */
+constexpr int midi = AudioProcessorGraph::midiChannelIndex;
+
 /** A processor for graph tests: it scales its input channels by a gain, fills channels that
     are outputs only with a constant level, optionally delays everything by its reported
     latency, and records what it was given (without allocating, up to a fixed number of

@@ -10,8 +10,6 @@ namespace vux::test
 {
 namespace
 {
-constexpr int midi = AudioProcessorGraph::midiChannelIndex;
-
 TestProcessor::Options effect (int channels = 1, float gain = 1.0f, int latency = 0)
 {
     TestProcessor::Options o;

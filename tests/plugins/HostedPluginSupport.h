@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/AudioProcessorGraph.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "plugins/PluginDescription.h"
 #include "plugins/PluginTestSupport.h"
 #include "plugins/VuxRackPluginScanner.h"

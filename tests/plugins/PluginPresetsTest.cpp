@@ -3,7 +3,7 @@
 // error box for a folder that cannot be written, the bypass button following the block,
 // the presets menu and the narrow layout.
 #include "app/NotificationNames.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpaceGraph.h"
 #include "plugins/HostedPluginSupport.h"
 #include "plugins/PluginPresetFile.h"
 #include "plugins/PluginWindowTestSupport.h"

@@ -1,7 +1,7 @@
 // The programs of a VST3 plug-in that publishes none of its own: its ".vstpreset" files from
 // the user's and the system's preset folders, chosen by index; and a plug-in's own programs.
 #include "document/ShowFixture.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpaceGraph.h"
 #include "plugins/HostedPluginSupport.h"
 #include "plugins/PluginPrograms.h"
 

@@ -2,7 +2,7 @@
 // window opens, the parameter number shown while the user touches a parameter (also when the
 // audio thread reports it), and the program list.
 #include "engine/AllocationCounter.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpaceGraph.h"
 #include "plugins/PluginWindowTestSupport.h"
 #include "plugins/ProgramAudioProcessorEditor.h"
 

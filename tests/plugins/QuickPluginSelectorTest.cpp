@@ -2,7 +2,7 @@
 // inserting a plug-in with the gain control wired after it.
 #include "app/Globals.h"
 #include "app/ModifierKeyState.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpaceGraph.h"
 #include "plugins/HostedPluginSupport.h"
 #include "plugins/PluginServices.h"
 #include "plugins/PluginWindowTestSupport.h"

@@ -4,7 +4,7 @@
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "setlist/SetlistManager.h"
 #include "support/MessageLoop.h"
 #include "support/NullAudioDevice.h"

@@ -4,7 +4,7 @@
 #include "SetlistTestSupport.h"
 
 #include "engine/PlainAudioProcessor.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/midi/ObjectWithMIDIProcessCapability.h"
 #include "platform/MidiDevices.h"
 

@@ -3,7 +3,7 @@
 #include "support/SettingsFileReader.h"
 
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 
 namespace vux::test
 {

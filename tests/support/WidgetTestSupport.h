@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/RackSpace.h"
-#include "engine/RackSpacePanel.h"
+#include "document/RackSpace.h"
+#include "document/RackSpacePanel.h"
 #include "widgets/VuxRackWidget.h"
 #include "widgets/WidgetFactory.h"
 

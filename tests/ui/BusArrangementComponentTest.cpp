@@ -3,8 +3,8 @@
 // or stereo.
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "plugins/HostedPluginSupport.h"
 #include "support/MessageLoop.h"
 #include "support/ModalAnswers.h"

@@ -1,14 +1,14 @@
 // The wiring view on the show's real rackspace: where blocks go, what a refresh keeps, how
 // cables are drawn by dragging from pin to pin, the block menu and Shift-dropping, all driven
 // through the components' own mouse handlers.
-#include "../engine/RackSpaceTestBlocks.h"
+#include "../document/RackSpaceTestBlocks.h"
 #include "../widgets/WidgetTestFixture.h"
 #include "support/ModalAnswers.h"
 
 #include "app/NotificationNames.h"
 #include "control/Rig.h"
 #include "control/RigManager.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/audio/AudioMixerProcessor.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"

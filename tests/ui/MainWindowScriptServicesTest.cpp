@@ -2,7 +2,7 @@
 // panel, the rackspace title, and its own rackspace's script editor.
 #include "support/MainWindowFixture.h"
 
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "script/editor/ScriptEditorWindow.h"
 #include "script/library/ScriptShowServices.h"
 #include "script/runtime/ScriptCallbackScheduler.h"

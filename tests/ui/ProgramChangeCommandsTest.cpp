@@ -3,7 +3,7 @@
 // rackspaces by program change and by name. The maps the MIDI input thread reads change
 // only through the operations that publish them.
 #include "app/AppSettings.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "ui/commands/CommandIDs.h"

@@ -1,6 +1,6 @@
 // The quick rackspace selector, run modally and answered by keys and buttons as a user would.
-#include "engine/Preset.h"
-#include "engine/RackSpace.h"
+#include "document/Preset.h"
+#include "document/RackSpace.h"
 #include "support/MainWindowFixture.h"
 #include "support/QuickSelectorAnswers.h"
 #include "ui/browser/QuickRackspaceSelector.h"

@@ -2,8 +2,8 @@
 // a switch that another switch held up), the quick jump blocked by a locked song, new
 // variations, and dropping song-part values on the current variation.
 #include "app/NotificationNames.h"
-#include "engine/Preset.h"
-#include "engine/RackSpace.h"
+#include "document/Preset.h"
+#include "document/RackSpace.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "support/QuickSelectorAnswers.h"

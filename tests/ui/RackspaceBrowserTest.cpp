@@ -4,8 +4,8 @@
 // the saved show or restoring it from there.
 #include "app/AppSettings.h"
 #include "app/ModifierKeyState.h"
-#include "engine/Preset.h"
-#include "engine/RackSpace.h"
+#include "document/Preset.h"
+#include "document/RackSpace.h"
 #include "setlist/Setlist.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"

@@ -1,6 +1,6 @@
 // Exporting every rackspace of the show into a folder: the file names made from rackspace
 // names, and a name that collides asking before it overwrites.
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "ui/commands/DocumentCommands.h"
 #include "support/MainWindowFixture.h"
 #include "support/MessageLoop.h"

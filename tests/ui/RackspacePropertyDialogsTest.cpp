@@ -2,8 +2,8 @@
 // answered as a user would: program-number conflicts and confirmations checked before
 // anything is stored, names, the numerator, the tail length and the clock toggle.
 #include "app/AppSettings.h"
-#include "engine/Preset.h"
-#include "engine/RackSpace.h"
+#include "document/Preset.h"
+#include "document/RackSpace.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "ui/browser/PresetProperties.h"

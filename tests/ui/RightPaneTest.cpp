@@ -2,8 +2,8 @@
 // and beat unit, the Link switch with its peer count, "COMPARE" on a song part's snapshot, the
 // metronome, and the layout of the strip.
 #include "app/NotificationNames.h"
-#include "engine/Preset.h"
-#include "engine/RackSpace.h"
+#include "document/Preset.h"
+#include "document/RackSpace.h"
 #include "setlist/Setlist.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"

@@ -1,7 +1,7 @@
 // The setlist commands run through the main window on the program's own show: new, remove,
 // duplicate and rename setlists, the setlist view, and a stand-alone show made from a
 // setlist, read back with xmllint and loaded again.
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "ui/setlist/SetlistPanel.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"

@@ -1,8 +1,8 @@
 // The song and song-part commands through the main window on the program's own songs: new
 // songs and parts, removing a song's last part, locking, and the bulk move of song parts
 // from one rackspace variation to another.
-#include "engine/Preset.h"
-#include "engine/RackSpace.h"
+#include "document/Preset.h"
+#include "document/RackSpace.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "support/QuickSelectorAnswers.h"

@@ -3,7 +3,7 @@
 #include "app/AppSettings.h"
 #include "support/WidgetTestSupport.h"
 #include "control/MIDIControlListenerCallback.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "platform/MidiDevices.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"

@@ -5,7 +5,7 @@
 
 #include "app/NotificationNames.h"
 #include "control/RackSpaceOSCManager.h"
-#include "engine/Preset.h"
+#include "document/Preset.h"
 #include "ui/panel/RackUnit.h"
 #include "ui/panel/RackView.h"
 #include "ui/panel/RackViewClipboard.h"

@@ -4,7 +4,7 @@
 #include "app/NotificationNames.h"
 #include "app/UserDialogs.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "internal/audio/AudioMixerProcessor.h"
 #include "internal/audio/GainLaw.h"
 #include "plugins/PluginWindow.h"

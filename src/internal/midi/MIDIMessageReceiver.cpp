@@ -8,8 +8,8 @@
 #include "control/MidiInOSCAddresses.h"
 #include "control/RackSpaceOSCManager.h"
 #include "control/RigManager.h"
-#include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
+#include "internal/midi/MidiBlockShowServices.h"
 #include "internal/midi/MidiBlockValues.h"
 #include "internal/midi/MIDINoteTrackerCallback.h"
 
@@ -468,8 +468,8 @@ bool MIDIMessageReceiver::passesProgramChangePolicy (const juce::MidiMessage& me
     if (settings == nullptr || ! settings->getBoolValue ("passUnusedPCMessages", false))
         return false;
 
-    const auto* manager = RackSpaceManager::getInstance();
-    return manager == nullptr || ! manager->isProgramChangeUsed (message.getProgramChangeNumber());
+    const auto* show = MidiBlockShowServices::getCurrent();
+    return show == nullptr || ! show->isProgramChangeUsed (message.getProgramChangeNumber());
 }
 
 void MIDIMessageReceiver::registerScriptCallbacks (const juce::String& handle)

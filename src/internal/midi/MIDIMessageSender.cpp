@@ -1,7 +1,7 @@
 #include "internal/midi/MIDIMessageSender.h"
 
 #include "app/Globals.h"
-#include "document/RackSpaceManager.h"
+#include "internal/midi/MidiBlockShowServices.h"
 #include "internal/midi/MIDIMessageSenderEditor.h"
 #include "internal/midi/MidiBlockValues.h"
 #include "platform/MidiOutputSink.h"
@@ -44,8 +44,8 @@ MIDIMessageSender::~MIDIMessageSender() = default;
 
 bool MIDIMessageSender::isShowLoading() noexcept
 {
-    const auto* manager = RackSpaceManager::getInstance();
-    return manager != nullptr && manager->isLoading();
+    const auto* show = MidiBlockShowServices::getCurrent();
+    return show != nullptr && show->isLoading();
 }
 
 void MIDIMessageSender::fillInPluginDescription (juce::PluginDescription& description) const

@@ -2,7 +2,7 @@
 
 #include "app/GuardedXmlReader.h"
 
-#include "document/RackSpaceManager.h"
+#include "internal/midi/MidiBlockShowServices.h"
 #include "internal/midi/MultiChannelMidiEventTracker.h"
 #include "script/runtime/VXSDynamicArrayInstance.h"
 
@@ -13,8 +13,8 @@ namespace
 {
     int globalTranspose() noexcept
     {
-        auto* manager = RackSpaceManager::getInstance();
-        return manager != nullptr ? manager->getGlobalTranspose() : 0;
+        const auto* show = MidiBlockShowServices::getCurrent();
+        return show != nullptr ? show->getGlobalTranspose() : 0;
     }
 
     juce::int64 clampToInt (juce::int64 value) noexcept

@@ -2,7 +2,7 @@
 
 #include "app/Globals.h"
 #include "control/OSCUtils.h"
-#include "document/RackSpaceManager.h"
+#include "internal/midi/MidiBlockShowServices.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 
 namespace vux
@@ -21,8 +21,8 @@ MIDIControlListener& controlListener()
 
 int globalTranspose() noexcept
 {
-    const auto* manager = RackSpaceManager::getInstance();
-    return manager != nullptr ? manager->getGlobalTranspose() : 0;
+    const auto* show = MidiBlockShowServices::getCurrent();
+    return show != nullptr ? show->getGlobalTranspose() : 0;
 }
 } // namespace
 

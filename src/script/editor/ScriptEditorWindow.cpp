@@ -4,7 +4,7 @@
 #include "app/NotificationNames.h"
 #include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "script/editor/ScriptView.h"
 #include "script/editor/VXCodeEditorComponent.h"
 

@@ -1,6 +1,6 @@
 #include "script/editor/VXCodeEditorComponent.h"
 
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "script/editor/CodeTemplates.h"
 #include "script/editor/ScriptView.h"
 #include "script/editor/ScriptHelperPanel.h"

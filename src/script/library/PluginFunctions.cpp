@@ -1,12 +1,11 @@
 #include "script/library/PluginFunctions.h"
 
 #include "app/Globals.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
 #include "plugins/PluginServices.h"
 #include "plugins/PluginWindow.h"
 #include "script/library/MessageThreadCall.h"
 #include "script/library/ScriptArguments.h"
+#include "script/runtime/ScriptRackSpace.h"
 #include "script/runtime/VXSRTString.h"
 
 namespace vux
@@ -32,19 +31,19 @@ namespace
     /** Runs the work on the message thread with the block, found again by its id in the
         script's own rackspace: nothing when the script, the rackspace or the block has gone
         meanwhile. The call holds none of them. */
-    void postForBlock (RuntimeEngine& engine, const Node& block, std::function<void (RackSpace&, Node&)> work)
+    void postForBlock (RuntimeEngine& engine, const Node& block, std::function<void (ScriptRackSpace&, Node&)> work)
     {
         callOnMessageThread ([owner = getWeakOwner (engine), nodeId = block.nodeId, work = std::move (work)]
         {
             auto* host = owner.get();
             auto* rackSpace = host != nullptr ? host->getScriptRackSpace() : nullptr;
 
-            if (auto* node = rackSpace != nullptr ? rackSpace->getGraph().getNodeForId (nodeId) : nullptr)
+            if (auto* node = rackSpace != nullptr ? rackSpace->getScriptGraph().getNodeForId (nodeId) : nullptr)
                 work (*rackSpace, *node);
         });
     }
 
-    RackSpace* getOwnRackSpace (RuntimeEngine& engine)
+    ScriptRackSpace* getOwnRackSpace (RuntimeEngine& engine)
     {
         auto* owner = engine.getOwner();
         return owner != nullptr ? owner->getScriptRackSpace() : nullptr;
@@ -94,7 +93,7 @@ namespace
 
         // Plug-ins change programs on the message thread, where their editors live.
         if (auto* node = popNode (engine); node != nullptr && node->getProcessor() != nullptr)
-            postForBlock (engine, *node, [index] (RackSpace&, Node& block)
+            postForBlock (engine, *node, [index] (ScriptRackSpace&, Node& block)
             {
                 if (auto* processor = block.getProcessor(); processor != nullptr && index < processor->getNumPrograms())
                     processor->setCurrentProgram (index);
@@ -147,7 +146,7 @@ namespace
         const auto handle = engine.popBlock();
 
         if (! handle.isEmpty() && ! handle.isMissing())
-            postForBlock (engine, *handle.getNode(), [] (RackSpace&, Node& block)
+            postForBlock (engine, *handle.getNode(), [] (ScriptRackSpace&, Node& block)
             {
                 PluginWindow::closeLatestWindowFor (&block);
             });
@@ -156,7 +155,7 @@ namespace
     void openPlugin (RuntimeEngine& engine)
     {
         if (auto* node = popNode (engine))
-            postForBlock (engine, *node, [] (RackSpace&, Node& block)
+            postForBlock (engine, *node, [] (ScriptRackSpace&, Node& block)
             {
                 if (auto* window = PluginWindow::getWindowFor (&block, PluginWindow::normal))
                     window->toFront (true);
@@ -180,7 +179,7 @@ namespace
 
         // The block of the script's own rackspace: the current rackspace may hold an
         // unrelated block of the same id, or there may be none.
-        postForBlock (engine, *node, [description] (RackSpace& rackSpace, Node& block)
+        postForBlock (engine, *node, [description] (ScriptRackSpace& rackSpace, Node& block)
         {
             const auto nodeId = block.nodeId;
             PluginWindow::closeWindowsFor (&block);

@@ -14,7 +14,7 @@ namespace
 } // namespace
 
 //==============================================================================
-const ScriptShowServices::State::RackSpaceState* ScriptShowServices::State::find (const RackSpace* rackSpace) const
+const ScriptShowServices::State::RackSpaceState* ScriptShowServices::State::find (const ScriptRackSpace* rackSpace) const
 {
     for (const auto& entry : rackSpaces)
         if (entry.rackSpace == rackSpace && rackSpace != nullptr)

@@ -14,7 +14,7 @@ class OSCMessage;
 namespace vux
 {
 
-class RackSpace;
+class ScriptRackSpace;
 class RuntimeEngine;
 class ScriptEngineOwner;
 
@@ -38,7 +38,7 @@ public:
     {
         struct RackSpaceState
         {
-            const RackSpace* rackSpace = nullptr;   ///< identity only, never followed
+            const ScriptRackSpace* rackSpace = nullptr;   ///< identity only, never followed
             juce::String name;
             juce::StringArray variations;
             int currentVariation = -1;
@@ -55,7 +55,7 @@ public:
         int currentPart = -1;                       ///< as the active song stores it
 
         /** The entry of a rackspace, or null when the show does not hold it. */
-        const RackSpaceState* find (const RackSpace* rackSpace) const;
+        const RackSpaceState* find (const ScriptRackSpace* rackSpace) const;
 
         /** "(Not in setlist mode)" outside setlist mode; else the active song's name, "-" and
             its part's name or "(No part defined)". */
@@ -79,7 +79,7 @@ public:
     virtual void switchToProgramNumber (int program, int bank) = 0;
 
     /** The active rackspace. Message thread. */
-    virtual RackSpace* getCurrentRackSpace() const = 0;
+    virtual ScriptRackSpace* getCurrentRackSpace() const = 0;
 
     /** Setlist moves, as the setlist view makes them; dropped while a switch runs. */
     enum class SetlistMove { nextPart, previousPart, nextSong, previousSong, selectPart };

@@ -1,9 +1,9 @@
 #include "script/library/VariationFunctions.h"
 
 #include "app/Globals.h"
-#include "engine/RackSpace.h"
 #include "script/library/ScriptArguments.h"
 #include "script/library/ScriptShowServices.h"
+#include "script/runtime/ScriptRackSpace.h"
 
 namespace vux
 {
@@ -36,7 +36,7 @@ namespace
             {
                 if (auto* host = owner.get())
                     if (auto* rackSpace = host->getScriptRackSpace())
-                        rackSpace->selectVariation (index, true, false);
+                        rackSpace->selectVariationForScript (index);
             });
     }
 
@@ -51,7 +51,7 @@ namespace
 
                 if (auto* rackSpace = current != nullptr ? current->getCurrentRackSpace() : nullptr)
                     if (const int index = choose (rackSpace->getCurrentVariation()); index >= 0)
-                        rackSpace->selectVariation (index, true, false);
+                        rackSpace->selectVariationForScript (index);
             });
     }
 

@@ -21,8 +21,8 @@ namespace vux
 
 class FunctionGeneratorManager;
 class OSCMessageContainer;
-class RackSpace;
 class ScriptCallbackScheduler;
+class ScriptRackSpace;
 class VXSDynamicArray;
 
 /** The script host that owns an engine: what the engine's binding instructions ask of it, and
@@ -74,7 +74,7 @@ public:
 
     /** The rackspace whose script this is, which the built-in functions act on; null for a
         host that is not a rackspace. */
-    virtual RackSpace* getScriptRackSpace() { return nullptr; }
+    virtual ScriptRackSpace* getScriptRackSpace() { return nullptr; }
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptEngineOwner)

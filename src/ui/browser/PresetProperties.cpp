@@ -3,8 +3,8 @@
 #include "app/AppSettings.h"
 #include "app/UserDialogs.h"
 #include "document/RackSpaceManager.h"
-#include "engine/Preset.h"
-#include "engine/RackSpace.h"
+#include "document/Preset.h"
+#include "document/RackSpace.h"
 #include "ui/commands/ProgramNumbering.h"
 
 namespace vux

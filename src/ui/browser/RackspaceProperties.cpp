@@ -2,7 +2,7 @@
 
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "ui/browser/BrowserControls.h"
 
 namespace vux

@@ -4,7 +4,7 @@
 #include "app/InstanceNames.h"
 #include "app/UserDialogs.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "plugins/PluginWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/commands/CommandContext.h"

@@ -2,7 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/UserDialogs.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandServices.h"

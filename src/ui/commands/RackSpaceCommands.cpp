@@ -2,8 +2,8 @@
 
 #include "app/FadingMessage.h"
 #include "app/UserDialogs.h"
-#include "engine/Preset.h"
-#include "engine/RackSpace.h"
+#include "document/Preset.h"
+#include "document/RackSpace.h"
 #include "ui/browser/QuickRackspaceSelector.h"
 #include "ui/browser/RacksAndVariations.h"
 #include "ui/commands/CommandContext.h"

@@ -1,7 +1,7 @@
 #include "ui/commands/ScriptCommands.h"
 
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "script/editor/ScriptEditorWindow.h"
 #include "script/editor/ScriptFiles.h"
 #include "script/editor/ScriptLogger.h"

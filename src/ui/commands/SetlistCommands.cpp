@@ -3,7 +3,7 @@
 #include "app/FileChoosers.h"
 #include "app/UserDialogs.h"
 #include "document/RackSpacePlayHead.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "ui/setlist/QuickSongSelector.h"
 #include "ui/setlist/SetlistPanel.h"
 #include "ui/commands/CommandContext.h"

@@ -1,8 +1,8 @@
 #include "ui/commands/SongCommands.h"
 
 #include "app/UserDialogs.h"
-#include "engine/Preset.h"
-#include "engine/RackSpace.h"
+#include "document/Preset.h"
+#include "document/RackSpace.h"
 #include "ui/setlist/SongPartPropertiesDialog.h"
 #include "ui/setlist/SongPropertiesDialog.h"
 #include "setlist/SongRemoval.h"

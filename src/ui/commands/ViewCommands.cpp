@@ -2,7 +2,7 @@
 
 #include "app/UserDialogs.h"
 #include "app/WindowBackground.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "ui/AboutBox.h"
 #include "ui/MainWindow.h"
 #include "ui/MidiAssignmentViewer.h"

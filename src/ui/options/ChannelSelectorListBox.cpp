@@ -3,7 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
-#include "engine/BackgroundRackspace.h"
+#include "document/BackgroundRackspace.h"
 
 namespace vux
 {

@@ -6,7 +6,7 @@
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
-#include "engine/BackgroundRackspace.h"
+#include "document/BackgroundRackspace.h"
 #include "platform/Updater.h"
 #include "ui/options/ChannelSelectorListBox.h"
 #include "ui/options/OptionsPageStyle.h"

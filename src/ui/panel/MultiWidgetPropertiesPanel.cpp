@@ -1,6 +1,6 @@
 #include "ui/panel/MultiWidgetPropertiesPanel.h"
 
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "ui/panel/RackView.h"
 #include "ui/panel/WidgetAlignment.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "ui/panel/RackView.h"
 #include "widgets/VuxRackLookAndFeel.h"
 #include "widgets/VuxRackWidget.h"

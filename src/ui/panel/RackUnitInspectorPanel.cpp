@@ -1,7 +1,7 @@
 #include "ui/panel/RackUnitInspectorPanel.h"
 
 #include "app/FileChoosers.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "ui/panel/RackUnit.h"
 #include "ui/panel/RackView.h"
 

@@ -5,7 +5,7 @@
 #include "control/OSCServer.h"
 #include "control/OSCUtils.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "ui/AddRackUnitPanel.h"
 #include "ui/FrontView.h"
 #include "ui/panel/RackUnit.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RackSpacePanel.h"
+#include "document/RackSpacePanel.h"
 #include "widgets/WidgetEditingSurface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,7 +1,7 @@
 #include "ui/panel/RackViewClipboard.h"
 
 #include "app/GuardedXmlReader.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "ui/panel/RackUnit.h"
 #include "ui/panel/RackView.h"
 #include "widgets/VuxRackWidget.h"

@@ -1,7 +1,7 @@
 #include "ui/panel/WidgetInspectorTabGeneral.h"
 
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "widgets/VXPanelWidget.h"
 #include "widgets/VuxRackWidget.h"
 

@@ -4,7 +4,7 @@
 #include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "setlist/SetlistManager.h"
 #include "setlist/SongFileExchange.h"
 #include "ui/setlist/SetlistPanel.h"

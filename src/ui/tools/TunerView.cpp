@@ -6,7 +6,7 @@
 #include "control/OSCServer.h"
 #include "control/RackSpaceOSCCommands.h"
 #include "document/RackSpaceManager.h"
-#include "engine/TunerRackSpace.h"
+#include "document/TunerRackSpace.h"
 #include "internal/audio/PitchDetectorAudioProcessor.h"
 #include "ui/tools/ToolPictures.h"
 #include "widgets/VuxRackLookAndFeel.h"

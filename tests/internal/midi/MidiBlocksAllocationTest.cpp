@@ -6,8 +6,8 @@
 
 #include "document/RackSpaceManager.h"
 #include "engine/AllocationCounter.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "internal/midi/MIDIMonitorProcessor.h"
 #include "internal/midi/MIDIMonitorProcessorEditor.h"

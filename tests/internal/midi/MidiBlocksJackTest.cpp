@@ -4,8 +4,8 @@
 #include "MidiBlockTestSupport.h"
 
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/midi/MidiFilterProcessor.h"
 #include "plugins/HostedPluginSupport.h"
 #include "support/JackTestClient.h"

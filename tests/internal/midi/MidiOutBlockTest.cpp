@@ -3,7 +3,7 @@
 #include "MidiBlockTestSupport.h"
 
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "platform/MidiOutputSink.h"
 #include "support/MessageLoop.h"

@@ -6,8 +6,8 @@
 
 #include "internal/midi/MIDIMessageSender.h"
 #include "engine/PlainAudioProcessor.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "script/library/SystemFunctionRegistry.h"
 #include "script/runtime/FunctionGeneratorManager.h"
 #include "script/runtime/ScriptBoundWidget.h"

@@ -6,7 +6,7 @@
 #include "app/Globals.h"
 #include "control/OSCServer.h"
 #include "document/RackSpaceManager.h"
-#include "engine/BackgroundRackspace.h"
+#include "document/BackgroundRackspace.h"
 #include "script/library/ScriptShowServices.h"
 #include "script/runtime/OSCMessageContainer.h"
 #include "setlist/SetlistManager.h"

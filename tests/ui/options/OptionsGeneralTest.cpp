@@ -4,7 +4,7 @@
 #include "OptionsPageTestSupport.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpacePlayHead.h"
-#include "engine/BackgroundRackspace.h"
+#include "document/BackgroundRackspace.h"
 #include "platform/Updater.h"
 #include "support/SettingsFileReader.h"
 #include "ui/options/ChannelSelectorListBox.h"

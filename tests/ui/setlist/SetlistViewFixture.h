@@ -2,7 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/NotificationNames.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "setlist/Setlist.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"

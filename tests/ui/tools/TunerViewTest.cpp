@@ -2,7 +2,7 @@
 // switching rackspaces in and out, the OSC messages, and a tone on the null device's inputs.
 #include "../../control/OSCTestSupport.h"
 
-#include "engine/TunerRackSpace.h"
+#include "document/TunerRackSpace.h"
 #include "internal/audio/PitchDetectorAudioProcessor.h"
 #include "ui/tools/TunerView.h"
 

@@ -2,8 +2,8 @@
 // running null device with two virtual inputs beside its two real ones.
 #include "document/ShowFixture.h"
 
-#include "engine/RackSpaceGraph.h"
-#include "engine/TunerRackSpace.h"
+#include "document/RackSpaceGraph.h"
+#include "document/TunerRackSpace.h"
 #include "internal/audio/PitchDetectorAudioProcessor.h"
 
 namespace vux

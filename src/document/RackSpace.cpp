@@ -1,30 +1,28 @@
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 
 #include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
+#include "app/NotificationNames.h"
 #include "control/OSCArguments.h"
 #include "control/OSCServer.h"
 #include "control/PluginParamListenerManager.h"
 #include "control/RackSpaceOSCCommands.h"
 #include "control/RackSpaceOSCManager.h"
-#include "control/ScriptPluginParameterListener.h"
 #include "document/RackSpaceElement.h"
+#include "document/RackSpaceGraph.h"
 #include "document/RackSpaceManager.h"
+#include "document/RackSpacePanel.h"
 #include "document/RackSpacePlayHead.h"
-#include "engine/RackSpaceGraph.h"
-#include "engine/RackSpacePanel.h"
-#include "engine/RackSpaceProcessorPlayer.h"
-#include "internal/audio/ChameleonAudioProcessor.h"
-#include "internal/audio/IOAudioProcessor.h"
-#include "internal/midi/MIDIMessageReceiver.h"
-#include "app/NotificationNames.h"
-#include "setlist/SetlistManager.h"
+#include "document/RackSpaceProcessorPlayer.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
+#include "internal/audio/IOAudioProcessor.h"
+#include "internal/midi/MIDIMessageReceiver.h"
 #include "script/runtime/FunctionGeneratorManager.h"
 #include "script/runtime/OSCMessageContainer.h"
 #include "script/runtime/RuntimeEngine.h"
+#include "script/runtime/ScriptPluginParameterListener.h"
 #include "widgets/VuxRackWidget.h"
 
 namespace vux
@@ -919,8 +917,8 @@ bool RackSpace::deleteVariation (int index)
 
     currentVariation = juce::jlimit (0, variations.size() - 1, currentVariation);
 
-    if (auto* setlists = SetlistManager::getInstance(); setlists != nullptr && rackSpaceIndex >= 0)
-        setlists->variationRemoved (rackSpaceIndex, index);
+    if (m != nullptr && rackSpaceIndex >= 0)
+        m->variationDeleted (rackSpaceIndex, index);
 
     variations[currentVariation]->applyValues (false);
 
@@ -963,6 +961,12 @@ juce::String RackSpace::makeUniqueVariationName (const juce::String& proposed) c
         result = base + " " + juce::String (n);
 
     return result;
+}
+
+//==============================================================================
+void RackSpace::resetWidgetIdCounter()
+{
+    VuxRackWidget::resetIdCounter();
 }
 
 //==============================================================================

@@ -1,13 +1,13 @@
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 
-#include "control/ScriptPluginParameterListener.h"
-#include "engine/RackSpaceGraph.h"
-#include "engine/RackSpacePanel.h"
+#include "document/RackSpaceGraph.h"
+#include "document/RackSpacePanel.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "script/compiler/CallbackNames.h"
 #include "script/library/SystemFunctionRegistry.h"
 #include "script/runtime/FunctionGeneratorManager.h"
+#include "script/runtime/ScriptPluginParameterListener.h"
 #include "widgets/VuxRackWidget.h"
 
 
@@ -148,6 +148,11 @@ ScriptPluginParameterListener* RackSpace::getScriptParameterListener (juce::Audi
 {
     const auto found = scriptParameterListeners.find (processor);
     return found != scriptParameterListeners.end() ? found->second.get() : nullptr;
+}
+
+AudioProcessorGraph& RackSpace::getScriptGraph() const noexcept
+{
+    return getGraph();
 }
 
 void RackSpace::bindWidgetScriptCallbacks()

@@ -5,7 +5,7 @@
 #include "document/ShowFixture.h"
 
 #include "document/RackSpacePlayHead.h"
-#include "engine/BackgroundRackspace.h"
+#include "document/BackgroundRackspace.h"
 #include "engine/MetronomeClickSounds.h"
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 

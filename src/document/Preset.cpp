@@ -1,8 +1,8 @@
-#include "engine/Preset.h"
+#include "document/Preset.h"
 
 #include "document/ProgramChangeMap.h"
+#include "document/RackSpace.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
 #include "widgets/VuxRackWidget.h"
 
 #include <map>

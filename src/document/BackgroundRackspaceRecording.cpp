@@ -1,11 +1,11 @@
-#include "engine/BackgroundRackspace.h"
+#include "document/BackgroundRackspace.h"
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "document/MidiRecordingFeed.h"
 #include "document/RackSpaceManager.h"
 #include "internal/audio/IOAudioProcessor.h"
-#include "engine/MidiRecordingFeed.h"
 
 namespace vux
 {

@@ -6,8 +6,8 @@
 // the one the test run shares, or one of the test's own when none runs.
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/audio/GainLaw.h"
 #include "support/JackTestClient.h"

@@ -6,7 +6,7 @@
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
-#include "engine/BackgroundRackspace.h"
+#include "document/BackgroundRackspace.h"
 #include "support/JackTestClient.h"
 #include "support/JackRecording.h"
 #include "support/PrivateJackServer.h"

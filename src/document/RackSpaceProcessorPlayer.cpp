@@ -1,6 +1,6 @@
-#include "engine/RackSpaceProcessorPlayer.h"
+#include "document/RackSpaceProcessorPlayer.h"
 
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpaceGraph.h"
 
 namespace vux
 {

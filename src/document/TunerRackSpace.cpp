@@ -1,8 +1,8 @@
-#include "engine/TunerRackSpace.h"
+#include "document/TunerRackSpace.h"
 
 #include "app/Globals.h"
+#include "document/RackSpaceGraph.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpaceGraph.h"
 #include "internal/audio/PitchDetectorAudioProcessor.h"
 
 namespace vux

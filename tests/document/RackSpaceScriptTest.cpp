@@ -2,7 +2,7 @@
 // callbacks the rackspace fires itself, MIDI callbacks of its MIDI In blocks, rebinding when
 // handles and script flags change, blocks or widgets that go while a script names them, and
 // the built-in functions that take a block, each given every kind of block the rackspace has.
-#include "../document/ShowFixture.h"
+#include "ShowFixture.h"
 #include "../internal/midi/MidiBlockTestSupport.h"
 #include "../script/ScriptHostTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "control/ScriptPluginParameterListener.h"
+#include "script/runtime/ScriptPluginParameterListener.h"
 
 #include "script/runtime/RuntimeEngine.h"
 

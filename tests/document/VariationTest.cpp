@@ -1,6 +1,6 @@
 // Variations of a rackspace: unique names, storing and recalling widget values with the
 // widgets' variation flags, deletion and renaming, and the PRESET element.
-#include "../document/ShowFixture.h"
+#include "ShowFixture.h"
 
 namespace vux
 {

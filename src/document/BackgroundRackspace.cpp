@@ -1,10 +1,10 @@
-#include "engine/BackgroundRackspace.h"
+#include "document/BackgroundRackspace.h"
 
 #include "app/AppSettings.h"
+#include "document/MidiRecordingFeed.h"
+#include "document/RackSpaceGraph.h"
 #include "document/RackSpaceManager.h"
 #include "engine/MetronomeClickSounds.h"
-#include "engine/MidiRecordingFeed.h"
-#include "engine/RackSpaceGraph.h"
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 
 namespace vux

@@ -3,8 +3,9 @@
 #include "control/MIDIAssignmentTable.h"
 #include "control/MIDICodeSets.h"
 #include "control/OSCAddressHandler.h"
+#include "document/Preset.h"
 #include "engine/AudioProcessorGraph.h"
-#include "engine/Preset.h"
+#include "script/runtime/ScriptRackSpace.h"
 #include "script/runtime/VXScriptManager.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -51,6 +52,7 @@ class RackSpace : public juce::FileBasedDocument,
                   public juce::Timer,
                   public VXScriptManager,
                   public OSCAddressHandler,
+                  public ScriptRackSpace,
                   private juce::AsyncUpdater
 {
 public:
@@ -74,6 +76,10 @@ public:
         /** A node of the rackspace is about to be removed (or replaced). */
         virtual void nodeAboutToBeRemoved (RackSpace&, juce::uint32 /*nodeId*/) {}
     };
+
+    /** Numbers the widgets made from now on after the highest id a live widget holds, as a
+        show that is cleared or loaded wants. */
+    static void resetWidgetIdCounter();
 
     static void addDeletionListener (DeletionListener* listener);
     static void removeDeletionListener (DeletionListener* listener);
@@ -200,7 +206,7 @@ public:
         connections the new plug-in's channels allow. The new plug-in is made first: when it
         cannot be made, the old block stays as it was. A MIDI In block given a MIDI In
         description only changes its device (and the result is false). */
-    bool replaceNode (juce::uint32 nodeId, const PluginDescription& description);
+    bool replaceNode (juce::uint32 nodeId, const PluginDescription& description) override;
 
     /** Applies a bus layout to the block's processor and rewires it: audio connections are
         mapped through the buses to their new channels (MIDI ones stay), those that no longer
@@ -210,7 +216,7 @@ public:
 
     /** Bypass is suspension: a suspended block passes its inputs through. Message thread or
         script thread. */
-    void setNodeBypassed (juce::uint32 nodeId, bool bypassed);
+    void setNodeBypassed (juce::uint32 nodeId, bool bypassed) override;
 
     bool isNodeScriptEnabled (juce::uint32 nodeId) const;
     bool isNodeOSCEnabled (juce::uint32 nodeId) const;
@@ -267,13 +273,13 @@ public:
 
     IOAudioProcessor* getAudioInput() const noexcept      { return audioInput; }
     IOAudioProcessor* getAudioOutput() const noexcept     { return audioOutput; }
-    juce::uint32 getAudioInputNodeId() const noexcept     { return audioInputNodeId; }
-    juce::uint32 getAudioOutputNodeId() const noexcept    { return audioOutputNodeId; }
+    juce::uint32 getAudioInputNodeId() const noexcept override  { return audioInputNodeId; }
+    juce::uint32 getAudioOutputNodeId() const noexcept override { return audioOutputNodeId; }
     juce::uint32 getMidiInNodeId() const noexcept         { return midiInNodeId; }
 
     juce::OwnedArray<Preset>& getVariations() noexcept    { return variations; }
     const juce::OwnedArray<Preset>& getVariations() const noexcept { return variations; }
-    int getCurrentVariation() const noexcept              { return currentVariation; }
+    int getCurrentVariation() const noexcept override     { return currentVariation; }
     void setCurrentVariation (int index) noexcept         { currentVariation = index; }
 
     //==============================================================================
@@ -411,6 +417,10 @@ public:
     void* findWidgetForScript (const juce::String& handle) override;
     FunctionGeneratorManager* getFunctionGeneratorManager() override { return functionGenerators.get(); }
     RackSpace* getScriptRackSpace() override { return this; }
+
+    // ScriptRackSpace
+    AudioProcessorGraph& getScriptGraph() const noexcept override;
+    void selectVariationForScript (int index) override { selectVariation (index, true, false); }
 
     //==============================================================================
     // OSC.

@@ -4,7 +4,7 @@
 #include "document/ShowFixture.h"
 
 #include "app/NotificationNames.h"
-#include "engine/BackgroundRackspace.h"
+#include "document/BackgroundRackspace.h"
 #include "internal/audio/IOAudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

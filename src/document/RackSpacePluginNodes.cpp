@@ -1,14 +1,14 @@
 // The plug-in node operations of a rackspace: adding, connecting, copying and replacing
 // blocks, their bus layouts and bypass, the queries the wiring view draws with, and the
 // MIDI block device operations.
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "document/ProcessorElement.h"
 #include "document/RackSpaceElement.h"
+#include "document/RackSpaceGraph.h"
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpaceGraph.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
 #include "internal/midi/MIDIMessageReceiver.h"

@@ -1,8 +1,8 @@
-#include "engine/RackSpaceGraph.h"
+#include "document/RackSpaceGraph.h"
 
 #include "app/AppSettings.h"
+#include "document/BackgroundRackspace.h"
 #include "document/RackSpaceManager.h"
-#include "engine/BackgroundRackspace.h"
 #include "internal/audio/IOAudioProcessor.h"
 
 namespace vux
