@@ -3,8 +3,8 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "control/OSCSendQueue.h"
-#include "control/OSCServer.h"
+#include "osc/OSCSendQueue.h"
+#include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
 

@@ -1,8 +1,8 @@
 #include "control/RackSpaceOSCManager.h"
 
-#include "control/OSCArguments.h"
-#include "control/OSCPluginParameterListener.h"
-#include "control/OSCServer.h"
+#include "osc/OSCArguments.h"
+#include "osc/OSCPluginParameterListener.h"
+#include "osc/OSCServer.h"
 #include "engine/RackSpace.h"
 #include "widgets/VuxRackWidget.h"
 

@@ -1,7 +1,7 @@
 #include "document/ScriptShowBridge.h"
 
 #include "app/Globals.h"
-#include "control/OSCServer.h"
+#include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
 #include "engine/BackgroundRackspace.h"

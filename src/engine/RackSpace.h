@@ -2,7 +2,7 @@
 
 #include "control/MIDIAssignmentTable.h"
 #include "control/MIDICodeSets.h"
-#include "control/OSCAddressHandler.h"
+#include "osc/OSCAddressHandler.h"
 #include "engine/AudioProcessorGraph.h"
 #include "engine/Preset.h"
 #include "script/runtime/VXScriptManager.h"

@@ -1,7 +1,7 @@
 #include "widgets/VuxRackLabel.h"
 
 #include "app/Globals.h"
-#include "control/OSCServer.h"
+#include "osc/OSCServer.h"
 #include "engine/RackSpace.h"
 #include "widgets/DefaultLookAndFeel.h"
 
@@ -67,10 +67,7 @@ void VuxRackLabel::setValue (bool displayOnly, float value)
     }
 
     if (! displayOnly)
-    {
-        stampLastSetTime();
         sendValueToParameter (value);
-    }
 
     repaint();
 }

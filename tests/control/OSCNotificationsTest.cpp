@@ -4,7 +4,7 @@
 #include "OSCTestSupport.h"
 
 #include "app/NotificationNames.h"
-#include "control/OSCSendQueue.h"
+#include "osc/OSCSendQueue.h"
 #include "control/OSCUtils.h"
 #include "setlist/SetlistManager.h"
 

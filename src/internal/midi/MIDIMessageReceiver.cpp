@@ -5,7 +5,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "control/MidiInOSCAddresses.h"
+#include "internal/midi/MidiInOSCAddresses.h"
 #include "control/RackSpaceOSCManager.h"
 #include "control/RigManager.h"
 #include "document/RackSpaceManager.h"

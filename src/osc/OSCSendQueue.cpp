@@ -1,6 +1,6 @@
-#include "control/OSCSendQueue.h"
+#include "osc/OSCSendQueue.h"
 
-#include "control/OSCServer.h"
+#include "osc/OSCServer.h"
 
 #include <cerrno>
 #include <cstring>
