@@ -190,15 +190,4 @@ void OSCUtils::sendCurrentBPM (double bpm)
     OSCServer::getInstance().sendMessage (messageWith ("/CurrentBPM", (float) bpm));
 }
 
-void OSCUtils::sendMidiMessageAsOSC (const juce::MidiMessage& message, const juce::String& address,
-                                     const juce::String& host, int port)
-{
-    auto& server = OSCServer::getInstance();
-
-    if (server.isMuted() || ! server.isEnabled())
-        return;
-
-    OSCSendQueue::getInstance().pushBytes (address, message.getRawData(), message.getRawDataSize(), host, port);
-}
-
 } // namespace vux

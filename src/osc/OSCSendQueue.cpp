@@ -64,6 +64,17 @@ bool OSCSendQueue::pushBytes (const juce::String& address, const juce::uint8* by
     return write (givenHost, address, host, port, numBytes, [bytes] (int i) { return Argument::int32 (bytes[i]); });
 }
 
+void OSCSendQueue::sendMidiMessageAsOSC (const juce::uint8* bytes, int numBytes, const juce::String& address,
+                                         const juce::String& host, int port) noexcept
+{
+    auto& server = OSCServer::getInstance();
+
+    if (server.isMuted() || ! server.isEnabled())
+        return;
+
+    getInstance().pushBytes (address, bytes, numBytes, host, port);
+}
+
 template <typename ArgumentAt>
 bool OSCSendQueue::write (Destination destination, const juce::String& address, const juce::String& host, int port,
                           int numArguments, ArgumentAt argumentAt) noexcept
