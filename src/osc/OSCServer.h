@@ -28,9 +28,9 @@ namespace vux
     every interface only when the user has set a remote client elsewhere. A port that cannot
     be bound is logged; the next change of the settings tries again.
 
-    Every send goes to the remote client from the sending thread, through that thread's own
-    socket; nothing is sent while OSC is disabled or the server is muted (a show being
-    loaded or saved).
+    Every send leaves from the sending thread, through that thread's own socket, bound once
+    and used for every destination (the remote client, a widget's directed target); nothing
+    is sent while OSC is disabled or the server is muted (a show being loaded or saved).
 */
 class OSCServer : public OSCAddressHandler,
                   private juce::AsyncUpdater
