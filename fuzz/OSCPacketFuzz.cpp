@@ -6,8 +6,8 @@
 
 #include "FuzzSupport.h"
 
-#include "control/OSCPacketReader.h"
-#include "control/OSCServer.h"
+#include "osc/OSCPacketReader.h"
+#include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpacePanel.h"

@@ -4,7 +4,7 @@
 // to a knob of the current one of 50 rackspaces. Then "/h/GetValue" round trips to a
 // remote client on 127.0.0.1, as fast as they go and paced at 1,000 a second.
 #include "app/AppSettings.h"
-#include "control/OSCServer.h"
+#include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpacePanel.h"

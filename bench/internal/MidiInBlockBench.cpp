@@ -1,6 +1,6 @@
-// The MIDI IN block's cost per audio block: 100 device notes pass the collector, the routing
-// and the drain, beside the class library's own MIDI collector taking the same notes; and
-// the drain of 1,000 scheduled entries that fall due in one block.
+// The MIDI IN block's cost per audio block: 100 device notes that no control claimed pass the
+// collector, the routing and the drain, beside the class library's own MIDI collector taking
+// the same notes; and the drain of 1,000 scheduled entries that fall due in one block.
 #include "internal/midi/MIDIMessageReceiver.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -47,7 +47,7 @@ void BM_MidiInBlock (benchmark::State& state)
     for (auto _ : state)
     {
         for (const auto& note : notes[index])
-            block.getCollector().handleIncomingMidiMessage (device, note);
+            block.getCollector().handleIncomingMidiMessage (device, note, MidiControlDecision {});
 
         midi.clear();
         block.processBlock (audio, midi);

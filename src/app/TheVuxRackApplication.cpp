@@ -4,7 +4,7 @@
 #include "app/Globals.h"
 #include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"
-#include "control/OSCServer.h"
+#include "osc/OSCServer.h"
 #include "control/OSCUtils.h"
 #include "document/RackSpaceManager.h"
 #include "platform/SingleInstanceChannel.h"

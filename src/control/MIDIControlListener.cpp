@@ -58,6 +58,17 @@ bool MIDIControlListener::isAssigned (const juce::String& deviceName, const juce
     return codeSets != nullptr && codeSets->read().contains (deviceName, code);
 }
 
+MidiControlDecision MIDIControlListener::decide (const juce::String& deviceName, const juce::MidiMessage& message) const noexcept
+{
+    return { learning.load(), isAssigned (deviceName, message) };
+}
+
+int MIDIControlListener::getGlobalTranspose() const noexcept
+{
+    const auto* manager = RackSpaceManager::getInstance();
+    return manager != nullptr ? manager->getGlobalTranspose() : 0;
+}
+
 void MIDIControlListener::collectAssignments (const juce::String& kind, const MIDIAssignmentTable& table,
                                               juce::Array<AssignmentRow>& rows)
 {
@@ -117,6 +128,14 @@ bool MIDIControlListener::postSwitchCommand (std::function<void()> command)
 void MIDIControlListener::handleIncomingMidiMessage (const juce::String& sourceName, const juce::MidiMessage& received)
 {
     const auto message = received;
+    handleControl (sourceName, message);
+
+    // Decided once the control side has taken what is its own, as every block sees it.
+    blockInputs.dispatch (sourceName, message, decide (sourceName, message));
+}
+
+void MIDIControlListener::handleControl (const juce::String& sourceName, const juce::MidiMessage& message)
+{
     const auto deviceName = sourceName.isNotEmpty() ? sourceName : juce::String ("Unknown");
 
     notifyObservers (deviceName, message);

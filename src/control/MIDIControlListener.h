@@ -4,6 +4,8 @@
 #include "control/MIDIAssignmentTable.h"
 #include "control/MIDICodeSets.h"
 #include "control/MIDIControlListenerCallback.h"
+#include "midi/MidiBlockInputs.h"
+#include "midi/MidiBlockServices.h"
 #include "platform/MidiInputCallback.h"
 
 #include <juce_events/juce_events.h>
@@ -23,9 +25,10 @@ class MIDINoteTrackerCallback;
     activity light, the MIDI monitor, the rig manager window, the MIDI recorder), bank
     select, MIDI learn, program changes, the learned assignments of the active rackspace or,
     when none takes the message, the global MIDI commands, and last the held notes waiting
-    for their release. The MIDI IN blocks ask it, from the MIDI input and the audio thread,
-    whether a message is claimed by an assignment (isAssigned), and keep such messages out
-    of their graphs.
+    for their release. Then it hands the message, with its decision (learning, claimed by an
+    assignment), to the MIDI IN blocks registered for the device (getBlockInputs), which keep
+    claimed messages out of their graphs. For input that does not come from a device, and on
+    the audio thread, the blocks ask it through MidiBlockServices.
 
     It owns the table of the 39 global MIDI commands, the commands themselves and the learn
     state; each rackspace owns the table of its widgets and hands it over while it is active.
@@ -37,6 +40,7 @@ class MIDINoteTrackerCallback;
     thread, and dropped while an earlier such command is still waiting there.
 */
 class MIDIControlListener : public MidiInputCallback,
+                            public MidiBlockServices,
                             public juce::ActionListener,
                             private juce::AsyncUpdater
 {
@@ -69,6 +73,15 @@ public:
         learning, else a code of the global commands or of the active rackspace. Any thread,
         the audio thread included: no lock, no allocation. */
     bool isAssigned (const juce::String& deviceName, const juce::MidiMessage& message) const noexcept;
+
+    /** Learning, and isAssigned for the device. Any thread, like isAssigned. */
+    MidiControlDecision decide (const juce::String& deviceName, const juce::MidiMessage& message) const noexcept override;
+
+    /** The show's global transpose (0 while there is no show). Any thread. */
+    int getGlobalTranspose() const noexcept override;
+
+    /** The blocks that play what the devices send, handed each message after this listener. */
+    MidiBlockInputs& getBlockInputs() noexcept               { return blockInputs; }
 
     /** One row of the MIDI assignment viewer. */
     struct AssignmentRow
@@ -112,7 +125,7 @@ public:
     bool finishLearning();
 
     /** Any thread. */
-    bool isLearning() const noexcept                         { return learning.load(); }
+    bool isLearning() const noexcept override                { return learning.load(); }
     MIDIControlListenerCallback* getLearnTarget() const;
 
     /** A callback is going; it stops being the learn target. */
@@ -180,6 +193,7 @@ private:
         MIDIControlListenerCallback* pendingTarget = nullptr;
     };
 
+    void handleControl (const juce::String& deviceName, const juce::MidiMessage& message);
     void notifyObservers (const juce::String& deviceName, const juce::MidiMessage& message);
     bool handleBankSelect (const juce::MidiMessage& message);
     bool passesKindFilter (const juce::MidiMessage& message) const;
@@ -208,6 +222,8 @@ private:
     // The commands are filed in the tables above, so they go first.
     std::array<std::unique_ptr<GlobalMIDIListener>, numFixedGlobalListeners> fixedListeners;
     juce::OwnedArray<GlobalMIDIListener> songPartListeners;
+
+    MidiBlockInputs blockInputs;
 
     // Guarded by the MIDI callback lock, under which MIDI input is dispatched.
     std::map<juce::String, juce::Array<MIDINoteTrackerCallback*>> noteTrackers;

@@ -3,8 +3,8 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "control/OSCSendQueue.h"
-#include "control/OSCServer.h"
+#include "osc/OSCSendQueue.h"
+#include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
 
@@ -188,17 +188,6 @@ void OSCUtils::sendCurrentGlobalTranspose()
 void OSCUtils::sendCurrentBPM (double bpm)
 {
     OSCServer::getInstance().sendMessage (messageWith ("/CurrentBPM", (float) bpm));
-}
-
-void OSCUtils::sendMidiMessageAsOSC (const juce::MidiMessage& message, const juce::String& address,
-                                     const juce::String& host, int port)
-{
-    auto& server = OSCServer::getInstance();
-
-    if (server.isMuted() || ! server.isEnabled())
-        return;
-
-    OSCSendQueue::getInstance().pushBytes (address, message.getRawData(), message.getRawDataSize(), host, port);
 }
 
 } // namespace vux

@@ -13,8 +13,9 @@ namespace vux
     rackspace manager, the front panel and the song commands call the rest directly.
 
     Everything goes to the remote client through the OSC server, so nothing is sent while
-    OSC is disabled or the server is muted; only MIDI forwarded as OSC names a destination
-    of its own. Song, part and setlist names go out narrowed (narrow()).
+    OSC is disabled or the server is muted (MIDI forwarded as OSC, which names a destination
+    of its own, leaves through OSCSendQueue). Song, part and setlist names go out narrowed
+    (narrow()).
 */
 class OSCUtils : private juce::ActionListener
 {
@@ -35,11 +36,6 @@ public:
 
     /** "/CurrentBPM" (float32) with the tempo. Any thread but the audio thread. */
     static void sendCurrentBPM (double bpm);
-
-    /** One int32 per byte of the message to host:port. Any thread, the audio thread
-        included: it leaves from the send queue's thread. */
-    static void sendMidiMessageAsOSC (const juce::MidiMessage& message, const juce::String& address,
-                                      const juce::String& host, int port);
 
     /** "/NextSongName" and "/PrevSongName" as one bundle. */
     static void sendNextAndPreviousSongNames();

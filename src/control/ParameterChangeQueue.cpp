@@ -132,9 +132,9 @@ ParameterChangeQueue::~ParameterChangeQueue()
 }
 
 //==============================================================================
-void ParameterChangeQueue::push (int parameterIndex, float value) noexcept
+void ParameterChangeQueue::push (int parameterIndex, float value, juce::uint32 source) noexcept
 {
-    const Change change { nextOrder.fetch_add (1), parameterIndex, value };
+    const Change change { nextOrder.fetch_add (1), parameterIndex, value, source };
 
     if (! tryPushToRing (change))
         keepInSlot (change);
@@ -226,7 +226,8 @@ bool ParameterChangeQueue::collect()
             if (order > latest)
                 order -= orderMask + 1;
 
-            batch.push_back ({ order, index, valueInSlot (held) });
+            // The slot has no room for the source: the latest value counts as nobody's.
+            batch.push_back ({ order, index, valueInSlot (held), 0 });
         }
     }
 

@@ -41,11 +41,12 @@ public:
     static constexpr int defaultCapacity = 1024;
 
     /** Any thread; no lock, no allocation. A change of a parameter beyond the overflow slots
-        is lost when the ring is full. */
-    void push (int parameterIndex, float value) noexcept;
+        is lost when the ring is full. The source is an opaque tag handed on with the change;
+        a change kept in an overflow slot loses it (0 is handed instead). */
+    void push (int parameterIndex, float value, juce::uint32 source = 0) noexcept;
 
-    /** Message thread: hands every change waiting, oldest first, to fn (index, value), again
-        and again until none is left; returns how many were handed. */
+    /** Message thread: hands every change waiting, oldest first, to fn (index, value, source),
+        again and again until none is left; returns how many were handed. */
     template <typename Function>
     int drain (Function&& fn)
     {
@@ -59,7 +60,7 @@ public:
         for (int pass = 0; pass < maxPassesPerDrain && collect(); ++pass)
             for (const auto& change : batch)
             {
-                fn (change.index, change.value);
+                fn (change.index, change.value, change.source);
                 ++handed;
             }
 
@@ -87,6 +88,7 @@ private:
         juce::uint64 order = 0;
         int index = 0;
         float value = 0.0f;
+        juce::uint32 source = 0;
     };
 
     struct Cell

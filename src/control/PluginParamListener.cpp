@@ -114,7 +114,7 @@ bool PluginParamListener::isWatched (int parameterIndex) const noexcept
 void PluginParamListener::queueChange (int parameterIndex, float value) noexcept
 {
     if (pendingChanges != nullptr)
-        pendingChanges->push (parameterIndex, value);
+        pendingChanges->push (parameterIndex, value, PluginParamListenerCallback::getSourceOnThisThread());
 }
 
 void PluginParamListener::requestDelivery() noexcept
@@ -184,10 +184,10 @@ void PluginParamListener::handleAsyncUpdate()
         Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_PLUGIN_PARAMETER_TOUCHED);
 
     if (pendingChanges != nullptr)
-        pendingChanges->drain ([this] (int index, float value) { deliver (index, value); });
+        pendingChanges->drain ([this] (int index, float value, auto source) { deliver (index, value, source); });
 }
 
-void PluginParamListener::deliver (int parameterIndex, float value)
+void PluginParamListener::deliver (int parameterIndex, float value, PluginParamListenerCallback::Source source)
 {
     const auto found = watchedParameters.find (parameterIndex);
 
@@ -202,7 +202,7 @@ void PluginParamListener::deliver (int parameterIndex, float value)
         const auto still = watchedParameters.find (parameterIndex);
 
         if (still != watchedParameters.end() && still->second.contains (callback))
-            callback->parameterChanged (value);
+            callback->parameterChanged (value, source);
     }
 }
 

@@ -42,7 +42,8 @@ public:
 
     bool hasCallbacks() const noexcept                       { return ! watchedParameters.empty(); }
 
-    /** Appends a change to the queue; any thread, no lock, no allocation. */
+    /** Appends a change to the queue, tagged with the source of the calling thread's
+        changes (PluginParamListenerCallback::SendScope); any thread, no lock, no allocation. */
     void queueChange (int parameterIndex, float value) noexcept;
 
     /** Leaves the processor the block held; before the block's processor goes. */
@@ -73,7 +74,7 @@ private:
     void requestDelivery() noexcept;
     void publishWatchedParameters();
     bool isWatched (int parameterIndex) const noexcept;
-    void deliver (int parameterIndex, float value);
+    void deliver (int parameterIndex, float value, PluginParamListenerCallback::Source source);
 
     const juce::uint32 nodeId;
     RackSpace& rackSpace;

@@ -1,9 +1,9 @@
 #include "control/RackSpaceOSCManager.h"
 
-#include "control/OSCArguments.h"
-#include "control/OSCPluginParameterListener.h"
-#include "control/OSCServer.h"
 #include "document/RackSpace.h"
+#include "osc/OSCArguments.h"
+#include "osc/OSCPluginParameterListener.h"
+#include "osc/OSCServer.h"
 #include "widgets/VuxRackWidget.h"
 
 #include <cmath>

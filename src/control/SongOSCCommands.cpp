@@ -4,8 +4,8 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
-#include "control/OSCArguments.h"
-#include "control/OSCServer.h"
+#include "osc/OSCArguments.h"
+#include "osc/OSCServer.h"
 #include "control/OSCUtils.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"

@@ -2,8 +2,8 @@
 
 #include "control/MIDIAssignmentTable.h"
 #include "control/MIDICodeSets.h"
-#include "control/OSCAddressHandler.h"
 #include "document/Preset.h"
+#include "osc/OSCAddressHandler.h"
 #include "engine/AudioProcessorGraph.h"
 #include "script/runtime/ScriptRackSpace.h"
 #include "script/runtime/VXScriptManager.h"

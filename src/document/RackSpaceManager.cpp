@@ -6,7 +6,7 @@
 #include "app/GuardedXmlReader.h"
 #include "app/NotificationNames.h"
 #include "app/TapTempoDetector.h"
-#include "control/OSCServer.h"
+#include "osc/OSCServer.h"
 #include "control/OSCUtils.h"
 #include "document/BackgroundRackspace.h"
 #include "document/RackSpace.h"
@@ -30,6 +30,22 @@ std::atomic<RackSpaceManager*> processWideManager { nullptr };
 constexpr int maxRequiredChannels = 256;
 
 constexpr int audioInputNodeId = 1, audioOutputNodeId = 2;
+
+/** The show's current and global rackspaces, as the OSC server asks them before its own table. */
+struct ShowOSCDispatchTargets final : OSCDispatchTargets
+{
+    const OSCAddressHandler* getCurrentHandler() const override
+    {
+        auto* manager = processWideManager.load();
+        return manager != nullptr ? manager->getCurrentRackSpace (false) : nullptr;
+    }
+
+    const OSCAddressHandler* getGlobalHandler() const override
+    {
+        auto* manager = processWideManager.load();
+        return manager != nullptr ? manager->getGlobalRackSpace() : nullptr;
+    }
+};
 
 juce::PropertiesFile* userSettings()
 {
@@ -126,6 +142,9 @@ RackSpaceManager& RackSpaceManager::createInstance()
         // What the scripts reach of the show; lives as long.
         auto* bridge = std::make_unique<ScriptShowBridge> (*manager).release();
         ScriptShowServices::setCurrent (bridge);
+
+        // OSC reaches the show's rackspaces before the server's own addresses; lives as long.
+        OSCServer::setDispatchTargets (std::make_unique<ShowOSCDispatchTargets>().release());
     }
 
     return *processWideManager.load();

@@ -1,9 +1,9 @@
 #include "document/ScriptShowBridge.h"
 
 #include "app/Globals.h"
-#include "control/OSCServer.h"
 #include "document/BackgroundRackspace.h"
 #include "document/RackSpace.h"
+#include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
 #include "script/runtime/ExternalWidget.h"

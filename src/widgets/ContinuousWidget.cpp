@@ -25,10 +25,7 @@ void ContinuousWidget::setValue (bool displayOnly, float value)
     storeValue ((float) (slider.getValue() / 100.0));
 
     if (! displayOnly)
-    {
-        stampLastSetTime();
         sendValueToParameter (getValue());
-    }
 
     showValueInCaption();
 }
@@ -37,7 +34,6 @@ void ContinuousWidget::sliderValueChanged (juce::Slider*)
 {
     resetMIDIPickup();
     storeValue ((float) (slider.getValue() / 100.0));
-    stampLastSetTime();
     sendValueToParameter (getValue());
     showValueInCaption();
 }

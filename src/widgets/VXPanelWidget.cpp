@@ -35,10 +35,7 @@ void VXPanelWidget::setValue (bool displayOnly, float value)
     storeValue (value);
 
     if (getParamIndex() >= 0 && ! displayOnly)
-    {
-        stampLastSetTime();
         sendValueToParameter (value);
-    }
 
     setAlpha (0.1f + 0.9f * getValue());
     repaint();

@@ -54,10 +54,7 @@ void VuxRackButton::setValue (bool displayOnly, float value)
     storeValue (on ? 1.0f : 0.0f);
 
     if (! displayOnly)
-    {
-        stampLastSetTime();
         sendValueToParameter (getValue());
-    }
 
     showValueInCaption();
 }
@@ -68,7 +65,6 @@ void VuxRackButton::buttonClicked (juce::Button*)
     const auto on = ! button.getToggleState();
     button.setToggleState (on, juce::dontSendNotification);
     storeValue (on ? 1.0f : 0.0f);
-    stampLastSetTime();
     sendValueToParameter (getValue());
     showValueInCaption();
 }

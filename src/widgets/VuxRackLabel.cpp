@@ -1,8 +1,8 @@
 #include "widgets/VuxRackLabel.h"
 
 #include "app/Globals.h"
-#include "control/OSCServer.h"
 #include "document/RackSpace.h"
+#include "osc/OSCServer.h"
 #include "widgets/DefaultLookAndFeel.h"
 
 #include <juce_osc/juce_osc.h>
@@ -67,10 +67,7 @@ void VuxRackLabel::setValue (bool displayOnly, float value)
     }
 
     if (! displayOnly)
-    {
-        stampLastSetTime();
         sendValueToParameter (value);
-    }
 
     repaint();
 }

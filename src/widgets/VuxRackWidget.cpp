@@ -28,9 +28,6 @@ std::map<juce::uint32, VuxRackWidget*>& widgetsById()
 
 juce::uint32 idCounter = 0;
 
-juce::uint32 systemClock() { return juce::Time::getMillisecondCounter(); }
-std::atomic<VuxRackWidget::Clock> currentClock { systemClock };
-
 std::function<bool()>& editModeQuery()
 {
     static std::function<bool()> query;
@@ -191,16 +188,6 @@ void VuxRackWidget::takeIdFromFile (juce::uint32 id)
 juce::uint32 VuxRackWidget::getIdCounter() noexcept
 {
     return idCounter;
-}
-
-void VuxRackWidget::setClock (Clock clock) noexcept
-{
-    currentClock = clock != nullptr ? clock : systemClock;
-}
-
-juce::uint32 VuxRackWidget::now() noexcept
-{
-    return currentClock.load()();
 }
 
 bool VuxRackWidget::isFrontPanelInEditMode()

@@ -136,8 +136,10 @@ public:
         feedback, the hook and the binding. Any thread. */
     void sendValueToParameter (float value);
 
-    /** The bound parameter changed (the block's parameter listener). Message thread. */
-    void parameterChanged (float parameterValue) override;
+    /** The bound parameter changed (the block's parameter listener). The echo of the
+        widget's own send is dropped, whenever it comes; a change from anywhere else is shown
+        and passed on. Message thread. */
+    void parameterChanged (float parameterValue, Source source) override;
 
     /** Appends a value to the queue the message thread applies: below displayOnlyOffset it
         is set and sent, from there on only shown. Any thread. */
@@ -379,12 +381,6 @@ public:
     bool updateOnActivateRackspace = false;
 
     //==============================================================================
-    /** The millisecond counter echo suppression compares; tests answer it. */
-    using Clock = juce::uint32 (*)();
-    static void setClock (Clock clock) noexcept;
-    static juce::uint32 now() noexcept;
-
-    //==============================================================================
     /** Hands a tooltip to the kind's inner control. */
     virtual void setTooltip (const juce::String&) {}
 
@@ -409,9 +405,6 @@ protected:
     virtual float valueShownFor (float value) const     { return value; }
 
     void storeValue (float value) noexcept              { currentValue = value; }
-
-    /** The kinds call these around their own sends and user moves. */
-    void stampLastSetTime() noexcept                    { lastSetTime = now(); }
 
     virtual void captionChanged (const juce::String&) {}
     virtual void parameterIndexChanged() {}

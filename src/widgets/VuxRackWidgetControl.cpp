@@ -4,8 +4,8 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
-#include "app/OSCAddressValidation.h"
-#include "control/OSCServer.h"
+#include "osc/OSCAddressValidation.h"
+#include "osc/OSCServer.h"
 #include "control/RackSpaceOSCManager.h"
 #include "control/RigManager.h"
 #include "document/RackSpaceManager.h"
@@ -126,10 +126,7 @@ void VuxRackWidget::handleMIDIControlValue (float value)
     }
 
     if (paramIndex >= 0)
-    {
-        stampLastSetTime();
         sendValueToParameter (value);
-    }
     else if (! isLoadingShow())
     {
         sendOSCValue (value);
@@ -413,18 +410,14 @@ void VuxRackWidget::sendOSCValue (float value)
 
 void VuxRackWidget::sendDirectedOSC (float value)
 {
-    auto& server = OSCServer::getInstance();
-
-    // A target without a port, or an address that was never accepted, gets nothing.
-    if (! server.isEnabled() || server.isMuted() || directedOSCHost.isEmpty()
-        || ! juce::isPositiveAndNotGreaterThan (directedOSCPort, 65535) || directedOSCPort == 0
-        || ! validateOSCAddress (directedOSCAddressPattern, false))
+    // An address that was never accepted gets nothing. The server drops a target without a
+    // host or port, and sends the rest through the calling thread's own socket under its
+    // enabled and muted rules.
+    if (! validateOSCAddress (directedOSCAddressPattern, false))
         return;
 
-    juce::OSCSender sender;
-
-    if (sender.connect (directedOSCHost, directedOSCPort))
-        sender.send (juce::OSCMessage (juce::OSCAddressPattern (directedOSCAddressPattern), value));
+    OSCServer::getInstance().sendMessageTo (juce::OSCMessage (juce::OSCAddressPattern (directedOSCAddressPattern), value),
+                                            directedOSCHost, directedOSCPort);
 }
 
 void VuxRackWidget::sendOSCState()

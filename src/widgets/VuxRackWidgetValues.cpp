@@ -101,10 +101,7 @@ void VuxRackWidget::setWidgetValue (const juce::String& groupOrigin, float value
             propagateToGroup (value);
         }
         else
-        {
-            stampLastSetTime();
             sendValueToParameter (value);
-        }
     }
 
     storeValue (valueShownFor (value));
@@ -137,10 +134,16 @@ void VuxRackWidget::sendValueToParameter (float value)
         sendMIDIFeedback (direct);
     }
 
-    if (onValueChange != nullptr)
-        onValueChange (parameterValue);
+    {
+        // What the plug-in reports back while this runs is the echo of this widget's send.
+        const SendScope ownSend (*this);
 
-    sendToBinding (parameterValue);
+        if (onValueChange != nullptr)
+            onValueChange (parameterValue);
+
+        sendToBinding (parameterValue);
+    }
+
     --sendDepth;
 }
 
@@ -174,7 +177,7 @@ void VuxRackWidget::handToScript (float value)
         rackSpace->getScriptEngine().RunOnWidgetChange (address, (double) value);
 }
 
-void VuxRackWidget::parameterChanged (float parameterValue)
+void VuxRackWidget::parameterChanged (float parameterValue, Source source)
 {
     const int index = paramIndex;
 
@@ -185,13 +188,8 @@ void VuxRackWidget::parameterChanged (float parameterValue)
     auto* internal = dynamic_cast<InternalPlugin*> (target);
     const auto reportsAlways = internal != nullptr && index >= 0 && internal->wantsEveryParameterChange (index);
 
-    if (! reportsAlways)
-    {
-        if (now() - lastSetTime.load() < echoWindow)
-            return;
-
-        lastSetTime = 0;
-    }
+    if (! reportsAlways && source == getChangeSource())
+        return;
 
     if (isLoadingShow())
         return;

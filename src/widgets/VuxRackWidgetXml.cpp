@@ -3,7 +3,7 @@
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "app/OSCAddressValidation.h"
+#include "osc/OSCAddressValidation.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "widgets/WidgetFactory.h"

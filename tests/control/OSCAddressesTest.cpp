@@ -3,7 +3,7 @@
 // takes away. The plug-in is the real MDA ePiano.
 #include "OSCTestSupport.h"
 
-#include "control/OSCSendQueue.h"
+#include "osc/OSCSendQueue.h"
 #include "control/RackSpaceOSCManager.h"
 #include "plugins/HostedPluginSupport.h"
 

@@ -5,7 +5,7 @@
 
 #include "support/OSCPacket.h"
 
-#include "control/OSCPacketReader.h"
+#include "osc/OSCPacketReader.h"
 
 #include <thread>
 

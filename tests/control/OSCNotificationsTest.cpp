@@ -4,7 +4,7 @@
 #include "OSCTestSupport.h"
 
 #include "app/NotificationNames.h"
-#include "control/OSCSendQueue.h"
+#include "osc/OSCSendQueue.h"
 #include "control/OSCUtils.h"
 #include "setlist/SetlistManager.h"
 
@@ -191,13 +191,18 @@ TEST_F (OSCNotifications, MidiGoesOutAsOneInt32PerByteToItsOwnTarget)
     test::OscDump target;
     ASSERT_TRUE (target.isReady()) << "oscdump (liblo-tools) is needed";
 
-    OSCUtils::sendMidiMessageAsOSC (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), "/keys/out", "127.0.0.1", target.getPort());
+    const auto sendAsOSC = [&] (const juce::MidiMessage& message)
+    {
+        OSCSendQueue::sendMidiMessageAsOSC (message.getRawData(), message.getRawDataSize(), "/keys/out", "127.0.0.1", target.getPort());
+    };
+
+    sendAsOSC (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
     const juce::uint8 sysex[] { 0xf0, 0x43, 0x10, 0xf7 };
-    OSCUtils::sendMidiMessageAsOSC (juce::MidiMessage (sysex, 4), "/keys/out", "127.0.0.1", target.getPort());
+    sendAsOSC (juce::MidiMessage (sysex, 4));
 
     // Muted (a show being read): nothing, the forwarding included.
     OSCServer::getInstance().setMuted (true);
-    OSCUtils::sendMidiMessageAsOSC (juce::MidiMessage::noteOff (1, 60), "/keys/out", "127.0.0.1", target.getPort());
+    sendAsOSC (juce::MidiMessage::noteOff (1, 60));
     OSCServer::getInstance().setMuted (false);
 
     OSCSendQueue::getInstance().waitUntilSent();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../document/ShowFixture.h"
-#include "control/OSCServer.h"
+#include "osc/OSCServer.h"
 #include "support/LogCapture.h"
 #include "support/MessageLoop.h"
 #include "support/OscDump.h"

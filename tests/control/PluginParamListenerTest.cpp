@@ -4,8 +4,8 @@
 #include "engine/AllocationCounter.h"
 
 #include "app/NotificationNames.h"
-#include "control/OSCPluginParameterListener.h"
-#include "control/OSCServer.h"
+#include "osc/OSCPluginParameterListener.h"
+#include "osc/OSCServer.h"
 #include "control/PluginParamListenerManager.h"
 #include "script/runtime/ScriptPluginParameterListener.h"
 #include "script/runtime/RuntimeEngine.h"
@@ -45,15 +45,17 @@ struct LoggingCallback final : PluginParamListenerCallback
 {
     LoggingCallback (const char* callbackName, juce::StringArray& sharedLog) : name (callbackName), log (sharedLog) {}
 
-    void parameterChanged (float value) override
+    void parameterChanged (float value, Source source) override
     {
         log.add (name + " " + juce::String (value, 3));
         values.push_back (value);
+        sources.push_back (source);
     }
 
     juce::String name;
     juce::StringArray& log;
     std::vector<float> values;
+    std::vector<Source> sources;
 };
 
 struct PluginParamListeners : test::WidgetTest
@@ -85,6 +87,59 @@ TEST_F (PluginParamListeners, EveryBoundCallbackHearsEachChangeInBindingOrderOnc
 
     test::runPendingMessages();
     EXPECT_EQ (log, juce::StringArray ({ "a 0.250", "b 0.250" })) << "parameter 2 is not watched";
+}
+
+TEST_F (PluginParamListeners, EachChangeCarriesTheSourceOfTheSendThatCausedIt)
+{
+    LoggingCallback a ("a", log), b ("b", log);
+    listeners().addCallback (&a, nodeId, 0);
+    listeners().addCallback (&b, nodeId, 0);
+    ASSERT_NE (a.getChangeSource(), b.getChangeSource());
+    ASSERT_NE (a.getChangeSource(), PluginParamListenerCallback::fromPlugin);
+
+    const auto send = [this] (const PluginParamListenerCallback* sender, float value)
+    {
+        if (sender == nullptr)
+        {
+            processor->parameter (0).setValueNotifyingHost (value);
+            return;
+        }
+
+        const PluginParamListenerCallback::SendScope scope (*sender);
+        processor->parameter (0).setValueNotifyingHost (value);
+    };
+
+    send (&a, 0.1f);
+    send (nullptr, 0.2f);   // the plug-in itself, right after a's send
+    send (&b, 0.3f);
+    processor->updateHostDisplay();   // a general change outside any send
+
+    {
+        // Scopes nest; the innermost one is the source, and leaving it gives the outer one back.
+        const PluginParamListenerCallback::SendScope outer (a);
+        send (&b, 0.4f);
+        processor->parameter (0).setValueNotifyingHost (0.5f);
+    }
+
+    // The source is the reporting thread's own: a send scope elsewhere does not reach it.
+    {
+        const PluginParamListenerCallback::SendScope elsewhere (a);
+        std::thread other ([&] { processor->parameter (0).setValueNotifyingHost (0.6f); });
+        other.join();
+    }
+
+    test::runPendingMessages();
+    using Sources = std::vector<PluginParamListenerCallback::Source>;
+    const auto fromA = a.getChangeSource(), fromB = b.getChangeSource(), fromPlugin = PluginParamListenerCallback::fromPlugin;
+    const Sources expected { fromA, fromPlugin, fromB, fromPlugin, fromB, fromA, fromPlugin };
+    juce::StringArray expectedLog;
+
+    for (const auto* value : { "0.100", "0.200", "0.300", "0.300", "0.400", "0.500", "0.600" })
+        expectedLog.addArray ({ juce::String ("a ") + value, juce::String ("b ") + value });
+
+    EXPECT_EQ (log, expectedLog);
+    EXPECT_EQ (a.sources, expected);
+    EXPECT_EQ (b.sources, expected) << "every callback hears every change with its source";
 }
 
 TEST_F (PluginParamListeners, ChangesBeforeTheUpdateArriveEachInOrder)
@@ -149,7 +204,7 @@ TEST_F (PluginParamListeners, TenThousandChangesFromTheAudioThreadArriveInOrderW
     struct Counting final : PluginParamListenerCallback
     {
         explicit Counting (std::atomic<int>& n) : deliveredCount (n) {}
-        void parameterChanged (float) override { ++deliveredCount; }
+        void parameterChanged (float, Source) override { ++deliveredCount; }
         std::atomic<int>& deliveredCount;
     } counter (delivered);
 
@@ -245,10 +300,7 @@ TEST_F (PluginParamListeners, UnderOSCControlEveryChangeIsSentToTheClientOffTheR
 {
     test::OscDump dump;
     ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
-    settings().setValue ("OSCEnabled", true);
-    settings().setValue ("OSCRemoteClientIPAddress", "127.0.0.1");
-    settings().setValue ("OSCRemoteClientListeningPort", dump.getPort());
-    OSCServer::getInstance().applySettings();
+    sendOSCTo (dump.getPort());
 
     {
         OSCPluginParameterListener osc (*processor, "/Synth/SetParam");
@@ -262,8 +314,7 @@ TEST_F (PluginParamListeners, UnderOSCControlEveryChangeIsSentToTheClientOffTheR
         ASSERT_TRUE (test::dispatchUntil ([&] { return dump.getMessages().size() >= 3; }));
     }
 
-    settings().setValue ("OSCEnabled", false);
-    OSCServer::getInstance().applySettings();
+    sendOSCTo (dump.getPort(), false);
 
     EXPECT_EQ (dump.getMessages(), juce::StringArray ({ "/Synth/SetParam if 1 0.500000", "/Synth/SetParam if 1 0.250000",
                                                         "/Synth/SetParam if 1 0.500000" }));

@@ -76,7 +76,7 @@ struct RackSpaceScript : test::ShowFixture
     /** A message from a device through the block, and what the block sends on. */
     static juce::String play (MIDIMessageReceiver& receiver, const juce::MidiMessage& message)
     {
-        receiver.getCollector().handleIncomingMidiMessage ("dev", message.withTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001));
+        test::playFromDevice (receiver, "dev", message);
         juce::AudioBuffer<float> audio (0, 256);
         juce::MidiBuffer midi;
         receiver.processBlock (audio, midi);

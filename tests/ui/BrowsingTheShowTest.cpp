@@ -1,7 +1,7 @@
 // Looking around the program, without changing anything, leaves the show unchanged: the quit
 // prompt must not ask to save what the user only browsed.
 #include "document/RackSpaceManager.h"
-#include "engine/RackSpace.h"
+#include "document/RackSpace.h"
 #include "support/MainWindowFixture.h"
 #include "support/MessageLoop.h"
 #include "ui/commands/CommandIDs.h"

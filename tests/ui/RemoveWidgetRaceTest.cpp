@@ -4,7 +4,7 @@
 // script thread. Nothing may reach a deleted widget (the sanitized suite watches this run).
 #include "../control/MIDIControlTestFixture.h"
 
-#include "control/OSCServer.h"
+#include "osc/OSCServer.h"
 #include "support/OscDump.h"
 #include "ui/panel/RackUnit.h"
 #include "ui/panel/RackView.h"

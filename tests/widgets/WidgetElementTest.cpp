@@ -194,7 +194,6 @@ TEST_F (WidgetElement, AShowWithABoundKnobSavesLoadsAndSavesTheSame)
     slider.setWidgetValue ({}, 0.7f);
     test::addWidget (rackSpace, VuxRackWidget::labelType);
     test::addWidget (rackSpace, VuxRackWidget::panelType);
-    advanceClock (1000);
     parameterOf (piano, 3).setValueNotifyingHost (0.3f); // the plug-in moves the slider's parameter
     test::dispatchUntil ([&] { return slider.getValue() == 0.3f; }, 2000);
     ASSERT_NEAR (parameterOf (piano, 2).getValue(), 0.4f, 1.0e-6f);

@@ -314,7 +314,6 @@ TEST_F (WidgetKinds, ADeletedWidgetLeavesNothingBehind)
     EXPECT_EQ (part->snapshot->values[0].widget, &other);
 
     // The block's parameter changes still reach the widget left, and only it.
-    advanceClock (1000);
     parameterOf (gain, 1).setValueNotifyingHost (0.25f);
     ASSERT_TRUE (dispatchUntil ([&] { return other.getValue() == 0.25f; }, 5000));
     parameterOf (gain, 0).setValueNotifyingHost (0.75f);

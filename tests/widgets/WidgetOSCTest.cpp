@@ -2,9 +2,13 @@
 // remote client and to a directed target, seen by the real oscdump on 127.0.0.1.
 #include "WidgetTestFixture.h"
 
-#include "control/OSCServer.h"
+#include "osc/OSCPacketReader.h"
+#include "osc/OSCServer.h"
 #include "support/OscDump.h"
 #include "widgets/VuxRackLabel.h"
+
+#include <set>
+#include <thread>
 
 namespace vux
 {
@@ -15,10 +19,7 @@ struct WidgetOSC : test::WidgetTest
     /** OSC on, the remote client being a dump on 127.0.0.1. */
     void sendTo (const test::OscDump& dump, bool enabled = true)
     {
-        settings().setValue ("OSCEnabled", enabled);
-        settings().setValue ("OSCRemoteClientIPAddress", "127.0.0.1");
-        settings().setValue ("OSCRemoteClientListeningPort", dump.getPort());
-        OSCServer::getInstance().applySettings();
+        sendOSCTo (dump.getPort(), enabled);
     }
 
     ~WidgetOSC() override
@@ -98,6 +99,93 @@ TEST_F (WidgetOSC, TheDirectedTargetGetsItsOwnAddressWhenItHasAPort)
     knob.setWidgetValue ({}, 0.75f);
     ASSERT_TRUE (target.sync());
     EXPECT_EQ (target.getMessages().size(), 1);
+}
+
+/** A UDP port on 127.0.0.1 that notes, of every datagram, the sender's port and the
+    addresses of the OSC messages in it. */
+class PortWatcher
+{
+public:
+    PortWatcher()                   { socket.bindToPort (0, "127.0.0.1"); }
+    int getPort() const             { return socket.getBoundPort(); }
+
+    struct Datagram
+    {
+        int senderPort = 0;
+        juce::StringArray addresses;
+    };
+
+    /** The next datagram, or one with no addresses after 5 s. */
+    Datagram next()
+    {
+        Datagram datagram;
+        char buffer[2048];
+        juce::String senderIP;
+
+        if (socket.waitUntilReady (true, 5000) != 1)
+            return datagram;
+
+        const auto size = socket.read (buffer, (int) sizeof (buffer), false, senderIP, datagram.senderPort);
+        std::vector<juce::OSCMessage> messages;
+
+        if (size > 0 && OSCPacketReader::read (buffer, (size_t) size, messages).wasOk())
+            for (const auto& message : messages)
+                datagram.addresses.add (message.getAddressPattern().toString());
+
+        return datagram;
+    }
+
+private:
+    juce::DatagramSocket socket { false };
+};
+
+TEST_F (WidgetOSC, DirectedValuesLeaveThroughTheSendingThreadsOwnSocketAsTheClientsDo)
+{
+    PortWatcher client, target;
+    ASSERT_GT (client.getPort(), 0);
+    ASSERT_GT (target.getPort(), 0);
+    sendOSCTo (client.getPort());
+
+    auto& knob = test::addWidget (rackSpace);
+    knob.setWidgetHandle ("Knob1");
+    ASSERT_TRUE (knob.setEnableOSC (true));
+    ASSERT_TRUE (knob.setDirectedOSCAddressPattern ("/my/addr"));
+    ASSERT_TRUE (knob.setDirectedOSCIPAddressAndPort ("127.0.0.1:" + juce::String (target.getPort())));
+    knob.setEnableDirectedOSC (true);
+
+    // Each value goes to the client as a bundle, then to the target; from one thread all of
+    // them leave from one port, whichever destination comes next.
+    const auto sendThree = [&]
+    {
+        for (const auto value : { 0.25f, 0.5f, 0.75f })
+            knob.setWidgetValue ({}, value);
+    };
+
+    const auto expectOnePort = [&] (const char* thread)
+    {
+        std::set<int> ports;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto toClient = client.next();
+            const auto toTarget = target.next();
+            EXPECT_EQ (toClient.addresses, juce::StringArray ("/Knob1/SetValue", "/Knob1Name")) << thread;
+            EXPECT_EQ (toTarget.addresses, juce::StringArray ("/my/addr")) << thread;
+            ports.insert (toClient.senderPort);
+            ports.insert (toTarget.senderPort);
+        }
+
+        EXPECT_EQ (ports.size(), 1u) << thread << ": one socket for every value and both destinations";
+        return *ports.begin();
+    };
+
+    sendThree();
+    const auto messageThreadPort = expectOnePort ("message thread");
+
+    std::thread other (sendThree);
+    other.join();
+    const auto otherThreadPort = expectOnePort ("another thread");
+    EXPECT_NE (otherThreadPort, messageThreadPort) << "threads share no socket";
 }
 
 TEST_F (WidgetOSC, TargetTextsAreCheckedAndABadOneSwitchesDirectedSendingOff)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../document/ShowFixture.h"
+#include "osc/OSCServer.h"
 #include "plugins/HostedPluginSupport.h"
 #include "plugins/PluginServices.h"
 #include "support/AppProcess.h"
@@ -13,21 +14,13 @@
 namespace vux::test
 {
 
-/** The one show of the test process, with the application's look-and-feel installed, an
-    injected millisecond clock for echo suppression, and helpers that put real blocks into
-    its first rackspace. */
+/** The one show of the test process, with the application's look-and-feel installed, and
+    helpers that put real blocks into its first rackspace. */
 struct WidgetTest : ShowFixture
 {
     WidgetTest()
     {
         juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel());
-        clockNow = 100000;
-        VuxRackWidget::setClock ([] { return clockNow.load(); });
-    }
-
-    ~WidgetTest() override
-    {
-        VuxRackWidget::setClock (nullptr);
     }
 
     static DefaultLookAndFeel& lookAndFeel()
@@ -36,10 +29,15 @@ struct WidgetTest : ShowFixture
         return instance;
     }
 
-    static inline std::atomic<juce::uint32> clockNow { 0 };
-
-    /** Moves the injected clock on. */
-    static void advanceClock (juce::uint32 milliseconds) { clockNow += milliseconds; }
+    /** OSC on or off, the remote client listening on 127.0.0.1 at the port, applied as the
+        options page applies it. */
+    static void sendOSCTo (int clientPort, bool enabled = true)
+    {
+        settings().setValue ("OSCEnabled", enabled);
+        settings().setValue ("OSCRemoteClientIPAddress", "127.0.0.1");
+        settings().setValue ("OSCRemoteClientListeningPort", clientPort);
+        OSCServer::getInstance().applySettings();
+    }
 
     /** The MDA ePiano (LV2) as a block of the rackspace; 0 when it is not installed. */
     juce::uint32 addEPiano() { return addLv2Block (rackSpace, mdaEPiano); }

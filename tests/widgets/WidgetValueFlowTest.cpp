@@ -8,6 +8,7 @@
 #include "script/runtime/ScriptAssembler.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "script/runtime/Opcode.h"
+#include "support/OscDump.h"
 
 #include <thread>
 
@@ -91,8 +92,7 @@ TEST_F (WidgetOnPlugin, ValuesReachTheParameterThroughTheRangeAndComeBack)
     EXPECT_NEAR (parameter.getValue(), 0.4f, 1.0e-6f) << "0.5 sends 0.4";
     EXPECT_FLOAT_EQ (knob.getValue(), 0.5f);
 
-    // The plug-in changes the parameter itself, well after the widget's own send.
-    advanceClock (500);
+    // The plug-in changes the parameter itself.
     parameter.setValueNotifyingHost (0.3f);
     ASSERT_TRUE (dispatchUntil ([&] { return std::abs (knob.getValue() - 0.25f) < 1.0e-4f; }, 5000));
     EXPECT_NEAR (parameter.getValue(), 0.3f, 1.0e-6f) << "a parameter change is never sent back";
@@ -102,26 +102,50 @@ TEST_F (WidgetOnPlugin, ValuesReachTheParameterThroughTheRangeAndComeBack)
     EXPECT_NEAR (parameter.getValue(), 0.5f, 1.0e-6f) << "inverted, 0.25 sends 0.5";
 }
 
-TEST_F (WidgetOnPlugin, TheEchoOfAnOwnSendIsIgnoredForItsWindow)
+TEST_F (WidgetOnPlugin, TheEchoOfAnOwnSendIsIgnoredAndThePluginsOwnChangeRightAfterItIsNot)
 {
     auto& knob = addBoundWidget (piano, 0);
+    auto& other = addBoundWidget (piano, 0);
     auto& parameter = parameterOf (piano, 0);
 
+    // What the widget passes on (to OSC, the script and MIDI feedback alike) shows at the
+    // remote client.
+    test::OscDump client;
+    ASSERT_TRUE (client.isReady()) << "oscdump (liblo-tools) is needed";
+    sendOSCTo (client.getPort());
+    knob.setWidgetHandle ("Knob1");
+    ASSERT_TRUE (knob.setEnableOSC (true));
+
+    const auto passedOn = [&]
+    {
+        EXPECT_TRUE (client.sync());
+        juce::StringArray values;
+
+        for (const auto& message : client.getMessages())
+            if (message.startsWith ("/Knob1/SetValue f "))
+                values.add (message.fromLastOccurrenceOf (" ", false, false));
+
+        return values;
+    };
+
+    // The widget moves, and before the message thread has delivered the echo of that move,
+    // the plug-in moves the parameter itself (a preset, its own editor, a modulation).
     knob.setWidgetValue ({}, 0.5f);
-    runPendingMessages();
-    EXPECT_FLOAT_EQ (knob.getValue(), 0.5f) << "its own send, reported back, changes nothing";
-
-    advanceClock (100);
-    parameter.setValueNotifyingHost (0.1f);
-    runPendingMessages();
-    EXPECT_FLOAT_EQ (knob.getValue(), 0.5f) << "100 ms after the send: an echo";
-
-    advanceClock (100);
     parameter.setValueNotifyingHost (0.2f);
-    ASSERT_TRUE (dispatchUntil ([&] { return knob.getValue() == 0.2f; }, 5000)) << "200 ms after: the plug-in's own change";
+    ASSERT_TRUE (dispatchUntil ([&] { return knob.getValue() == 0.2f; }, 5000)) << "the plug-in's own change arrives";
+    EXPECT_FLOAT_EQ (other.getValue(), 0.2f);
+    EXPECT_EQ (passedOn(), juce::StringArray ({ "0.500000", "0.200000" })) << "the echo of 0.5 is not passed on again";
+
+    knob.setWidgetValue ({}, 0.8f);
+    runPendingMessages();
+    EXPECT_FLOAT_EQ (knob.getValue(), 0.8f) << "its own send, reported back, changes nothing";
+    EXPECT_FLOAT_EQ (other.getValue(), 0.8f) << "another widget on the parameter hears the move";
+    EXPECT_EQ (passedOn(), juce::StringArray ({ "0.500000", "0.200000", "0.800000" }));
 
     parameter.setValueNotifyingHost (0.7f);
-    ASSERT_TRUE (dispatchUntil ([&] { return knob.getValue() == 0.7f; }, 5000)) << "and the one after it too";
+    ASSERT_TRUE (dispatchUntil ([&] { return knob.getValue() == 0.7f; }, 5000)) << "and the plug-in's next change too";
+
+    sendOSCTo (client.getPort(), false);
 }
 
 TEST_F (WidgetOnPlugin, QueuedValuesCollapseIntoTheLastAndMarkedOnesAreOnlyShown)
@@ -214,7 +238,6 @@ TEST_F (WidgetOnPlugin, AGroupOfThreeSetsEachParameterOnceThroughItsOwnBinding)
 
     // A change the plug-in makes to one member's parameter moves the others.
     changes.counts.clear();
-    advanceClock (1000);
     parameterOf (piano, 2).setValueNotifyingHost (0.6f);
     ASSERT_TRUE (dispatchUntil ([&] { return a.getValue() == 0.6f && b.getValue() == 0.6f; }, 5000));
     EXPECT_EQ (changes.count (0), 1);

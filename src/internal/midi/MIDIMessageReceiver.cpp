@@ -5,7 +5,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "control/MidiInOSCAddresses.h"
+#include "internal/midi/MidiInOSCAddresses.h"
 #include "control/RackSpaceOSCManager.h"
 #include "control/RigManager.h"
 #include "document/RackSpace.h"
@@ -103,7 +103,7 @@ bool isDottedQuad (const juce::String& text)
 
 //==============================================================================
 MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& deviceNameToUse)
-    : collector (*this), deviceName (deviceNameToUse)
+    : collector (*this, Globals::getInstance().getMidiControlListener()), deviceName (deviceNameToUse)
 {
     for (size_t channel = 0; channel < channelOutput.size(); ++channel)
         channelOutput[channel] = (int) channel + 1;
@@ -323,7 +323,7 @@ void MIDIMessageReceiver::connectMidiInput()
             registeredInput = deviceName;
 
         if (registeredInput.has_value())
-            globals.getAudioDeviceManager().addMidiInputCallback (*registeredInput, &collector);
+            globals.getMidiControlListener().getBlockInputs().add (*registeredInput, &collector);
     }
 
     listening = true;
@@ -420,7 +420,7 @@ void MIDIMessageReceiver::unregisterInput()
     if (! registeredInput.has_value())
         return;
 
-    Globals::getInstance().getAudioDeviceManager().removeMidiInputCallback (*registeredInput, &collector);
+    Globals::getInstance().getMidiControlListener().getBlockInputs().remove (*registeredInput, &collector);
     registeredInput.reset();
 }
 

@@ -1,9 +1,8 @@
 #include "internal/midi/MyMidiMessageCollector.h"
 
-#include "app/Globals.h"
-#include "control/OSCUtils.h"
-#include "internal/midi/MidiBlockShowServices.h"
 #include "internal/midi/MIDIMessageReceiver.h"
+#include "osc/OSCSendQueue.h"
+#include "osc/OSCServer.h"
 
 namespace vux
 {
@@ -13,17 +12,6 @@ const juce::String MyMidiMessageCollector::unknownSource ("UNKNOWN");
 namespace
 {
 constexpr size_t reservedQueueBytes = 8192;
-
-MIDIControlListener& controlListener()
-{
-    return Globals::getInstance().getMidiControlListener();
-}
-
-int globalTranspose() noexcept
-{
-    const auto* show = MidiBlockShowServices::getCurrent();
-    return show != nullptr ? show->getGlobalTranspose() : 0;
-}
 } // namespace
 
 /** Routed messages from any thread but the audio thread: queued with their time. */
@@ -51,8 +39,9 @@ private:
 };
 
 //==============================================================================
-MyMidiMessageCollector::MyMidiMessageCollector (MIDIMessageReceiver& ownerToUse)
+MyMidiMessageCollector::MyMidiMessageCollector (MIDIMessageReceiver& ownerToUse, const MidiBlockServices& servicesToUse)
     : owner (ownerToUse),
+      services (servicesToUse),
       scheduledSource (findSource ({}, true)),
       sourcelessInput (findSource (unknownSource, true))
 {
@@ -86,14 +75,11 @@ void MyMidiMessageCollector::reset (double newSampleRate)
 }
 
 //==============================================================================
-void MyMidiMessageCollector::handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message)
+void MyMidiMessageCollector::handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message,
+                                                        const MidiControlDecision& decision)
 {
-    auto& listener = controlListener();
-
     // What a learned control or a Block switch takes goes no further.
-    if (! listener.isLearning()
-        && ! listener.isAssigned (deviceName.isNotEmpty() ? deviceName : owner.deviceName, message)
-        && ! owner.scriptCallbacks.ProcessMidiMessage (message))
+    if (! decision.isClaimed() && ! owner.scriptCallbacks.ProcessMidiMessage (message))
         processIncomingMessage (message, true, deviceName, false);
 
     // Every message from the device reaches the open editor: the split learns from it and
@@ -119,9 +105,8 @@ void MyMidiMessageCollector::showInEditor (const juce::MidiMessage& message)
 
 void MyMidiMessageCollector::addMessageToQueue (const juce::MidiMessage& message)
 {
-    auto& listener = controlListener();
-
-    if (listener.isLearning() || listener.isAssigned (unknownSource, message) || owner.scriptCallbacks.ProcessMidiMessage (message))
+    // No device, so the control side never saw it: its decision is asked for here.
+    if (services.decide (unknownSource, message).isClaimed() || owner.scriptCallbacks.ProcessMidiMessage (message))
         return;
 
     processIncomingMessage (message, true, unknownSource, false);
@@ -288,7 +273,7 @@ std::optional<MyMidiMessageCollector::RoutedNote> MyMidiMessageCollector::routeN
     if (velocity < owner.minNoteVelocity.load() || velocity > owner.maxNoteVelocity.load())
         return std::nullopt;
 
-    const auto transposed = note + owner.transpose.load() + globalTranspose();
+    const auto transposed = note + owner.transpose.load() + services.getGlobalTranspose();
 
     if (! juce::isPositiveAndBelow (transposed, 128))
         return std::nullopt;
@@ -301,7 +286,7 @@ std::optional<int> MyMidiMessageCollector::routeReleasedNote (int note) const no
     if (note < owner.minNote.load() || note > owner.maxNote.load())
         return std::nullopt;
 
-    const auto transposed = note + owner.transpose.load() + globalTranspose();
+    const auto transposed = note + owner.transpose.load() + services.getGlobalTranspose();
 
     if (! juce::isPositiveAndBelow (transposed, 128))
         return std::nullopt;
@@ -356,7 +341,7 @@ void MyMidiMessageCollector::emitNote (int status, int note, int velocity, MonoN
 void MyMidiMessageCollector::forward (const juce::uint8* data, int size, MonoNoteFilter::Target& output)
 {
     if (owner.oscPatchbay.load())
-        OSCUtils::sendMidiMessageAsOSC (juce::MidiMessage (data, size), owner.oscAddressPattern, owner.oscTargetIp, owner.oscTargetPort);
+        OSCSendQueue::sendMidiMessageAsOSC (data, size, owner.oscAddressPattern, owner.oscTargetIp, owner.oscTargetPort);
     else
         output.queue (data, size);
 }
@@ -452,7 +437,6 @@ void MyMidiMessageCollector::takeDueEntries (MidiBufferAppender& appender, int n
     if (! sl.isLocked())
         return;
 
-    auto& listener = controlListener();
     BlockOutput output (appender, numSamples - 1);
     MidiMessagePriorityQueue::Entry entry;
 
@@ -464,7 +448,7 @@ void MyMidiMessageCollector::takeDueEntries (MidiBufferAppender& appender, int n
             continue;
         }
 
-        if (listener.isLearning() || isTakenByScript (entry) || entry.flag == MIDIMessageReceiver::scheduledRefusedProgramChange)
+        if (services.isLearning() || isTakenByScript (entry) || entry.flag == MIDIMessageReceiver::scheduledRefusedProgramChange)
             continue;
 
         // Program changes met the program-change policy when they were scheduled; sourceless

@@ -4,7 +4,8 @@
 #include "internal/midi/MidiMessagePriorityQueue.h"
 #include "internal/midi/MonoNoteFilter.h"
 #include "internal/midi/MultiChannelMidiEventTracker.h"
-#include "platform/MidiInputCallback.h"
+#include "midi/MidiBlockInput.h"
+#include "midi/MidiBlockServices.h"
 
 #include <array>
 #include <map>
@@ -18,9 +19,10 @@ namespace vux
 class MIDIMessageReceiver;
 
 /** The input stage of a MIDI IN block: it takes messages from the block's device(s) and
-    from every other source, lets the MIDI control listener and the block's Block switches
-    take what is theirs, routes the rest, and queues the result for the block's next audio
-    block.
+    from every other source, leaves what the MIDI control side claimed (its decision comes
+    with each device message; for other input the block's services make it), lets the
+    block's Block switches take what is theirs, routes the rest, and queues the result for
+    the block's next audio block.
 
     The routing: per source channel an output channel (or none: the channel is blocked),
     the keyboard split, the velocity window, transposition (the block's and the show's),
@@ -41,10 +43,10 @@ class MIDIMessageReceiver;
     wait for the next block. Queued messages wait under a lock of their own that the audio
     thread also only tries.
 */
-class MyMidiMessageCollector : public MidiInputCallback
+class MyMidiMessageCollector : public MidiBlockInput
 {
 public:
-    explicit MyMidiMessageCollector (MIDIMessageReceiver& owner);
+    MyMidiMessageCollector (MIDIMessageReceiver& owner, const MidiBlockServices& services);
     ~MyMidiMessageCollector() override;
 
     /** The device name of every message that did not come from a MIDI input. */
@@ -53,8 +55,9 @@ public:
     /** Forgets what is queued and restarts the timing at this sample rate. */
     void reset (double sampleRate);
 
-    /** Device input (MIDI input thread). */
-    void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message) override;
+    /** Device input with the control side's decision about it (MIDI input thread). */
+    void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message,
+                                    const MidiControlDecision& decision) override;
 
     /** Sourceless input ("UNKNOWN"): OSC, the block's reset, the keyboard. */
     void addMessageToQueue (const juce::MidiMessage& message);
@@ -136,6 +139,7 @@ private:
     bool isTakenByScript (const MidiMessagePriorityQueue::Entry& entry);
 
     MIDIMessageReceiver& owner;
+    const MidiBlockServices& services;
 
     juce::CriticalSection routingLock;
     std::map<juce::String, std::unique_ptr<SourceState>> noteTrackers;

@@ -1,8 +1,8 @@
 #include "ui/options/OptionsOSC.h"
 
 #include "app/AppSettings.h"
-#include "app/OSCAddressValidation.h"
-#include "control/OSCServer.h"
+#include "osc/OSCAddressValidation.h"
+#include "osc/OSCServer.h"
 #include "ui/options/OptionsPageStyle.h"
 
 namespace vux

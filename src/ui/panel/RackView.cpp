@@ -2,7 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
-#include "control/OSCServer.h"
+#include "osc/OSCServer.h"
 #include "control/OSCUtils.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"

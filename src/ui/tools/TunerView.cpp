@@ -3,7 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "control/OSCServer.h"
+#include "osc/OSCServer.h"
 #include "control/RackSpaceOSCCommands.h"
 #include "document/RackSpaceManager.h"
 #include "document/TunerRackSpace.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Globals.h"
+#include "control/MIDIControlListener.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "platform/MidiDevices.h"
 
@@ -74,6 +75,14 @@ inline float noteValue (int note)          { return (float) note / 127.0f; }
 inline float velocityValue (int velocity)  { return (float) (velocity - 1) / 126.0f; }
 inline float transposeValue (int semitones) { return (float) semitones / 100.0f + 0.5f; }
 
+/** A message from a device into the block, as the MIDI control listener hands it over with
+    its decision. */
+inline void playFromDevice (MIDIMessageReceiver& block, const juce::String& device, const juce::MidiMessage& message)
+{
+    const auto stamped = message.withTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+    block.getCollector().handleIncomingMidiMessage (device, stamped, Globals::getInstance().getMidiControlListener().decide (device, stamped));
+}
+
 /** A MIDI IN block prepared at 48 kHz and 256 frames, whose blocks the test runs on its own
     thread as the audio thread would. */
 struct MidiInBlock
@@ -83,11 +92,7 @@ struct MidiInBlock
         block.prepareToPlay (48000.0, 256);
     }
 
-    /** A message from a device, as the device manager hands it over. */
-    void play (const juce::String& device, const juce::MidiMessage& message)
-    {
-        block.getCollector().handleIncomingMidiMessage (device, message.withTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001));
-    }
+    void play (const juce::String& device, const juce::MidiMessage& message) { playFromDevice (block, device, message); }
 
     void set (int parameter, float value) { block.setParameterValue (parameter, value); }
 

@@ -3,6 +3,7 @@
 // a JACK client of the test, chosen as the program's audio device).
 #include "MidiBlockTestSupport.h"
 
+#include "control/MIDIControlListener.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
@@ -36,6 +37,10 @@ TEST (MidiBlocksOnJack, AKeyPlaysTheEPianoThroughTheMidiInAndFilterBlocks)
     RackSpaceManager::createInstance();
     auto& deviceManager = Globals::getInstance().getAudioDeviceManager();
     ASSERT_EQ (client.becomeAudioDeviceOf (deviceManager), juce::String());
+
+    // The device's messages reach the blocks through the MIDI control listener, as at start-up.
+    auto& listener = Globals::getInstance().getMidiControlListener();
+    deviceManager.addMidiInputCallback ({}, &listener);
 
     juce::LV2PluginFormat lv2;
     const auto ePiano = test::scanOne (lv2, test::mdaEPiano);
@@ -93,6 +98,7 @@ TEST (MidiBlocksOnJack, AKeyPlaysTheEPianoThroughTheMidiInAndFilterBlocks)
         rackSpace.deactivate (true, false);
     }
 
+    deviceManager.removeMidiInputCallback ({}, &listener);
     deviceManager.closeAudioDevice();
 }
 

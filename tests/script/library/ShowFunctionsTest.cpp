@@ -4,7 +4,7 @@
 #include "../../support/OscDump.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
-#include "control/OSCServer.h"
+#include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
 #include "document/BackgroundRackspace.h"
 #include "script/library/ScriptShowServices.h"

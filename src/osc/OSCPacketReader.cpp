@@ -1,4 +1,4 @@
-#include "control/OSCPacketReader.h"
+#include "osc/OSCPacketReader.h"
 
 #include "app/Utf8Text.h"
 

@@ -1,40 +1,61 @@
-#include "control/OSCServer.h"
+#include "osc/OSCServer.h"
 
 #include "app/AppSettings.h"
-#include "control/OSCArguments.h"
-#include "control/OSCPacketReader.h"
-#include "control/OSCSendQueue.h"
-#include "document/RackSpaceManager.h"
-#include "document/RackSpace.h"
+#include "osc/OSCArguments.h"
+#include "osc/OSCPacketReader.h"
+#include "osc/OSCSendQueue.h"
+
+#include <array>
 
 namespace vux
 {
 
 namespace
 {
-/** The sending socket of one thread, kept while the destination stays the same: sends from
-    different threads share nothing, and a thread does not make a socket per message. */
+/** The sending socket of one thread, bound once and used for every destination: sends
+    from different threads share nothing, and a thread makes no socket per message nor per
+    change of destination (the remote client and a widget's directed target take turns). */
 struct ThreadSender
 {
     juce::OSCSender sender;
-    juce::String host;
-    int port = -1;
-    bool connected = false;
+    bool bound = false;
 
-    juce::OSCSender* to (const juce::String& newHost, int newPort)
+    template <typename Packet>
+    bool send (const Packet& packet, const juce::String& host, int port)
     {
-        if (! connected || newHost != host || newPort != port)
-        {
-            host = newHost;
-            port = newPort;
-            connected = sender.connect (host, port);
-        }
+        if (! bound)
+            bound = sender.connect (host, port);
 
-        return connected ? &sender : nullptr;
+        // A failed send is not reported; the next one binds again.
+        if (bound && sender.sendToIPAddress (host, port, packet))
+            return true;
+
+        bound = false;
+        return false;
+    }
+
+    /** The calling thread's one sender, whatever it sends. */
+    static ThreadSender& ofThisThread()
+    {
+        thread_local ThreadSender threadSender;
+        return threadSender;
     }
 };
 
 bool isUsablePort (int port) noexcept { return port > 0 && port <= 65535; }
+
+std::atomic<const OSCDispatchTargets*> dispatchTargets { nullptr };
+
+/** The tables asked before the server's own: the current rackspace's, then the global one's. */
+std::array<const OSCAddressHandler*, 2> rackSpaceHandlers()
+{
+    const auto* targets = dispatchTargets.load();
+
+    if (targets == nullptr)
+        return { nullptr, nullptr };
+
+    return { targets->getCurrentHandler(), targets->getGlobalHandler() };
+}
 
 /** A handler's own failure ends that handler only, never the receive thread. */
 template <typename Function>
@@ -109,6 +130,11 @@ OSCServer::OSCServer()
     // Made here, on the message thread, before any audio thread can queue a message.
     OSCSendQueue::getInstance();
     applySettings();
+}
+
+void OSCServer::setDispatchTargets (const OSCDispatchTargets* targets) noexcept
+{
+    dispatchTargets = targets;
 }
 
 bool OSCServer::isLoopbackHost (const juce::String& host)
@@ -212,11 +238,7 @@ void OSCServer::send (const Packet& packet, const juce::String& host, int port)
     if (muted.load() || ! enabled.load() || ! isUsablePort (port) || host.isEmpty())
         return;
 
-    thread_local ThreadSender threadSender;
-
-    // A failed send is not reported; the next one connects again.
-    if (auto* sender = threadSender.to (host, port); sender == nullptr || ! sender->send (packet))
-        threadSender.connected = false;
+    ThreadSender::ofThisThread().send (packet, host, port);
 }
 
 void OSCServer::sendMessage (const juce::OSCMessage& message)
@@ -269,9 +291,7 @@ void OSCServer::dispatchOnReceiveThread (const juce::OSCMessage& message)
     const ScopedDispatch dispatch;
     const auto address = message.getAddressPattern().toString();
 
-    auto* manager = RackSpaceManager::getInstance();
-    const OSCAddressHandler* current = manager != nullptr ? manager->getCurrentRackSpace (false) : nullptr;
-    const OSCAddressHandler* global = manager != nullptr ? manager->getGlobalRackSpace() : nullptr;
+    const auto [current, global] = rackSpaceHandlers();
 
     bool handled = false, forMessageThread = false;
 
@@ -359,9 +379,7 @@ void OSCServer::dispatchOnMessageThread (const juce::OSCMessage& message)
     {
         const ScopedDispatch dispatch;
 
-        auto* manager = RackSpaceManager::getInstance();
-        const OSCAddressHandler* current = manager != nullptr ? manager->getCurrentRackSpace (false) : nullptr;
-        const OSCAddressHandler* global = manager != nullptr ? manager->getGlobalRackSpace() : nullptr;
+        const auto [current, global] = rackSpaceHandlers();
 
         if (isOpen (current))
             handlers[0] = current->findHandler (address);

@@ -1,4 +1,4 @@
-#include "control/OSCAddressHandler.h"
+#include "osc/OSCAddressHandler.h"
 
 #include <shared_mutex>
 #include <unordered_set>

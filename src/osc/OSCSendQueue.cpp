@@ -1,6 +1,6 @@
-#include "control/OSCSendQueue.h"
+#include "osc/OSCSendQueue.h"
 
-#include "control/OSCServer.h"
+#include "osc/OSCServer.h"
 
 #include <cerrno>
 #include <cstring>
@@ -62,6 +62,17 @@ bool OSCSendQueue::pushBytes (const juce::String& address, const juce::uint8* by
                               const juce::String& host, int port) noexcept
 {
     return write (givenHost, address, host, port, numBytes, [bytes] (int i) { return Argument::int32 (bytes[i]); });
+}
+
+void OSCSendQueue::sendMidiMessageAsOSC (const juce::uint8* bytes, int numBytes, const juce::String& address,
+                                         const juce::String& host, int port) noexcept
+{
+    auto& server = OSCServer::getInstance();
+
+    if (server.isMuted() || ! server.isEnabled())
+        return;
+
+    getInstance().pushBytes (address, bytes, numBytes, host, port);
 }
 
 template <typename ArgumentAt>

@@ -51,6 +51,12 @@ public:
     bool pushBytes (const juce::String& address, const juce::uint8* bytes, int numBytes,
                     const juce::String& host, int port) noexcept;
 
+    /** One int32 per byte of the MIDI message to host:port, under the OSC server's enabled
+        and muted rules. Any thread, the audio thread included: it leaves from the queue's
+        thread. */
+    static void sendMidiMessageAsOSC (const juce::uint8* bytes, int numBytes, const juce::String& address,
+                                      const juce::String& host, int port) noexcept;
+
     /** Waits until everything queued so far has been sent (tests). */
     void waitUntilSent();
 

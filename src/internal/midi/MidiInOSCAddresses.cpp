@@ -1,7 +1,7 @@
-#include "control/MidiInOSCAddresses.h"
+#include "internal/midi/MidiInOSCAddresses.h"
 
-#include "control/OSCAddressHandler.h"
-#include "control/OSCArguments.h"
+#include "osc/OSCAddressHandler.h"
+#include "osc/OSCArguments.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MyMidiMessageCollector.h"
 

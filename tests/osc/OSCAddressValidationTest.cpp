@@ -1,6 +1,6 @@
 // The checks of OSC addresses and target IP addresses typed by the user, and the warning a
 // refused text brings up when asked for.
-#include "app/OSCAddressValidation.h"
+#include "osc/OSCAddressValidation.h"
 #include "support/MessageLoop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

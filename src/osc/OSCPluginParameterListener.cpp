@@ -1,7 +1,7 @@
-#include "control/OSCPluginParameterListener.h"
+#include "osc/OSCPluginParameterListener.h"
 
-#include "control/OSCSendQueue.h"
-#include "control/OSCServer.h"
+#include "osc/OSCSendQueue.h"
+#include "osc/OSCServer.h"
 
 namespace vux
 {

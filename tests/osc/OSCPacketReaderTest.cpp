@@ -1,6 +1,6 @@
 // The OSC packet reader takes a datagram only when every part of it is well-formed, and
 // then gives its messages in order; anything else yields no message and a reason.
-#include "control/OSCPacketReader.h"
+#include "osc/OSCPacketReader.h"
 
 #include "support/OSCPacket.h"
 

@@ -1,4 +1,4 @@
-#include "control/OSCArguments.h"
+#include "osc/OSCArguments.h"
 
 #include <cmath>
 #include <iostream>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "control/OSCAddressHandler.h"
+#include "osc/OSCAddressHandler.h"
+#include "osc/OSCDispatchTargets.h"
 
 #include <juce_osc/juce_osc.h>
 
@@ -18,7 +19,8 @@ namespace vux
 
     Dispatch: the receive thread looks the address up in the current rackspace's
     receive-thread table, then in the global rackspace's (both run when both have it), and
-    only when neither has it in the server's own table. Messages for which a message-thread
+    only when neither has it in the server's own table. The rackspaces live above this room:
+    the show hands them in through setDispatchTargets. Messages for which a message-thread
     handler exists are handed to the message thread, through a bounded queue, and looked up
     there the same way. Bundles are taken apart in order, whatever their time tags.
 
@@ -26,9 +28,9 @@ namespace vux
     every interface only when the user has set a remote client elsewhere. A port that cannot
     be bound is logged; the next change of the settings tries again.
 
-    Every send goes to the remote client from the sending thread, through that thread's own
-    socket; nothing is sent while OSC is disabled or the server is muted (a show being
-    loaded or saved).
+    Every send leaves from the sending thread, through that thread's own socket, bound once
+    and used for every destination (the remote client, a widget's directed target); nothing
+    is sent while OSC is disabled or the server is muted (a show being loaded or saved).
 */
 class OSCServer : public OSCAddressHandler,
                   private juce::AsyncUpdater
@@ -41,6 +43,10 @@ public:
         "OSCRemoteClientListeningPort", and starts, restarts or stops the receiver when any
         of them changed. Message thread. */
     void applySettings();
+
+    /** Who answers for the current and the global rackspace (null: nobody, the server's own
+        table only). Any thread; the targets must outlive the server's use of them. */
+    static void setDispatchTargets (const OSCDispatchTargets* targets) noexcept;
 
     /** To the remote client; nothing while OSC is disabled or the server is muted. Any
         thread but the audio thread (which uses OSCSendQueue). */

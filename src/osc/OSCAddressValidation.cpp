@@ -1,4 +1,4 @@
-#include "app/OSCAddressValidation.h"
+#include "osc/OSCAddressValidation.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,30 +41,26 @@ bool isOSCAddress (const juce::String& address)
 
     return address.substring (1).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/");
 }
+/** A text that failed its check is refused, with the warning when one is wanted. */
+bool acceptOrWarn (bool accepted, bool showWarning, const char* title, const char* text)
+{
+    if (! accepted && showWarning)
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text);
+
+    return accepted;
+}
 } // namespace
 
 bool validateIPAddressAndPort (const juce::String& text, bool showWarning)
 {
-    if (isIPAddressAndPort (text))
-        return true;
-
-    if (showWarning)
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Invalid IP address",
-                                                "The target IP address must be of the form x.y.z.y:port");
-
-    return false;
+    return acceptOrWarn (isIPAddressAndPort (text), showWarning, "Invalid IP address",
+                         "The target IP address must be of the form x.y.z.y:port");
 }
 
 bool validateOSCAddress (const juce::String& address, bool showWarning)
 {
-    if (isOSCAddress (address))
-        return true;
-
-    if (showWarning)
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Invalid OSC address pattern",
-                                                "The specified OSC address is not valid");
-
-    return false;
+    return acceptOrWarn (isOSCAddress (address), showWarning, "Invalid OSC address pattern",
+                         "The specified OSC address is not valid");
 }
 
 } // namespace vux
