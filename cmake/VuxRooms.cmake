@@ -45,7 +45,9 @@ function(vux_add_rooms)
             # A room of headers only: sources generated into it later (a fragment) give it
             # a library; until then it is only a folder the rooms above may include.
             set(sources "${CMAKE_BINARY_DIR}/rooms/${room}.empty.cpp")
-            file(WRITE "${sources}" "")
+            if(NOT EXISTS "${sources}")
+                file(WRITE "${sources}" "")
+            endif()
         endif()
 
         add_library(${target} STATIC ${sources})
