@@ -2,4 +2,4 @@
 # play head's Link session includes its headers; the rest of the engine sees a small
 # interface of its own.
 find_package(AbletonLink REQUIRED CONFIG PATHS /usr/share/cmake/AbletonLinkConfig)
-target_link_libraries(vux_core PRIVATE Ableton::Link)
+target_link_libraries(vux_document PRIVATE Ableton::Link)

@@ -1,7 +1,7 @@
 # Pictures and the handwriting font are drawn by the project's own generator (assets/generator)
 # at build time. The generator links the existing vux_juce library, so building it compiles
 # only its own few files. Its output folder holds every picture and font file plus
-# EmbeddedAssetData.cpp, which places those files in vux_core's read-only data.
+# EmbeddedAssetData.cpp, which places those files in vux_app's read-only data.
 
 file(GLOB VUX_ASSET_GENERATOR_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/assets/generator/*.cpp")
@@ -21,6 +21,6 @@ add_custom_command(
     VERBATIM)
 
 add_custom_target(vux_asset_files DEPENDS "${VUX_ASSET_SOURCE}")
-add_dependencies(vux_core vux_asset_files)
+add_dependencies(vux_app vux_asset_files)
 set_source_files_properties("${VUX_ASSET_SOURCE}" PROPERTIES GENERATED TRUE)
-target_sources(vux_core PRIVATE "${VUX_ASSET_SOURCE}")
+target_sources(vux_app PRIVATE "${VUX_ASSET_SOURCE}")

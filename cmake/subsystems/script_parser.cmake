@@ -1,5 +1,5 @@
 # VXScript parser: the lexer, parser, visitor and listener are generated from the grammar
-# at build time into the build tree (namespace AutoGen) and compiled into vux_core. They
+# at build time into the build tree (namespace AutoGen) and compiled into vux_script. They
 # are never checked in; editing the grammar regenerates them.
 
 find_package(antlr4-runtime 4.9 REQUIRED CONFIG)
@@ -32,20 +32,20 @@ add_custom_command(
 
 add_custom_target(vux_script_parser_sources
     DEPENDS ${VUX_SCRIPT_GENERATED_SOURCES} ${VUX_SCRIPT_GENERATED_HEADERS})
-add_dependencies(vux_core vux_script_parser_sources)
+add_dependencies(vux_script vux_script_parser_sources)
 
 # Generated code is the tool's: keep the project's warning flags off it.
 set_source_files_properties(${VUX_SCRIPT_GENERATED_SOURCES} PROPERTIES
     GENERATED TRUE
     COMPILE_OPTIONS "-w")
 
-target_sources(vux_core PRIVATE ${VUX_SCRIPT_GENERATED_SOURCES})
-target_include_directories(vux_core SYSTEM PUBLIC "${VUX_SCRIPT_GENERATED_DIR}" "${ANTLR4_INCLUDE_DIR}")
-target_link_libraries(vux_core PUBLIC antlr4_shared)
+target_sources(vux_script PRIVATE ${VUX_SCRIPT_GENERATED_SOURCES})
+target_include_directories(vux_script SYSTEM PUBLIC "${VUX_SCRIPT_GENERATED_DIR}" "${ANTLR4_INCLUDE_DIR}")
+target_link_libraries(vux_script PUBLIC antlr4_shared)
 
 # Debian's runtime headers need a workaround to compile with clang (the sanitized, fuzz and
 # thread-sanitized builds); see the header for why.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(vux_core PUBLIC
+    target_compile_options(vux_script PUBLIC
         "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/cmake/antlr/AntlrClangWorkaround.h")
 endif()

@@ -2,7 +2,7 @@
 # (holding Shift or Ctrl while the program starts); the class library only knows the keys
 # of the events it has seen.
 find_package(X11 REQUIRED)
-target_link_libraries(vux_core PRIVATE X11::X11)
+target_link_libraries(vux_platform PRIVATE X11::X11)
 
 # The X headers define macros with common names (Status, None, Success, KeyPress): files
 # that include them are never batched with others.
