@@ -3,6 +3,7 @@
 #include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
+#include "control/MIDIControlListener.h"
 #include "control/OSCArguments.h"
 #include "control/OSCServer.h"
 #include "control/PluginParamListenerManager.h"

@@ -7,7 +7,7 @@
 #include "app/NotificationNames.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
-#include "plugins/PluginWindow.h"
+#include "ui/PluginWindow.h"
 #include "widgets/WidgetEditingSurface.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "support/MainWindowFixture.h"
 
 #include "engine/RackSpace.h"
-#include "script/editor/ScriptEditorWindow.h"
 #include "script/library/ScriptShowServices.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
+#include "ui/script/ScriptEditorWindow.h"
 
 namespace vux
 {

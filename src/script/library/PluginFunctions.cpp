@@ -3,8 +3,8 @@
 #include "app/Globals.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
+#include "plugins/PluginEditorWindows.h"
 #include "plugins/PluginServices.h"
-#include "plugins/PluginWindow.h"
 #include "script/library/MessageThreadCall.h"
 #include "script/library/ScriptArguments.h"
 #include "script/runtime/VXSRTString.h"
@@ -149,7 +149,8 @@ namespace
         if (! handle.isEmpty() && ! handle.isMissing())
             postForBlock (engine, *handle.getNode(), [] (RackSpace&, Node& block)
             {
-                PluginWindow::closeLatestWindowFor (&block);
+                if (auto* windows = PluginEditorWindows::getRegistered())
+                    windows->closeLatestWindowFor (block);
             });
     }
 
@@ -158,8 +159,8 @@ namespace
         if (auto* node = popNode (engine))
             postForBlock (engine, *node, [] (RackSpace&, Node& block)
             {
-                if (auto* window = PluginWindow::getWindowFor (&block, PluginWindow::normal))
-                    window->toFront (true);
+                if (auto* windows = PluginEditorWindows::getRegistered())
+                    windows->showEditorFor (block);
             });
     }
 
@@ -183,7 +184,9 @@ namespace
         postForBlock (engine, *node, [description] (RackSpace& rackSpace, Node& block)
         {
             const auto nodeId = block.nodeId;
-            PluginWindow::closeWindowsFor (&block);
+            if (auto* windows = PluginEditorWindows::getRegistered())
+                windows->closeWindowsFor (block);
+
             rackSpace.replaceNode (nodeId, *description);
         });
     }

@@ -5,8 +5,8 @@
 #include "app/UserDialogs.h"
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpace.h"
-#include "plugins/PluginWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/PluginWindow.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandIDs.h"
 

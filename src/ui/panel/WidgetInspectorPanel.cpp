@@ -6,7 +6,7 @@
 #include "document/RackSpaceManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
-#include "plugins/PluginWindow.h"
+#include "ui/PluginWindow.h"
 #include "ui/panel/RackView.h"
 #include "widgets/VuxRackWidget.h"
 
