@@ -51,8 +51,8 @@ public:
         excluded, builds the plug-in services, the activity lights, the master volume knob,
         the script callback thread and the show document with its background rackspace and a
         first rackspace (unless a branding file was read), loads the global MIDI mappings and
-        the program-change settings and starts listening for audio device changes.
-    */
+        the program-change settings and starts listening for audio device changes. The parts
+        above the services come from the registered factory and start-up services. */
     void InitializeInternally();
 
     /** Reacts to the audio device manager: a device that vanished is reported, and one
