@@ -10,25 +10,31 @@ set(VUX_ROOM_EXCEPTIONS_app
     control/MIDICodeSets.h
     control/MIDIControlListener.h
     control/MIDIControlListenerCallback.h
-    control/OSCAddressHandler.h
-    control/OSCServer.h
     control/OSCUtils.h
     control/PluginParamListenerCallback.h
     control/Rig.h
     control/RigItem.h
     control/RigManager.h
+    document/BackgroundRackspace.h
     document/PluginInstanceFactory.h
     document/PluginInstancePool.h
+    document/Preset.h
     document/ProgramChangeMap.h
+    document/RackSpace.h
     document/RackSpaceManager.h
     engine/AudioProcessorGraph.h
-    engine/BackgroundRackspace.h
     engine/InternalPluginFormat.h
     engine/PlainAudioProcessor.h
-    engine/Preset.h
-    engine/RackSpace.h
     internal/audio/AudioRecorder.h
+    internal/midi/MidiBlockShowServices.h
     internal/midi/NamedMidiMessage.h
+    midi/MidiBlockInput.h
+    midi/MidiBlockInputs.h
+    midi/MidiBlockServices.h
+    midi/MidiControlDecision.h
+    osc/OSCAddressHandler.h
+    osc/OSCDispatchTargets.h
+    osc/OSCServer.h
     plugins/KnownPluginList.h
     plugins/PluginDescription.h
     plugins/PluginDirectoryScanner.h
@@ -46,6 +52,7 @@ set(VUX_ROOM_EXCEPTIONS_app
     script/runtime/ScriptCallbackScheduler.h
     script/runtime/ScriptMidiValue.h
     script/runtime/ScriptProgram.h
+    script/runtime/ScriptRackSpace.h
     script/runtime/VXSRTBaseObject.h
     script/runtime/VXSRTString.h
     script/runtime/VXScriptManager.h
@@ -68,36 +75,18 @@ set(VUX_ROOM_EXCEPTIONS_app
     widgets/VuxRackLookAndFeel.h
     widgets/VuxRackWidget.h
     widgets/WidgetValueMapping.h)
+set(VUX_ROOM_EXCEPTIONS_osc)
+set(VUX_ROOM_EXCEPTIONS_midi)
 set(VUX_ROOM_EXCEPTIONS_engine
     control/MIDIAssignmentTable.h
     control/MIDICodeSets.h
     control/MIDIControlListener.h
     control/MIDIControlListenerCallback.h
-    control/OSCAddressHandler.h
-    control/OSCArguments.h
-    control/OSCServer.h
-    control/ParameterChangeQueue.h
-    control/PluginParamListener.h
-    control/PluginParamListenerCallback.h
-    control/PluginParamListenerManager.h
-    control/RackSpaceOSCCommands.h
-    control/RackSpaceOSCManager.h
     control/Rig.h
     control/RigItem.h
     control/RigManager.h
-    control/ScriptPluginParameterListener.h
-    document/PluginInstanceFactory.h
-    document/PluginInstancePool.h
-    document/ProcessorElement.h
-    document/ProgramChangeMap.h
-    document/RackSpaceElement.h
-    document/RackSpaceManager.h
-    document/RackSpacePlayHead.h
     internal/audio/AudioMixerProcessor.h
-    internal/audio/AudioRecorder.h
-    internal/audio/ChameleonAudioProcessor.h
     internal/audio/GainControlAudioProcessor.h
-    internal/audio/IOAudioProcessor.h
     internal/audio/InternalPlugin.h
     internal/audio/NormalisedAutocorrelation.h
     internal/audio/PitchDetectorAudioProcessor.h
@@ -112,56 +101,26 @@ set(VUX_ROOM_EXCEPTIONS_engine
     internal/midi/MidiFilterProcessor.h
     internal/midi/MidiMessageFifo.h
     internal/midi/MidiMessagePriorityQueue.h
-    internal/midi/MidiRecorder.h
     internal/midi/MonoNoteFilter.h
     internal/midi/MultiChannelMidiEventTracker.h
     internal/midi/MyMidiMessageCollector.h
-    internal/midi/NamedMidiMessage.h
     internal/midi/ObjectWithMIDIProcessCapability.h
-    plugins/KnownPluginList.h
-    plugins/PluginDescription.h
-    plugins/PluginDirectoryScanner.h
-    plugins/PluginManager.h
-    plugins/PluginServices.h
-    script/compiler/CallbackNames.h
-    script/library/SystemFunctionInfo.h
-    script/library/SystemFunctionRegistry.h
-    script/runtime/Allocator.h
-    script/runtime/AllocatorThreadSafe.h
-    script/runtime/FunctionGeneratorManager.h
     script/runtime/MidiBlockSwitches.h
     script/runtime/MidiEventScriptCallbackSystem.h
-    script/runtime/OSCMessageContainer.h
-    script/runtime/RuntimeEngine.h
-    script/runtime/ScriptBlockHandle.h
-    script/runtime/ScriptBoundWidget.h
-    script/runtime/ScriptCallbackRecord.h
-    script/runtime/ScriptMidiTarget.h
-    script/runtime/ScriptMidiValue.h
-    script/runtime/ScriptProgram.h
-    script/runtime/VXSRTBaseObject.h
-    script/runtime/VXSRTString.h
-    script/runtime/VXScriptManager.h
-    script/runtime/VirtualMachine.h
-    setlist/Setlist.h
-    setlist/SetlistManager.h
-    setlist/Song.h
-    setlist/SongPart.h
-    setlist/SongTime.h
-    widgets/BoundsConstrainerWithGrid.h
-    widgets/VuxRackWidget.h
-    widgets/WidgetValueMapping.h)
+    script/runtime/ScriptMidiTarget.h)
 set(VUX_ROOM_EXCEPTIONS_plugins
     control/MIDIAssignmentTable.h
     control/MIDICodeSets.h
     control/MIDIControlListener.h
     control/MIDIControlListenerCallback.h
-    control/OSCAddressHandler.h
     document/PluginInstanceFactory.h
     document/PluginInstancePool.h
-    document/ProcessorElement.h
+    document/Preset.h
     document/ProgramChangeMap.h
+    document/RackSpace.h
+    document/RackSpaceGraph.h
     document/RackSpaceManager.h
+    internal/midi/MidiBlockShowServices.h
     script/runtime/Allocator.h
     script/runtime/AllocatorThreadSafe.h
     script/runtime/RuntimeEngine.h
@@ -169,6 +128,7 @@ set(VUX_ROOM_EXCEPTIONS_plugins
     script/runtime/ScriptCallbackRecord.h
     script/runtime/ScriptMidiValue.h
     script/runtime/ScriptProgram.h
+    script/runtime/ScriptRackSpace.h
     script/runtime/VXSRTBaseObject.h
     script/runtime/VXSRTString.h
     script/runtime/VXScriptManager.h
@@ -178,7 +138,8 @@ set(VUX_ROOM_EXCEPTIONS_script
     control/MIDICodeSets.h
     control/MIDIControlListener.h
     control/MIDIControlListenerCallback.h
-    control/OSCAddressHandler.h
+    document/Preset.h
+    document/RackSpace.h
     internal/audio/InternalPlugin.h
     internal/midi/MIDIMessageReceiver.h
     internal/midi/MIDIMessageSender.h
@@ -199,9 +160,6 @@ set(VUX_ROOM_EXCEPTIONS_internal
     control/MIDICodeSets.h
     control/MIDIControlListener.h
     control/MIDIControlListenerCallback.h
-    control/MidiInOSCAddresses.h
-    control/OSCAddressHandler.h
-    control/OSCUtils.h
     control/PluginParamListenerCallback.h
     control/RackSpaceOSCManager.h
     control/Rig.h
@@ -209,7 +167,9 @@ set(VUX_ROOM_EXCEPTIONS_internal
     control/RigManager.h
     document/PluginInstanceFactory.h
     document/PluginInstancePool.h
+    document/Preset.h
     document/ProgramChangeMap.h
+    document/RackSpace.h
     document/RackSpaceManager.h
     ui/GraphEditorPanel.h
     ui/MIDIMonitorPanel.h
@@ -228,11 +188,13 @@ set(VUX_ROOM_EXCEPTIONS_document
     control/MIDICodeSets.h
     control/MIDIControlListener.h
     control/MIDIControlListenerCallback.h
-    control/OSCAddressHandler.h
-    control/OSCServer.h
     control/OSCUtils.h
+    control/ParameterChangeQueue.h
+    control/PluginParamListener.h
     control/PluginParamListenerCallback.h
+    control/PluginParamListenerManager.h
     control/RackSpaceOSCCommands.h
+    control/RackSpaceOSCManager.h
     setlist/Setlist.h
     setlist/SetlistManager.h
     setlist/Song.h
@@ -246,7 +208,6 @@ set(VUX_ROOM_EXCEPTIONS_setlist
     control/MIDICodeSets.h
     control/MIDIControlListener.h
     control/MIDIControlListenerCallback.h
-    control/OSCAddressHandler.h
     control/OSCUtils.h
     control/PluginParamListenerCallback.h
     widgets/BoundsConstrainerWithGrid.h
@@ -257,8 +218,6 @@ set(VUX_ROOM_EXCEPTIONS_widgets
     control/MIDICodeSets.h
     control/MIDIControlListener.h
     control/MIDIControlListenerCallback.h
-    control/OSCAddressHandler.h
-    control/OSCServer.h
     control/ParameterChangeQueue.h
     control/PluginParamListener.h
     control/PluginParamListenerCallback.h

@@ -2,7 +2,7 @@
 // that does not move forward, so such a token only leaves the rest uncoloured; what must
 // hold is that reading never runs past the text or faults on it.
 #include "app/Utf8Text.h"
-#include "script/editor/VXScriptCodeTokeniser.h"
+#include "ui/script/VXScriptCodeTokeniser.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -3,9 +3,9 @@
 // an image, against the same key in the class library's plain code editor with its C++
 // colouring. And the script logger: 10,000 lines from a worker thread until the last shows,
 // for logs of different lengths, so that the cost per line can be seen not to grow.
-#include "script/editor/CodeEditorTab.h"
-#include "script/editor/ScriptLogger.h"
-#include "script/editor/VXCodeEditorComponent.h"
+#include "ui/script/CodeEditorTab.h"
+#include "ui/script/ScriptLogger.h"
+#include "ui/script/VXCodeEditorComponent.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,10 +7,12 @@
 #include "app/MasterVolumeCurve.h"
 #include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
+#include "app/StartupServices.h"
+#include "app/StartupSplash.h"
 #include "app/UserInterfaceFactory.h"
-#include "app/VXSplashScreen.h"
 #include "app/WindowActivationHook.h"
 #include "chordpro/VXChordProWindow.h"
+#include "control/MIDIControlListener.h"
 #include "control/RigManager.h"
 #include "document/RackSpaceManager.h"
 #include "document/BackgroundRackspace.h"
@@ -19,9 +21,6 @@
 #include "platform/MidiDevices.h"
 #include "plugins/PluginServices.h"
 #include "plugins/VuxRackPluginScanner.h"
-#include "script/runtime/ScriptCallbackScheduler.h"
-#include "setlist/SetlistManager.h"
-#include "widgets/VuxRackKnob.h"
 #include "widgets/VuxRackLookAndFeel.h"
 
 namespace vux
@@ -79,10 +78,11 @@ Globals& Globals::getInstance()
 }
 
 Globals::Globals()
-    : rigManager (std::make_unique<RigManager>())
+    : midiControlListener (std::make_unique<MIDIControlListener>()),
+      rigManager (std::make_unique<RigManager>())
 {
     for (int number = 0; number < AppSettings::numGlobalMIDIMappings; ++number)
-        midiControlListener.addGlobalListener (std::make_unique<MIDIControlListener::GlobalMIDIListener> (midiControlListener, number));
+        midiControlListener->addGlobalListener (std::make_unique<MIDIControlListener::GlobalMIDIListener> (*midiControlListener, number));
 }
 
 Globals::~Globals()
@@ -115,16 +115,15 @@ void Globals::InitializeInternally()
     pluginSortMethod = AppSettings::getInstance().userSettings->getIntValue ("pluginSortMethod", 3);
     createActivityLights();
     createMasterVolumeKnob();
-    deviceManager.addMidiInputCallback ({}, &midiControlListener);
-    createScriptScheduler();
-    actionBroadcaster.addActionListener (&midiControlListener);
+    deviceManager.addMidiInputCallback ({}, midiControlListener.get());
 
-    // The MIDI clock is followed once the main window has finished start-up.
-    auto& show = RackSpaceManager::createInstance();
-    show.recreateBackgroundRackspace();
-    show.setMetronomeActive (AppSettings::getInstance().userSettings->getBoolValue ("metronomeActive", false));
-    SetlistManager::createInstance();
-    createFirstRackSpace();
+    if (startupServices != nullptr)
+        startupServices->createScriptScheduler();
+
+    actionBroadcaster.addActionListener (midiControlListener.get());
+
+    if (startupServices != nullptr)
+        startupServices->createShow();
 
     for (auto number : AppSettings::getGlobalMIDIMappingOrder())
         AppSettings::getInstance().loadGlobalMIDIMapping (number);
@@ -138,19 +137,22 @@ void Globals::InitializeInternally()
 
 void Globals::showSplashScreen()
 {
-    auto* splash = new VXSplashScreen (isStartupScanWanted()); // deletes itself when asked to
-    splashScreen = splash;
-    splash->showNow (500);
+    if (startupServices == nullptr)
+        return;
+
+    auto& splash = startupServices->showSplashScreen (isStartupScanWanted());
+    splashScreen = &splash;
+    splashWindow = &splash.getComponent();
 }
 
-VXSplashScreen* Globals::getSplashScreen() const noexcept
+StartupSplash* Globals::getSplashScreen() const noexcept
 {
-    return splashScreen.getComponent();
+    return splashWindow != nullptr ? splashScreen : nullptr;
 }
 
 void Globals::updateSplashScreen (const juce::String& text, double progress, double delaySeconds)
 {
-    if (auto* splash = splashScreen.getComponent())
+    if (auto* splash = getSplashScreen())
     {
         splash->setStatus (text, progress);
 
@@ -162,6 +164,11 @@ void Globals::updateSplashScreen (const juce::String& text, double progress, dou
 void Globals::setUserInterfaceFactory (std::unique_ptr<UserInterfaceFactory> factory)
 {
     userInterfaceFactory = std::move (factory);
+}
+
+void Globals::setStartupServices (std::unique_ptr<StartupServices> services)
+{
+    startupServices = std::move (services);
 }
 
 void Globals::createMidiMonitorWindow()
@@ -225,24 +232,6 @@ void Globals::flashMidiOutActivity() noexcept
         light->flash();
 }
 
-void Globals::createScriptScheduler()
-{
-    if (ScriptCallbackScheduler::getInstance() == nullptr)
-        scriptScheduler = std::make_unique<ScriptCallbackScheduler>();
-}
-
-void Globals::createFirstRackSpace()
-{
-    auto& show = *RackSpaceManager::getInstance();
-
-    // A show with a branding file brings its own rackspaces; otherwise one is there at once,
-    // so that the program can be played right away.
-    if (! AppSettings::getInstance().brandingLoaded)
-        show.createNewRackSpace (false);
-
-    show.setChangedFlag (false);
-}
-
 VXChordProWindow* Globals::getChordProWindow()
 {
     if (chordProWindow == nullptr)
@@ -282,11 +271,7 @@ void Globals::switchToSetlistViewAsynchronously (int program)
     juce::MessageManager::callAsync ([program]
     {
         if (auto* window = getInstance().mainWindow)
-            window->showSetlistView();
-
-        if (program >= 0)
-            if (auto* setlists = SetlistManager::getInstance())
-                setlists->selectByProgramChange (program);
+            window->showSetlistView (program);
     });
 }
 
@@ -370,12 +355,13 @@ void Globals::openSystemMidiOutputs()
 
 void Globals::createMasterVolumeKnob()
 {
-    // A knob of no rackspace, bound to nothing: its value hook is the master volume.
-    masterVolumeKnob = std::make_unique<VuxRackKnob> (nullptr, 0);
-    masterVolumeKnob->setTooltip ("Trim global output levels.\nDouble click to reset to 0dB");
-    masterVolumeKnob->setValue (true, MasterVolumeCurve::unityPosition());
-    masterVolumeKnob->getSlider().setDoubleClickReturnValue (true, 100.0 * MasterVolumeCurve::unityPosition());
-    masterVolumeKnob->onValueChange = [this] (float value) { setMasterVolume (value); };
+    if (startupServices != nullptr)
+        startupServices->createMasterVolumeKnob ([this] (float value) { setMasterVolume (value); });
+}
+
+VuxRackKnob* Globals::getMasterVolumeKnob() const noexcept
+{
+    return startupServices != nullptr ? startupServices->getMasterVolumeKnob() : nullptr;
 }
 
 void Globals::readProgramChangeSettings()
@@ -389,7 +375,7 @@ void Globals::readProgramChangeSettings()
     auto& user = *AppSettings::getInstance().userSettings;
     deviceManager.setAcceptAnyProgramChange (user.getBoolValue ("acceptAnyPCMessages", true));
 
-    auto& pc = midiControlListener.getProgramChangeSettings();
+    auto& pc = midiControlListener->getProgramChangeSettings();
     pc.programBank = user.getIntValue ("ProgramBankNumber", 0);
     pc.ignoreBankSwitch = user.getBoolValue ("IgnoreBankSwitchMessages", false);
     pc.useSpecificChannel = user.getBoolValue ("UseSpecficMIDIChannelForPCMessages", false);
@@ -415,7 +401,7 @@ void Globals::applyRigSetup (const RigManager& edited)
         manager->refreshAllNodeNames();
 
     for (int index = 0; index < MIDIControlListener::numGlobalCommands; ++index)
-        if (auto* command = midiControlListener.getGlobalListener (index))
+        if (auto* command = midiControlListener->getGlobalListener (index))
             command->updateFromRig (nullptr, nullptr);
 
     auto& settings = AppSettings::getInstance();
@@ -597,8 +583,8 @@ void Globals::setMasterVolume (float level)
     masterVolume = level;
     const auto gain = MasterVolumeCurve::gainForPosition (level);
 
-    if (masterVolumeKnob != nullptr)
-        masterVolumeKnob->setValue (true, level);
+    if (startupServices != nullptr)
+        startupServices->showMasterVolume (level);
 
     {
         const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());

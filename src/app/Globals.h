@@ -2,7 +2,6 @@
 
 #include "app/AudioDeviceStartup.h"
 #include "app/VuxAudioDeviceManager.h"
-#include "control/MIDIControlListener.h"
 #include "platform/MidiOutputSink.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -19,14 +18,15 @@ namespace vux
 
 class ActivityLight;
 class AudioDeviceWatcher;
+class MIDIControlListener;
 class MainWindowServices;
 class MidiInputCallback;
 class PluginServices;
 class RigManager;
-class ScriptCallbackScheduler;
+class StartupServices;
+class StartupSplash;
 class UserInterfaceFactory;
 class VXChordProWindow;
-class VXSplashScreen;
 class VuxRackKnob;
 class VuxRackLookAndFeel;
 class WindowActivationHook;
@@ -51,8 +51,8 @@ public:
         excluded, builds the plug-in services, the activity lights, the master volume knob,
         the script callback thread and the show document with its background rackspace and a
         first rackspace (unless a branding file was read), loads the global MIDI mappings and
-        the program-change settings and starts listening for audio device changes.
-    */
+        the program-change settings and starts listening for audio device changes. The parts
+        above the services come from the registered factory and start-up services. */
     void InitializeInternally();
 
     /** Reacts to the audio device manager: a device that vanished is reported, and one
@@ -65,7 +65,7 @@ public:
     /** The desktop's default look-and-feel when it is the application's own, else null.
         Message thread. */
     static VuxRackLookAndFeel* getLookAndFeel();
-    MIDIControlListener& getMidiControlListener() noexcept   { return midiControlListener; }
+    MIDIControlListener& getMidiControlListener() noexcept   { return *midiControlListener; }
     VuxAudioDeviceManager& getAudioDeviceManager() noexcept  { return deviceManager; }
 
     /** The questions that start-up asks when no audio interface opens; tests answer them. */
@@ -101,7 +101,7 @@ public:
     void updateSplashScreen (const juce::String& text, double progress, double delaySeconds);
 
     /** The splash screen until it has removed itself, then null. */
-    VXSplashScreen* getSplashScreen() const noexcept;
+    StartupSplash* getSplashScreen() const noexcept;
 
     /** The activity lights of MIDI input, MIDI output and the MIDI clock; null before
         start-up built them. Any thread may flash them. */
@@ -129,6 +129,11 @@ public:
     /** What makes the user interface's lights and MIDI monitor window; set by the
         application before start-up (without one, start-up builds none). */
     void setUserInterfaceFactory (std::unique_ptr<UserInterfaceFactory> factory);
+
+    /** What builds the splash screen, the master volume knob, the script callback thread
+        and the show; set by the application before start-up (without them, start-up opens
+        the devices only). */
+    void setStartupServices (std::unique_ptr<StartupServices> services);
 
     /** True when the Alt key was held at start: the rackspace scripts are not compiled as
         shows load, until each is compiled on request. */
@@ -274,7 +279,7 @@ public:
     float getMasterVolume() const noexcept                   { return masterVolume.load(); }
 
     /** The master volume knob; null before start-up built it. */
-    VuxRackKnob* getMasterVolumeKnob() const noexcept        { return masterVolumeKnob.get(); }
+    VuxRackKnob* getMasterVolumeKnob() const noexcept;
 
     /** Active input channels of the device plus the extra (virtual) input channels. */
     int getNumInputChannels();
@@ -299,8 +304,6 @@ private:
     void showSplashScreen();
     void createMidiMonitorWindow();
     void checkScriptingKey();
-    void createScriptScheduler();
-    void createFirstRackSpace();
 
     int countChannels (bool isInput);
     void resetStartupState();
@@ -329,7 +332,7 @@ private:
     VuxAudioDeviceManager deviceManager;
     bool audioDevicePresent = false;
     juce::AudioDeviceManager::AudioDeviceSetup deviceSetup;
-    MIDIControlListener midiControlListener;
+    std::unique_ptr<MIDIControlListener> midiControlListener;
     juce::AudioDeviceManager::LevelMeter::Ptr inputLevelMeter, outputLevelMeter;
     juce::ActionBroadcaster actionBroadcaster;
     std::unique_ptr<PluginServices> pluginServices;
@@ -348,16 +351,16 @@ private:
     std::atomic<float> masterVolume { 1.0f };
     int virtualInputChannels = 0, virtualOutputChannels = 0;
     bool routeVirtualOutputs = false;
-    std::unique_ptr<VuxRackKnob> masterVolumeKnob;
     std::atomic<bool> setlistMode { false };
 
-    juce::Component::SafePointer<VXSplashScreen> splashScreen;
+    juce::Component::SafePointer<juce::Component> splashWindow;
+    StartupSplash* splashScreen = nullptr;   // valid while splashWindow is
     std::unique_ptr<UserInterfaceFactory> userInterfaceFactory;
+    std::unique_ptr<StartupServices> startupServices;
     std::unique_ptr<ActivityLight> midiInIndicator, midiOutIndicator, midiClockIndicator;
     std::unique_ptr<MidiInputCallback> midiInputActivity; // flashes midiInIndicator
     std::unique_ptr<juce::DocumentWindow> midiMonitorWindow;
     std::unique_ptr<VXChordProWindow> chordProWindow;
-    std::unique_ptr<ScriptCallbackScheduler> scriptScheduler;
     juce::OwnedArray<juce::PluginDescription> builtInPluginDescriptions;
     int pluginSortMethod = 3;
     std::atomic<bool> scriptingDisabledAtStartup { false };

@@ -22,8 +22,9 @@ public:
     /** Rebuilds the main panel's channel strips for the current channel counts. */
     virtual void refreshChannelStrips() = 0;
 
-    /** Shows the front panel, then the setlist view. */
-    virtual void showSetlistView() = 0;
+    /** Shows the front panel, then the setlist view; a program 0 or above then selects the
+        song part it names. */
+    virtual void showSetlistView (int program) = 0;
 
     /** The menus list something else now: rebuild the menu bar. */
     virtual void menuItemsChanged() = 0;

@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
 #include "app/NotificationNames.h"
+#include "control/MIDIControlListener.h"
 #include "osc/OSCArguments.h"
 #include "osc/OSCServer.h"
 #include "control/PluginParamListenerManager.h"

@@ -7,7 +7,7 @@
 #include "document/RackSpaceGraph.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
-#include "plugins/PluginWindow.h"
+#include "ui/PluginWindow.h"
 #include "widgets/VuxRackLookAndFeel.h"
 
 namespace vux

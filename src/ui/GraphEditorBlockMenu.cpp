@@ -14,9 +14,9 @@
 #include "internal/midi/MIDIMessageSender.h"
 #include "platform/MidiDevices.h"
 #include "plugins/PluginDescription.h"
-#include "plugins/PluginWindow.h"
 #include "ui/BusArrangementComponent.h"
 #include "ui/MainWindow.h"
+#include "ui/PluginWindow.h"
 
 namespace vux
 {

@@ -6,9 +6,10 @@
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
-#include "plugins/PluginWindow.h"
+#include "ui/PluginWindow.h"
 #include "ui/CurrentRackSpace.h"
 #include "ui/MainWindow.h"
+#include "ui/PluginWindow.h"
 #include "widgets/VuxRackLookAndFeel.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>

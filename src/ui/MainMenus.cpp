@@ -4,12 +4,12 @@
 #include "app/Globals.h"
 #include "app/InstanceNames.h"
 #include "document/RackSpaceManager.h"
-#include "script/editor/ScriptEditorWindow.h"
-#include "script/editor/ScriptFiles.h"
 #include "ui/MainWindow.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/ScriptCommands.h"
+#include "ui/script/ScriptEditorWindow.h"
+#include "ui/script/ScriptFiles.h"
 
 namespace vux
 {

@@ -31,8 +31,6 @@
 namespace vux
 {
 
-MainPanel* theMainPanel = nullptr;
-
 const char* const MainPanel::disconnectedText =
     "Audio Interface Disconnected!\n\nPlease reconnect your last interface or select a new interface from the options dialog.";
 

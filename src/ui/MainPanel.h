@@ -182,7 +182,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainPanel)
 };
 
-/** The main panel while the main window exists, else null. */
-extern MainPanel* theMainPanel;
-
 } // namespace vux

@@ -2,11 +2,11 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
-#include "app/ModifierKeyState.h"
 #include "app/GuardedXmlReader.h"
+#include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
+#include "app/StartupSplash.h"
 #include "app/UserDialogs.h"
-#include "app/VXSplashScreen.h"
 #include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
 #include "chordpro/ChordProPageFolder.h"
@@ -16,17 +16,18 @@
 #include "document/RackSpace.h"
 #include "internal/audio/IOAudioProcessor.h"
 #include "plugins/PluginListWindow.h"
-#include "plugins/PluginWindow.h"
-#include "script/editor/ScriptLogger.h"
+#include "setlist/SetlistManager.h"
 #include "ui/MainMenus.h"
 #include "ui/MainPanel.h"
 #include "ui/MainPanelBottomControls.h"
 #include "ui/MainWindowScriptServices.h"
 #include "ui/MasterVolumeDisplay.h"
+#include "ui/PluginWindow.h"
 #include "ui/RightPane.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandDispatcher.h"
 #include "ui/commands/CommandTable.h"
+#include "ui/script/ScriptLogger.h"
 #include "ui/tools/RigManagerComponent.h"
 #include "ui/tools/RigManagerWindow.h"
 
@@ -67,7 +68,6 @@ MainWindow::MainWindow (juce::ApplicationCommandManager& commands)
     addToDesktopWithNativeTitleBar (*this);
 
     auto* panel = new MainPanel();
-    theMainPanel = panel;
     panel->ownerWindow = this;
     setContentOwned (panel, true);
 
@@ -84,14 +84,10 @@ MainWindow::MainWindow (juce::ApplicationCommandManager& commands)
         splash->keepAbove (*this);
 
     createScriptLogger();
-    scriptWindowServices = std::make_unique<MainWindowScriptServices>();
+    scriptWindowServices = std::make_unique<MainWindowScriptServices> ([this] { return getMainPanel(); });
 
     deviceCheckCountdown = deviceCheckTicks;
-    midiDeviceWatcher.announce = [] (const juce::String& text)
-    {
-        if (theMainPanel != nullptr)
-            theMainPanel->showMessage (text);
-    };
+    midiDeviceWatcher.announce = [this] (const juce::String& text) { showStatusMessage (text); };
     checkMidiDevices (false);
     lastCpuPercent = 0;
 
@@ -140,9 +136,6 @@ MainWindow::~MainWindow()
 
     latencyTesterWindow.reset();
     pluginListWindow.reset();
-
-    if (theMainPanel == getMainPanel())
-        theMainPanel = nullptr;
 
     MainWindow* self = this;
     currentMainWindow.compare_exchange_strong (self, nullptr);
@@ -325,7 +318,6 @@ void MainWindow::saveWindowState()
     latencyTesterWindow.reset();
 
     clearContentComponent();
-    theMainPanel = nullptr;
 
     if (settings.needsToBeSaved())
     {
@@ -426,19 +418,19 @@ void MainWindow::setRenderingEngine (int index)
 }
 
 //==============================================================================
-void MainWindow::showMasterVolumeOnPanel (float decibels)
+void MainWindow::showMasterVolume (float decibels)
 {
-    if (theMainPanel == nullptr)
+    auto* panel = getMainPanel();
+
+    if (panel == nullptr)
         return;
 
     const auto display = MasterVolumeDisplay::forLevel (decibels);
-    auto& label = theMainPanel->getMasterVolumeLabel();
+    auto& label = panel->getMasterVolumeLabel();
     label.setColour (juce::Label::backgroundColourId, display.background);
     label.setColour (juce::Label::textColourId, display.textColour);
     label.setText (display.text, juce::dontSendNotification);
 }
-
-void MainWindow::showMasterVolume (float decibels)     { showMasterVolumeOnPanel (decibels); }
 
 void MainWindow::showStatusMessage (const juce::String& text)
 {
@@ -459,13 +451,17 @@ void MainWindow::refreshChannelStrips()
     startTimer (timerIntervalMs);
 }
 
-void MainWindow::showSetlistView()
+void MainWindow::showSetlistView (int program)
 {
     if (auto* panel = getMainPanel())
     {
         panel->showFrontOrBackView (0);
         panel->showSetlistView (true);
     }
+
+    if (program >= 0)
+        if (auto* setlists = SetlistManager::getInstance())
+            setlists->selectByProgramChange (program);
 }
 
 void MainWindow::menuItemsChanged()
@@ -491,10 +487,10 @@ juce::StringArray MainWindow::getMenuBarNames()
 
 juce::PopupMenu MainWindow::getMenuForIndex (int menuIndex, const juce::String&)
 {
-    if (theMainPanel == nullptr)
+    if (getMainPanel() == nullptr)
         return {};
 
-    return MainMenus::build (menuIndex, commandManager, CommandContext::gather());
+    return MainMenus::build (menuIndex, commandManager, CommandContext::gather (getMainPanel()));
 }
 
 void MainWindow::menuItemSelected (int menuItemID, int)
@@ -514,10 +510,10 @@ void MainWindow::getAllCommands (juce::Array<juce::CommandID>& commands)
 
 void MainWindow::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
-    if (theMainPanel == nullptr)
+    if (getMainPanel() == nullptr)
         return;
 
-    CommandTable::fillInfo (commandID, result, CommandContext::gather());
+    CommandTable::fillInfo (commandID, result, CommandContext::gather (getMainPanel()));
 }
 
 bool MainWindow::isRunningSomething() const noexcept

@@ -102,9 +102,6 @@ public:
     static std::unique_ptr<PluginDescription> findPluginDescriptionForMenu (int menuId);
     static constexpr int knownPluginMenuIdBase = 843383796;
 
-    //==============================================================================
-    /** Shows the master gain on the main panel (nothing while there is none). */
-    static void showMasterVolumeOnPanel (float decibels);
 
     //==============================================================================
     // The menu bar.
@@ -143,7 +140,7 @@ public:
     void showMasterVolume (float decibels) override;
     void showStatusMessage (const juce::String& text) override;
     void refreshChannelStrips() override;
-    void showSetlistView() override;
+    void showSetlistView (int program) override;
     void menuItemsChanged() override;
     juce::Rectangle<int> getMenuBarScreenArea() const override;
 

@@ -1,13 +1,15 @@
 #include "ui/MainWindowScriptServices.h"
 
 #include "document/RackSpace.h"
-#include "script/editor/ScriptEditorWindow.h"
+#include "ui/script/ScriptEditorWindow.h"
 #include "ui/MainPanel.h"
+#include "ui/script/ScriptEditorWindow.h"
 
 namespace vux
 {
 
-MainWindowScriptServices::MainWindowScriptServices()
+MainWindowScriptServices::MainWindowScriptServices (std::function<MainPanel*()> findMainPanel)
+    : findPanel (std::move (findMainPanel))
 {
     ScriptWindowServices::setCurrent (this);
 }
@@ -21,15 +23,15 @@ MainWindowScriptServices::~MainWindowScriptServices()
 void MainWindowScriptServices::notify (const juce::String& text)
 {
     // Queued also when the same text waits already: a script that says it twice means it.
-    if (theMainPanel != nullptr)
-        theMainPanel->showMessage (text);
+    if (auto* panel = findPanel())
+        panel->showMessage (text);
 }
 
 void MainWindowScriptServices::setWindowTitle (const juce::String& title)
 {
     // Kept until the panel next shows the rackspace's name itself.
-    if (theMainPanel != nullptr)
-        theMainPanel->getRackspaceNameLabel().setText (title, juce::dontSendNotification);
+    if (auto* panel = findPanel())
+        panel->getRackspaceNameLabel().setText (title, juce::dontSendNotification);
 }
 
 void MainWindowScriptServices::showScriptEditor (ScriptEngineOwner& owner)

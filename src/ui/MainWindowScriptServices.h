@@ -4,8 +4,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace vux
 {
+
+class MainPanel;
 
 /** What scripts reach of the windows: notifications and the title over the main panel, and
     the script editor of the calling script's rackspace. The main window installs one for its
@@ -14,7 +18,8 @@ namespace vux
 class MainWindowScriptServices : public ScriptWindowServices
 {
 public:
-    MainWindowScriptServices();
+    /** `findMainPanel` gives the main window's panel, or null while it shows none. */
+    explicit MainWindowScriptServices (std::function<MainPanel*()> findMainPanel);
     ~MainWindowScriptServices() override;
 
     void notify (const juce::String& text) override;
@@ -23,6 +28,8 @@ public:
     void hideScriptEditor (ScriptEngineOwner& owner) override;
 
 private:
+    std::function<MainPanel*()> findPanel;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindowScriptServices)
 };
 

@@ -14,8 +14,6 @@ namespace vux
 
 namespace
 {
-constexpr auto midiChannel = AudioProcessorGraph::midiChannelIndex;
-
 juce::Path lineGlyph (std::initializer_list<juce::Line<float>> lines, float width)
 {
     juce::Path glyph;
@@ -82,7 +80,7 @@ void VuxRackLookAndFeel::drawPin (juce::Graphics& g, GraphEditorPanel::PinCompon
     juce::Path shape;
     shape.addEllipse (w * 0.25f, h * 0.25f, w * 0.5f, h * 0.5f);
     shape.addRectangle (w * 0.4f, pin.isInput ? h * 0.5f : 0.0f, w * 0.2f, h * 0.5f);
-    g.setColour (pin.channel == midiChannel ? midiConnectionColour : audioConnectionColour);
+    g.setColour (pin.channel == AudioProcessorGraph::midiChannelIndex ? midiConnectionColour : audioConnectionColour);
     g.fillPath (shape);
 }
 

@@ -7,7 +7,7 @@
 #include "app/NotificationNames.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
-#include "plugins/PluginWindow.h"
+#include "ui/PluginWindow.h"
 #include "widgets/WidgetEditingSurface.h"
 
 #include <algorithm>

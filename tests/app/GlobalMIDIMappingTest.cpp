@@ -1,5 +1,6 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "control/MIDIControlListener.h"
 #include "control/RigManager.h"
 #include "support/ScopedTestSettings.h"
 #include "support/SettingsFileReader.h"

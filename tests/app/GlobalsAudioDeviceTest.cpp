@@ -4,9 +4,11 @@
 // Each test runs in its own process, and so with its own Globals.
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "control/MIDIControlListener.h"
 #include "control/RigManager.h"
 #include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"
+#include "application/ApplicationStartup.h"
 #include "document/RackSpaceManager.h"
 #include "document/BackgroundRackspace.h"
 #include "platform/MidiDevices.h"
@@ -50,6 +52,7 @@ protected:
     void SetUp() override
     {
         RackSpaceManager::createInstance();
+        globals().setStartupServices (std::make_unique<ApplicationStartup>());
 
         AudioDeviceStartup::Answers answers;
         answers.continueWithoutInterface = [this] (const juce::String& name)

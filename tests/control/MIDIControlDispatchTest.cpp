@@ -3,6 +3,7 @@
 // before the global commands.
 #include "MIDIControlTestFixture.h"
 
+#include "control/MIDIControlListener.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDINoteTrackerCallback.h"
 #include "internal/midi/MIDINoteTrackerListener.h"

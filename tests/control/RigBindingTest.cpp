@@ -3,6 +3,7 @@
 // applied setup is kept in the settings.
 #include "MIDIControlTestFixture.h"
 
+#include "control/MIDIControlListener.h"
 #include "engine/InternalPluginFormat.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/midi/MIDIMessageReceiver.h"

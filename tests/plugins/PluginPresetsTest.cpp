@@ -6,8 +6,8 @@
 #include "document/RackSpaceGraph.h"
 #include "plugins/HostedPluginSupport.h"
 #include "plugins/PluginPresetFile.h"
-#include "plugins/PluginWindowTestSupport.h"
 #include "support/ModalAnswers.h"
+#include "ui/PluginWindowTestSupport.h"
 
 namespace vux
 {

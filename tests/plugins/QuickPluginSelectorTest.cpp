@@ -5,8 +5,8 @@
 #include "document/RackSpaceGraph.h"
 #include "plugins/HostedPluginSupport.h"
 #include "plugins/PluginServices.h"
-#include "plugins/PluginWindowTestSupport.h"
 #include "plugins/QuickPluginSelector.h"
+#include "ui/PluginWindowTestSupport.h"
 #include "ui/commands/PluginCommands.h"
 
 namespace vux

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/Globals.h"
+#include "application/StandardUserInterfaceFactory.h"
 #include "ui/ActivityIndicatorComponent.h"
-#include "ui/StandardUserInterfaceFactory.h"
 
 namespace vux::test
 {

@@ -332,16 +332,15 @@ TEST_F (CommandKeys, CommandsAreRefusedWhileAShowIsRead)
 
 TEST_F (CommandKeys, RequestsBeforeTheMainPanelExistsLeaveTheRecordAlone)
 {
-    auto* const panel = theMainPanel;
-    theMainPanel = nullptr;
+    // As after the quit has taken the panel away, and before the window has made it.
+    window->clearContentComponent();
+    ASSERT_EQ (window->getMainPanel(), nullptr);
 
     juce::ApplicationCommandInfo info (CommandIDs::saveVux);
     window->getCommandInfo (CommandIDs::saveVux, info);
     EXPECT_TRUE (info.shortName.isEmpty());
     EXPECT_TRUE (info.defaultKeypresses.isEmpty());
     EXPECT_EQ (info.flags, 0);
-
-    theMainPanel = panel;
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "app/Globals.h"
 #include "app/InstanceNames.h"
 #include "app/SplitComponent.h"
-#include "app/VXSplashScreen.h"
+#include "application/VXSplashScreen.h"
 #include "support/MainWindowFixture.h"
 #include "support/MessageLoop.h"
 #include "ui/ActivityIndicatorComponent.h"

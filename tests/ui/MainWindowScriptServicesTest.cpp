@@ -3,9 +3,10 @@
 #include "support/MainWindowFixture.h"
 
 #include "document/RackSpace.h"
-#include "script/editor/ScriptEditorWindow.h"
+#include "ui/script/ScriptEditorWindow.h"
 #include "script/library/ScriptShowServices.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
+#include "ui/script/ScriptEditorWindow.h"
 
 namespace vux
 {

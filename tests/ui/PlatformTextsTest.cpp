@@ -6,13 +6,13 @@
 #include "app/PlatformText.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "platform/MidiDevices.h"
-#include "script/editor/ScriptView.h"
 #include "ui/DiagramView.h"
 #include "ui/GraphEditorPanel.h"
 #include "ui/MIDIMonitorPanel.h"
 #include "ui/options/OptionsAdvanced.h"
 #include "ui/options/OptionsMidiPortManager.h"
 #include "ui/options/OptionsRecording.h"
+#include "ui/script/ScriptView.h"
 #include "ui/tools/MIDIMonitorWindow.h"
 
 namespace vux

@@ -7,7 +7,7 @@
 #include "document/RackSpace.h"
 #include "internal/audio/AudioMixerProcessor.h"
 #include "internal/audio/GainLaw.h"
-#include "plugins/PluginWindow.h"
+#include "ui/PluginWindow.h"
 #include "widgets/VuxRackKnob.h"
 #include "widgets/VuxRackLabel.h"
 #include "widgets/VuxRackMeter.h"

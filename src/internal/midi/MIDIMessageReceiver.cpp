@@ -1,5 +1,6 @@
 #include "internal/midi/MIDIMessageReceiver.h"
 
+#include "control/MIDIControlListener.h"
 #include "internal/midi/MIDIMessageReceiverEditor.h"
 
 #include "app/AppSettings.h"

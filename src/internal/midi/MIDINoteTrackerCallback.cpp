@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/MidiMessageText.h"
+#include "control/MIDIControlListener.h"
 
 namespace vux
 {

@@ -1,8 +1,8 @@
 #include "script/library/PluginFunctions.h"
 
 #include "app/Globals.h"
+#include "plugins/PluginEditorWindows.h"
 #include "plugins/PluginServices.h"
-#include "plugins/PluginWindow.h"
 #include "script/library/MessageThreadCall.h"
 #include "script/library/ScriptArguments.h"
 #include "script/runtime/ScriptRackSpace.h"
@@ -148,7 +148,8 @@ namespace
         if (! handle.isEmpty() && ! handle.isMissing())
             postForBlock (engine, *handle.getNode(), [] (ScriptRackSpace&, Node& block)
             {
-                PluginWindow::closeLatestWindowFor (&block);
+                if (auto* windows = PluginEditorWindows::getRegistered())
+                    windows->closeLatestWindowFor (block);
             });
     }
 
@@ -157,8 +158,8 @@ namespace
         if (auto* node = popNode (engine))
             postForBlock (engine, *node, [] (ScriptRackSpace&, Node& block)
             {
-                if (auto* window = PluginWindow::getWindowFor (&block, PluginWindow::normal))
-                    window->toFront (true);
+                if (auto* windows = PluginEditorWindows::getRegistered())
+                    windows->showEditorFor (block);
             });
     }
 
@@ -182,7 +183,9 @@ namespace
         postForBlock (engine, *node, [description] (ScriptRackSpace& rackSpace, Node& block)
         {
             const auto nodeId = block.nodeId;
-            PluginWindow::closeWindowsFor (&block);
+            if (auto* windows = PluginEditorWindows::getRegistered())
+                windows->closeWindowsFor (block);
+
             rackSpace.replaceNode (nodeId, *description);
         });
     }

@@ -14,9 +14,10 @@
 namespace vux
 {
 
-CommandContext CommandContext::gather()
+CommandContext CommandContext::gather (MainPanel* mainPanel)
 {
     CommandContext context;
+    context.mainPanel = mainPanel;
 
     if (auto* show = RackSpaceManager::getInstance())
     {

@@ -3,6 +3,7 @@
 namespace vux
 {
 
+class MainPanel;
 class RackSpace;
 class Setlist;
 class Song;
@@ -20,9 +21,11 @@ struct CommandContext
     bool activePartHasSnapshot = false;     ///< the active song's current part holds a snapshot
     bool lyricsWindowVisible = false;       ///< only gathered where a rule needs it
     bool scriptEditorOpen = false;          ///< an editor of the current rackspace's script is open
+    MainPanel* mainPanel = nullptr;         ///< the main window's panel, while it shows one
 
-    /** The facts from the show, the setlists, the lyrics window and the script editors. */
-    static CommandContext gather();
+    /** The facts from the show, the setlists, the lyrics window and the script editors, with
+        the main window's panel (null without one). */
+    static CommandContext gather (MainPanel* mainPanel);
 };
 
 } // namespace vux

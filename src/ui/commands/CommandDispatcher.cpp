@@ -2,6 +2,7 @@
 
 #include "app/UserDialogs.h"
 #include "document/RackSpaceManager.h"
+#include "ui/MainWindow.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandTable.h"
 #include "ui/commands/DocumentCommands.h"
@@ -44,7 +45,7 @@ bool CommandDispatcher::perform (juce::CommandID id)
     if (! CommandTable::contains (id))
         return false;
 
-    runIfFree ([this, id] { run (id, CommandContext::gather()); });
+    runIfFree ([this, id] { run (id, CommandContext::gather (window.getMainPanel())); });
     return true;
 }
 

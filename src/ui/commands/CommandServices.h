@@ -5,6 +5,7 @@
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
 #include "ui/MainPanel.h"
+#include "ui/commands/CommandContext.h"
 
 namespace vux::commands
 {
@@ -24,8 +25,8 @@ inline void markShowChanged()
 
 /** The left pane holds the setlist panel and the rackspace navigator from start-up on, so
     both are there exactly while the main panel is. */
-inline bool hasSetlistPanel() noexcept     { return theMainPanel != nullptr; }
-inline bool hasNavigator() noexcept        { return theMainPanel != nullptr; }
+inline bool hasSetlistPanel (const CommandContext& context) noexcept { return context.mainPanel != nullptr; }
+inline bool hasNavigator (const CommandContext& context) noexcept    { return context.mainPanel != nullptr; }
 
 /** The active setlist and its active song, read afresh. */
 inline Setlist* findActiveSetlist()

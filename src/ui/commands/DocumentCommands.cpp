@@ -5,8 +5,9 @@
 #include "app/UserDialogs.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
-#include "plugins/PluginWindow.h"
+#include "ui/PluginWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/PluginWindow.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandIDs.h"
 

@@ -7,11 +7,11 @@
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
-#include "plugins/PluginWindow.h"
 #include "plugins/PluginListWindow.h"
 #include "plugins/PluginServices.h"
 #include "ui/MainPanel.h"
 #include "ui/MainWindow.h"
+#include "ui/PluginWindow.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandIDs.h"
 

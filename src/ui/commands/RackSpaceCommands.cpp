@@ -23,9 +23,9 @@ RackSpaceManager& theShow()
     return *RackSpaceManager::getInstance();
 }
 
-void newRackSpace()
+void newRackSpace (const CommandContext& context)
 {
-    if (! hasNavigator())
+    if (! hasNavigator (context))
         return;
 
     theShow().createNewRackSpace (false);
@@ -39,8 +39,8 @@ void quickJump (const CommandContext& context)
     if (setlistMode && context.activeSong != nullptr && context.activeSong->locked)
     {
         // Over the setlist panel's rackspace tree, which lies in the left pane.
-        if (theMainPanel != nullptr)
-            showFadingMessage ("RACKSPACE SELECTION\nLOCKED", theMainPanel->getLeftPaneComponent(),
+        if (context.mainPanel != nullptr)
+            showFadingMessage ("RACKSPACE SELECTION\nLOCKED", context.mainPanel->getLeftPaneComponent(),
                                juce::Colour (0xffff0000).withAlpha ((juce::uint8) 0x7f), juce::Colours::white, 1500);
         return;
     }
@@ -51,11 +51,11 @@ void quickJump (const CommandContext& context)
         theShow().switchToRackSpace (rackSpace, variation, ! setlistMode, nullptr);
 }
 
-void newVariation()
+void newVariation (const CommandContext& context)
 {
     auto& show = theShow();
 
-    if (! hasNavigator() || show.getActiveIndex() < 0)
+    if (! hasNavigator (context) || show.getActiveIndex() < 0)
         return;
 
     auto* rackSpace = show.getCurrentRackSpace (false);
@@ -78,13 +78,13 @@ void newVariation()
     broadcast (MSG_VARIATION_SWITCHED);
 }
 
-void showVariationProperties()
+void showVariationProperties (const CommandContext& context)
 {
     auto& show = theShow();
     auto* rackSpace = show.getCurrentRackSpace (false);
 
-    if (show.getActiveIndex() >= 0 && hasNavigator() && rackSpace != nullptr)
-        RacksAndVariations::showVariationProperties (theMainPanel, show.getActiveIndex(), rackSpace->getCurrentVariation());
+    if (show.getActiveIndex() >= 0 && hasNavigator (context) && rackSpace != nullptr)
+        RacksAndVariations::showVariationProperties (context.mainPanel, show.getActiveIndex(), rackSpace->getCurrentVariation());
 }
 
 void resetSongPartsToVariation()
@@ -180,25 +180,25 @@ bool RackSpaceCommands::perform (juce::CommandID id, const CommandContext& conte
 
     switch (id)
     {
-        case CommandIDs::newRackspace:              newRackSpace(); break;
+        case CommandIDs::newRackspace:              newRackSpace (context); break;
         case CommandIDs::quickJump:                 quickJump (context); break;
-        case CommandIDs::newVariation:              newVariation(); break;
-        case CommandIDs::showVariationProperties:   showVariationProperties(); break;
+        case CommandIDs::newVariation:              newVariation (context); break;
+        case CommandIDs::showVariationProperties:   showVariationProperties (context); break;
         case CommandIDs::resetSongPartsToVariation: resetSongPartsToVariation(); break;
         case CommandIDs::duplicateRackspace:        duplicateRackSpace(); break;
 
         case CommandIDs::deleteRackspace:
-            if (hasNavigator())
+            if (hasNavigator (context))
                 RacksAndVariations::removeCurrentRackspace();
             break;
 
         case CommandIDs::deleteVariation:
-            if (hasNavigator())
+            if (hasNavigator (context))
                 RacksAndVariations::removeCurrentVariation();
             break;
 
         case CommandIDs::showRackspaceProperties:
-            if (auto* current = show.getCurrentRackSpace (false); current != nullptr && hasNavigator())
+            if (auto* current = show.getCurrentRackSpace (false); current != nullptr && hasNavigator (context))
                 RacksAndVariations::showRackspaceProperties (current);
             break;
 

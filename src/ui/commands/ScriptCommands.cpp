@@ -2,12 +2,15 @@
 
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
-#include "script/editor/ScriptEditorWindow.h"
-#include "script/editor/ScriptFiles.h"
-#include "script/editor/ScriptLogger.h"
+#include "ui/script/ScriptEditorWindow.h"
+#include "ui/script/ScriptFiles.h"
+#include "ui/script/ScriptLogger.h"
 #include "ui/MainWindow.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandIDs.h"
+#include "ui/script/ScriptEditorWindow.h"
+#include "ui/script/ScriptFiles.h"
+#include "ui/script/ScriptLogger.h"
 
 namespace vux
 {

@@ -21,17 +21,17 @@ namespace
 constexpr const char* setlistNameTitle = "Setlist Name";
 constexpr const char* setlistNameMessage = "Please enter a name for your setlist";
 
-void newSetlist()
+void newSetlist (const CommandContext& context)
 {
     juce::String name ("<new setlist>");
 
-    if (hasSetlistPanel() && askForText (setlistNameTitle, setlistNameMessage, name, false))
+    if (hasSetlistPanel (context) && askForText (setlistNameTitle, setlistNameMessage, name, false))
         SetlistManager::createInstance().createSetlist (name);
 }
 
 bool isEditableSetlist (const CommandContext& context)
 {
-    return hasSetlistPanel() && context.activeSetlist != nullptr && ! context.activeSetlistIsMaster;
+    return hasSetlistPanel (context) && context.activeSetlist != nullptr && ! context.activeSetlistIsMaster;
 }
 
 void removeSetlist (const CommandContext& context)
@@ -114,13 +114,13 @@ void renameSetlist (const CommandContext& context)
     }
 }
 
-void showSetlistView()
+void showSetlistView (MainPanel* panel)
 {
-    if (theMainPanel == nullptr)
+    if (panel == nullptr)
         return;
 
-    theMainPanel->showFrontOrBackView (0);
-    theMainPanel->showSetlistView (true);
+    panel->showFrontOrBackView (0);
+    panel->showSetlistView (true);
 }
 
 void createVuxFromSetlist()
@@ -284,13 +284,13 @@ bool SetlistCommands::perform (juce::CommandID id, const CommandContext& context
 {
     switch (id)
     {
-        case CommandIDs::newSetlist:            newSetlist(); break;
+        case CommandIDs::newSetlist:            newSetlist (context); break;
         case CommandIDs::removeSetlist:         removeSetlist (context); break;
         case CommandIDs::duplicateSetlist:      duplicateSetlist (context); break;
         case CommandIDs::renameSetlist:         renameSetlist (context); break;
-        case CommandIDs::findSong:              if (hasSetlistPanel()) QuickSongSelector::show (false); break;
-        case CommandIDs::addSongsToSetlist:     if (hasSetlistPanel()) QuickSongSelector::show (true); break;
-        case CommandIDs::setlistView:           showSetlistView(); break;
+        case CommandIDs::findSong:              if (hasSetlistPanel (context)) QuickSongSelector::show (false); break;
+        case CommandIDs::addSongsToSetlist:     if (hasSetlistPanel (context)) QuickSongSelector::show (true); break;
+        case CommandIDs::setlistView:           showSetlistView (context.mainPanel); break;
         case CommandIDs::createVuxFromSetlist:  createVuxFromSetlist(); break;
         default:                                return false;
     }

@@ -18,11 +18,11 @@ using namespace commands;
 
 namespace
 {
-void newSong()
+void newSong (const CommandContext& context)
 {
     juce::String name ("<new song>");
 
-    if (! hasSetlistPanel() || ! askForText ("Song Name", "Please enter a name for your song", name, false))
+    if (! hasSetlistPanel (context) || ! askForText ("Song Name", "Please enter a name for your song", name, false))
         return;
 
     auto* setlist = findActiveSetlist();
@@ -71,11 +71,11 @@ void lockSong()
     broadcast (MSG_SONG_CHANGED);
 }
 
-void newSongPart()
+void newSongPart (const CommandContext& context)
 {
     auto* song = findActiveSong();
 
-    if (! hasSetlistPanel() || song == nullptr)
+    if (! hasSetlistPanel (context) || song == nullptr)
         return;
 
     juce::String name ("<new song part>");
@@ -98,7 +98,7 @@ void removeSongPart (const CommandContext& context)
 {
     auto* song = findActiveSong();
 
-    if (context.activeSong == nullptr || ! hasSetlistPanel() || song == nullptr || song->parts.size() < 2)
+    if (context.activeSong == nullptr || ! hasSetlistPanel (context) || song == nullptr || song->parts.size() < 2)
         return;
 
     if (! askOkCancel ("Are you sure you want to remove this song part?", "Are you sure?", "OK", "Cancel", false))
@@ -112,7 +112,7 @@ void pushSongPart (const CommandContext& context)
 {
     auto* song = context.activeSong;
 
-    if (song == nullptr || ! hasSetlistPanel() || song->parts[song->currentPart] == nullptr)
+    if (song == nullptr || ! hasSetlistPanel (context) || song->parts[song->currentPart] == nullptr)
         return;
 
     if (! askOkCancel ("Reset the current rackspace/variation to these values for all songs?", "Are you sure?",
@@ -194,26 +194,26 @@ bool SongCommands::perform (juce::CommandID id, const CommandContext& context)
 
     switch (id)
     {
-        case CommandIDs::newSong:                   newSong(); break;
+        case CommandIDs::newSong:                   newSong (context); break;
         case CommandIDs::duplicateSong:             duplicateSong(); break;
         case CommandIDs::lockSong:                  lockSong(); break;
-        case CommandIDs::newSongPart:               newSongPart(); break;
+        case CommandIDs::newSongPart:               newSongPart (context); break;
         case CommandIDs::removeSongPart:            removeSongPart (context); break;
         case CommandIDs::pushSongPartChanges:       pushSongPart (context); break;
         case CommandIDs::bulkResetSongParts:        bulkReset(); break;
 
         case CommandIDs::removeSong:
-            if (song != nullptr && hasSetlistPanel())
+            if (song != nullptr && hasSetlistPanel (context))
                 removeSongWithConfirmation (song, false);
             break;
 
         case CommandIDs::showSongProperties:
-            if (song != nullptr && hasSetlistPanel())
+            if (song != nullptr && hasSetlistPanel (context))
                 SongPropertiesDialog::show (*song);
             break;
 
         case CommandIDs::showSongPartProperties:
-            if (song != nullptr && hasSetlistPanel())
+            if (song != nullptr && hasSetlistPanel (context))
                 SongPartPropertiesDialog::show (song->parts[song->currentPart]);
             break;
 

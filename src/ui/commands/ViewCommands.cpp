@@ -2,6 +2,7 @@
 
 #include "app/UserDialogs.h"
 #include "app/WindowBackground.h"
+#include "control/MIDIControlListener.h"
 #include "document/RackSpace.h"
 #include "ui/AboutBox.h"
 #include "ui/MainWindow.h"
@@ -71,8 +72,9 @@ void toggleWidgetEditView (MainPanel& panel)
 /** The front panel being edited, or null outside its edit mode. */
 RackView* findEditedRackView (const CommandContext& context)
 {
-    if (context.currentRackSpace == nullptr || theMainPanel == nullptr
-         || theMainPanel->getCurrentTab() != 0 || ! theMainPanel->isInEditMode())
+    const auto* panel = context.mainPanel;
+
+    if (context.currentRackSpace == nullptr || panel == nullptr || panel->getCurrentTab() != 0 || ! panel->isInEditMode())
         return nullptr;
 
     return dynamic_cast<RackView*> (&context.currentRackSpace->getPanel());
@@ -154,7 +156,7 @@ juce::Array<MIDIControlListener::AssignmentRow> ViewCommands::collectAssignmentR
 
 bool ViewCommands::perform (juce::CommandID id, const CommandContext& context, MainWindow& window)
 {
-    auto* panel = theMainPanel;
+    auto* panel = context.mainPanel;
 
     switch (id)
     {

@@ -6,7 +6,8 @@
 #include "script/runtime/AutoSustainer.h"
 #include "script/runtime/MidiSequence.h"
 #include "script/runtime/SysexManager.h"
-#include "plugins/PluginWindow.h"
+#include "ui/PluginWindow.h"
+#include "ui/StandardPluginEditorWindows.h"
 #include "script/runtime/ExternalWidget.h"
 #include "script/runtime/ExternalApplicationManager.h"
 #include "script/runtime/OSCMessageContainer.h"
@@ -454,11 +455,19 @@ public:
     {
         midiFile = std::make_unique<juce::TemporaryFile> (".mid");
         writeThreeTrackFile (midiFile->getFile());
+
+        // The program's own windows, as the application registers them.
+        PluginEditorWindows::setRegistered (&editorWindows);
     }
 
-    static void TearDownTestSuite() { midiFile.reset(); }
+    static void TearDownTestSuite()
+    {
+        PluginEditorWindows::setRegistered (nullptr);
+        midiFile.reset();
+    }
 
     static inline std::unique_ptr<juce::TemporaryFile> midiFile;
+    static inline StandardPluginEditorWindows editorWindows;
 };
 
 TEST_P (BuiltinFunctionRow, GivesItsResultAndLeavesTheStackAsItFoundIt)

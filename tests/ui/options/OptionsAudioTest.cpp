@@ -5,6 +5,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/VuxAudioDeviceManager.h"
+#include "application/ApplicationStartup.h"
 #include "document/RackSpaceManager.h"
 #include "document/BackgroundRackspace.h"
 #include "document/RackSpace.h"
@@ -105,6 +106,7 @@ protected:
 
         ASSERT_TRUE (jack.start()) << jack.getStartFailure();
         RackSpaceManager::createInstance().settleMillisecondsPerRackSpace = 0;
+        Globals::getInstance().setStartupServices (std::make_unique<ApplicationStartup>());
         Globals::getInstance().InitializeInternally();
         ASSERT_NE (device().getCurrentAudioDevice(), nullptr);
 

@@ -1,0 +1,63 @@
+#include "application/ApplicationStartup.h"
+
+#include "app/AppSettings.h"
+#include "app/MasterVolumeCurve.h"
+#include "application/VXSplashScreen.h"
+#include "document/RackSpaceManager.h"
+#include "document/BackgroundRackspace.h"
+#include "script/runtime/ScriptCallbackScheduler.h"
+#include "setlist/SetlistManager.h"
+#include "widgets/VuxRackKnob.h"
+
+namespace vux
+{
+
+ApplicationStartup::ApplicationStartup() = default;
+ApplicationStartup::~ApplicationStartup() = default;
+
+StartupSplash& ApplicationStartup::showSplashScreen (bool showProgressBar)
+{
+    auto* splash = new VXSplashScreen (showProgressBar); // deletes itself when asked to
+    splash->showNow (500);
+    return *splash;
+}
+
+void ApplicationStartup::createMasterVolumeKnob (std::function<void (float)> onPositionChange)
+{
+    // A knob of no rackspace, bound to nothing: its value hook is the master volume.
+    masterVolumeKnob = std::make_unique<VuxRackKnob> (nullptr, 0);
+    masterVolumeKnob->setTooltip ("Trim global output levels.\nDouble click to reset to 0dB");
+    masterVolumeKnob->setValue (true, MasterVolumeCurve::unityPosition());
+    masterVolumeKnob->getSlider().setDoubleClickReturnValue (true, 100.0 * MasterVolumeCurve::unityPosition());
+    masterVolumeKnob->onValueChange = std::move (onPositionChange);
+}
+
+void ApplicationStartup::showMasterVolume (float position)
+{
+    if (masterVolumeKnob != nullptr)
+        masterVolumeKnob->setValue (true, position);
+}
+
+void ApplicationStartup::createScriptScheduler()
+{
+    if (ScriptCallbackScheduler::getInstance() == nullptr)
+        scriptScheduler = std::make_unique<ScriptCallbackScheduler>();
+}
+
+void ApplicationStartup::createShow()
+{
+    // The MIDI clock is followed once the main window has finished start-up.
+    auto& show = RackSpaceManager::createInstance();
+    show.recreateBackgroundRackspace();
+    show.setMetronomeActive (AppSettings::getInstance().userSettings->getBoolValue ("metronomeActive", false));
+    SetlistManager::createInstance();
+
+    // A show with a branding file brings its own rackspaces; otherwise one is there at once,
+    // so that the program can be played right away.
+    if (! AppSettings::getInstance().brandingLoaded)
+        show.createNewRackSpace (false);
+
+    show.setChangedFlag (false);
+}
+
+} // namespace vux

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/StartupServices.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace vux
+{
+
+class ScriptCallbackScheduler;
+
+/** The program's own start-up parts above the services: its splash screen, its master volume
+    knob, the script callback thread and the show. The application registers one with
+    Globals before start-up; Globals keeps it for the program's whole run.
+*/
+class ApplicationStartup final : public StartupServices
+{
+public:
+    ApplicationStartup();
+    ~ApplicationStartup() override;
+
+    StartupSplash& showSplashScreen (bool showProgressBar) override;
+    void createMasterVolumeKnob (std::function<void (float)> onPositionChange) override;
+    VuxRackKnob* getMasterVolumeKnob() const noexcept override { return masterVolumeKnob.get(); }
+    void showMasterVolume (float position) override;
+    void createScriptScheduler() override;
+    void createShow() override;
+
+private:
+    std::unique_ptr<VuxRackKnob> masterVolumeKnob;
+    std::unique_ptr<ScriptCallbackScheduler> scriptScheduler;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ApplicationStartup)
+};
+
+} // namespace vux

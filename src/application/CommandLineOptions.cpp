@@ -1,0 +1,118 @@
+#include "application/CommandLineOptions.h"
+
+#include "app/AppSettings.h"
+#include "app/Globals.h"
+
+namespace vux
+{
+
+namespace
+{
+constexpr const char* namedInstanceSwitch = "-in=";
+
+/** Anything that exists (a folder, a pipe) is passed on: the show loader tells the user why
+    it won't open, instead of the name being dropped without a word.
+*/
+juce::File existingPathNamedBy (const juce::String& text)
+{
+    const auto path = text.trim().unquoted();
+
+    if (path.isEmpty())
+        return {};
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    return file.exists() ? file : juce::File();
+}
+} // namespace
+
+CommandLineOptions CommandLineOptions::parse (const juce::String& commandLine, const juce::StringArray& arguments)
+{
+    CommandLineOptions options;
+    const auto firstArgument = arguments.isEmpty() ? juce::String() : arguments[0];
+
+    options.namedStart = commandLine.startsWith (namedInstanceSwitch);
+    options.noSave = commandLine.contains ("-nosave");
+    options.firstTime = commandLine.contains ("-firstTime");
+
+    if (options.namedStart)
+        options.instanceName = firstArgument.replace (namedInstanceSwitch, {});
+    else if (firstArgument.isNotEmpty() && ! firstArgument.startsWith ("-"))
+    {
+        options.fileToOpen = existingPathNamedBy (firstArgument);
+
+        if (const auto path = firstArgument.trim().unquoted(); path.isNotEmpty())
+            options.documentPath = juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName();
+    }
+
+    return options;
+}
+
+bool CommandLineOptions::isUsableInstanceName (const juce::String& name)
+{
+    if (name.containsAnyOf ("/\\"))
+        return false;
+
+    for (auto c : name)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+
+    return true;
+}
+
+juce::String CommandLineOptions::describeUnusableInstanceName (const juce::String& name)
+{
+    return "The instance name \"" + name + "\" cannot be used: it names the instance's settings file, "
+           "so it must not contain \"/\", \"\\\" or control characters.";
+}
+
+juce::File CommandLineOptions::getHandedOverDocument (const juce::String& otherCommandLine) const
+{
+    if (otherCommandLine.startsWith ("-") || namedStart)
+        return {};
+
+    return existingPathNamedBy (otherCommandLine);
+}
+
+void CommandLineOptions::applyInstanceSwitches (Globals& globals, AppSettings& settings) const
+{
+    if (noSave)
+        globals.setNoSave (true);
+
+    // Only the exact default name counts here; "Settings" is a named instance of its own.
+    if (instanceName == "settings")
+        return;
+
+    globals.setInstanceName (instanceName);
+    settings.setAutoUpdate (false);
+
+    if (firstTime)
+        resetForFirstStart (settings, globals);
+}
+
+void CommandLineOptions::resetForFirstStart (AppSettings& settings, Globals& globals) const
+{
+    globals.setFirstTime (true);
+
+    // A new instance beside a running one must not answer on the same OSC port.
+    const auto port = settings.userSettings->getIntValue ("OSCRemoteClientListeningPort", 54341);
+    settings.setOSCRemoteClientListeningPort (port + 1);
+
+    for (auto number : AppSettings::getGlobalMIDIMappingOrder())
+        settings.resetGlobalMIDIMapping (number);
+
+    settings.setAcceptAnyPCMessages (false);
+
+    {
+        const juce::ScopedLock sl (globals.getMidiCallbackLock());
+        globals.getAllowedPCDevices().clear();
+    }
+
+    settings.saveAllowedPCDevices();
+
+    for (const auto* key : { "mainWindowState", "mainSplitterPos", "listWindowPos", "recentVuxRackFiles" })
+        settings.userSettings->removeValue (key);
+
+    settings.saveIfNeeded();
+}
+
+} // namespace vux

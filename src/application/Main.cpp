@@ -1,0 +1,20 @@
+#include "application/TheVuxRackApplication.h"
+
+#include <csignal>
+#include <cstring>
+#include <sys/prctl.h>
+
+JUCE_CREATE_APPLICATION_DEFINE (vux::TheVuxRackApplication)
+
+extern "C" int main (int argc, char* argv[])
+{
+    // The lyrics window's web view starts this program again as its page process. The class
+    // library's main() sends that start straight to the page process, before anything of the
+    // application (the single-instance hand-over included) runs; here it is only tied to the
+    // program that started it, so it never outlives it.
+    if (argc >= 2 && std::strcmp (argv[1], "--juce-gtkwebkitfork-child") == 0)
+        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+}

@@ -1,0 +1,20 @@
+#include "application/StandardUserInterfaceFactory.h"
+
+#include "ui/ActivityIndicatorComponent.h"
+#include "ui/tools/MIDIMonitorWindow.h"
+
+namespace vux
+{
+
+std::unique_ptr<ActivityLight> StandardUserInterfaceFactory::createActivityLight (juce::Colour onColour, juce::Colour offColour,
+                                                                                  juce::Colour outlineColour) const
+{
+    return std::make_unique<ActivityIndicatorComponent> (onColour, offColour, outlineColour);
+}
+
+std::unique_ptr<juce::DocumentWindow> StandardUserInterfaceFactory::createMidiMonitorWindow() const
+{
+    return std::make_unique<MIDIMonitorWindow>();
+}
+
+} // namespace vux

@@ -1,0 +1,197 @@
+#include "application/TheVuxRackApplication.h"
+
+#include "app/AppSettings.h"
+#include "app/Globals.h"
+#include "app/MasterVolumeCurve.h"
+#include "app/NotificationNames.h"
+#include "application/ApplicationStartup.h"
+#include "application/StandardUserInterfaceFactory.h"
+#include "osc/OSCServer.h"
+#include "control/OSCUtils.h"
+#include "document/RackSpaceManager.h"
+#include "platform/SingleInstanceChannel.h"
+#include "platform/TerminationSignalWatcher.h"
+#include "platform/WindowTitlePublisher.h"
+#include "platform/XEventQueueWatcher.h"
+#include "ui/MainWindow.h"
+#include "ui/StandardPluginEditorWindows.h"
+#include "widgets/DefaultLookAndFeel.h"
+
+#include <iostream>
+
+namespace vux
+{
+
+TheVuxRackApplication::TheVuxRackApplication() = default;
+TheVuxRackApplication::~TheVuxRackApplication() = default;
+
+const juce::String TheVuxRackApplication::getApplicationName() { return "Vuxstage3"; }
+const juce::String TheVuxRackApplication::getApplicationVersion() { return VUX_VERSION_STRING; }
+
+bool TheVuxRackApplication::moreThanOneInstanceAllowed()
+{
+    // The class library's own single-instance lock is one for the whole machine on this
+    // platform and drops the documents of a second start; the default instance uses a
+    // SingleInstanceChannel per settings folder instead (see handOverToRunningInstance).
+    return true;
+}
+
+void TheVuxRackApplication::initialise (const juce::String& commandLine)
+{
+    options = CommandLineOptions::parse (commandLine, getCommandLineParameterArray());
+
+    if (! CommandLineOptions::isUsableInstanceName (options.getInstanceName()))
+    {
+        std::cerr << "Vuxstage: " << CommandLineOptions::describeUnusableInstanceName (options.getInstanceName()) << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    if (handOverToRunningInstance (commandLine))
+    {
+        quit();
+        return;
+    }
+
+    settingsHolder = std::make_unique<juce::ApplicationProperties>();
+    AppSettings::openSettingsFile (*settingsHolder, options.getInstanceName());
+    AppSettings::useApplicationProperties (*settingsHolder);
+
+    terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
+
+    // From the first window on, what a closed window uncovers is repainted without waiting
+    // for the mouse to move, and window-manager tools know each window by its title.
+    xEventQueueWatcher = std::make_unique<XEventQueueWatcher>();
+    windowTitlePublisher = std::make_unique<WindowTitlePublisher>();
+
+    // The theme is in place before anything is shown, the start-up questions included. It is
+    // made here rather than with the application object, so that a start that only hands its
+    // document to the running instance never decodes the pictures.
+    lookAndFeel = std::make_unique<DefaultLookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+
+    // Start-up runs the message loop (to show the splash, or for its questions); a quit
+    // request meanwhile waits until the main window is there.
+    const juce::ScopedValueSetter<bool> startingUp (starting, true);
+
+    auto& globals = Globals::getInstance();
+    globals.setCommandManager (&commandManager);
+    globals.setUserInterfaceFactory (std::make_unique<StandardUserInterfaceFactory>());
+    globals.setStartupServices (std::make_unique<ApplicationStartup>());
+    PluginEditorWindows::setRegistered (&pluginEditorWindows);
+    globals.InitializeInternally();
+    options.applyInstanceSwitches (globals, AppSettings::getInstance());
+
+    // The OSC endpoint, then the notifications it sends to the remote client.
+    OSCServer::getInstance().applySettings();
+    OSCUtils::getInstance();
+
+    createMainWindow();
+    mainWindow->fileToOpenAtStartup = options.getDocumentPath();
+    applyStartupVolume();
+
+    globals.getActionBroadcaster().sendActionMessage (MSG_START_PLUGIN_SCAN);
+}
+
+bool TheVuxRackApplication::handOverToRunningInstance (const juce::String& commandLine)
+{
+    // Named instances run beside anything; only the default instance is kept single.
+    if (options.isNamedStart())
+        return false;
+
+    // Not named "Vuxstage.<something>": that is an instance's settings file.
+    instanceChannel = std::make_unique<SingleInstanceChannel> (AppSettings::getSettingsFolder().getChildFile ("running-instance.rendezvous"));
+
+    if (instanceChannel->isRunningInstance())
+    {
+        instanceChannel->onCommandLineReceived ([this] (const juce::String& other) { anotherInstanceStarted (other); });
+        return false;
+    }
+
+    // The running instance has another working folder: name the document absolutely.
+    const auto document = options.getFileToOpen();
+
+    const auto handedOver = document.exists() ? document.getFullPathName().quoted() : commandLine;
+
+    if (SingleInstanceChannel::handOver (instanceChannel->getRendezvousFile(), handedOver))
+        return true;
+
+    std::cerr << "Vuxstage: another Vuxstage seems to be running with the same settings but does not answer; "
+                 "starting anyway." << std::endl;
+    instanceChannel.reset();
+    return false;
+}
+
+void TheVuxRackApplication::createMainWindow()
+{
+    // The window's commands are registered once it exists: their information needs its panel.
+    mainWindow = std::make_unique<MainWindow> (commandManager);
+    commandManager.registerAllCommandsForTarget (this);
+    commandManager.registerAllCommandsForTarget (mainWindow.get());
+    mainWindow->menuItemsChanged();
+}
+
+void TheVuxRackApplication::applyStartupVolume()
+{
+    // "startupVol" is a linear gain; the knob runs on a power curve that reaches +6 dB.
+    const auto gain = AppSettings::getInstance().userSettings->getDoubleValue ("startupVol", 1.0);
+    Globals::getInstance().setMasterVolume (MasterVolumeCurve::positionForGain (gain));
+}
+
+void TheVuxRackApplication::shutdown()
+{
+    terminationWatcher.reset();
+    mainWindow.reset();
+    PluginEditorWindows::setRegistered (nullptr);
+    windowTitlePublisher.reset();
+    xEventQueueWatcher.reset();
+    Globals::getInstance().deleteChordProWindow();
+    instanceChannel.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    lookAndFeel.reset();
+}
+
+void TheVuxRackApplication::anotherInstanceStarted (const juce::String& commandLine)
+{
+    const auto document = options.getHandedOverDocument (commandLine);
+
+    if (document == juce::File() || mainWindow == nullptr)
+        return;
+
+    if (! mainWindow->startupFinished)
+        mainWindow->fileToOpenAtStartup = document.getFullPathName();
+    else
+        MainWindow::openShowFile (document);
+}
+
+void TheVuxRackApplication::systemRequestedQuit()
+{
+    // A second request (a signal, the close button) while the save question is up would
+    // stack another question on top of it.
+    if (quitInProgress || quitDeferred)
+        return;
+
+    // A request that arrives while start-up or a command runs the message loop (a new show
+    // settles for half a second) would ask about a show that is half rebuilt, or end the
+    // program before its window exists: it is taken up again once that is over.
+    auto* manager = RackSpaceManager::getInstance();
+
+    if (starting || (mainWindow != nullptr && mainWindow->isRunningSomething()) || (manager != nullptr && manager->isLoading()))
+    {
+        quitDeferred = true;
+        juce::Timer::callAfterDelay (100, [this]
+        {
+            quitDeferred = false;
+            systemRequestedQuit();
+        });
+        return;
+    }
+
+    const juce::ScopedValueSetter<bool> inProgress (quitInProgress, true);
+
+    if (offerToSaveBeforeQuitting())
+        quitImmediately();
+}
+
+} // namespace vux
