@@ -14,7 +14,7 @@
 #include "control/RigManager.h"
 #include "document/RackSpaceManager.h"
 #include "engine/BackgroundRackspace.h"
-#include "engine/InternalPluginFormat.h"
+#include "internal/InternalPluginFormat.h"
 #include "platform/AudioDeviceWatcher.h"
 #include "platform/MidiDevices.h"
 #include "plugins/PluginServices.h"

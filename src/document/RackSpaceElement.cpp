@@ -7,7 +7,7 @@
 #include "internal/audio/InternalPlugin.h"
 #include "plugins/PluginServices.h"
 #include "engine/RackSpacePanel.h"
-#include "engine/InternalPluginFormat.h"
+#include "internal/InternalPluginFormat.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
 #include "internal/audio/IOAudioProcessor.h"

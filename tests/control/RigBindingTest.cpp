@@ -3,7 +3,7 @@
 // applied setup is kept in the settings.
 #include "MIDIControlTestFixture.h"
 
-#include "engine/InternalPluginFormat.h"
+#include "internal/InternalPluginFormat.h"
 #include "engine/RackSpaceGraph.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "support/SettingsFileReader.h"

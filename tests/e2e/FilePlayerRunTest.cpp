@@ -12,7 +12,7 @@
 #include "support/ShowOnJack.h"
 
 #include "document/RackSpaceManager.h"
-#include "engine/InternalPluginFormat.h"
+#include "internal/InternalPluginFormat.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"

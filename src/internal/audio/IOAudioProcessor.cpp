@@ -499,39 +499,30 @@ juce::String IOAudioProcessor::getParameterNameOf (int index) const
 }
 
 //==============================================================================
-void IOAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+void IOAudioProcessor::writeState (juce::XmlElement& state)
 {
-    juce::XmlElement state ("PLUGINSTATE");
-
     for (int ch = 0; ch < numChannels; ++ch)
     {
         state.setAttribute ("ch_" + juce::String (ch), (double) gains[(size_t) ch].load());
         state.setAttribute ("mute_ch_" + juce::String (ch), muted[(size_t) ch].load() ? 1 : 0);
     }
-
-    storeState (state, destination);
 }
 
-void IOAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void IOAudioProcessor::restoreState (const juce::XmlElement& state)
 {
-    const auto state = readState (data, sizeInBytes, "PLUGINSTATE");
-
-    if (state == nullptr)
-        return;
-
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const auto gainKey = "ch_" + juce::String (ch);
         const auto muteKey = "mute_ch_" + juce::String (ch);
 
-        if (state->hasAttribute (gainKey))
+        if (state.hasAttribute (gainKey))
         {
-            gains[(size_t) ch] = (float) state->getDoubleAttribute (gainKey);
+            gains[(size_t) ch] = (float) state.getDoubleAttribute (gainKey);
             showGainInEditor (ch, getParameterValue (ch + 1));
         }
 
-        if (state->hasAttribute (muteKey))
-            muted[(size_t) ch] = state->getBoolAttribute (muteKey);
+        if (state.hasAttribute (muteKey))
+            muted[(size_t) ch] = state.getBoolAttribute (muteKey);
 
         globals.getActionBroadcaster().sendActionMessage (MSG_CHANNEL_MUTING_CHANGED);
     }

@@ -103,7 +103,8 @@ bool isDottedQuad (const juce::String& text)
 
 //==============================================================================
 MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& deviceNameToUse)
-    : collector (*this), deviceName (deviceNameToUse)
+    : InternalPlugin (InternalBlockTable::get (InternalBlockTable::Kind::midiIn)),
+      collector (*this), deviceName (deviceNameToUse)
 {
     for (size_t channel = 0; channel < channelOutput.size(); ++channel)
         channelOutput[channel] = (int) channel + 1;
@@ -153,14 +154,9 @@ const juce::String MIDIMessageReceiver::getName() const
 
 void MIDIMessageReceiver::fillInPluginDescription (juce::PluginDescription& description) const
 {
-    fillInCommonDescription (description);
+    InternalPlugin::fillInPluginDescription (description);
     description.name = getName();
     description.descriptiveName = deviceName;
-    description.category = "MIDI IN Processor";
-    description.fileOrIdentifier = "424242";
-    description.uniqueId = 424242;
-    description.numInputChannels = 0;
-    description.numOutputChannels = 0;
 }
 
 void MIDIMessageReceiver::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -796,17 +792,14 @@ void MIDIMessageReceiver::sendFromParameter (const juce::MidiMessage& message)
 }
 
 //==============================================================================
-void MIDIMessageReceiver::getStateInformation (juce::MemoryBlock& destination)
+void MIDIMessageReceiver::writeState (juce::XmlElement& state)
 {
-    juce::XmlElement state ("PLUGINSTATE");
-
     for (int index = 0; index < numParameters; ++index)
         state.setAttribute (getParameterNameOf (index), (double) getParameterValue (index));
 
     state.setAttribute ("rig_uid", juce::String (rigUid));
     state.setAttribute ("OUTGOING_OSC_ADDRESS_PATTERN", getOSCAddressPattern());
     state.setAttribute ("OUTGOING_OSC_IP_AND_PORT", getOSCTargetText());
-    storeState (state, destination);
 }
 
 void MIDIMessageReceiver::setStateInformation (const void* data, int sizeInBytes)

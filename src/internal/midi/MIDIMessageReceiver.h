@@ -68,6 +68,11 @@ public:
         oscPatchbayParameter = 297
     };
 
+    /** Parameters by the index above (InternalPlugin's numbering). */
+    float getParameterValue (int index) const override;
+    juce::String getParameterValueText (int index) const override;
+    juce::String getParameterNameOf (int index) const override;
+
     /** The flags of priority-queue entries. */
     enum QueueFlag : juce::uint8
     {
@@ -177,20 +182,12 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    bool acceptsMidi() const override  { return false; }
-    bool producesMidi() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override    { return true; }
 
     /** Drops the scheduled messages, releases the held notes and sends, for every channel
         through the routing, all notes off, sustain off and the pitch wheel at its centre. */
     void reset() override;
 
-    int getNumPrograms() override                       { return 1; }
-    int getCurrentProgram() override                    { return 0; }
-    const juce::String getProgramName (int) override    { return "Main"; }
-
-    void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
@@ -200,14 +197,10 @@ public:
     void rackspaceActivated() override;
     bool rackspaceDeactivating (bool usePatchPersist) override;
 
-    float getParameterValue (int index) const override;
-    juce::String getParameterValueText (int index) const override;
-    juce::String getParameterNameOf (int index) const override;
-
-protected:
-    int writeParameter (int index, float value) override;
-
 private:
+    int writeParameter (int index, float value) override;
+    void writeState (juce::XmlElement& state) override;
+
     friend class MyMidiMessageCollector;
 
     void timerCallback() override;

@@ -27,7 +27,8 @@ juce::String stateDouble (float value)
 
 //==============================================================================
 MIDIMessageSender::MIDIMessageSender (const juce::String& deviceNameToUse)
-    : deviceName (deviceNameToUse)
+    : InternalPlugin (InternalBlockTable::get (InternalBlockTable::Kind::midiOut)),
+      deviceName (deviceNameToUse)
 {
     resendWidgetsOnActivation = true;
 
@@ -50,14 +51,9 @@ bool MIDIMessageSender::isShowLoading() noexcept
 
 void MIDIMessageSender::fillInPluginDescription (juce::PluginDescription& description) const
 {
-    fillInCommonDescription (description);
+    InternalPlugin::fillInPluginDescription (description);
     description.name = displayName;
     description.descriptiveName = deviceName;
-    description.category = "MIDI OUT Processor";
-    description.fileOrIdentifier = "434343";
-    description.uniqueId = 434343;
-    description.numInputChannels = 0;
-    description.numOutputChannels = 0;
 }
 
 void MIDIMessageSender::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -433,10 +429,8 @@ juce::AudioProcessorEditor* MIDIMessageSender::createEditor()
 }
 
 //==============================================================================
-void MIDIMessageSender::getStateInformation (juce::MemoryBlock& destination)
+void MIDIMessageSender::writeState (juce::XmlElement& state)
 {
-    juce::XmlElement state ("PLUGINSTATE");
-
     for (int controller = 0; controller < 128; ++controller)
         state.setAttribute ("paramCC" + juce::String (controller), stateDouble (getParameterValue (firstControllerParameter + controller)));
 
@@ -451,38 +445,32 @@ void MIDIMessageSender::getStateInformation (juce::MemoryBlock& destination)
     state.setAttribute ("bankMSB", bankMSB.load());
     state.setAttribute ("bankLSB", bankLSB.load());
     state.setAttribute ("passThruIncomingPC", passIncomingProgramChange.load() ? 1 : 0);
-    storeState (state, destination);
 }
 
-void MIDIMessageSender::setStateInformation (const void* data, int sizeInBytes)
+void MIDIMessageSender::restoreState (const juce::XmlElement& state)
 {
-    const auto state = readState (data, sizeInBytes, "PLUGINSTATE");
-
-    if (state == nullptr)
-        return;
-
     // Stored as they are: restoring sends nothing and tells no one.
     for (int controller = 0; controller < 128; ++controller)
-        if (const auto name = "paramCC" + juce::String (controller); state->hasAttribute (name))
-            controllerValues[(size_t) controller] = MidiBlockValues::nearest (127.0 * MidiBlockValues::clampedParameter ((float) state->getDoubleAttribute (name)));
+        if (const auto name = "paramCC" + juce::String (controller); state.hasAttribute (name))
+            controllerValues[(size_t) controller] = MidiBlockValues::nearest (127.0 * MidiBlockValues::clampedParameter ((float) state.getDoubleAttribute (name)));
 
     const auto restore = [&] (int index, const char* attribute)
     {
-        setParameterValue (index, (float) state->getDoubleAttribute (attribute, getParameterValue (index)));
+        setParameterValue (index, (float) state.getDoubleAttribute (attribute, getParameterValue (index)));
     };
 
     restore (channelParameter, "ChannelNumber");
-    setParameterValue (forceChannelParameter, state->getBoolAttribute ("MapAllToChannel", true) ? 1.0f : 0.0f);
+    setParameterValue (forceChannelParameter, state.getBoolAttribute ("MapAllToChannel", true) ? 1.0f : 0.0f);
     restore (minNoteParameter, "MinNote");
     restore (maxNoteParameter, "MaxNote");
     restore (transposeParameter, "Transpose");
 
-    sendProgramChange = state->getBoolAttribute ("sendPC", false);
-    sendBankSelect = state->getBoolAttribute ("sendBank", false);
-    programToSend = juce::jlimit (0, 127, state->getIntAttribute ("pcToSend", 0));
-    bankMSB = juce::jlimit (0, 127, state->getIntAttribute ("bankMSB", 0));
-    bankLSB = juce::jlimit (0, 127, state->getIntAttribute ("bankLSB", 0));
-    passIncomingProgramChange = state->getBoolAttribute ("passThruIncomingPC", false);
+    sendProgramChange = state.getBoolAttribute ("sendPC", false);
+    sendBankSelect = state.getBoolAttribute ("sendBank", false);
+    programToSend = juce::jlimit (0, 127, state.getIntAttribute ("pcToSend", 0));
+    bankMSB = juce::jlimit (0, 127, state.getIntAttribute ("bankMSB", 0));
+    bankLSB = juce::jlimit (0, 127, state.getIntAttribute ("bankLSB", 0));
+    passIncomingProgramChange = state.getBoolAttribute ("passThruIncomingPC", false);
     refreshEditor();
 }
 

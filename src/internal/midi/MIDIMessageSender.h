@@ -46,6 +46,11 @@ public:
         passProgramChangeParameter = 134
     };
 
+    /** Parameters by the index above (InternalPlugin's numbering). */
+    float getParameterValue (int index) const override;
+    juce::String getParameterValueText (int index) const override;
+    juce::String getParameterNameOf (int index) const override;
+
     /** Connects to the output of that name when Globals has it open. */
     explicit MIDIMessageSender (const juce::String& deviceName);
     ~MIDIMessageSender() override;
@@ -89,21 +94,11 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    bool acceptsMidi() const override  { return true; }
-    bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override    { return true; }
 
     /** All notes off: on the block's channel, or on all 16 when channels are not forced.
         Only while active, with an output, and not while the show loads. */
     void reset() override;
-
-    int getNumPrograms() override                       { return 1; }
-    int getCurrentProgram() override                    { return 0; }
-    const juce::String getProgramName (int) override    { return "Main"; }
-
-    void getStateInformation (juce::MemoryBlock& destination) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
     void setRackSpace (RackSpace* owner) override       { ownerRackSpace = owner; }
@@ -112,14 +107,11 @@ public:
     bool rackspaceDeactivating (bool usePatchPersist) override;
     bool isActive() const noexcept                      { return active.load(); }
 
-    float getParameterValue (int index) const override;
-    juce::String getParameterValueText (int index) const override;
-    juce::String getParameterNameOf (int index) const override;
-
-protected:
-    int writeParameter (int index, float value) override;
-
 private:
+    int writeParameter (int index, float value) override;
+    void writeState (juce::XmlElement& state) override;
+    void restoreState (const juce::XmlElement& state) override;
+
     /** Where a note played through the block went: dropped, or an output channel and note. */
     struct NoteRoute
     {

@@ -1,8 +1,9 @@
-#include "engine/InternalPluginFormat.h"
+#include "internal/InternalPluginFormat.h"
 
 #include "app/Globals.h"
 #include "control/RigManager.h"
 #include "engine/AudioProcessorGraph.h"
+#include "internal/InternalBlockTable.h"
 #include "internal/audio/AudioMixerProcessor.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/audio/PitchDetectorAudioProcessor.h"
@@ -22,28 +23,6 @@ juce::PluginDescription describe (const juce::AudioPluginInstance& block)
 {
     juce::PluginDescription description;
     block.fillInPluginDescription (description);
-    return description;
-}
-
-/** The description of a block that has not been built into the program yet. */
-juce::PluginDescription describeBlock (const juce::String& name, const juce::String& descriptiveName,
-                                       const juce::String& category, int uid, const juce::String& identifier,
-                                       int inputs, int outputs, bool isInstrument = false)
-{
-    juce::PluginDescription description;
-    description.name = name;
-    description.descriptiveName = descriptiveName;
-    description.category = category;
-    description.uniqueId = uid;
-    description.fileOrIdentifier = identifier;
-    description.numInputChannels = inputs;
-    description.numOutputChannels = outputs;
-    description.isInstrument = isInstrument;
-    description.pluginFormatName = "Internal";
-    description.manufacturerName = "Kelvrin";
-    description.version = "1.0";
-    description.lastFileModTime = {};
-    description.hasSharedContainer = false;
     return description;
 }
 
@@ -78,20 +57,19 @@ InternalPluginFormat::InternalPluginFormat()
 {
     audioInDesc = describeIO (AudioProcessorGraph::AudioGraphIOProcessor::audioInputNode);
     audioOutDesc = describeIO (AudioProcessorGraph::AudioGraphIOProcessor::audioOutputNode);
-    midiInDesc = describe (MIDIMessageReceiver ({}));
-    midiInDesc.name = "MIDI In";
-    gainMonoDesc = describe (GainControlAudioProcessor (GainControlAudioProcessor::mono));
-    gainStereoDesc = describe (GainControlAudioProcessor (GainControlAudioProcessor::stereo));
-    gainMonoToStereoDesc = describe (GainControlAudioProcessor (GainControlAudioProcessor::monoToStereo));
-
-    midiFilterDesc = describe (MidiFilterProcessor());
-    pitchDetectorDesc = describeBlock ("Pitch Detector", "PitchDetector", "Pitch", 4242, "4242", 1, 1);
-    midiMonitorDesc = describe (MIDIMonitorProcessor());
-    audioFilePlayerDesc = describe (AudioFilePlayerAudioProcessor (true));
-    mixer4Desc = describe (AudioMixerProcessor (AudioMixerProcessor::fourChannels));
-    mixer8Desc = describe (AudioMixerProcessor (AudioMixerProcessor::eightChannels));
-    mixer16Desc = describe (AudioMixerProcessor (AudioMixerProcessor::sixteenChannels));
-    midiOutDesc = describe (MIDIMessageSender ({}));
+    using Kind = InternalBlockTable::Kind;
+    midiInDesc = InternalBlockTable::describe (Kind::midiIn);
+    midiOutDesc = InternalBlockTable::describe (Kind::midiOut);
+    gainMonoDesc = InternalBlockTable::describe (Kind::gainMono);
+    gainStereoDesc = InternalBlockTable::describe (Kind::gainStereo);
+    gainMonoToStereoDesc = InternalBlockTable::describe (Kind::gainMonoToStereo);
+    midiFilterDesc = InternalBlockTable::describe (Kind::midiFilter);
+    pitchDetectorDesc = InternalBlockTable::describe (Kind::pitchDetector);
+    midiMonitorDesc = InternalBlockTable::describe (Kind::midiMonitor);
+    audioFilePlayerDesc = InternalBlockTable::describe (Kind::audioFilePlayer);
+    mixer4Desc = InternalBlockTable::describe (Kind::mixer4);
+    mixer8Desc = InternalBlockTable::describe (Kind::mixer8);
+    mixer16Desc = InternalBlockTable::describe (Kind::mixer16);
 }
 
 InternalPluginFormat::~InternalPluginFormat() = default;

@@ -1,7 +1,7 @@
 // The built-in plug-in format: what it lists, in which order and under which names, and
 // which blocks it makes from a description.
 #include "app/Globals.h"
-#include "engine/InternalPluginFormat.h"
+#include "internal/InternalPluginFormat.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/audio/AudioMixerProcessor.h"
 #include "internal/audio/PitchDetectorAudioProcessor.h"
@@ -117,6 +117,32 @@ TEST (InternalPluginFormat, DescriptionsCarryTheirIdentities)
     EXPECT_TRUE (format.audioFilePlayerDesc.isInstrument);
     EXPECT_EQ (format.getName(), "Internal");
     EXPECT_FALSE (format.canScanForPlugins());
+}
+
+TEST (InternalPluginFormat, EveryBlockItMakesDescribesItselfAsListed)
+{
+    InternalPluginFormat format;
+
+    for (const auto* listed : { &format.midiFilterDesc, &format.midiMonitorDesc, &format.gainMonoDesc, &format.gainStereoDesc,
+                                &format.gainMonoToStereoDesc, &format.pitchDetectorDesc, &format.audioFilePlayerDesc,
+                                &format.mixer4Desc, &format.mixer8Desc, &format.mixer16Desc, &format.midiInDesc,
+                                &format.midiOutDesc })
+    {
+        juce::String error;
+        auto block = format.createBlock (*listed, 48000.0, 256, error);
+        ASSERT_NE (block, nullptr) << listed->name;
+
+        juce::PluginDescription own;
+        block->fillInPluginDescription (own);
+        EXPECT_TRUE (own.isDuplicateOf (*listed)) << listed->name;
+        EXPECT_EQ (own.name, listed->name);
+        EXPECT_EQ (own.descriptiveName, listed->descriptiveName) << listed->name;
+        EXPECT_EQ (own.category, listed->category) << listed->name;
+        EXPECT_EQ (own.numInputChannels, listed->numInputChannels) << listed->name;
+        EXPECT_EQ (own.numOutputChannels, listed->numOutputChannels) << listed->name;
+        EXPECT_EQ (own.isInstrument, listed->isInstrument) << listed->name;
+        EXPECT_EQ (own.manufacturerName, "Kelvrin") << listed->name;
+    }
 }
 
 TEST (InternalPluginFormat, CreatesTheBlockADescriptionNames)
