@@ -2,7 +2,6 @@
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "internal/audio/AudioMixerEditor.h"
 #include "internal/audio/GainLaw.h"
 
 #include <cmath>
@@ -313,22 +312,9 @@ int AudioMixerProcessor::writeParameter (int index, float value)
     }
 
     if (index % parametersPerChannel <= outputParameter)
-        showInEditor (index, value);
+        showParameterInEditor (index, value);
 
     return index;
-}
-
-void AudioMixerProcessor::showInEditor (int parameterIndex, float value) const
-{
-    refreshEditor<AudioMixerEditor> ([parameterIndex, value] (AudioMixerEditor& editor)
-    {
-        editor.setParamWidgetValue (parameterIndex, value);
-    });
-}
-
-juce::AudioProcessorEditor* AudioMixerProcessor::createEditor()
-{
-    return new AudioMixerEditor (*this);
 }
 
 juce::String AudioMixerProcessor::getParameterValueText (int index) const
@@ -436,14 +422,14 @@ void AudioMixerProcessor::restoreState (const juce::XmlElement& state)
 
         channels[(size_t) i].name = state.getStringAttribute ("name" + number, channels[(size_t) i].name);
         Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_INTERNAL_PLUGIN_PARAM_NAME_CHANGED);
-        refreshEditor<AudioMixerEditor> ([i] (AudioMixerEditor& editor) { editor.showChannelName (i); });
+        showChannelNameInEditor (i);
 
         // A stored index beyond this mixer's buses (a state from a larger mixer, a damaged
         // file) is brought onto its last bus.
         setOutputIndex (i, state.getIntAttribute ("output" + number, 0));
         const auto output = getParameterValue (first + outputParameter);
         notifyParameterListeners (first + outputParameter, output);
-        showInEditor (first + outputParameter, output);
+        showParameterInEditor (first + outputParameter, output);
     }
 }
 

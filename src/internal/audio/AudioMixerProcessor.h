@@ -78,7 +78,6 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
     bool canAddBus (bool) const override    { return false; }
     bool canRemoveBus (bool) const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override;
 
     const juce::String getInputChannelName (int channelIndex) const override;
     const juce::String getOutputChannelName (int channelIndex) const override;
@@ -100,7 +99,6 @@ private:
     Channel* channelFor (int parameterIndex) const noexcept;
     void recomputeAnySolo() noexcept;
     void setOutputIndex (int channel, int index) noexcept;
-    void showInEditor (int parameterIndex, float value) const;
     void mixChannel (int channel, int numSamples, juce::AudioBuffer<float>& output) noexcept;
 
     const int variant;

@@ -53,7 +53,6 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
     bool acceptsMidi() const override                          { return true; }
     bool producesMidi() const override                         { return true; }
-    juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override                            { return true; }
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;

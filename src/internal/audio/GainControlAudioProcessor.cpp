@@ -2,7 +2,6 @@
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "internal/audio/GainControlEditor.h"
 #include "internal/audio/GainLaw.h"
 
 #include <cmath>
@@ -153,14 +152,9 @@ int GainControlAudioProcessor::writeParameter (int index, float value)
         balance = value;
 
     if (index == gainParameter || index == balanceParameter || index == mutedParameter)
-        refreshEditor<GainControlEditor> ([index, value] (GainControlEditor& editor) { editor.setParamWidgetValue (index, value); });
+        showParameterInEditor (index, value);
 
     return index;
-}
-
-juce::AudioProcessorEditor* GainControlAudioProcessor::createEditor()
-{
-    return new GainControlEditor (*this);
 }
 
 void GainControlAudioProcessor::setMuted (bool shouldBeMuted)

@@ -108,7 +108,6 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override    { return true; }
 
     int getNumPrograms() override                       { return 0; }
@@ -143,7 +142,6 @@ private:
     void feedRecorder (int channel, const float* samples, int numSamples) const noexcept;
     void processOutput (juce::AudioBuffer<float>& buffer) noexcept;
     void sendToDevice (const juce::AudioBuffer<float>& buffer, int channel) noexcept;
-    void showGainInEditor (int channel, float parameterValue) const;
 
     template <typename Value>
     using ChannelValues = std::unique_ptr<std::atomic<Value>[]>;

@@ -2,6 +2,7 @@
 
 #include "app/GuardedXmlReader.h"
 #include "app/Utf8Text.h"
+#include "internal/BlockEditorFactory.h"
 
 namespace vux
 {
@@ -66,6 +67,27 @@ void InternalPlugin::setStateInformation (const void* data, int sizeInBytes)
 juce::String InternalPlugin::getStateTag() const
 {
     return row != nullptr ? row->stateTag : InternalBlockTable::defaultStateTag;
+}
+
+juce::AudioProcessorEditor* InternalPlugin::createEditor()
+{
+    const auto* factory = BlockEditorFactory::getRegistered();
+    return hasEditor() && factory != nullptr ? factory->createEditorFor (*this) : nullptr;
+}
+
+void InternalPlugin::showBlockChangeInEditor() const
+{
+    refreshEditor ([] (BlockEditorView& view) { view.blockChanged(); });
+}
+
+void InternalPlugin::showParameterInEditor (int index, float value) const
+{
+    refreshEditor ([index, value] (BlockEditorView& view) { view.parameterChanged (index, value); });
+}
+
+void InternalPlugin::showChannelNameInEditor (int channel) const
+{
+    refreshEditor ([channel] (BlockEditorView& view) { view.channelNameChanged (channel); });
 }
 
 bool InternalPlugin::registerOSCCallbacks (const juce::String&)   { return row != nullptr && row->handlesOwnOSC; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "internal/BlockEditorView.h"
 #include "internal/InternalBlockTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -103,7 +104,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     double getTailLengthSeconds() const override { return 0.0; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+
+    /** The registered BlockEditorFactory's editor for the block; null without an editor. */
+    juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return row != nullptr; }
     void setCurrentProgram (int) override {}
     void changeProgramName (int, const juce::String&) override {}
@@ -139,10 +142,15 @@ protected:
     /** The block's row in the table; null for a block that is not listed there. */
     const InternalBlockTable::Entry* const row = nullptr;
 
-    /** Posts `refresh` to the message thread for the block's open editor of that type. It
-        is looked up when the call runs, so a refresh that arrives after the editor or the
-        block has gone does nothing. Nothing is posted while no editor is open. Any thread. */
-    template <typename EditorType, typename Function>
+    /** Tell the open editor, on the message thread; any thread. */
+    void showBlockChangeInEditor() const;
+    void showParameterInEditor (int index, float value) const;
+    void showChannelNameInEditor (int channel) const;
+
+    /** Posts `refresh` to the message thread for the block's open editor. It is looked up
+        when the call runs, so a refresh that arrives after the editor or the block has gone
+        does nothing. Nothing is posted while no editor is open. Any thread. */
+    template <typename Function>
     void refreshEditor (Function&& refresh) const
     {
         if (! isEditorOpen())
@@ -151,7 +159,7 @@ protected:
         juce::MessageManager::callAsync ([block = self, refresh = std::forward<Function> (refresh)]
         {
             if (auto* owner = block.get())
-                if (auto* editor = dynamic_cast<EditorType*> (owner->getActiveEditor()))
+                if (auto* editor = dynamic_cast<BlockEditorView*> (owner->getActiveEditor()))
                     refresh (*editor);
         });
     }

@@ -1,7 +1,6 @@
 #include "internal/audio/PitchDetectorAudioProcessor.h"
 
 #include "app/MidiMessageText.h"
-#include "internal/audio/PitchDetectorEditor.h"
 
 #include <cmath>
 #include <utility>
@@ -242,11 +241,6 @@ juce::String PitchDetectorAudioProcessor::getParameterNameOf (int index) const
 {
     static const char* const names[] = { "Detected Frequency", "Detected Note", "Percent Change", "Signal strength" };
     return juce::isPositiveAndBelow (index, (int) numParameters) ? juce::String (names[index]) : juce::String();
-}
-
-juce::AudioProcessorEditor* PitchDetectorAudioProcessor::createEditor()
-{
-    return new PitchDetectorEditor (*this);
 }
 
 } // namespace vux

@@ -61,7 +61,6 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    juce::AudioProcessorEditor* createEditor() override;
 
 private:
     int writeParameter (int index, float) override { return index; }

@@ -1,7 +1,6 @@
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 
 #include "app/GuardedXmlReader.h"
-#include "internal/fileplayer/AudioFilePlayerEditor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -256,11 +255,6 @@ void AudioFilePlayerAudioProcessor::timerCallback()
     shownPosition = nowPosition;
     notifyParameterListeners (positionParameter, getParameterValue (positionParameter));
     triggerUpdate();
-}
-
-juce::AudioProcessorEditor* AudioFilePlayerAudioProcessor::createEditor()
-{
-    return metronome ? nullptr : new AudioFilePlayerEditor (*this);
 }
 
 //==============================================================================

@@ -126,7 +126,6 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
 
-    juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override              { return ! metronome; }
 
     const juce::String getProgramName (int) override { return "Default"; }

@@ -1,6 +1,5 @@
 #include "internal/midi/MIDIMessageReceiver.h"
 
-#include "internal/midi/MIDIMessageReceiverEditor.h"
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
@@ -661,18 +660,8 @@ juce::String MIDIMessageReceiver::getParameterValueText (int index) const
 int MIDIMessageReceiver::writeParameter (int index, float rawValue)
 {
     applyParameter (index, rawValue);
-    refreshEditor();
+    showBlockChangeInEditor();
     return index;
-}
-
-void MIDIMessageReceiver::refreshEditor() const
-{
-    InternalPlugin::refreshEditor<MIDIMessageReceiverEditor> ([] (MIDIMessageReceiverEditor& editor) { editor.update(); });
-}
-
-juce::AudioProcessorEditor* MIDIMessageReceiver::createEditor()
-{
-    return new MIDIMessageReceiverEditor (*this);
 }
 
 void MIDIMessageReceiver::applyParameter (int index, float rawValue)
@@ -843,7 +832,7 @@ void MIDIMessageReceiver::setStateInformation (const void* data, int sizeInBytes
     }
 
     isRestoringState = false;
-    refreshEditor();
+    showBlockChangeInEditor();
 }
 
 } // namespace vux

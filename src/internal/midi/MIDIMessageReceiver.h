@@ -182,7 +182,6 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    juce::AudioProcessorEditor* createEditor() override;
 
     /** Drops the scheduled messages, releases the held notes and sends, for every channel
         through the routing, all notes off, sustain off and the pitch wheel at its centre. */
@@ -205,7 +204,6 @@ private:
 
     void timerCallback() override;
     void applyParameter (int index, float value);
-    void refreshEditor() const;
     void writeNoteLatch (int note, float value);
     void writeController (int controller, float value);
     void writeProgramChange (float value);

@@ -2,7 +2,6 @@
 
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
-#include "internal/midi/MIDIMessageSenderEditor.h"
 #include "internal/midi/MidiBlockValues.h"
 #include "platform/MidiOutputSink.h"
 
@@ -414,18 +413,8 @@ int MIDIMessageSender::writeParameter (int index, float rawValue)
             break;
     }
 
-    refreshEditor();
+    showBlockChangeInEditor();
     return index;
-}
-
-void MIDIMessageSender::refreshEditor() const
-{
-    InternalPlugin::refreshEditor<MIDIMessageSenderEditor> ([] (MIDIMessageSenderEditor& editor) { editor.update(); });
-}
-
-juce::AudioProcessorEditor* MIDIMessageSender::createEditor()
-{
-    return new MIDIMessageSenderEditor (*this);
 }
 
 //==============================================================================
@@ -471,7 +460,7 @@ void MIDIMessageSender::restoreState (const juce::XmlElement& state)
     bankMSB = juce::jlimit (0, 127, state.getIntAttribute ("bankMSB", 0));
     bankLSB = juce::jlimit (0, 127, state.getIntAttribute ("bankLSB", 0));
     passIncomingProgramChange = state.getBoolAttribute ("passThruIncomingPC", false);
-    refreshEditor();
+    showBlockChangeInEditor();
 }
 
 } // namespace vux

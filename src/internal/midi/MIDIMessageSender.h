@@ -94,7 +94,6 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    juce::AudioProcessorEditor* createEditor() override;
 
     /** All notes off: on the block's channel, or on all 16 when channels are not forced.
         Only while active, with an output, and not while the show loads. */
@@ -126,7 +125,6 @@ private:
     bool routeNote (juce::uint8* bytes, int sourceStatus);
     void sendNowHoldingLock (const juce::MidiMessage& message, bool flashActivity);
     static bool isShowLoading() noexcept;
-    void refreshEditor() const;
 
     juce::String displayName { "MIDI Out" };
     juce::String deviceName;

@@ -1,6 +1,5 @@
 #include "internal/midi/MIDIMonitorProcessor.h"
 
-#include "internal/midi/MIDIMonitorProcessorEditor.h"
 
 namespace vux
 {
@@ -40,11 +39,6 @@ void MIDIMonitorProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBu
 
     for (const auto event : midi)
         messages.push (event.data, event.numBytes, now);
-}
-
-juce::AudioProcessorEditor* MIDIMonitorProcessor::createEditor()
-{
-    return new MIDIMonitorProcessorEditor (*this);
 }
 
 } // namespace vux

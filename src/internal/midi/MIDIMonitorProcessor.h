@@ -33,7 +33,6 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
 
-    juce::AudioProcessorEditor* createEditor() override;
 
 
 

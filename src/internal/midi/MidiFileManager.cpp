@@ -11,7 +11,7 @@ namespace vux
 
 namespace
 {
-    int globalTranspose() noexcept
+    int fileTranspose() noexcept
     {
         auto* manager = RackSpaceManager::getInstance();
         return manager != nullptr ? manager->getGlobalTranspose() : 0;
@@ -277,7 +277,7 @@ void MidiFileManager::collectEventsNow (int position, bool collectAll)
         return;
 
     const juce::int64 limit = (juce::int64) collectionPoint + halfGridStep;
-    const int transpose = globalTranspose();
+    const int transpose = fileTranspose();
 
     for (auto& track : tracks)
         track->collect (limit, transpose);

@@ -1,7 +1,6 @@
 #include "internal/midi/MidiFilterProcessor.h"
 
 #include "internal/midi/MidiBlockValues.h"
-#include "internal/midi/MidiFilterEditor.h"
 
 namespace vux
 {
@@ -211,18 +210,8 @@ int MidiFilterProcessor::writeParameter (int index, float value)
                                       : value > 0.9f ? blockedValue
                                                      : MidiBlockValues::nearest ((value - 0.1f) / mappingSpan * (float) numEntries + 1.0f));
 
-    refreshEditor();
+    showBlockChangeInEditor();
     return index;
-}
-
-void MidiFilterProcessor::refreshEditor() const
-{
-    InternalPlugin::refreshEditor<MidiFilterEditor> ([] (MidiFilterEditor& editor) { editor.update(); });
-}
-
-juce::AudioProcessorEditor* MidiFilterProcessor::createEditor()
-{
-    return new MidiFilterEditor (*this);
 }
 
 //==============================================================================
@@ -237,7 +226,7 @@ void MidiFilterProcessor::restoreState (const juce::XmlElement& state)
     for (int index = 0; index < numEntries; ++index)
         setEntry (index, state.getIntAttribute ("param_" + juce::String (index), 0));
 
-    refreshEditor();
+    showBlockChangeInEditor();
 }
 
 } // namespace vux

@@ -54,7 +54,6 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    juce::AudioProcessorEditor* createEditor() override;
 
     //==============================================================================
     void setRackSpace (RackSpace* owner) override       { ownerRackSpace = owner; }
@@ -64,7 +63,6 @@ private:
     void writeState (juce::XmlElement& state) override;
     void restoreState (const juce::XmlElement& state) override;
 
-    void refreshEditor() const;
     int findGoverningEntry (const juce::uint8* data, int size) const noexcept;
     void addReplacement (int entry, const juce::uint8* data, int samplePosition, MidiBufferAppender& output) const;
 

@@ -10,7 +10,7 @@
 #include "engine/RackSpaceGraph.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "internal/midi/MIDIMonitorProcessor.h"
-#include "internal/midi/MIDIMonitorProcessorEditor.h"
+#include "ui/blocks/MIDIMonitorProcessorEditor.h"
 #include "internal/midi/MidiFilterProcessor.h"
 #include "platform/MidiOutputSink.h"
 #include "ui/MIDIMonitorPanel.h"
