@@ -84,7 +84,7 @@ void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription
 
     results.add (new juce::PluginDescription (withDevice (midiInDesc, "OMNI", "OMNI")));
 
-    auto& globals = Globals::getInstance();
+    auto& globals = services();
     auto& devices = MidiDevices::getInstance();
 
     // An input shows the name the current rig gives its device, when it gives one.
@@ -115,9 +115,9 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlock (co
     else if (name == audioInDesc.name)
         block = std::make_unique<IO> (IO::audioInputNode);
     else if (name.startsWith (midiInDesc.name))
-        block = std::make_unique<MIDIMessageReceiver> (description.descriptiveName);
+        block = std::make_unique<MIDIMessageReceiver> (description.descriptiveName, services());
     else if (name.startsWith (midiOutDesc.name))
-        block = std::make_unique<MIDIMessageSender> (description.descriptiveName);
+        block = std::make_unique<MIDIMessageSender> (description.descriptiveName, services());
     else if (name == midiFilterDesc.name)
         block = std::make_unique<MidiFilterProcessor>();
     else if (name == midiMonitorDesc.name)
@@ -148,6 +148,11 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlock (co
     block->prepareToPlay (initialSampleRate, initialBufferSize);
     error.clear();
     return block;
+}
+
+Globals& InternalPluginFormat::services()
+{
+    return Globals::getInstance();
 }
 
 void InternalPluginFormat::createPluginInstance (const juce::PluginDescription& description, double initialSampleRate,

@@ -5,6 +5,8 @@
 namespace vux
 {
 
+class Globals;
+
 /** The plug-in format of the blocks built into the program ("Internal").
 
     It scans no files: it lists a fixed set of block descriptions, one MIDI In entry per
@@ -49,6 +51,9 @@ public:
                                int initialBufferSize, PluginCreationCallback callback) override;
 
 private:
+    /** The services the MIDI blocks it makes work with: the program's own. */
+    static Globals& services();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InternalPluginFormat)
 };
 

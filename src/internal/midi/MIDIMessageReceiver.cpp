@@ -102,8 +102,13 @@ bool isDottedQuad (const juce::String& text)
 
 //==============================================================================
 MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& deviceNameToUse)
+    : MIDIMessageReceiver (deviceNameToUse, Globals::getInstance())
+{
+}
+
+MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& deviceNameToUse, Globals& services)
     : InternalPlugin (InternalBlockTable::get (InternalBlockTable::Kind::midiIn)),
-      collector (*this), deviceName (deviceNameToUse)
+      globals (services), collector (*this), deviceName (deviceNameToUse)
 {
     for (size_t channel = 0; channel < channelOutput.size(); ++channel)
         channelOutput[channel] = (int) channel + 1;
@@ -126,7 +131,7 @@ MIDIMessageReceiver::~MIDIMessageReceiver()
     ownerRackSpace = nullptr;
     disconnectMidiInput (false);
 
-    const juce::ScopedLock midiLock (Globals::getInstance().getMidiCallbackLock());
+    const juce::ScopedLock midiLock (globals.getMidiCallbackLock());
     deleteHeldNoteCallbacks();
     unregisterInput();
     scriptCallbacks.setBlockSwitches (nullptr);
@@ -139,7 +144,6 @@ const juce::String MIDIMessageReceiver::getName() const
         return "MIDI In (" + deviceName + ")";
 
     // A block that follows the rig shows the rig's name for its device, present or not.
-    auto& globals = Globals::getInstance();
 
     if (deviceName.isNotEmpty() && rigUid != 0)
         if (const auto alias = RigManager::nameOf (globals.getRigManager().deviceAliases, rigUid); alias.isNotEmpty())
@@ -257,7 +261,7 @@ void MIDIMessageReceiver::setDeviceName (const juce::String& newDeviceName)
 
 void MIDIMessageReceiver::updateDeviceFromRig()
 {
-    const auto& setup = Globals::getInstance().getRigManager();
+    const auto& setup = globals.getRigManager();
     const auto* rig = setup.getCurrentRig();
 
     if (rigUid != 0)
@@ -293,9 +297,9 @@ void MIDIMessageReceiver::updateDeviceFromRig()
         rigUid = rigUidOfDevice (deviceName);
 }
 
-juce::uint64 MIDIMessageReceiver::rigUidOfDevice (const juce::String& device)
+juce::uint64 MIDIMessageReceiver::rigUidOfDevice (const juce::String& device) const
 {
-    const auto* rig = Globals::getInstance().getRigManager().getCurrentRig();
+    const auto* rig = globals.getRigManager().getCurrentRig();
     const auto* item = rig != nullptr ? rig->findDeviceItemForMidiDevice (device) : nullptr;
     return item != nullptr ? item->nameUid : 0;
 }
@@ -305,7 +309,6 @@ void MIDIMessageReceiver::connectMidiInput()
     if (deviceName.isEmpty())
         return;
 
-    auto& globals = Globals::getInstance();
     const juce::ScopedLock midiLock (globals.getMidiCallbackLock());
 
     deleteHeldNoteCallbacks();
@@ -332,7 +335,6 @@ bool MIDIMessageReceiver::disconnectMidiInput (bool keepHeldNotes)
     if (deviceName.isEmpty())
         return false;
 
-    auto& globals = Globals::getInstance();
 
     // The MIDI callback lock comes before the routing lock everywhere: the MIDI input
     // thread holds it while it hands a release to this block.
@@ -361,7 +363,7 @@ bool MIDIMessageReceiver::disconnectMidiInput (bool keepHeldNotes)
 
 void MIDIMessageReceiver::releaseNotesNow (const juce::String& source, const juce::MidiMessage& release)
 {
-    auto& listener = Globals::getInstance().getMidiControlListener();
+    auto& listener = globals.getMidiControlListener();
     const auto message = release.withTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
 
     if (listener.isLearning() || listener.isAssigned (source.isNotEmpty() ? source : deviceName, message)
@@ -378,15 +380,15 @@ void MIDIMessageReceiver::keepNoteUntilReleased (const juce::String& source, con
         if (waiting->sourceDevice == source && keyCodeOf (waiting->releaseMessage) == keyCodeOf (release))
             return;
 
-    auto* callback = heldNoteCallbacks.add (new MIDINoteTrackerCallback (source, release, *this));
-    Globals::getInstance().getMidiControlListener().addNoteTrackerCallback (callback);
+    auto* callback = heldNoteCallbacks.add (new MIDINoteTrackerCallback (source, release, *this, globals.getMidiControlListener()));
+    globals.getMidiControlListener().addNoteTrackerCallback (callback);
 }
 
 void MIDIMessageReceiver::handleTrackedNoteMessage (const juce::MidiMessage& message, const juce::String& sourceDevice)
 {
     const juce::ScopedLock routing (collector.getRoutingLock());
 
-    if (! Globals::getInstance().getMidiControlListener().isLearning() && ! scriptCallbacks.ProcessMidiMessage (message))
+    if (! globals.getMidiControlListener().isLearning() && ! scriptCallbacks.ProcessMidiMessage (message))
         collector.processIncomingMessage (message, true, sourceDevice, false);
 
     // Only this device's notes end: the same key released on another device is another
@@ -415,7 +417,7 @@ void MIDIMessageReceiver::unregisterInput()
     if (! registeredInput.has_value())
         return;
 
-    Globals::getInstance().getAudioDeviceManager().removeMidiInputCallback (*registeredInput, &collector);
+    globals.getAudioDeviceManager().removeMidiInputCallback (*registeredInput, &collector);
     registeredInput.reset();
 }
 
@@ -536,7 +538,7 @@ void MIDIMessageReceiver::timerCallback()
     }
 
     if (bypassAnnouncementDue.exchange (false))
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_PLUGIN_BYPASS_CHANGED);
+        globals.getActionBroadcaster().sendActionMessage (MSG_PLUGIN_BYPASS_CHANGED);
 
     if (! suspendRequested.load())
         stopTimer();

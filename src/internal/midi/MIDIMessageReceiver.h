@@ -16,6 +16,7 @@
 namespace vux
 {
 
+class Globals;
 class MIDINoteTrackerCallback;
 
 /** The MIDI IN block: where MIDI enters a rackspace's graph.
@@ -82,7 +83,11 @@ public:
         scheduledSourcelessEntry = 3       ///< is taken as input from no device when due
     };
 
-    /** "OMNI" for every input, "OSC" for none, else a device name. */
+    /** "OMNI" for every input, "OSC" for none, else a device name; the devices, the MIDI
+        control listener and the rig are those of the owner's services. */
+    MIDIMessageReceiver (const juce::String& deviceName, Globals& services);
+
+    /** For an owner that does not hand the services in: the program's own. */
     explicit MIDIMessageReceiver (const juce::String& deviceName);
     ~MIDIMessageReceiver() override;
 
@@ -218,7 +223,7 @@ private:
     juce::String getDeviceKey (const juce::String& source) const;
 
     /** The global device name uid the current rig gives the input; 0 for none. */
-    static juce::uint64 rigUidOfDevice (const juce::String& device);
+    juce::uint64 rigUidOfDevice (const juce::String& device) const;
 
     // Read by the routing on every thread, written by the parameters on any thread.
     std::array<std::atomic<int>, 16> channelOutput;
@@ -235,6 +240,7 @@ private:
     juce::String oscAddressPattern;
 
     std::atomic<bool> isRestoringState { false };
+    Globals& globals;
     MyMidiMessageCollector collector;
     int blockSize = 512;
     juce::String deviceName;

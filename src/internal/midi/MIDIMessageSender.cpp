@@ -26,7 +26,13 @@ juce::String stateDouble (float value)
 
 //==============================================================================
 MIDIMessageSender::MIDIMessageSender (const juce::String& deviceNameToUse)
+    : MIDIMessageSender (deviceNameToUse, Globals::getInstance())
+{
+}
+
+MIDIMessageSender::MIDIMessageSender (const juce::String& deviceNameToUse, Globals& services)
     : InternalPlugin (InternalBlockTable::get (InternalBlockTable::Kind::midiOut)),
+      globals (services),
       deviceName (deviceNameToUse)
 {
     resendWidgetsOnActivation = true;
@@ -66,14 +72,13 @@ void MIDIMessageSender::setOutput (MidiOutputSink* newOutput)
 {
     // Globals' lock first, then the block's: Globals holds its lock when it disconnects
     // the block before closing an output.
-    const juce::ScopedLock outputLock (Globals::getInstance().getMidiOutputLock());
+    const juce::ScopedLock outputLock (globals.getMidiOutputLock());
     const juce::ScopedLock callback (getCallbackLock());
     output = newOutput;
 }
 
 void MIDIMessageSender::connectToDevice()
 {
-    auto& globals = Globals::getInstance();
 
     if (globals.getMidiOutputIndex (deviceName) < 0)
         return;
@@ -85,7 +90,7 @@ void MIDIMessageSender::connectToDevice()
 
 void MIDIMessageSender::setDeviceName (const juce::String& newDeviceName)
 {
-    if (Globals::getInstance().getMidiOutputIndex (newDeviceName) < 0)
+    if (globals.getMidiOutputIndex (newDeviceName) < 0)
         return;
 
     reset();
@@ -96,7 +101,6 @@ void MIDIMessageSender::setDeviceName (const juce::String& newDeviceName)
 
 void MIDIMessageSender::setDeviceConnected (bool available)
 {
-    auto& globals = Globals::getInstance();
     const juce::ScopedLock outputLock (globals.getMidiOutputLock());
 
     if (! available)
@@ -111,15 +115,15 @@ void MIDIMessageSender::sendMessageNow (MidiOutputSink* sink, const juce::MidiMe
     if (sink == nullptr || isShowLoading())
         return;
 
-    auto& globals = Globals::getInstance();
-    const juce::ScopedLock outputLock (globals.getMidiOutputLock());
+    auto& program = Globals::getInstance();
+    const juce::ScopedLock outputLock (program.getMidiOutputLock());
 
     // The caller's output may have been closed since it was read.
-    if (! globals.isOpenMidiOutput (sink))
+    if (! program.isOpenMidiOutput (sink))
         return;
 
     sink->sendMessageNow (message);
-    globals.flashMidiOutActivity();
+    program.flashMidiOutActivity();
 }
 
 void MIDIMessageSender::processMidiMessage (const juce::MidiMessage& message, bool)
@@ -130,7 +134,6 @@ void MIDIMessageSender::processMidiMessage (const juce::MidiMessage& message, bo
 
 void MIDIMessageSender::sendNowHoldingLock (const juce::MidiMessage& message, bool flashActivity)
 {
-    auto& globals = Globals::getInstance();
     const juce::ScopedLock outputLock (globals.getMidiOutputLock());
 
     if (auto* sink = output.load())
@@ -144,7 +147,6 @@ void MIDIMessageSender::sendNowHoldingLock (const juce::MidiMessage& message, bo
 
 void MIDIMessageSender::sendActivationMessages()
 {
-    auto& globals = Globals::getInstance();
     const juce::ScopedLock outputLock (globals.getMidiOutputLock());
     const juce::ScopedLock callback (getCallbackLock());
     auto* sink = output.load();
@@ -176,7 +178,7 @@ void MIDIMessageSender::reset()
     // Notes sounding now are ended by this; the ways they went are of no use any more.
     forgetNoteRoutes = true;
 
-    const juce::ScopedLock outputLock (Globals::getInstance().getMidiOutputLock());
+    const juce::ScopedLock outputLock (globals.getMidiOutputLock());
     auto* sink = output.load();
 
     if (sink == nullptr)
@@ -219,7 +221,7 @@ void MIDIMessageSender::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffe
     if (midi.isEmpty())
         return;
 
-    Globals::getInstance().flashMidiOutActivity();
+    globals.flashMidiOutActivity();
     toSend.clear();
     MidiBufferAppender output (toSend);
 

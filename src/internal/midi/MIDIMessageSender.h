@@ -12,6 +12,7 @@
 namespace vux
 {
 
+class Globals;
 class MidiOutputSink;
 
 /** The MIDI OUT block: sends the MIDI its graph routes into it to one MIDI output device,
@@ -51,7 +52,10 @@ public:
     juce::String getParameterValueText (int index) const override;
     juce::String getParameterNameOf (int index) const override;
 
-    /** Connects to the output of that name when Globals has it open. */
+    /** Connects to the output of that name when the owner's services have it open. */
+    MIDIMessageSender (const juce::String& deviceName, Globals& services);
+
+    /** For an owner that does not hand the services in: the program's own. */
     explicit MIDIMessageSender (const juce::String& deviceName);
     ~MIDIMessageSender() override;
 
@@ -126,6 +130,7 @@ private:
     void sendNowHoldingLock (const juce::MidiMessage& message, bool flashActivity);
     static bool isShowLoading() noexcept;
 
+    Globals& globals;
     juce::String displayName { "MIDI Out" };
     juce::String deviceName;
     std::atomic<MidiOutputSink*> output { nullptr };

@@ -14,11 +14,6 @@ namespace
 {
 constexpr size_t reservedQueueBytes = 8192;
 
-MIDIControlListener& controlListener()
-{
-    return Globals::getInstance().getMidiControlListener();
-}
-
 int globalTranspose() noexcept
 {
     const auto* manager = RackSpaceManager::getInstance();
@@ -88,7 +83,7 @@ void MyMidiMessageCollector::reset (double newSampleRate)
 //==============================================================================
 void MyMidiMessageCollector::handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message)
 {
-    auto& listener = controlListener();
+    auto& listener = owner.globals.getMidiControlListener();
 
     // What a learned control or a Block switch takes goes no further.
     if (! listener.isLearning()
@@ -119,7 +114,7 @@ void MyMidiMessageCollector::showInEditor (const juce::MidiMessage& message)
 
 void MyMidiMessageCollector::addMessageToQueue (const juce::MidiMessage& message)
 {
-    auto& listener = controlListener();
+    auto& listener = owner.globals.getMidiControlListener();
 
     if (listener.isLearning() || listener.isAssigned (unknownSource, message) || owner.scriptCallbacks.ProcessMidiMessage (message))
         return;
@@ -452,7 +447,7 @@ void MyMidiMessageCollector::takeDueEntries (MidiBufferAppender& appender, int n
     if (! sl.isLocked())
         return;
 
-    auto& listener = controlListener();
+    auto& listener = owner.globals.getMidiControlListener();
     BlockOutput output (appender, numSamples - 1);
     MidiMessagePriorityQueue::Entry entry;
 
