@@ -10,8 +10,6 @@ set(VUX_ROOM_EXCEPTIONS_app
     control/MIDICodeSets.h
     control/MIDIControlListener.h
     control/MIDIControlListenerCallback.h
-    control/OSCUtils.h
-    control/PluginParamListenerCallback.h
     control/Rig.h
     control/RigItem.h
     control/RigManager.h
@@ -23,18 +21,15 @@ set(VUX_ROOM_EXCEPTIONS_app
     document/RackSpace.h
     document/RackSpaceManager.h
     engine/AudioProcessorGraph.h
-    engine/InternalPluginFormat.h
     engine/PlainAudioProcessor.h
+    internal/InternalPluginFormat.h
     internal/audio/AudioRecorder.h
     internal/midi/MidiBlockShowServices.h
-    internal/midi/NamedMidiMessage.h
     midi/MidiBlockInput.h
     midi/MidiBlockInputs.h
     midi/MidiBlockServices.h
     midi/MidiControlDecision.h
     osc/OSCAddressHandler.h
-    osc/OSCDispatchTargets.h
-    osc/OSCServer.h
     plugins/KnownPluginList.h
     plugins/PluginDescription.h
     plugins/PluginDirectoryScanner.h
@@ -46,10 +41,7 @@ set(VUX_ROOM_EXCEPTIONS_app
     script/runtime/AllocatorThreadSafe.h
     script/runtime/RuntimeEngine.h
     script/runtime/ScriptBlockHandle.h
-    script/runtime/ScriptBoundWidget.h
-    script/runtime/ScriptCallbackQueue.h
     script/runtime/ScriptCallbackRecord.h
-    script/runtime/ScriptCallbackScheduler.h
     script/runtime/ScriptMidiValue.h
     script/runtime/ScriptProgram.h
     script/runtime/ScriptRackSpace.h
@@ -57,89 +49,16 @@ set(VUX_ROOM_EXCEPTIONS_app
     script/runtime/VXSRTString.h
     script/runtime/VXScriptManager.h
     script/runtime/VirtualMachine.h
-    setlist/Setlist.h
-    setlist/SetlistManager.h
-    setlist/Song.h
-    setlist/SongPart.h
-    setlist/SongTime.h
     ui/GraphEditorPanel.h
-    ui/MainWindow.h
-    ui/MidiDeviceWatcher.h
-    ui/StandardUserInterfaceFactory.h
-    widgets/BoundsConstrainerWithGrid.h
-    widgets/ContinuousWidget.h
-    widgets/DefaultLookAndFeel.h
-    widgets/KnobArcCache.h
-    widgets/ScaledImageCache.h
-    widgets/VuxRackKnob.h
-    widgets/VuxRackLookAndFeel.h
-    widgets/VuxRackWidget.h
-    widgets/WidgetValueMapping.h)
+    widgets/VuxRackLookAndFeel.h)
 set(VUX_ROOM_EXCEPTIONS_osc)
 set(VUX_ROOM_EXCEPTIONS_midi)
-set(VUX_ROOM_EXCEPTIONS_engine
-    control/MIDIAssignmentTable.h
-    control/MIDICodeSets.h
-    control/MIDIControlListener.h
-    control/MIDIControlListenerCallback.h
-    control/Rig.h
-    control/RigItem.h
-    control/RigManager.h
-    internal/audio/AudioMixerProcessor.h
-    internal/audio/GainControlAudioProcessor.h
-    internal/audio/InternalPlugin.h
-    internal/audio/NormalisedAutocorrelation.h
-    internal/audio/PitchDetectorAudioProcessor.h
-    internal/fileplayer/AudioFilePlayerAudioProcessor.h
-    internal/fileplayer/SamplerLaneSet.h
-    internal/midi/MIDIMessageReceiver.h
-    internal/midi/MIDIMessageSender.h
-    internal/midi/MIDIMonitorProcessor.h
-    internal/midi/MIDINoteTrackerListener.h
-    internal/midi/MidiBufferAppender.h
-    internal/midi/MidiEventTracker.h
-    internal/midi/MidiFilterProcessor.h
-    internal/midi/MidiMessageFifo.h
-    internal/midi/MidiMessagePriorityQueue.h
-    internal/midi/MonoNoteFilter.h
-    internal/midi/MultiChannelMidiEventTracker.h
-    internal/midi/MyMidiMessageCollector.h
-    internal/midi/ObjectWithMIDIProcessCapability.h
-    script/runtime/MidiBlockSwitches.h
-    script/runtime/MidiEventScriptCallbackSystem.h
-    script/runtime/ScriptMidiTarget.h)
+set(VUX_ROOM_EXCEPTIONS_engine)
 set(VUX_ROOM_EXCEPTIONS_plugins
-    control/MIDIAssignmentTable.h
-    control/MIDICodeSets.h
-    control/MIDIControlListener.h
-    control/MIDIControlListenerCallback.h
-    document/PluginInstanceFactory.h
-    document/PluginInstancePool.h
-    document/Preset.h
-    document/ProgramChangeMap.h
-    document/RackSpace.h
-    document/RackSpaceGraph.h
-    document/RackSpaceManager.h
-    internal/midi/MidiBlockShowServices.h
-    script/runtime/Allocator.h
-    script/runtime/AllocatorThreadSafe.h
-    script/runtime/RuntimeEngine.h
-    script/runtime/ScriptBlockHandle.h
-    script/runtime/ScriptCallbackRecord.h
-    script/runtime/ScriptMidiValue.h
-    script/runtime/ScriptProgram.h
-    script/runtime/ScriptRackSpace.h
-    script/runtime/VXSRTBaseObject.h
-    script/runtime/VXSRTString.h
-    script/runtime/VXScriptManager.h
-    script/runtime/VirtualMachine.h)
+    internal/InternalPluginFormat.h)
 set(VUX_ROOM_EXCEPTIONS_script
-    control/MIDIAssignmentTable.h
-    control/MIDICodeSets.h
-    control/MIDIControlListener.h
-    control/MIDIControlListenerCallback.h
-    document/Preset.h
-    document/RackSpace.h
+    internal/BlockEditorView.h
+    internal/InternalBlockTable.h
     internal/audio/InternalPlugin.h
     internal/midi/MIDIMessageReceiver.h
     internal/midi/MIDIMessageSender.h
@@ -151,38 +70,18 @@ set(VUX_ROOM_EXCEPTIONS_script
     internal/midi/MonoNoteFilter.h
     internal/midi/MultiChannelMidiEventTracker.h
     internal/midi/MyMidiMessageCollector.h
-    internal/midi/ObjectWithMIDIProcessCapability.h
-    ui/GraphEditorPanel.h
-    ui/LogView.h
-    widgets/VuxRackLookAndFeel.h)
+    internal/midi/ObjectWithMIDIProcessCapability.h)
 set(VUX_ROOM_EXCEPTIONS_internal
     control/MIDIAssignmentTable.h
     control/MIDICodeSets.h
     control/MIDIControlListener.h
     control/MIDIControlListenerCallback.h
-    control/PluginParamListenerCallback.h
     control/RackSpaceOSCManager.h
     control/Rig.h
     control/RigItem.h
     control/RigManager.h
-    document/PluginInstanceFactory.h
-    document/PluginInstancePool.h
     document/Preset.h
-    document/ProgramChangeMap.h
-    document/RackSpace.h
-    document/RackSpaceManager.h
-    ui/GraphEditorPanel.h
-    ui/MIDIMonitorPanel.h
-    ui/MidiMonitorQueue.h
-    widgets/BoundsConstrainerWithGrid.h
-    widgets/ContinuousWidget.h
-    widgets/VuxRackKnob.h
-    widgets/VuxRackLabel.h
-    widgets/VuxRackLookAndFeel.h
-    widgets/VuxRackMeter.h
-    widgets/VuxRackSlider.h
-    widgets/VuxRackWidget.h
-    widgets/WidgetValueMapping.h)
+    document/RackSpace.h)
 set(VUX_ROOM_EXCEPTIONS_document
     control/MIDIAssignmentTable.h
     control/MIDICodeSets.h
@@ -206,7 +105,6 @@ set(VUX_ROOM_EXCEPTIONS_document
 set(VUX_ROOM_EXCEPTIONS_setlist
     control/MIDIAssignmentTable.h
     control/MIDICodeSets.h
-    control/MIDIControlListener.h
     control/MIDIControlListenerCallback.h
     control/OSCUtils.h
     control/PluginParamListenerCallback.h
@@ -216,7 +114,6 @@ set(VUX_ROOM_EXCEPTIONS_setlist
 set(VUX_ROOM_EXCEPTIONS_widgets
     control/MIDIAssignmentTable.h
     control/MIDICodeSets.h
-    control/MIDIControlListener.h
     control/MIDIControlListenerCallback.h
     control/ParameterChangeQueue.h
     control/PluginParamListener.h
@@ -227,8 +124,10 @@ set(VUX_ROOM_EXCEPTIONS_widgets
     control/RigItem.h
     control/RigManager.h
     ui/GraphEditorPanel.h
+    ui/PluginWindow.h
     ui/panel/RackUnit.h)
 set(VUX_ROOM_EXCEPTIONS_control)
 set(VUX_ROOM_EXCEPTIONS_chordpro
     ui/GraphEditorPanel.h)
 set(VUX_ROOM_EXCEPTIONS_ui)
+set(VUX_ROOM_EXCEPTIONS_application)

@@ -1,5 +1,7 @@
 // Test entry point: every test process gets its own settings and home folders, so tests
 // never see the developer's settings and can run in parallel.
+#include "ui/blocks/StandardBlockEditorFactory.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -46,6 +48,9 @@ int main (int argc, char** argv)
     // error handler, which logs the X errors a desktop without a window manager causes
     // instead of letting Xlib end the process).
     juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*> (nullptr); };
+
+    // The built-in blocks open their editors as they do in the program.
+    vux::StandardBlockEditorFactory::install();
 
     int result = 0;
     {

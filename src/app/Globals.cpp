@@ -16,7 +16,7 @@
 #include "control/RigManager.h"
 #include "document/RackSpaceManager.h"
 #include "document/BackgroundRackspace.h"
-#include "engine/InternalPluginFormat.h"
+#include "internal/InternalPluginFormat.h"
 #include "platform/AudioDeviceWatcher.h"
 #include "platform/MidiDevices.h"
 #include "plugins/PluginServices.h"

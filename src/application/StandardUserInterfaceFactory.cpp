@@ -1,10 +1,16 @@
 #include "application/StandardUserInterfaceFactory.h"
 
 #include "ui/ActivityIndicatorComponent.h"
+#include "ui/blocks/StandardBlockEditorFactory.h"
 #include "ui/tools/MIDIMonitorWindow.h"
 
 namespace vux
 {
+
+StandardUserInterfaceFactory::StandardUserInterfaceFactory()
+{
+    StandardBlockEditorFactory::install();
+}
 
 std::unique_ptr<ActivityLight> StandardUserInterfaceFactory::createActivityLight (juce::Colour onColour, juce::Colour offColour,
                                                                                   juce::Colour outlineColour) const

@@ -5,10 +5,13 @@
 namespace vux
 {
 
-/** The program's own activity lights and MIDI monitor window, for start-up. */
+/** The program's own activity lights and MIDI monitor window, for start-up. Making it
+    also registers the built-in blocks' editors (StandardBlockEditorFactory). */
 class StandardUserInterfaceFactory final : public UserInterfaceFactory
 {
 public:
+    StandardUserInterfaceFactory();
+
     std::unique_ptr<ActivityLight> createActivityLight (juce::Colour onColour, juce::Colour offColour,
                                                         juce::Colour outlineColour) const override;
 

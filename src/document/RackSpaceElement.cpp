@@ -6,10 +6,10 @@
 #include "document/RackSpaceManager.h"
 #include "internal/audio/InternalPlugin.h"
 #include "plugins/PluginServices.h"
-#include "document/RackSpacePanel.h"
-#include "engine/InternalPluginFormat.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
+#include "document/RackSpacePanel.h"
+#include "internal/InternalPluginFormat.h"
 #include "internal/audio/IOAudioProcessor.h"
 
 namespace vux

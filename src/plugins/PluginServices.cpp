@@ -1,7 +1,7 @@
 #include "plugins/PluginServices.h"
 
 #include "app/GuardedXmlReader.h"
-#include "engine/InternalPluginFormat.h"
+#include "internal/InternalPluginFormat.h"
 #include "plugins/LV2BundlePluginFormat.h"
 #include "plugins/VuxRackPluginScanner.h"
 

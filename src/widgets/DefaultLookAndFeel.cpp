@@ -20,7 +20,6 @@ namespace vux
 
 namespace
 {
-constexpr auto midiChannel = AudioProcessorGraph::midiChannelIndex;
 
 const char* const filmStripNames[] = {
     "knob_blue.png", "knob_green.png", "knob_grey.png", "knob_purple.png", "knob_balance.png", "knob_metal.png",
@@ -528,7 +527,7 @@ void DefaultLookAndFeel::drawPin (juce::Graphics& g, GraphEditorPanel::PinCompon
         shape.addPieSegment (1.0f, 2.0f, w - 2.0f, h - 4.0f, -juce::MathConstants<float>::halfPi,
                              juce::MathConstants<float>::halfPi, 0.0f);
 
-    auto fill = pin.channel == midiChannel ? midiConnectionColour : audioConnectionColour;
+    auto fill = pin.channel == AudioProcessorGraph::midiChannelIndex ? midiConnectionColour : audioConnectionColour;
 
     if (isMouseOver)
         fill = fill.brighter (0.6f);

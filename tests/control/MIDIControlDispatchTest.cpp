@@ -243,7 +243,7 @@ TEST_F (MIDIControlDispatch, ALiftedPedalMovesItsWidgetAndThenReleasesTheNotesLe
         int calls = 0;
     } keeper;
 
-    MIDINoteTrackerCallback kept ("Keys", MidiMessage::controllerEvent (1, 64, 0), keeper);
+    MIDINoteTrackerCallback kept ("Keys", MidiMessage::controllerEvent (1, 64, 0), keeper, listener());
     listener().addNoteTrackerCallback (&kept);
 
     auto& pedal = knobOn (MidiMessage::controllerEvent (1, 64, 0));

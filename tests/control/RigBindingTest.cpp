@@ -4,8 +4,8 @@
 #include "MIDIControlTestFixture.h"
 
 #include "control/MIDIControlListener.h"
-#include "engine/InternalPluginFormat.h"
 #include "document/RackSpaceGraph.h"
+#include "internal/InternalPluginFormat.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "support/SettingsFileReader.h"
 

@@ -7,7 +7,7 @@
 #include "../script/ScriptHostTestSupport.h"
 
 #include "document/RackSpacePlayHead.h"
-#include "engine/InternalPluginFormat.h"
+#include "internal/InternalPluginFormat.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "script/library/ScriptShowServices.h"

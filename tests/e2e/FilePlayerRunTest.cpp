@@ -12,9 +12,9 @@
 #include "support/ShowOnJack.h"
 
 #include "document/RackSpaceManager.h"
-#include "engine/InternalPluginFormat.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
+#include "internal/InternalPluginFormat.h"
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 #include "plugins/PluginDescription.h"
 

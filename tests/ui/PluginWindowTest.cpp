@@ -3,7 +3,7 @@
 // audio thread reports it), and the program list.
 #include "engine/AllocationCounter.h"
 #include "document/RackSpaceGraph.h"
-#include "plugins/PluginWindowTestSupport.h"
+#include "ui/PluginWindowTestSupport.h"
 #include "plugins/ProgramAudioProcessorEditor.h"
 #include "ui/PluginWindowTestSupport.h"
 

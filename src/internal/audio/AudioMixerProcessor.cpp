@@ -2,7 +2,6 @@
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "internal/audio/AudioMixerEditor.h"
 #include "internal/audio/GainLaw.h"
 
 #include <cmath>
@@ -23,14 +22,16 @@ int mixerChannelsFor (int variant) noexcept
     }
 }
 
-juce::String variantName (int variant)
+/** A mixer of no known variant has no channels and keeps the smallest mixer's texts. */
+const InternalBlockTable::Entry& mixerRowFor (int variant) noexcept
 {
+    using Kind = InternalBlockTable::Kind;
+
     switch (variant)
     {
-        case AudioMixerProcessor::fourChannels:    return "Audio Mixer (4ch)";
-        case AudioMixerProcessor::eightChannels:   return "Audio Mixer (8ch)";
-        case AudioMixerProcessor::sixteenChannels: return "Audio Mixer (16ch)";
-        default:                                   return {};
+        case AudioMixerProcessor::eightChannels:   return InternalBlockTable::get (Kind::mixer8);
+        case AudioMixerProcessor::sixteenChannels: return InternalBlockTable::get (Kind::mixer16);
+        default:                                   return InternalBlockTable::get (Kind::mixer4);
     }
 }
 
@@ -91,10 +92,10 @@ AudioMixerProcessor::BusesProperties AudioMixerProcessor::busesFor (int numChann
 }
 
 AudioMixerProcessor::AudioMixerProcessor (int variantToUse)
-    : InternalPlugin (busesFor (mixerChannelsFor (variantToUse))),
+    : InternalPlugin (mixerRowFor (variantToUse), busesFor (mixerChannelsFor (variantToUse))),
       variant (variantToUse),
       numChannels (mixerChannelsFor (variantToUse)),
-      blockName (numChannels > 0 ? variantName (variantToUse) : juce::String ("Audio Mixer")),
+      blockName (numChannels > 0 ? juce::String (row->blockName) : juce::String ("Audio Mixer")),
       channels (std::make_unique<Channel[]> ((size_t) numChannels))
 {
     storesBusLayout = true;
@@ -109,15 +110,14 @@ AudioMixerProcessor::~AudioMixerProcessor() = default;
 
 void AudioMixerProcessor::fillInPluginDescription (juce::PluginDescription& description) const
 {
-    fillInCommonDescription (description);
+    const auto listedName = description.name;
+    InternalPlugin::fillInPluginDescription (description);
 
-    if (numChannels > 0)
-        description.name = variantName (variant);
+    // A mixer of no known variant is listed under no name of its own.
+    if (numChannels == 0)
+        description.name = listedName;
 
-    description.descriptiveName = "Audio Mixer";
-    description.category = "Audio Mixer";
-    description.uniqueId = 4242;
-    description.fileOrIdentifier = "424210";
+    // The buses can have been rearranged since the block was made.
     description.numInputChannels = getTotalNumInputChannels();
     description.numOutputChannels = getTotalNumOutputChannels();
 }
@@ -312,22 +312,9 @@ int AudioMixerProcessor::writeParameter (int index, float value)
     }
 
     if (index % parametersPerChannel <= outputParameter)
-        showInEditor (index, value);
+        showParameterInEditor (index, value);
 
     return index;
-}
-
-void AudioMixerProcessor::showInEditor (int parameterIndex, float value) const
-{
-    refreshEditor<AudioMixerEditor> ([parameterIndex, value] (AudioMixerEditor& editor)
-    {
-        editor.setParamWidgetValue (parameterIndex, value);
-    });
-}
-
-juce::AudioProcessorEditor* AudioMixerProcessor::createEditor()
-{
-    return new AudioMixerEditor (*this);
 }
 
 juce::String AudioMixerProcessor::getParameterValueText (int index) const
@@ -407,10 +394,8 @@ const juce::String AudioMixerProcessor::getOutputChannelName (int channelIndex) 
 }
 
 //==============================================================================
-void AudioMixerProcessor::getStateInformation (juce::MemoryBlock& destination)
+void AudioMixerProcessor::writeState (juce::XmlElement& state)
 {
-    juce::XmlElement state ("PLUGINSTATE");
-
     for (int i = 0; i < numChannels; ++i)
     {
         const auto first = i * parametersPerChannel;
@@ -422,36 +407,29 @@ void AudioMixerProcessor::getStateInformation (juce::MemoryBlock& destination)
         state.setAttribute ("output" + number, getOutputIndex (i));
         state.setAttribute ("name" + number, channels[(size_t) i].name);
     }
-
-    storeState (state, destination);
 }
 
-void AudioMixerProcessor::setStateInformation (const void* data, int sizeInBytes)
+void AudioMixerProcessor::restoreState (const juce::XmlElement& state)
 {
-    const auto state = readState (data, sizeInBytes, "PLUGINSTATE");
-
-    if (state == nullptr)
-        return;
-
     for (int i = 0; i < numChannels; ++i)
     {
         const auto first = i * parametersPerChannel;
         const auto number = juce::String (i);
-        setParameterValue (first + volumeParameter, (float) state->getDoubleAttribute ("gain" + number, 1.0));
-        setParameterValue (first + balanceParameter, (float) state->getDoubleAttribute ("balance" + number, 0.5));
-        setParameterValue (first + soloParameter, (float) state->getDoubleAttribute ("solo" + number, 0.0));
-        setParameterValue (first + muteParameter, (float) state->getDoubleAttribute ("mute" + number, 0.0));
+        setParameterValue (first + volumeParameter, (float) state.getDoubleAttribute ("gain" + number, 1.0));
+        setParameterValue (first + balanceParameter, (float) state.getDoubleAttribute ("balance" + number, 0.5));
+        setParameterValue (first + soloParameter, (float) state.getDoubleAttribute ("solo" + number, 0.0));
+        setParameterValue (first + muteParameter, (float) state.getDoubleAttribute ("mute" + number, 0.0));
 
-        channels[(size_t) i].name = state->getStringAttribute ("name" + number, channels[(size_t) i].name);
+        channels[(size_t) i].name = state.getStringAttribute ("name" + number, channels[(size_t) i].name);
         Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_INTERNAL_PLUGIN_PARAM_NAME_CHANGED);
-        refreshEditor<AudioMixerEditor> ([i] (AudioMixerEditor& editor) { editor.showChannelName (i); });
+        showChannelNameInEditor (i);
 
         // A stored index beyond this mixer's buses (a state from a larger mixer, a damaged
         // file) is brought onto its last bus.
-        setOutputIndex (i, state->getIntAttribute ("output" + number, 0));
+        setOutputIndex (i, state.getIntAttribute ("output" + number, 0));
         const auto output = getParameterValue (first + outputParameter);
         notifyParameterListeners (first + outputParameter, output);
-        showInEditor (first + outputParameter, output);
+        showParameterInEditor (first + outputParameter, output);
     }
 }
 

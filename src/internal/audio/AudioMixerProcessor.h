@@ -43,6 +43,11 @@ public:
         parametersPerChannel
     };
 
+    /** Parameters by the index above (InternalPlugin's numbering). */
+    float getParameterValue (int index) const override;
+    juce::String getParameterValueText (int index) const override;
+    juce::String getParameterNameOf (int index) const override;
+
     /** A variant number other than the three above gives a block without buses. */
     explicit AudioMixerProcessor (int variant);
     ~AudioMixerProcessor() override;
@@ -73,35 +78,19 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
     bool canAddBus (bool) const override    { return false; }
     bool canRemoveBus (bool) const override { return false; }
-    bool acceptsMidi() const override        { return false; }
-    bool producesMidi() const override       { return false; }
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override          { return true; }
 
     const juce::String getInputChannelName (int channelIndex) const override;
     const juce::String getOutputChannelName (int channelIndex) const override;
     bool isInputChannelStereoPair (int) const override  { return false; }
     bool isOutputChannelStereoPair (int) const override { return true; }
 
-    int getNumPrograms() override                       { return 1; }
-    int getCurrentProgram() override                    { return 0; }
-    const juce::String getProgramName (int) override    { return "Main"; }
-
-    void getStateInformation (juce::MemoryBlock& destination) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-
     //==============================================================================
-    void setRackSpace (RackSpace*) override {}
-    bool registerOSCCallbacks (const juce::String&) override { return true; }
-
-    float getParameterValue (int index) const override;
-    juce::String getParameterValueText (int index) const override;
-    juce::String getParameterNameOf (int index) const override;
-
-protected:
-    int writeParameter (int index, float value) override;
 
 private:
+    int writeParameter (int index, float value) override;
+    void writeState (juce::XmlElement& state) override;
+    void restoreState (const juce::XmlElement& state) override;
+
     struct Channel;
 
     /** An input and an output bus per mixer channel, both stereo: "Channel 1-2", ... */
@@ -110,7 +99,6 @@ private:
     Channel* channelFor (int parameterIndex) const noexcept;
     void recomputeAnySolo() noexcept;
     void setOutputIndex (int channel, int index) noexcept;
-    void showInEditor (int parameterIndex, float value) const;
     void mixChannel (int channel, int numSamples, juce::AudioBuffer<float>& output) noexcept;
 
     const int variant;

@@ -1,7 +1,6 @@
 #include "internal/audio/ChameleonAudioProcessor.h"
 
 #include "app/Globals.h"
-#include "internal/audio/ChameleonEditor.h"
 
 namespace vux
 {
@@ -92,11 +91,6 @@ void ChameleonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 void ChameleonAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
     clearUnsharedOutputs (buffer);
-}
-
-juce::AudioProcessorEditor* ChameleonAudioProcessor::createEditor()
-{
-    return new ChameleonEditor (*this);
 }
 
 void ChameleonAudioProcessor::getStateInformation (juce::MemoryBlock& destination)

@@ -46,22 +46,14 @@ public:
     //==============================================================================
     const juce::String getName() const override                { return pluginName; }
     void prepareToPlay (double, int) override                  {}
-    void releaseResources() override                           {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
     bool canAddBus (bool) const override                       { return true; }
     bool canRemoveBus (bool) const override                    { return true; }
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
-    double getTailLengthSeconds() const override               { return 0.0; }
     bool acceptsMidi() const override                          { return true; }
     bool producesMidi() const override                         { return true; }
-    juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override                            { return true; }
-    int getNumPrograms() override                              { return 1; }
-    int getCurrentProgram() override                           { return 0; }
-    void setCurrentProgram (int) override                      {}
-    const juce::String getProgramName (int) override           { return "Main"; }
-    void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     void fillInPluginDescription (juce::PluginDescription& description) const override;
@@ -73,7 +65,6 @@ public:
 
     //==============================================================================
     /** A placeholder belongs to no rackspace of its own. */
-    void setRackSpace (RackSpace*) override                    {}
     float getParameterValue (int) const override               { return 0.0f; }
     juce::String getParameterValueText (int) const override    { return {}; }
     juce::String getParameterNameOf (int index) const override { return getParameterNameFor (index); }

@@ -2,7 +2,6 @@
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "internal/audio/GainControlEditor.h"
 #include "internal/audio/GainLaw.h"
 
 #include <cmath>
@@ -12,47 +11,32 @@ namespace vux
 
 namespace
 {
-const char* blockNameFor (int variant)
+int usableVariant (int variant) noexcept
 {
-    switch (variant)
-    {
-        case GainControlAudioProcessor::monoToStereo: return "Gain and Balance (m->s)";
-        case GainControlAudioProcessor::stereo:       return "Gain and Balance";
-        default:                                      return "Gain";
-    }
+    return juce::jlimit (0, 2, variant);
 }
 
-const char* descriptionNameFor (int variant)
+const InternalBlockTable::Entry& gainRowFor (int variant) noexcept
 {
-    switch (variant)
+    using Kind = InternalBlockTable::Kind;
+
+    switch (usableVariant (variant))
     {
-        case GainControlAudioProcessor::monoToStereo: return "Gain and Balance Control (mono to stereo)";
-        case GainControlAudioProcessor::stereo:       return "Gain and Balance Control";
-        default:                                      return "Gain Control (mono)";
+        case GainControlAudioProcessor::monoToStereo: return InternalBlockTable::get (Kind::gainMonoToStereo);
+        case GainControlAudioProcessor::stereo:       return InternalBlockTable::get (Kind::gainStereo);
+        default:                                      return InternalBlockTable::get (Kind::gainMono);
     }
 }
 } // namespace
 
 GainControlAudioProcessor::GainControlAudioProcessor (int variantToUse)
-    : variant (juce::jlimit (0, 2, variantToUse)), name (blockNameFor (variant))
+    : InternalPlugin (gainRowFor (variantToUse)), variant (usableVariant (variantToUse))
 {
     setPlayConfigDetails (getNumInputs(), getNumOutputs(), 44100.0, 512);
     createParameters (variant == mono ? 3 : 5);
 }
 
 GainControlAudioProcessor::~GainControlAudioProcessor() = default;
-
-void GainControlAudioProcessor::fillInPluginDescription (juce::PluginDescription& description) const
-{
-    fillInCommonDescription (description);
-    description.name = descriptionNameFor (variant);
-    description.descriptiveName = "Gain";
-    description.category = "Gain Control";
-    description.uniqueId = 4242;
-    description.fileOrIdentifier = "4242";
-    description.numInputChannels = getNumInputs();
-    description.numOutputChannels = getNumOutputs();
-}
 
 void GainControlAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
@@ -168,14 +152,9 @@ int GainControlAudioProcessor::writeParameter (int index, float value)
         balance = value;
 
     if (index == gainParameter || index == balanceParameter || index == mutedParameter)
-        refreshEditor<GainControlEditor> ([index, value] (GainControlEditor& editor) { editor.setParamWidgetValue (index, value); });
+        showParameterInEditor (index, value);
 
     return index;
-}
-
-juce::AudioProcessorEditor* GainControlAudioProcessor::createEditor()
-{
-    return new GainControlEditor (*this);
 }
 
 void GainControlAudioProcessor::setMuted (bool shouldBeMuted)
@@ -226,27 +205,20 @@ juce::String GainControlAudioProcessor::getParameterNameOf (int index) const
 }
 
 //==============================================================================
-void GainControlAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+void GainControlAudioProcessor::writeState (juce::XmlElement& state)
 {
-    juce::XmlElement state ("PLUGINSTATE");
     state.setAttribute ("gain", (double) gain.load());
     state.setAttribute ("balance", (double) balance.load());
     state.setAttribute ("muted", muted.load() ? 1 : 0);
-    storeState (state, destination);
 }
 
-void GainControlAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void GainControlAudioProcessor::restoreState (const juce::XmlElement& state)
 {
-    const auto state = readState (data, sizeInBytes, "PLUGINSTATE");
-
-    if (state == nullptr)
-        return;
-
     // Going through the parameters caps a stored gain at +6 dB and tells the listeners.
-    gain = (float) state->getDoubleAttribute ("gain", gain.load());
+    gain = (float) state.getDoubleAttribute ("gain", gain.load());
     setParameterValue (gainParameter, getParameterValue (gainParameter));
-    setParameterValue (balanceParameter, (float) state->getDoubleAttribute ("balance", balance.load()));
-    setParameterValue (mutedParameter, state->getBoolAttribute ("muted", muted.load()) ? 1.0f : 0.0f);
+    setParameterValue (balanceParameter, (float) state.getDoubleAttribute ("balance", balance.load()));
+    setParameterValue (mutedParameter, state.getBoolAttribute ("muted", muted.load()) ? 1.0f : 0.0f);
 }
 
 } // namespace vux

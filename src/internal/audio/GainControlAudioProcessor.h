@@ -32,6 +32,11 @@ public:
         mutedParameter = 4
     };
 
+    /** Parameters by the index above (InternalPlugin's numbering). */
+    float getParameterValue (int index) const override;
+    juce::String getParameterValueText (int index) const override;
+    juce::String getParameterNameOf (int index) const override;
+
     explicit GainControlAudioProcessor (int variant);
     ~GainControlAudioProcessor() override;
 
@@ -43,35 +48,17 @@ public:
     float getGainStep() const noexcept       { return gainStep; }
 
     //==============================================================================
-    const juce::String getName() const override { return name; }
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    bool acceptsMidi() const override  { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override    { return true; }
-
-    int getNumPrograms() override                       { return 1; }
-    int getCurrentProgram() override                    { return 0; }
-    const juce::String getProgramName (int) override    { return "Main"; }
-
-    void getStateInformation (juce::MemoryBlock& destination) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    void setRackSpace (RackSpace*) override {}
-    bool registerOSCCallbacks (const juce::String&) override { return true; }
-
-    float getParameterValue (int index) const override;
-    juce::String getParameterValueText (int index) const override;
-    juce::String getParameterNameOf (int index) const override;
-
-protected:
-    int writeParameter (int index, float value) override;
 
 private:
+    int writeParameter (int index, float value) override;
+    void writeState (juce::XmlElement& state) override;
+    void restoreState (const juce::XmlElement& state) override;
+
     struct Factors
     {
         float left, right;
@@ -85,7 +72,6 @@ private:
     int getNumOutputs() const noexcept { return variant == mono ? 1 : 2; }
 
     const int variant;
-    const juce::String name;
 
     std::atomic<float> gain { 1.0f }, balance { 0.5f };
     std::atomic<bool> muted { false };

@@ -4,7 +4,6 @@
 #include "app/NotificationNames.h"
 #include "engine/AudioProcessorGraph.h"
 #include "internal/audio/GainLaw.h"
-#include "internal/audio/IOAudioProcessorEditor.h"
 
 namespace vux
 {
@@ -135,22 +134,8 @@ void IOAudioProcessor::setGain (int channel, float gain)
         gains[(size_t) ch] = gain;
         const auto value = getParameterValue (ch + 1);
         notifyParameterListeners (ch + 1, value);
-        showGainInEditor (ch, value);
+        showParameterInEditor (ch + 1, value);
     }
-}
-
-void IOAudioProcessor::showGainInEditor (int channel, float parameterValue) const
-{
-    refreshEditor<IOAudioProcessorEditor> ([channel, parameterValue] (IOAudioProcessorEditor& editor)
-    {
-        if (channel < editor.getNumSliders())
-            editor.setGainValue (channel, parameterValue);
-    });
-}
-
-juce::AudioProcessorEditor* IOAudioProcessor::createEditor()
-{
-    return new IOAudioProcessorEditor (*this);
 }
 
 float IOAudioProcessor::getGain (int channel) const noexcept
@@ -461,7 +446,7 @@ int IOAudioProcessor::writeParameter (int index, float value)
     if (kindOf (index) == ParameterKind::gain)
     {
         gains[(size_t) channel] = parameterToGain (value);
-        showGainInEditor (channel, value);
+        showParameterInEditor (channel + 1, value);
     }
     else if (kindOf (index) == ParameterKind::muting)
     {
@@ -499,39 +484,30 @@ juce::String IOAudioProcessor::getParameterNameOf (int index) const
 }
 
 //==============================================================================
-void IOAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+void IOAudioProcessor::writeState (juce::XmlElement& state)
 {
-    juce::XmlElement state ("PLUGINSTATE");
-
     for (int ch = 0; ch < numChannels; ++ch)
     {
         state.setAttribute ("ch_" + juce::String (ch), (double) gains[(size_t) ch].load());
         state.setAttribute ("mute_ch_" + juce::String (ch), muted[(size_t) ch].load() ? 1 : 0);
     }
-
-    storeState (state, destination);
 }
 
-void IOAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void IOAudioProcessor::restoreState (const juce::XmlElement& state)
 {
-    const auto state = readState (data, sizeInBytes, "PLUGINSTATE");
-
-    if (state == nullptr)
-        return;
-
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const auto gainKey = "ch_" + juce::String (ch);
         const auto muteKey = "mute_ch_" + juce::String (ch);
 
-        if (state->hasAttribute (gainKey))
+        if (state.hasAttribute (gainKey))
         {
-            gains[(size_t) ch] = (float) state->getDoubleAttribute (gainKey);
-            showGainInEditor (ch, getParameterValue (ch + 1));
+            gains[(size_t) ch] = (float) state.getDoubleAttribute (gainKey);
+            showParameterInEditor (ch + 1, getParameterValue (ch + 1));
         }
 
-        if (state->hasAttribute (muteKey))
-            muted[(size_t) ch] = state->getBoolAttribute (muteKey);
+        if (state.hasAttribute (muteKey))
+            muted[(size_t) ch] = state.getBoolAttribute (muteKey);
 
         globals.getActionBroadcaster().sendActionMessage (MSG_CHANNEL_MUTING_CHANGED);
     }

@@ -108,30 +108,26 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    bool acceptsMidi() const override  { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override    { return true; }
 
     int getNumPrograms() override                       { return 0; }
     int getCurrentProgram() override                    { return 0; }
     const juce::String getProgramName (int) override    { return {}; }
 
-    void getStateInformation (juce::MemoryBlock& destination) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-
     //==============================================================================
-    void setRackSpace (RackSpace*) override {}
     bool registerOSCCallbacks (const juce::String&) override { return true; }
 
+    /** Parameters by index: the channel count, each channel's gain, each level, the overall
+        level, then each channel's muting. */
     float getParameterValue (int index) const override;
     juce::String getParameterValueText (int index) const override;
     juce::String getParameterNameOf (int index) const override;
 
-protected:
-    int writeParameter (int index, float value) override;
-
 private:
+    int writeParameter (int index, float value) override;
+    void writeState (juce::XmlElement& state) override;
+    void restoreState (const juce::XmlElement& state) override;
+
     enum class ParameterKind { channelCount, gain, level, overallLevel, muting, none };
     ParameterKind kindOf (int index) const noexcept;
     int channelOf (int index) const noexcept;
@@ -146,7 +142,6 @@ private:
     void feedRecorder (int channel, const float* samples, int numSamples) const noexcept;
     void processOutput (juce::AudioBuffer<float>& buffer) noexcept;
     void sendToDevice (const juce::AudioBuffer<float>& buffer, int channel) noexcept;
-    void showGainInEditor (int channel, float parameterValue) const;
 
     template <typename Value>
     using ChannelValues = std::unique_ptr<std::atomic<Value>[]>;

@@ -2,6 +2,7 @@
 
 #include "app/GuardedXmlReader.h"
 #include "app/Utf8Text.h"
+#include "internal/BlockEditorFactory.h"
 
 namespace vux
 {
@@ -31,9 +32,65 @@ private:
 //==============================================================================
 InternalPlugin::InternalPlugin() = default;
 InternalPlugin::InternalPlugin (const BusesProperties& buses) : juce::AudioPluginInstance (buses) {}
+InternalPlugin::InternalPlugin (const InternalBlockTable::Entry& rowToUse) : row (&rowToUse) {}
+InternalPlugin::InternalPlugin (const InternalBlockTable::Entry& rowToUse, const BusesProperties& buses)
+    : juce::AudioPluginInstance (buses), row (&rowToUse)
+{
+}
 InternalPlugin::~InternalPlugin() = default;
 
-bool InternalPlugin::registerOSCCallbacks (const juce::String&)   { return false; }
+const juce::String InternalPlugin::getName() const  { return row != nullptr ? row->blockName : ""; }
+bool InternalPlugin::acceptsMidi() const            { return row != nullptr && row->acceptsMidi; }
+bool InternalPlugin::producesMidi() const           { return row != nullptr && row->producesMidi; }
+
+void InternalPlugin::fillInPluginDescription (juce::PluginDescription& description) const
+{
+    if (row != nullptr)
+        InternalBlockTable::describe (*row, description);
+    else
+        fillInCommonDescription (description);
+}
+
+void InternalPlugin::getStateInformation (juce::MemoryBlock& destination)
+{
+    juce::XmlElement state (getStateTag());
+    writeState (state);
+    storeState (state, destination);
+}
+
+void InternalPlugin::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (const auto state = readState (data, sizeInBytes, getStateTag()))
+        restoreState (*state);
+}
+
+juce::String InternalPlugin::getStateTag() const
+{
+    return row != nullptr ? row->stateTag : InternalBlockTable::defaultStateTag;
+}
+
+juce::AudioProcessorEditor* InternalPlugin::createEditor()
+{
+    const auto* factory = BlockEditorFactory::getRegistered();
+    return hasEditor() && factory != nullptr ? factory->createEditorFor (*this) : nullptr;
+}
+
+void InternalPlugin::showBlockChangeInEditor() const
+{
+    refreshEditor ([] (BlockEditorView& view) { view.blockChanged(); });
+}
+
+void InternalPlugin::showParameterInEditor (int index, float value) const
+{
+    refreshEditor ([index, value] (BlockEditorView& view) { view.parameterChanged (index, value); });
+}
+
+void InternalPlugin::showChannelNameInEditor (int channel) const
+{
+    refreshEditor ([channel] (BlockEditorView& view) { view.channelNameChanged (channel); });
+}
+
+bool InternalPlugin::registerOSCCallbacks (const juce::String&)   { return row != nullptr && row->handlesOwnOSC; }
 bool InternalPlugin::wantsEveryParameterChange (int)              { return false; }
 bool InternalPlugin::rackspaceDeactivating (bool)                 { return false; }
 
@@ -86,12 +143,7 @@ std::unique_ptr<juce::XmlElement> InternalPlugin::readState (const void* data, i
 
 void InternalPlugin::fillInCommonDescription (juce::PluginDescription& description)
 {
-    description.pluginFormatName = "Internal";
-    description.manufacturerName = "Kelvrin";
-    description.version = "1.0";
-    description.isInstrument = false;
-    description.lastFileModTime = {};
-    description.hasSharedContainer = false;
+    InternalBlockTable::fillInCommon (description);
 }
 
 } // namespace vux

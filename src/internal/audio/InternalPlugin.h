@@ -1,5 +1,8 @@
 #pragma once
 
+#include "internal/BlockEditorView.h"
+#include "internal/InternalBlockTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -27,6 +30,11 @@ protected:
     /** For a block whose buses are fixed when it is made. */
     explicit InternalPlugin (const BusesProperties& buses);
 
+    /** For a block listed in the table: its name, description, MIDI flags and OSC answer
+        come from its row. */
+    explicit InternalPlugin (const InternalBlockTable::Entry& row);
+    InternalPlugin (const InternalBlockTable::Entry& row, const BusesProperties& buses);
+
 public:
     /** The number a block's state block begins with, before the length and the text of its
         XML (the class library's own layout for XML kept as binary). */
@@ -44,7 +52,7 @@ public:
 
     //==============================================================================
     /** Told the rackspace that holds the block, when a node is added for it. */
-    virtual void setRackSpace (RackSpace* owner) = 0;
+    virtual void setRackSpace (RackSpace*) {}
 
     /** Offered the node's OSC name; true means the block handled its OSC itself (or wants
         none) and no generic parameter addresses are registered for it. */
@@ -79,11 +87,27 @@ public:
     bool isEditorOpen() const noexcept   { return openEditors.load() > 0; }
 
     //==============================================================================
-    // The class library's answers that are the same for every built-in block.
+    // The class library's answers that are the same for every built-in block; a listed
+    // block's name, description and MIDI flags are those of its row.
+    const juce::String getName() const override;
+    void fillInPluginDescription (juce::PluginDescription& description) const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    int getNumPrograms() override                    { return 1; }
+    int getCurrentProgram() override                 { return 0; }
+    const juce::String getProgramName (int) override { return "Main"; }
     void releaseResources() override {}
+
+    /** The state block holds one element (the row's tag, else PLUGINSTATE) that the block
+        writes its attributes into and restores them from; a state that does not parse, or
+        has another tag, restores nothing. */
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
     double getTailLengthSeconds() const override { return 0.0; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+
+    /** The registered BlockEditorFactory's editor for the block; null without an editor. */
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return row != nullptr; }
     void setCurrentProgram (int) override {}
     void changeProgramName (int, const juce::String&) override {}
 
@@ -97,6 +121,9 @@ protected:
 
     /** Tells the parameter listeners that a parameter now has this value. */
     void notifyParameterListeners (int index, float value);
+
+    virtual void writeState (juce::XmlElement&) {}
+    virtual void restoreState (const juce::XmlElement&) {}
 
     /** Writes the state element as the block's state block. */
     static void storeState (const juce::XmlElement& state, juce::MemoryBlock& destination);
@@ -112,10 +139,18 @@ protected:
     /** Fills the description fields every built-in block shares. */
     static void fillInCommonDescription (juce::PluginDescription& description);
 
-    /** Posts `refresh` to the message thread for the block's open editor of that type. It
-        is looked up when the call runs, so a refresh that arrives after the editor or the
-        block has gone does nothing. Nothing is posted while no editor is open. Any thread. */
-    template <typename EditorType, typename Function>
+    /** The block's row in the table; null for a block that is not listed there. */
+    const InternalBlockTable::Entry* const row = nullptr;
+
+    /** Tell the open editor, on the message thread; any thread. */
+    void showBlockChangeInEditor() const;
+    void showParameterInEditor (int index, float value) const;
+    void showChannelNameInEditor (int channel) const;
+
+    /** Posts `refresh` to the message thread for the block's open editor. It is looked up
+        when the call runs, so a refresh that arrives after the editor or the block has gone
+        does nothing. Nothing is posted while no editor is open. Any thread. */
+    template <typename Function>
     void refreshEditor (Function&& refresh) const
     {
         if (! isEditorOpen())
@@ -124,13 +159,15 @@ protected:
         juce::MessageManager::callAsync ([block = self, refresh = std::forward<Function> (refresh)]
         {
             if (auto* owner = block.get())
-                if (auto* editor = dynamic_cast<EditorType*> (owner->getActiveEditor()))
+                if (auto* editor = dynamic_cast<BlockEditorView*> (owner->getActiveEditor()))
                     refresh (*editor);
         });
     }
 
 private:
     class Parameter;
+
+    juce::String getStateTag() const;
 
     std::atomic<int> openEditors { 0 };
 

@@ -1,7 +1,6 @@
 #include "internal/audio/PitchDetectorAudioProcessor.h"
 
 #include "app/MidiMessageText.h"
-#include "internal/audio/PitchDetectorEditor.h"
 
 #include <cmath>
 #include <utility>
@@ -10,11 +9,11 @@ namespace vux
 {
 namespace
 {
-constexpr const char* stateTag = "PITCHDETECTORSTATE";
 constexpr double semitone = (double) 1.0594631433486938f;
 } // namespace
 
 PitchDetectorAudioProcessor::PitchDetectorAudioProcessor()
+    : InternalPlugin (InternalBlockTable::get (InternalBlockTable::Kind::pitchDetector))
 {
     for (int k = 0; k < 128; ++k)
         noteFrequencies[(size_t) k] = 440.0 * std::pow (semitone, (double) (k - 69));
@@ -24,18 +23,6 @@ PitchDetectorAudioProcessor::PitchDetectorAudioProcessor()
 }
 
 PitchDetectorAudioProcessor::~PitchDetectorAudioProcessor() = default;
-
-void PitchDetectorAudioProcessor::fillInPluginDescription (juce::PluginDescription& description) const
-{
-    fillInCommonDescription (description);
-    description.name = "Pitch Detector";
-    description.descriptiveName = "PitchDetector";
-    description.category = "Pitch";
-    description.uniqueId = 4242;
-    description.fileOrIdentifier = "4242";
-    description.numInputChannels = 1;
-    description.numOutputChannels = 1;
-}
 
 void PitchDetectorAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
@@ -254,21 +241,6 @@ juce::String PitchDetectorAudioProcessor::getParameterNameOf (int index) const
 {
     static const char* const names[] = { "Detected Frequency", "Detected Note", "Percent Change", "Signal strength" };
     return juce::isPositiveAndBelow (index, (int) numParameters) ? juce::String (names[index]) : juce::String();
-}
-
-void PitchDetectorAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
-{
-    storeState (juce::XmlElement (stateTag), destination);
-}
-
-void PitchDetectorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    readState (data, sizeInBytes, stateTag);
-}
-
-juce::AudioProcessorEditor* PitchDetectorAudioProcessor::createEditor()
-{
-    return new PitchDetectorEditor (*this);
 }
 
 } // namespace vux

@@ -32,6 +32,11 @@ public:
         numParameters
     };
 
+    /** Parameters by the index above (InternalPlugin's numbering). */
+    float getParameterValue (int index) const override;
+    juce::String getParameterValueText (int index) const override;
+    juce::String getParameterNameOf (int index) const override;
+
     PitchDetectorAudioProcessor();
     ~PitchDetectorAudioProcessor() override;
 
@@ -53,34 +58,12 @@ public:
     bool setNoteFromFrequency (float frequency);
 
     //==============================================================================
-    const juce::String getName() const override { return "Pitch Detector"; }
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    bool acceptsMidi() const override  { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override    { return true; }
-
-    int getNumPrograms() override                    { return 1; }
-    int getCurrentProgram() override                 { return 0; }
-    const juce::String getProgramName (int) override { return "Main"; }
-
-    void getStateInformation (juce::MemoryBlock& destination) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-
-    void setRackSpace (RackSpace*) override {}
-    bool registerOSCCallbacks (const juce::String&) override { return true; }
-
-    float getParameterValue (int index) const override;
-    juce::String getParameterValueText (int index) const override;
-    juce::String getParameterNameOf (int index) const override;
-
-protected:
-    int writeParameter (int index, float) override { return index; }
 
 private:
+    int writeParameter (int index, float) override { return index; }
     std::array<double, 128> noteFrequencies {};
 
     double sampleRate = 44100.0;

@@ -1,7 +1,6 @@
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 
 #include "app/GuardedXmlReader.h"
-#include "internal/fileplayer/AudioFilePlayerEditor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -25,7 +24,8 @@ juce::String minutesAndSeconds (double seconds)
 } // namespace
 
 AudioFilePlayerAudioProcessor::AudioFilePlayerAudioProcessor (bool metronomeInstance)
-    : metronome (metronomeInstance)
+    : InternalPlugin (InternalBlockTable::get (InternalBlockTable::Kind::audioFilePlayer)),
+      metronome (metronomeInstance)
 {
     // Unloading a rackspace unloads the player with it; its state brings the files back.
     deferrable = true;
@@ -39,19 +39,6 @@ AudioFilePlayerAudioProcessor::AudioFilePlayerAudioProcessor (bool metronomeInst
 AudioFilePlayerAudioProcessor::~AudioFilePlayerAudioProcessor()
 {
     stopTimer();
-}
-
-void AudioFilePlayerAudioProcessor::fillInPluginDescription (juce::PluginDescription& description) const
-{
-    fillInCommonDescription (description);
-    description.name = "Audio File Player";
-    description.descriptiveName = "Audio File Player";
-    description.category = "Media Player";
-    description.uniqueId = 424270;
-    description.fileOrIdentifier = "424270";
-    description.numInputChannels = 0;
-    description.numOutputChannels = numOutputs;
-    description.isInstrument = true;
 }
 
 void AudioFilePlayerAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -270,15 +257,9 @@ void AudioFilePlayerAudioProcessor::timerCallback()
     triggerUpdate();
 }
 
-juce::AudioProcessorEditor* AudioFilePlayerAudioProcessor::createEditor()
-{
-    return metronome ? nullptr : new AudioFilePlayerEditor (*this);
-}
-
 //==============================================================================
-void AudioFilePlayerAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+void AudioFilePlayerAudioProcessor::writeState (juce::XmlElement& state)
 {
-    juce::XmlElement state ("PLUGINSTATE");
     state.setAttribute ("globalloop", getGlobalLoop());
 
     for (int lane = 0; lane < numLanes; ++lane)
@@ -288,21 +269,14 @@ void AudioFilePlayerAudioProcessor::getStateInformation (juce::MemoryBlock& dest
         element->setAttribute ("output", lanes.getOutputChoice (lane));
         element->setAttribute ("volume", (double) lanes.getVolume (lane));
     }
-
-    storeState (state, destination);
 }
 
-void AudioFilePlayerAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void AudioFilePlayerAudioProcessor::restoreState (const juce::XmlElement& state)
 {
-    const auto state = readState (data, sizeInBytes, "PLUGINSTATE");
-
-    if (state == nullptr)
-        return;
-
-    setGlobalLoop (state->getBoolAttribute ("globalloop", false));
+    setGlobalLoop (state.getBoolAttribute ("globalloop", false));
     int lane = 0;
 
-    for (auto* element : state->getChildWithTagNameIterator ("LANE"))
+    for (auto* element : state.getChildWithTagNameIterator ("LANE"))
     {
         if (lane >= numLanes)
             break;

@@ -47,6 +47,11 @@ public:
         numParameters = firstLaneVolumeParameter + numLanes
     };
 
+    /** Parameters by the index above (InternalPlugin's numbering). */
+    float getParameterValue (int index) const override;
+    juce::String getParameterValueText (int index) const override;
+    juce::String getParameterNameOf (int index) const override;
+
     /** The longest sound a lane takes: 20 minutes, and never more than 2^26 frames (a
         damaged header may claim any length). */
     static constexpr double maximumSoundSeconds = 20.0 * 60.0;
@@ -117,35 +122,21 @@ public:
     static juce::StringArray getOutputChoiceNames();
 
     //==============================================================================
-    const juce::String getName() const override  { return "Audio File Player"; }
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    bool acceptsMidi() const override            { return false; }
-    bool producesMidi() const override           { return false; }
 
-    juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override              { return ! metronome; }
 
-    int getNumPrograms() override                { return 1; }
-    int getCurrentProgram() override             { return 0; }
     const juce::String getProgramName (int) override { return "Default"; }
 
-    void getStateInformation (juce::MemoryBlock& destination) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-
-    void setRackSpace (RackSpace*) override      {}
     bool wantsEveryParameterChange (int parameterIndex) override;
 
-    float getParameterValue (int index) const override;
-    juce::String getParameterValueText (int index) const override;
-    juce::String getParameterNameOf (int index) const override;
-
-protected:
-    int writeParameter (int index, float value) override;
-
 private:
+    int writeParameter (int index, float value) override;
+    void writeState (juce::XmlElement& state) override;
+    void restoreState (const juce::XmlElement& state) override;
+
     bool loadLane (int lane, std::unique_ptr<juce::AudioFormatReader> reader, const juce::String& file, const juce::String& shownName);
     bool failLane (int lane, const juce::String& file, const juce::String& reason, const juce::String& shownName = {});
     void followPlayHead() noexcept;

@@ -1,7 +1,6 @@
 #include "internal/midi/MIDIMessageReceiver.h"
 
 #include "control/MIDIControlListener.h"
-#include "internal/midi/MIDIMessageReceiverEditor.h"
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
@@ -104,7 +103,13 @@ bool isDottedQuad (const juce::String& text)
 
 //==============================================================================
 MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& deviceNameToUse)
-    : collector (*this, Globals::getInstance().getMidiControlListener()), deviceName (deviceNameToUse)
+    : MIDIMessageReceiver (deviceNameToUse, Globals::getInstance())
+{
+}
+
+MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& deviceNameToUse, Globals& services)
+    : InternalPlugin (InternalBlockTable::get (InternalBlockTable::Kind::midiIn)),
+      globals (services), collector (*this, services.getMidiControlListener()), deviceName (deviceNameToUse)
 {
     for (size_t channel = 0; channel < channelOutput.size(); ++channel)
         channelOutput[channel] = (int) channel + 1;
@@ -127,7 +132,7 @@ MIDIMessageReceiver::~MIDIMessageReceiver()
     ownerRackSpace = nullptr;
     disconnectMidiInput (false);
 
-    const juce::ScopedLock midiLock (Globals::getInstance().getMidiCallbackLock());
+    const juce::ScopedLock midiLock (globals.getMidiCallbackLock());
     deleteHeldNoteCallbacks();
     unregisterInput();
     scriptCallbacks.setBlockSwitches (nullptr);
@@ -140,7 +145,6 @@ const juce::String MIDIMessageReceiver::getName() const
         return "MIDI In (" + deviceName + ")";
 
     // A block that follows the rig shows the rig's name for its device, present or not.
-    auto& globals = Globals::getInstance();
 
     if (deviceName.isNotEmpty() && rigUid != 0)
         if (const auto alias = RigManager::nameOf (globals.getRigManager().deviceAliases, rigUid); alias.isNotEmpty())
@@ -154,14 +158,9 @@ const juce::String MIDIMessageReceiver::getName() const
 
 void MIDIMessageReceiver::fillInPluginDescription (juce::PluginDescription& description) const
 {
-    fillInCommonDescription (description);
+    InternalPlugin::fillInPluginDescription (description);
     description.name = getName();
     description.descriptiveName = deviceName;
-    description.category = "MIDI IN Processor";
-    description.fileOrIdentifier = "424242";
-    description.uniqueId = 424242;
-    description.numInputChannels = 0;
-    description.numOutputChannels = 0;
 }
 
 void MIDIMessageReceiver::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -263,7 +262,7 @@ void MIDIMessageReceiver::setDeviceName (const juce::String& newDeviceName)
 
 void MIDIMessageReceiver::updateDeviceFromRig()
 {
-    const auto& setup = Globals::getInstance().getRigManager();
+    const auto& setup = globals.getRigManager();
     const auto* rig = setup.getCurrentRig();
 
     if (rigUid != 0)
@@ -299,9 +298,9 @@ void MIDIMessageReceiver::updateDeviceFromRig()
         rigUid = rigUidOfDevice (deviceName);
 }
 
-juce::uint64 MIDIMessageReceiver::rigUidOfDevice (const juce::String& device)
+juce::uint64 MIDIMessageReceiver::rigUidOfDevice (const juce::String& device) const
 {
-    const auto* rig = Globals::getInstance().getRigManager().getCurrentRig();
+    const auto* rig = globals.getRigManager().getCurrentRig();
     const auto* item = rig != nullptr ? rig->findDeviceItemForMidiDevice (device) : nullptr;
     return item != nullptr ? item->nameUid : 0;
 }
@@ -311,7 +310,6 @@ void MIDIMessageReceiver::connectMidiInput()
     if (deviceName.isEmpty())
         return;
 
-    auto& globals = Globals::getInstance();
     const juce::ScopedLock midiLock (globals.getMidiCallbackLock());
 
     deleteHeldNoteCallbacks();
@@ -338,7 +336,6 @@ bool MIDIMessageReceiver::disconnectMidiInput (bool keepHeldNotes)
     if (deviceName.isEmpty())
         return false;
 
-    auto& globals = Globals::getInstance();
 
     // The MIDI callback lock comes before the routing lock everywhere: the MIDI input
     // thread holds it while it hands a release to this block.
@@ -367,7 +364,7 @@ bool MIDIMessageReceiver::disconnectMidiInput (bool keepHeldNotes)
 
 void MIDIMessageReceiver::releaseNotesNow (const juce::String& source, const juce::MidiMessage& release)
 {
-    auto& listener = Globals::getInstance().getMidiControlListener();
+    auto& listener = globals.getMidiControlListener();
     const auto message = release.withTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
 
     if (listener.isLearning() || listener.isAssigned (source.isNotEmpty() ? source : deviceName, message)
@@ -384,15 +381,15 @@ void MIDIMessageReceiver::keepNoteUntilReleased (const juce::String& source, con
         if (waiting->sourceDevice == source && keyCodeOf (waiting->releaseMessage) == keyCodeOf (release))
             return;
 
-    auto* callback = heldNoteCallbacks.add (new MIDINoteTrackerCallback (source, release, *this));
-    Globals::getInstance().getMidiControlListener().addNoteTrackerCallback (callback);
+    auto* callback = heldNoteCallbacks.add (new MIDINoteTrackerCallback (source, release, *this, globals.getMidiControlListener()));
+    globals.getMidiControlListener().addNoteTrackerCallback (callback);
 }
 
 void MIDIMessageReceiver::handleTrackedNoteMessage (const juce::MidiMessage& message, const juce::String& sourceDevice)
 {
     const juce::ScopedLock routing (collector.getRoutingLock());
 
-    if (! Globals::getInstance().getMidiControlListener().isLearning() && ! scriptCallbacks.ProcessMidiMessage (message))
+    if (! globals.getMidiControlListener().isLearning() && ! scriptCallbacks.ProcessMidiMessage (message))
         collector.processIncomingMessage (message, true, sourceDevice, false);
 
     // Only this device's notes end: the same key released on another device is another
@@ -421,7 +418,7 @@ void MIDIMessageReceiver::unregisterInput()
     if (! registeredInput.has_value())
         return;
 
-    Globals::getInstance().getMidiControlListener().getBlockInputs().remove (*registeredInput, &collector);
+    globals.getMidiControlListener().getBlockInputs().remove (*registeredInput, &collector);
     registeredInput.reset();
 }
 
@@ -542,7 +539,7 @@ void MIDIMessageReceiver::timerCallback()
     }
 
     if (bypassAnnouncementDue.exchange (false))
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_PLUGIN_BYPASS_CHANGED);
+        globals.getActionBroadcaster().sendActionMessage (MSG_PLUGIN_BYPASS_CHANGED);
 
     if (! suspendRequested.load())
         stopTimer();
@@ -666,18 +663,8 @@ juce::String MIDIMessageReceiver::getParameterValueText (int index) const
 int MIDIMessageReceiver::writeParameter (int index, float rawValue)
 {
     applyParameter (index, rawValue);
-    refreshEditor();
+    showBlockChangeInEditor();
     return index;
-}
-
-void MIDIMessageReceiver::refreshEditor() const
-{
-    InternalPlugin::refreshEditor<MIDIMessageReceiverEditor> ([] (MIDIMessageReceiverEditor& editor) { editor.update(); });
-}
-
-juce::AudioProcessorEditor* MIDIMessageReceiver::createEditor()
-{
-    return new MIDIMessageReceiverEditor (*this);
 }
 
 void MIDIMessageReceiver::applyParameter (int index, float rawValue)
@@ -797,17 +784,14 @@ void MIDIMessageReceiver::sendFromParameter (const juce::MidiMessage& message)
 }
 
 //==============================================================================
-void MIDIMessageReceiver::getStateInformation (juce::MemoryBlock& destination)
+void MIDIMessageReceiver::writeState (juce::XmlElement& state)
 {
-    juce::XmlElement state ("PLUGINSTATE");
-
     for (int index = 0; index < numParameters; ++index)
         state.setAttribute (getParameterNameOf (index), (double) getParameterValue (index));
 
     state.setAttribute ("rig_uid", juce::String (rigUid));
     state.setAttribute ("OUTGOING_OSC_ADDRESS_PATTERN", getOSCAddressPattern());
     state.setAttribute ("OUTGOING_OSC_IP_AND_PORT", getOSCTargetText());
-    storeState (state, destination);
 }
 
 void MIDIMessageReceiver::setStateInformation (const void* data, int sizeInBytes)
@@ -851,7 +835,7 @@ void MIDIMessageReceiver::setStateInformation (const void* data, int sizeInBytes
     }
 
     isRestoringState = false;
-    refreshEditor();
+    showBlockChangeInEditor();
 }
 
 } // namespace vux

@@ -16,6 +16,7 @@
 namespace vux
 {
 
+class Globals;
 class MIDINoteTrackerCallback;
 
 /** The MIDI IN block: where MIDI enters a rackspace's graph.
@@ -68,6 +69,11 @@ public:
         oscPatchbayParameter = 297
     };
 
+    /** Parameters by the index above (InternalPlugin's numbering). */
+    float getParameterValue (int index) const override;
+    juce::String getParameterValueText (int index) const override;
+    juce::String getParameterNameOf (int index) const override;
+
     /** The flags of priority-queue entries. */
     enum QueueFlag : juce::uint8
     {
@@ -77,7 +83,11 @@ public:
         scheduledSourcelessEntry = 3       ///< is taken as input from no device when due
     };
 
-    /** "OMNI" for every input, "OSC" for none, else a device name. */
+    /** "OMNI" for every input, "OSC" for none, else a device name; the devices, the MIDI
+        control listener and the rig are those of the owner's services. */
+    MIDIMessageReceiver (const juce::String& deviceName, Globals& services);
+
+    /** For an owner that does not hand the services in: the program's own. */
     explicit MIDIMessageReceiver (const juce::String& deviceName);
     ~MIDIMessageReceiver() override;
 
@@ -177,20 +187,11 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    bool acceptsMidi() const override  { return false; }
-    bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override    { return true; }
 
     /** Drops the scheduled messages, releases the held notes and sends, for every channel
         through the routing, all notes off, sustain off and the pitch wheel at its centre. */
     void reset() override;
 
-    int getNumPrograms() override                       { return 1; }
-    int getCurrentProgram() override                    { return 0; }
-    const juce::String getProgramName (int) override    { return "Main"; }
-
-    void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
@@ -200,19 +201,14 @@ public:
     void rackspaceActivated() override;
     bool rackspaceDeactivating (bool usePatchPersist) override;
 
-    float getParameterValue (int index) const override;
-    juce::String getParameterValueText (int index) const override;
-    juce::String getParameterNameOf (int index) const override;
-
-protected:
-    int writeParameter (int index, float value) override;
-
 private:
+    int writeParameter (int index, float value) override;
+    void writeState (juce::XmlElement& state) override;
+
     friend class MyMidiMessageCollector;
 
     void timerCallback() override;
     void applyParameter (int index, float value);
-    void refreshEditor() const;
     void writeNoteLatch (int note, float value);
     void writeController (int controller, float value);
     void writeProgramChange (float value);
@@ -227,7 +223,7 @@ private:
     juce::String getDeviceKey (const juce::String& source) const;
 
     /** The global device name uid the current rig gives the input; 0 for none. */
-    static juce::uint64 rigUidOfDevice (const juce::String& device);
+    juce::uint64 rigUidOfDevice (const juce::String& device) const;
 
     // Read by the routing on every thread, written by the parameters on any thread.
     std::array<std::atomic<int>, 16> channelOutput;
@@ -244,6 +240,7 @@ private:
     juce::String oscAddressPattern;
 
     std::atomic<bool> isRestoringState { false };
+    Globals& globals;
     MyMidiMessageCollector collector;
     int blockSize = 512;
     juce::String deviceName;

@@ -2,7 +2,6 @@
 
 #include "app/Globals.h"
 #include "internal/midi/MidiBlockShowServices.h"
-#include "internal/midi/MIDIMessageSenderEditor.h"
 #include "internal/midi/MidiBlockValues.h"
 #include "platform/MidiOutputSink.h"
 
@@ -27,7 +26,14 @@ juce::String stateDouble (float value)
 
 //==============================================================================
 MIDIMessageSender::MIDIMessageSender (const juce::String& deviceNameToUse)
-    : deviceName (deviceNameToUse)
+    : MIDIMessageSender (deviceNameToUse, Globals::getInstance())
+{
+}
+
+MIDIMessageSender::MIDIMessageSender (const juce::String& deviceNameToUse, Globals& services)
+    : InternalPlugin (InternalBlockTable::get (InternalBlockTable::Kind::midiOut)),
+      globals (services),
+      deviceName (deviceNameToUse)
 {
     resendWidgetsOnActivation = true;
 
@@ -50,14 +56,9 @@ bool MIDIMessageSender::isShowLoading() noexcept
 
 void MIDIMessageSender::fillInPluginDescription (juce::PluginDescription& description) const
 {
-    fillInCommonDescription (description);
+    InternalPlugin::fillInPluginDescription (description);
     description.name = displayName;
     description.descriptiveName = deviceName;
-    description.category = "MIDI OUT Processor";
-    description.fileOrIdentifier = "434343";
-    description.uniqueId = 434343;
-    description.numInputChannels = 0;
-    description.numOutputChannels = 0;
 }
 
 void MIDIMessageSender::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -71,14 +72,13 @@ void MIDIMessageSender::setOutput (MidiOutputSink* newOutput)
 {
     // Globals' lock first, then the block's: Globals holds its lock when it disconnects
     // the block before closing an output.
-    const juce::ScopedLock outputLock (Globals::getInstance().getMidiOutputLock());
+    const juce::ScopedLock outputLock (globals.getMidiOutputLock());
     const juce::ScopedLock callback (getCallbackLock());
     output = newOutput;
 }
 
 void MIDIMessageSender::connectToDevice()
 {
-    auto& globals = Globals::getInstance();
 
     if (globals.getMidiOutputIndex (deviceName) < 0)
         return;
@@ -90,7 +90,7 @@ void MIDIMessageSender::connectToDevice()
 
 void MIDIMessageSender::setDeviceName (const juce::String& newDeviceName)
 {
-    if (Globals::getInstance().getMidiOutputIndex (newDeviceName) < 0)
+    if (globals.getMidiOutputIndex (newDeviceName) < 0)
         return;
 
     reset();
@@ -101,7 +101,6 @@ void MIDIMessageSender::setDeviceName (const juce::String& newDeviceName)
 
 void MIDIMessageSender::setDeviceConnected (bool available)
 {
-    auto& globals = Globals::getInstance();
     const juce::ScopedLock outputLock (globals.getMidiOutputLock());
 
     if (! available)
@@ -116,15 +115,15 @@ void MIDIMessageSender::sendMessageNow (MidiOutputSink* sink, const juce::MidiMe
     if (sink == nullptr || isShowLoading())
         return;
 
-    auto& globals = Globals::getInstance();
-    const juce::ScopedLock outputLock (globals.getMidiOutputLock());
+    auto& program = Globals::getInstance();
+    const juce::ScopedLock outputLock (program.getMidiOutputLock());
 
     // The caller's output may have been closed since it was read.
-    if (! globals.isOpenMidiOutput (sink))
+    if (! program.isOpenMidiOutput (sink))
         return;
 
     sink->sendMessageNow (message);
-    globals.flashMidiOutActivity();
+    program.flashMidiOutActivity();
 }
 
 void MIDIMessageSender::processMidiMessage (const juce::MidiMessage& message, bool)
@@ -135,7 +134,6 @@ void MIDIMessageSender::processMidiMessage (const juce::MidiMessage& message, bo
 
 void MIDIMessageSender::sendNowHoldingLock (const juce::MidiMessage& message, bool flashActivity)
 {
-    auto& globals = Globals::getInstance();
     const juce::ScopedLock outputLock (globals.getMidiOutputLock());
 
     if (auto* sink = output.load())
@@ -149,7 +147,6 @@ void MIDIMessageSender::sendNowHoldingLock (const juce::MidiMessage& message, bo
 
 void MIDIMessageSender::sendActivationMessages()
 {
-    auto& globals = Globals::getInstance();
     const juce::ScopedLock outputLock (globals.getMidiOutputLock());
     const juce::ScopedLock callback (getCallbackLock());
     auto* sink = output.load();
@@ -181,7 +178,7 @@ void MIDIMessageSender::reset()
     // Notes sounding now are ended by this; the ways they went are of no use any more.
     forgetNoteRoutes = true;
 
-    const juce::ScopedLock outputLock (Globals::getInstance().getMidiOutputLock());
+    const juce::ScopedLock outputLock (globals.getMidiOutputLock());
     auto* sink = output.load();
 
     if (sink == nullptr)
@@ -224,7 +221,7 @@ void MIDIMessageSender::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffe
     if (midi.isEmpty())
         return;
 
-    Globals::getInstance().flashMidiOutActivity();
+    globals.flashMidiOutActivity();
     toSend.clear();
     MidiBufferAppender output (toSend);
 
@@ -418,25 +415,13 @@ int MIDIMessageSender::writeParameter (int index, float rawValue)
             break;
     }
 
-    refreshEditor();
+    showBlockChangeInEditor();
     return index;
 }
 
-void MIDIMessageSender::refreshEditor() const
-{
-    InternalPlugin::refreshEditor<MIDIMessageSenderEditor> ([] (MIDIMessageSenderEditor& editor) { editor.update(); });
-}
-
-juce::AudioProcessorEditor* MIDIMessageSender::createEditor()
-{
-    return new MIDIMessageSenderEditor (*this);
-}
-
 //==============================================================================
-void MIDIMessageSender::getStateInformation (juce::MemoryBlock& destination)
+void MIDIMessageSender::writeState (juce::XmlElement& state)
 {
-    juce::XmlElement state ("PLUGINSTATE");
-
     for (int controller = 0; controller < 128; ++controller)
         state.setAttribute ("paramCC" + juce::String (controller), stateDouble (getParameterValue (firstControllerParameter + controller)));
 
@@ -451,39 +436,33 @@ void MIDIMessageSender::getStateInformation (juce::MemoryBlock& destination)
     state.setAttribute ("bankMSB", bankMSB.load());
     state.setAttribute ("bankLSB", bankLSB.load());
     state.setAttribute ("passThruIncomingPC", passIncomingProgramChange.load() ? 1 : 0);
-    storeState (state, destination);
 }
 
-void MIDIMessageSender::setStateInformation (const void* data, int sizeInBytes)
+void MIDIMessageSender::restoreState (const juce::XmlElement& state)
 {
-    const auto state = readState (data, sizeInBytes, "PLUGINSTATE");
-
-    if (state == nullptr)
-        return;
-
     // Stored as they are: restoring sends nothing and tells no one.
     for (int controller = 0; controller < 128; ++controller)
-        if (const auto name = "paramCC" + juce::String (controller); state->hasAttribute (name))
-            controllerValues[(size_t) controller] = MidiBlockValues::nearest (127.0 * MidiBlockValues::clampedParameter ((float) state->getDoubleAttribute (name)));
+        if (const auto name = "paramCC" + juce::String (controller); state.hasAttribute (name))
+            controllerValues[(size_t) controller] = MidiBlockValues::nearest (127.0 * MidiBlockValues::clampedParameter ((float) state.getDoubleAttribute (name)));
 
     const auto restore = [&] (int index, const char* attribute)
     {
-        setParameterValue (index, (float) state->getDoubleAttribute (attribute, getParameterValue (index)));
+        setParameterValue (index, (float) state.getDoubleAttribute (attribute, getParameterValue (index)));
     };
 
     restore (channelParameter, "ChannelNumber");
-    setParameterValue (forceChannelParameter, state->getBoolAttribute ("MapAllToChannel", true) ? 1.0f : 0.0f);
+    setParameterValue (forceChannelParameter, state.getBoolAttribute ("MapAllToChannel", true) ? 1.0f : 0.0f);
     restore (minNoteParameter, "MinNote");
     restore (maxNoteParameter, "MaxNote");
     restore (transposeParameter, "Transpose");
 
-    sendProgramChange = state->getBoolAttribute ("sendPC", false);
-    sendBankSelect = state->getBoolAttribute ("sendBank", false);
-    programToSend = juce::jlimit (0, 127, state->getIntAttribute ("pcToSend", 0));
-    bankMSB = juce::jlimit (0, 127, state->getIntAttribute ("bankMSB", 0));
-    bankLSB = juce::jlimit (0, 127, state->getIntAttribute ("bankLSB", 0));
-    passIncomingProgramChange = state->getBoolAttribute ("passThruIncomingPC", false);
-    refreshEditor();
+    sendProgramChange = state.getBoolAttribute ("sendPC", false);
+    sendBankSelect = state.getBoolAttribute ("sendBank", false);
+    programToSend = juce::jlimit (0, 127, state.getIntAttribute ("pcToSend", 0));
+    bankMSB = juce::jlimit (0, 127, state.getIntAttribute ("bankMSB", 0));
+    bankLSB = juce::jlimit (0, 127, state.getIntAttribute ("bankLSB", 0));
+    passIncomingProgramChange = state.getBoolAttribute ("passThruIncomingPC", false);
+    showBlockChangeInEditor();
 }
 
 } // namespace vux

@@ -12,6 +12,7 @@
 namespace vux
 {
 
+class Globals;
 class MidiOutputSink;
 
 /** The MIDI OUT block: sends the MIDI its graph routes into it to one MIDI output device,
@@ -46,7 +47,15 @@ public:
         passProgramChangeParameter = 134
     };
 
-    /** Connects to the output of that name when Globals has it open. */
+    /** Parameters by the index above (InternalPlugin's numbering). */
+    float getParameterValue (int index) const override;
+    juce::String getParameterValueText (int index) const override;
+    juce::String getParameterNameOf (int index) const override;
+
+    /** Connects to the output of that name when the owner's services have it open. */
+    MIDIMessageSender (const juce::String& deviceName, Globals& services);
+
+    /** For an owner that does not hand the services in: the program's own. */
     explicit MIDIMessageSender (const juce::String& deviceName);
     ~MIDIMessageSender() override;
 
@@ -89,21 +98,10 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    bool acceptsMidi() const override  { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override    { return true; }
 
     /** All notes off: on the block's channel, or on all 16 when channels are not forced.
         Only while active, with an output, and not while the show loads. */
     void reset() override;
-
-    int getNumPrograms() override                       { return 1; }
-    int getCurrentProgram() override                    { return 0; }
-    const juce::String getProgramName (int) override    { return "Main"; }
-
-    void getStateInformation (juce::MemoryBlock& destination) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
     void setRackSpace (RackSpace* owner) override       { ownerRackSpace = owner; }
@@ -112,14 +110,11 @@ public:
     bool rackspaceDeactivating (bool usePatchPersist) override;
     bool isActive() const noexcept                      { return active.load(); }
 
-    float getParameterValue (int index) const override;
-    juce::String getParameterValueText (int index) const override;
-    juce::String getParameterNameOf (int index) const override;
-
-protected:
-    int writeParameter (int index, float value) override;
-
 private:
+    int writeParameter (int index, float value) override;
+    void writeState (juce::XmlElement& state) override;
+    void restoreState (const juce::XmlElement& state) override;
+
     /** Where a note played through the block went: dropped, or an output channel and note. */
     struct NoteRoute
     {
@@ -134,8 +129,8 @@ private:
     bool routeNote (juce::uint8* bytes, int sourceStatus);
     void sendNowHoldingLock (const juce::MidiMessage& message, bool flashActivity);
     static bool isShowLoading() noexcept;
-    void refreshEditor() const;
 
+    Globals& globals;
     juce::String displayName { "MIDI Out" };
     juce::String deviceName;
     std::atomic<MidiOutputSink*> output { nullptr };

@@ -1,28 +1,16 @@
 #include "internal/midi/MIDIMonitorProcessor.h"
 
-#include "internal/midi/MIDIMonitorProcessorEditor.h"
 
 namespace vux
 {
 
 MIDIMonitorProcessor::MIDIMonitorProcessor()
+    : InternalPlugin (InternalBlockTable::get (InternalBlockTable::Kind::midiMonitor))
 {
     setPlayConfigDetails (0, 0, 44100.0, 512);
 }
 
 MIDIMonitorProcessor::~MIDIMonitorProcessor() = default;
-
-void MIDIMonitorProcessor::fillInPluginDescription (juce::PluginDescription& description) const
-{
-    fillInCommonDescription (description);
-    description.name = getName();
-    description.descriptiveName = "Midi Monitor";
-    description.category = "MIDI Utility";
-    description.fileOrIdentifier = "424262";
-    description.uniqueId = 424252;
-    description.numInputChannels = 0;
-    description.numOutputChannels = 1;
-}
 
 void MIDIMonitorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
@@ -51,16 +39,6 @@ void MIDIMonitorProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBu
 
     for (const auto event : midi)
         messages.push (event.data, event.numBytes, now);
-}
-
-juce::AudioProcessorEditor* MIDIMonitorProcessor::createEditor()
-{
-    return new MIDIMonitorProcessorEditor (*this);
-}
-
-void MIDIMonitorProcessor::getStateInformation (juce::MemoryBlock& destination)
-{
-    storeState (juce::XmlElement ("PLUGINSTATE"), destination);
 }
 
 } // namespace vux

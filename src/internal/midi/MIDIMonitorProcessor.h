@@ -29,27 +29,15 @@ public:
     void editorClosed() noexcept;
 
     //==============================================================================
-    const juce::String getName() const override     { return "MIDI Monitor"; }
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    bool acceptsMidi() const override  { return true; }
-    bool producesMidi() const override { return true; }
 
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override    { return true; }
 
-    int getNumPrograms() override                       { return 1; }
-    int getCurrentProgram() override                    { return 0; }
-    const juce::String getProgramName (int) override    { return "Main"; }
 
-    void getStateInformation (juce::MemoryBlock& destination) override;
-    void setStateInformation (const void*, int) override {}
 
     //==============================================================================
     void setRackSpace (RackSpace* owner) override       { ownerRackSpace = owner; }
-    bool registerOSCCallbacks (const juce::String&) override { return true; }
 
     float getParameterValue (int) const override            { return 0.0f; }
     juce::String getParameterValueText (int) const override { return {}; }

@@ -8,14 +8,14 @@ namespace vux
 {
 
 MIDINoteTrackerCallback::MIDINoteTrackerCallback (const juce::String& device, const juce::MidiMessage& message,
-                                                  MIDINoteTrackerListener& listenerToCall)
-    : sourceDevice (device), releaseMessage (message), listener (listenerToCall)
+                                                  MIDINoteTrackerListener& listenerToCall, MIDIControlListener& tableToUse)
+    : sourceDevice (device), releaseMessage (message), listener (listenerToCall), table (tableToUse)
 {
 }
 
 MIDINoteTrackerCallback::~MIDINoteTrackerCallback()
 {
-    Globals::getInstance().getMidiControlListener().removeNoteTrackerCallback (this);
+    table.removeNoteTrackerCallback (this);
 }
 
 juce::String MIDINoteTrackerCallback::getKey() const

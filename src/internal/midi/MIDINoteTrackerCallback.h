@@ -5,20 +5,21 @@
 namespace vux
 {
 
+class MIDIControlListener;
 class MIDINoteTrackerListener;
 
 /** One held note (or held sustain pedal) whose release a MIDI IN block waits for after
     its rackspace was switched away: the device it came from, the message that would
     release it, and the block to hand the real release to.
 
-    Filed with the MIDI control listener by its owner; its destructor takes it out of the
-    listener's table again.
+    Filed with the MIDI control listener by its owner, who names that listener; its
+    destructor takes it out of the listener's table again.
 */
 class MIDINoteTrackerCallback
 {
 public:
     MIDINoteTrackerCallback (const juce::String& sourceDevice, const juce::MidiMessage& releaseMessage,
-                             MIDINoteTrackerListener& listener);
+                             MIDINoteTrackerListener& listener, MIDIControlListener& table);
     virtual ~MIDINoteTrackerCallback();
 
     const juce::String sourceDevice;
@@ -29,6 +30,8 @@ public:
     juce::String getKey() const;
 
 private:
+    MIDIControlListener& table;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDINoteTrackerCallback)
 };
 

@@ -11,7 +11,7 @@ namespace vux
 
 namespace
 {
-    int currentGlobalTranspose() noexcept
+    int fileTranspose() noexcept
     {
         const auto* show = MidiBlockShowServices::getCurrent();
         return show != nullptr ? show->getGlobalTranspose() : 0;
@@ -277,7 +277,7 @@ void MidiFileManager::collectEventsNow (int position, bool collectAll)
         return;
 
     const juce::int64 limit = (juce::int64) collectionPoint + halfGridStep;
-    const int transpose = currentGlobalTranspose();
+    const int transpose = fileTranspose();
 
     for (auto& track : tracks)
         track->collect (limit, transpose);

@@ -1,7 +1,6 @@
 #include "internal/midi/MidiFilterProcessor.h"
 
 #include "internal/midi/MidiBlockValues.h"
-#include "internal/midi/MidiFilterEditor.h"
 
 namespace vux
 {
@@ -30,6 +29,7 @@ int positiveOrZero (int entry) noexcept
 } // namespace
 
 MidiFilterProcessor::MidiFilterProcessor()
+    : InternalPlugin (InternalBlockTable::get (InternalBlockTable::Kind::midiFilter))
 {
     for (auto& entry : filterTable)
         entry = 0;
@@ -50,18 +50,6 @@ void MidiFilterProcessor::setEntry (int index, int value) noexcept
 {
     if (juce::isPositiveAndBelow (index, numEntries))
         filterTable[(size_t) index] = value;
-}
-
-void MidiFilterProcessor::fillInPluginDescription (juce::PluginDescription& description) const
-{
-    fillInCommonDescription (description);
-    description.name = getName();
-    description.descriptiveName = "Midi Filter";
-    description.category = "MIDI Utility";
-    description.fileOrIdentifier = "424261";
-    description.uniqueId = 424251;
-    description.numInputChannels = 0;
-    description.numOutputChannels = 1;
 }
 
 void MidiFilterProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -222,42 +210,23 @@ int MidiFilterProcessor::writeParameter (int index, float value)
                                       : value > 0.9f ? blockedValue
                                                      : MidiBlockValues::nearest ((value - 0.1f) / mappingSpan * (float) numEntries + 1.0f));
 
-    refreshEditor();
+    showBlockChangeInEditor();
     return index;
 }
 
-void MidiFilterProcessor::refreshEditor() const
-{
-    InternalPlugin::refreshEditor<MidiFilterEditor> ([] (MidiFilterEditor& editor) { editor.update(); });
-}
-
-juce::AudioProcessorEditor* MidiFilterProcessor::createEditor()
-{
-    return new MidiFilterEditor (*this);
-}
-
 //==============================================================================
-void MidiFilterProcessor::getStateInformation (juce::MemoryBlock& destination)
+void MidiFilterProcessor::writeState (juce::XmlElement& state)
 {
-    juce::XmlElement state ("PLUGINSTATE");
-
     for (int index = 0; index < numEntries; ++index)
         state.setAttribute ("param_" + juce::String (index), getEntry (index));
-
-    storeState (state, destination);
 }
 
-void MidiFilterProcessor::setStateInformation (const void* data, int sizeInBytes)
+void MidiFilterProcessor::restoreState (const juce::XmlElement& state)
 {
-    const auto state = readState (data, sizeInBytes, "PLUGINSTATE");
-
-    if (state == nullptr)
-        return;
-
     for (int index = 0; index < numEntries; ++index)
-        setEntry (index, state->getIntAttribute ("param_" + juce::String (index), 0));
+        setEntry (index, state.getIntAttribute ("param_" + juce::String (index), 0));
 
-    refreshEditor();
+    showBlockChangeInEditor();
 }
 
 } // namespace vux

@@ -39,6 +39,11 @@ public:
         noteOffEntry = 134
     };
 
+    /** Parameters by the index above (InternalPlugin's numbering). */
+    float getParameterValue (int index) const override;
+    juce::String getParameterValueText (int index) const override;
+    juce::String getParameterNameOf (int index) const override;
+
     MidiFilterProcessor();
     ~MidiFilterProcessor() override;
 
@@ -46,36 +51,18 @@ public:
     void setEntry (int index, int value) noexcept;
 
     //==============================================================================
-    const juce::String getName() const override         { return "MIDI Filter"; }
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    bool acceptsMidi() const override  { return true; }
-    bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override    { return true; }
-
-    int getNumPrograms() override                       { return 1; }
-    int getCurrentProgram() override                    { return 0; }
-    const juce::String getProgramName (int) override    { return "Main"; }
-
-    void getStateInformation (juce::MemoryBlock& destination) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
     void setRackSpace (RackSpace* owner) override       { ownerRackSpace = owner; }
-    bool registerOSCCallbacks (const juce::String&) override { return true; }
-
-    float getParameterValue (int index) const override;
-    juce::String getParameterValueText (int index) const override;
-    juce::String getParameterNameOf (int index) const override;
-
-protected:
-    int writeParameter (int index, float value) override;
 
 private:
-    void refreshEditor() const;
+    int writeParameter (int index, float value) override;
+    void writeState (juce::XmlElement& state) override;
+    void restoreState (const juce::XmlElement& state) override;
+
     int findGoverningEntry (const juce::uint8* data, int size) const noexcept;
     void addReplacement (int entry, const juce::uint8* data, int samplePosition, MidiBufferAppender& output) const;
 

@@ -1,9 +1,5 @@
 #include "internal/midi/MyMidiMessageCollector.h"
 
-#include "app/Globals.h"
-#include "control/MIDIControlListener.h"
-#include "control/OSCUtils.h"
-#include "document/RackSpaceManager.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "osc/OSCSendQueue.h"
 #include "osc/OSCServer.h"

@@ -1,5 +1,5 @@
 #include "internal/audio/ChameleonAudioProcessor.h"
-#include "internal/audio/ChameleonEditor.h"
+#include "ui/blocks/ChameleonEditor.h"
 
 #include <gtest/gtest.h>
 

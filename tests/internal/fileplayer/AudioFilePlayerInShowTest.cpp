@@ -6,7 +6,7 @@
 #include "FilePlayerTestFiles.h"
 
 #include "engine/AllocationCounter.h"
-#include "engine/InternalPluginFormat.h"
+#include "internal/InternalPluginFormat.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 

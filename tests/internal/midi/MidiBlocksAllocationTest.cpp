@@ -11,7 +11,7 @@
 #include "document/RackSpaceGraph.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "internal/midi/MIDIMonitorProcessor.h"
-#include "internal/midi/MIDIMonitorProcessorEditor.h"
+#include "ui/blocks/MIDIMonitorProcessorEditor.h"
 #include "internal/midi/MidiFilterProcessor.h"
 #include "platform/MidiOutputSink.h"
 #include "ui/MIDIMonitorPanel.h"

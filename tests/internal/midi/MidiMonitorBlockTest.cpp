@@ -3,7 +3,7 @@
 #include "MidiBlockTestSupport.h"
 
 #include "internal/midi/MIDIMonitorProcessor.h"
-#include "internal/midi/MIDIMonitorProcessorEditor.h"
+#include "ui/blocks/MIDIMonitorProcessorEditor.h"
 #include "support/MessageLoop.h"
 #include "ui/MIDIMonitorPanel.h"
 
