@@ -14,17 +14,9 @@ namespace
 using test::runTool;
 using test::windowArea;
 
-class FrontPanelClickRun : public test::ProgramRun
+class FrontPanelClickRun : public test::ProgramRunWithoutPluginScan
 {
 protected:
-    void SetUp() override
-    {
-        ProgramRun::SetUp();
-
-        if (! IsSkipped() && ! HasFatalFailure())
-            writeSettingsWithoutPluginScan();
-    }
-
     /** One rackspace whose panel is one rack unit nearly filled by a button, off. */
     juce::File writeShow() const
     {

@@ -17,17 +17,9 @@ namespace
 using test::findWindow;
 using test::runTool;
 
-class MainWindowRun : public test::ProgramRun
+class MainWindowRun : public test::ProgramRunWithoutPluginScan
 {
 protected:
-    void SetUp() override
-    {
-        ProgramRun::SetUp();
-
-        if (! IsSkipped() && ! HasFatalFailure())
-            writeFirstSettings();
-    }
-
     /** Settings as before a first start, but with no plug-in scan: the window is there at once. */
     void writeFirstSettings() const { writeSettingsWithoutPluginScan(); }
 

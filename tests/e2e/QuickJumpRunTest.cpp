@@ -16,17 +16,9 @@ using test::findWindows;
 using test::pressKeys;
 using test::runTool;
 
-class QuickJumpRun : public test::ProgramRun
+class QuickJumpRun : public test::ProgramRunWithoutPluginScan
 {
 protected:
-    void SetUp() override
-    {
-        ProgramRun::SetUp();
-
-        if (! IsSkipped() && ! HasFatalFailure())
-            writeSettingsWithoutPluginScan();
-    }
-
     juce::File writeShow() const
     {
         juce::XmlElement root ("VUXRACK");

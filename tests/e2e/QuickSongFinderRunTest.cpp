@@ -18,17 +18,9 @@ using test::findWindows;
 using test::pressKeys;
 using test::runTool;
 
-class QuickSongFinderRun : public test::ProgramRun
+class QuickSongFinderRun : public test::ProgramRunWithoutPluginScan
 {
 protected:
-    void SetUp() override
-    {
-        ProgramRun::SetUp();
-
-        if (! IsSkipped() && ! HasFatalFailure())
-            writeSettingsWithoutPluginScan();
-    }
-
     /** A setlist "Gig" of three songs, the first one active. */
     juce::File writeShow() const
     {

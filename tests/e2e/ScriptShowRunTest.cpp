@@ -38,17 +38,9 @@ juce::StringArray findWindowsNamed (const juce::String& title)
     return juce::StringArray::fromLines (output.trim());
 }
 
-class ScriptShowRun : public test::ProgramRun
+class ScriptShowRun : public test::ProgramRunWithoutPluginScan
 {
 protected:
-    void SetUp() override
-    {
-        ProgramRun::SetUp();
-
-        if (! IsSkipped() && ! HasFatalFailure())
-            writeSettingsWithoutPluginScan();
-    }
-
     juce::File writeShow() const
     {
         juce::XmlElement root ("VUXRACK");

@@ -130,17 +130,9 @@ void keepScreenshot (const juce::File& file, const juce::String& name)
         file.copyFileTo (juce::File (folder).getChildFile (name + ".png"));
 }
 
-class WindowsRun : public test::ProgramRun
+class WindowsRun : public test::ProgramRunWithoutPluginScan
 {
 protected:
-    void SetUp() override
-    {
-        ProgramRun::SetUp();
-
-        if (! IsSkipped() && ! HasFatalFailure())
-            writeSettingsWithoutPluginScan();
-    }
-
     void TearDown() override
     {
         app.reset();

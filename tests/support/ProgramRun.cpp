@@ -64,4 +64,12 @@ void ProgramRun::quit (AppProcess& app)
     EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
 }
 
+void ProgramRunWithoutPluginScan::SetUp()
+{
+    ProgramRun::SetUp();
+
+    if (! IsSkipped() && ! HasFatalFailure())
+        writeSettingsWithoutPluginScan();
+}
+
 } // namespace vux::test

@@ -46,4 +46,12 @@ protected:
     const juce::File home { juce::File::createTempFile ("vuxstage-run") };
 };
 
+/** A ProgramRun whose settings switch the start-up plug-in scan off before the test begins:
+    the main window is there at once. */
+class ProgramRunWithoutPluginScan : public ProgramRun
+{
+protected:
+    void SetUp() override;
+};
+
 } // namespace vux::test
