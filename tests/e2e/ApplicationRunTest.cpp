@@ -1,9 +1,8 @@
 // Runs the real Vuxstage executable under the test display, each run with a fresh settings
 // folder, and checks what a user would see on disk and in the exit status.
-#include "support/AppProcess.h"
 #include "support/DesktopTools.h"
 #include "support/HostileFiles.h"
-#include "support/SettingsFileReader.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,57 +13,33 @@ namespace vux
 namespace
 {
 using test::AppProcess;
-using test::readStoredValue;
 using test::waitFor;
 
-class ApplicationRun : public ::testing::Test
+/** The settings of an instance as a string table, written as the program stores them. */
+std::vector<std::pair<juce::String, juce::String>> valuesOf (const juce::StringPairArray& values)
+{
+    std::vector<std::pair<juce::String, juce::String>> pairs;
+
+    for (const auto& key : values.getAllKeys())
+        pairs.emplace_back (key, values[key]);
+
+    return pairs;
+}
+
+class ApplicationRun : public test::ProgramRun
 {
 protected:
-    void SetUp() override
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-
-        home = juce::File::createTempFile ("vuxstage-run");
-        ASSERT_TRUE (home.createDirectory());
-    }
-
-    void TearDown() override { home.deleteRecursively(); }
-
-    juce::File settingsFile (const juce::String& instance) const
-    {
-        return home.getChildFile (".config/Vuxstage/Vuxstage." + instance);
-    }
-
     void writeSettings (const juce::String& instance, const juce::StringPairArray& values) const
     {
-        juce::XmlElement root ("PROPERTIES");
-
-        for (const auto& key : values.getAllKeys())
-        {
-            auto* value = root.createNewChildElement ("VALUE");
-            value->setAttribute ("name", key);
-            value->setAttribute ("val", values[key]);
-        }
-
-        ASSERT_TRUE (settingsFile (instance).getParentDirectory().createDirectory());
-        ASSERT_TRUE (root.writeTo (settingsFile (instance)));
+        ProgramRun::writeSettings (valuesOf (values), instance);
     }
 
     juce::String stored (const juce::String& instance, const juce::String& key) const
     {
-        return readStoredValue (settingsFile (instance), key).value_or ("<absent>");
+        return ProgramRun::stored (key, instance);
     }
 
-    /** Asks the running program to quit and expects it to end with status 0. */
-    static void quitAndExpectSuccess (AppProcess& app)
-    {
-        ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
-        app.sendTerminationRequest();
-        EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
-    }
-
-    juce::File home;
+    static void quitAndExpectSuccess (AppProcess& app) { quit (app); }
 };
 
 TEST_F (ApplicationRun, DefaultInstanceStartsAndQuitsWithStatusZero)
@@ -88,7 +63,7 @@ TEST_F (ApplicationRun, CtrlCInTheTerminalQuitsTheWayAQuitRequestDoes)
 
     AppProcess app ({ show.getFullPathName() }, home);
     ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
-    ASSERT_TRUE (test::findWindow ("^Interrupted$").isNotEmpty()) << app.getOutput();
+    ASSERT_TRUE (test::waitForWindow ({ "^Interrupted$", &app }).isNotEmpty());
 
     // Left to the class library, SIGINT tore everything down with the audio and script
     // threads still running, and crashed.
@@ -107,7 +82,8 @@ TEST_F (ApplicationRun, SecondDefaultStartHandsOverAndEnds)
 
     AppProcess second ({ show.getFullPathName() }, home);
     EXPECT_EQ (second.waitForExit(), std::optional<int> (0)) << second.getOutput();
-    EXPECT_FALSE (first.waitForExit (200).has_value()) << "the running instance keeps running";
+    EXPECT_TRUE (test::holdsThroughout ([&first] { return ! first.waitForExit (0).has_value(); }, 200))
+        << "the running instance keeps running";
 
     // A named instance runs beside the default one.
     AppProcess named ({ "-in=studio" }, home);
@@ -182,7 +158,7 @@ TEST_F (ApplicationRun, AShowThatIsAPipeOrAFolderIsReportedAndNeverHoldsUpThePro
     {
         SCOPED_TRACE (show.getFileName());
         AppProcess app ({ show.getFullPathName(), "-nosave" }, home);
-        EXPECT_TRUE (waitFor ([&app, &message = message] { return app.getOutput().contains (message); })) << app.getOutput();
+        EXPECT_TRUE (test::waitForOutput (app, message));
         quitAndExpectSuccess (app);
     }
 }

@@ -1,8 +1,7 @@
 // Runs the real Vuxstage executable against a JACK server of the test's own and checks what
 // the server sees: the program's ports, connected as the saved device state says.
-#include "support/AppProcess.h"
 #include "support/PrivateJackServer.h"
-#include "support/SettingsFileReader.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +9,21 @@ namespace vux
 {
 namespace
 {
-class AudioDeviceRun : public ::testing::Test
+class AudioDeviceRun : public test::ProgramRun
 {
 protected:
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+        ProgramRun::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
 
         ASSERT_TRUE (jack.start()) << jack.getStartFailure();
-        home = juce::File::createTempFile ("vuxstage-audio");
         ASSERT_TRUE (home.getChildFile (".config/Vuxstage").createDirectory());
     }
 
-    void TearDown() override { home.deleteRecursively(); }
-
-    void saveDeviceState (const juce::String& deviceState) const
-    {
-        ASSERT_TRUE (test::writeStoredValues (home.getChildFile (".config/Vuxstage/Vuxstage.settings"),
-                                              { { "audioDeviceState", deviceState } }));
-    }
+    void saveDeviceState (const juce::String& deviceState) const { writeSettings ({ { "audioDeviceState", deviceState } }); }
 
     /** The program's connections, once it has made them. */
     juce::StringArray waitForProgramConnections (int expected) const
@@ -50,15 +44,7 @@ protected:
         return ours;
     }
 
-    static void quit (test::AppProcess& app)
-    {
-        ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
-        app.sendTerminationRequest();
-        EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
-    }
-
     test::PrivateJackServer jack;
-    juce::File home;
 };
 
 // One test with two runs, so that only one server of its own is up at a time.
@@ -108,8 +94,7 @@ TEST_F (AudioDeviceRun, AServerThatDoesNotAnswerHoldsUpNeitherStartNorQuit)
 
     test::AppProcess app ({ "-nosave" }, home);
     ASSERT_TRUE (app.isStarted());
-    EXPECT_TRUE (test::waitFor ([&] { return app.getOutput().contains ("The audio device did not answer within"); }))
-        << app.getOutput();
+    EXPECT_TRUE (test::waitForOutput (app, "The audio device did not answer within"));
     quit (app);
     jack.resume();
 }

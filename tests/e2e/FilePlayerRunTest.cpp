@@ -4,11 +4,11 @@
 // of the right pane starts the play head: the program's JACK outputs carry the sine at its
 // level, as jack_rec records them and sox measures them; a second click stops it, and they are
 // silent.
-#include "support/AppProcess.h"
 #include "support/DesktopTools.h"
 #include "support/JackRecording.h"
 #include "support/OscDump.h"
 #include "support/PrivateJackServer.h"
+#include "support/ProgramRun.h"
 #include "support/ShowOnJack.h"
 
 #include "document/RackSpaceManager.h"
@@ -51,23 +51,21 @@ SoxStat measure (const juce::File& recording, double start, double length)
     return stat;
 }
 
-class FilePlayerRun : public ::testing::Test
+class FilePlayerRun : public test::ProgramRun
 {
 protected:
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+        ProgramRun::SetUp();
 
-        home = test::makeHomeWithoutPluginScan ("vuxstage-player");
-        ASSERT_NE (home, juce::File());
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
         ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
         ASSERT_TRUE (jack.start()) << jack.getStartFailure();
         listeningPort = test::OscDump::findFreePort();
         ASSERT_TRUE (test::writeOscSettings (home, listeningPort, dump.getPort()));
     }
-
-    void TearDown() override { home.deleteRecursively(); }
 
     /** 2 s of a 440 Hz sine at -6 dBFS, 48 kHz stereo, as sox makes it. */
     juce::File makeSine() const
@@ -130,7 +128,6 @@ protected:
         return take;
     }
 
-    juce::File home;
     test::OscDump dump;
     test::PrivateJackServer jack;
     int listeningPort = 0;
@@ -149,18 +146,15 @@ TEST_F (FilePlayerRun, TheTransportPlaysTheLaneOnTheJackOutputsAndStopsIt)
     ASSERT_TRUE (app.isStarted());
 
     // Up once it answers over OSC.
-    ASSERT_TRUE (test::waitFor ([&]
-    {
-        oscsend ({ "/Vuxstage/ListAllRackspaces" });
-        dump.sync();
-        return dump.getMessages().contains ("/RackspaceListEnd");
-    })) << app.getOutput();
+    int seen = 0;
+    ASSERT_EQ (test::askOverOsc (dump, listeningPort, { "/Vuxstage/ListAllRackspaces" },
+                                 [] (const juce::String& line) { return line == "/RackspaceListEnd"; }, seen),
+               "/RackspaceListEnd") << app.getOutput();
 
     // The show names the main window; the splash screen ("Vuxstage") must be gone before a
     // click, or the click may land while the window is not yet taking them.
-    const auto mainWindow = test::findShownWindow ("Player", 1024);
-    ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
-    ASSERT_TRUE (test::waitFor ([] { return test::findWindows ("^Vuxstage$").joinIntoString ("").isEmpty(); }));
+    const auto mainWindow = waitForStartUp (app, "^Player$");
+    ASSERT_TRUE (mainWindow.isNotEmpty());
 
     // Each take begins after its click, so the click's own time never shortens it.
     clickPlayStop (mainWindow);

@@ -1,9 +1,9 @@
 // Runs the real Vuxstage under the test display with a show whose front panel holds one button
 // widget: a click on the button with xdotool and Ctrl+S save the new value in the show, which
 // xmllint reads back; a second click and save bring it back.
-#include "support/AppProcess.h"
 #include "support/CommandTestSupport.h"
 #include "support/DesktopTools.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,37 +14,9 @@ namespace
 using test::runTool;
 using test::windowArea;
 
-/** The shown window whose title holds the text and that is at least that wide. */
-juce::String findMainWindow (const juce::String& title, int minimumWidth)
-{
-    juce::String found;
-
-    test::waitFor ([&]
-    {
-        for (const auto& id : juce::StringArray::fromLines (runTool ({ "xdotool", "search", "--onlyvisible", "--name", title })))
-            if (id.isNotEmpty() && windowArea (id).getWidth() >= minimumWidth)
-                found = id;
-
-        return found.isNotEmpty();
-    }, 60000);
-
-    return found;
-}
-
-class FrontPanelClickRun : public ::testing::Test
+class FrontPanelClickRun : public test::ProgramRunWithoutPluginScan
 {
 protected:
-    void SetUp() override
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-
-        home = test::makeHomeWithoutPluginScan ("vuxstage-front");
-        ASSERT_NE (home, juce::File());
-    }
-
-    void TearDown() override { home.deleteRecursively(); }
-
     /** One rackspace whose panel is one rack unit nearly filled by a button, off. */
     juce::File writeShow() const
     {
@@ -81,20 +53,14 @@ protected:
         const auto text = test::xpath (show, "string(//WIDGET[@type='3']/@widgetValue)");
         return text.containsOnly ("0123456789.") && text.isNotEmpty() ? text.getDoubleValue() : -1.0;
     }
-
-    juce::File home;
 };
 
 TEST_F (FrontPanelClickRun, AClickOnAButtonWidgetIsSavedWithTheShow)
 {
     const auto show = writeShow();
     test::AppProcess app ({ show.getFullPathName() }, home);
-    ASSERT_TRUE (app.isStarted());
-    ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
-
-    const auto mainWindow = findMainWindow ("Buttons", 1024);   // the show names the window
-    ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
-    juce::Thread::sleep (4000);   // the splash screen says goodbye and goes
+    const auto mainWindow = waitForStartUp (app, "^Buttons$");   // the show names the window
+    ASSERT_TRUE (mainWindow.isNotEmpty());
     ASSERT_EQ (savedValue (show), 0.0);
 
     // Inside the button: across, the middle of the right pane (right of the 300-pixel left
@@ -102,11 +68,14 @@ TEST_F (FrontPanelClickRun, AClickOnAButtonWidgetIsSavedWithTheShow)
     // strip (32), well inside the rack unit, which the panel scales to the pane's width.
     const auto width = windowArea (mainWindow).getWidth();
     const auto button = juce::Point<int> ((304 + width) / 2, 24 + 56 + 32 + 150);
+    // The click has counted once the button shows its new state; then the show is saved.
+    const auto screen = home.getChildFile ("screen.png");
     const auto clickAndSave = [&]
     {
-        runTool ({ "xdotool", "windowfocus", "--sync", mainWindow });
+        ASSERT_TRUE (test::waitUntilReadyForInput (mainWindow));
+        const auto before = test::waitForStillScreen (windowArea (mainWindow), screen);
         runTool ({ "xdotool", "mousemove", "--window", mainWindow, juce::String (button.x), juce::String (button.y), "click", "1" });
-        juce::Thread::sleep (500);
+        test::waitForScreenChange (windowArea (mainWindow), before, 0.999, screen);
         runTool ({ "xdotool", "key", "--clearmodifiers", "ctrl+s" });
     };
 

@@ -3,10 +3,9 @@
 // shows it in its web view, and quitting removes the page files again. Lyrics typed for a
 // song and saved come back when the program starts again; a save that fails is shown, the
 // text stays, and the quit asks about it.
-#include "support/AppProcess.h"
 #include "support/DesktopTools.h"
+#include "support/ProgramRun.h"
 #include "support/ScopedEnvironmentVariable.h"
-#include "support/SettingsFileReader.h"
 
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
@@ -48,26 +47,26 @@ juce::String decodeReferences (const juce::String& html)
     return text.replace ("&nbsp;", " ");
 }
 
-class LyricsWindowRun : public ::testing::Test
+class LyricsWindowRun : public test::ProgramRun
 {
 protected:
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+        ProgramRun::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
 
         ASSERT_TRUE (lyrics.createDirectory());
         ASSERT_TRUE (temporary.createDirectory());
         ASSERT_TRUE (lyrics.getChildFile ("Amazing.cho").replaceWithText (amazingGrace));
-        ASSERT_TRUE (test::writeStoredValues (home.getChildFile (".config/Vuxstage/Vuxstage.settings"),
-                                              { { "chordFolder", lyrics.getFullPathName() },
-                                                { "scanPluginsOnStart", "0" } }));
+        writeSettingsWithoutPluginScan ({ { "chordFolder", lyrics.getFullPathName() } });
     }
 
     void TearDown() override
     {
         lyrics.setReadOnly (false);
-        home.deleteRecursively();
+        ProgramRun::TearDown();
     }
 
     /** One rackspace and one song, active, with the lyrics reference given. */
@@ -94,9 +93,7 @@ protected:
     /** Starts the program on the show and opens the lyrics window with Ctrl+E. */
     juce::String openLyricsWindow (test::AppProcess& app, const juce::String& showTitle) const
     {
-        EXPECT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
-        const auto mainWindow = app.waitUntilStartedUp (showTitle);
-        EXPECT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
+        const auto mainWindow = waitForStartUp (app, "^" + showTitle + "$");
 
         juce::String lyricsWindow;
         test::waitFor ([&]
@@ -190,7 +187,6 @@ protected:
         return newest;
     }
 
-    const juce::File home { juce::File::createTempFile ("vuxstage-lyrics") };
     const juce::File lyrics { home.getChildFile ("Lyrics") };
     const juce::File temporary { home.getChildFile ("tmp") };
 };
@@ -204,16 +200,12 @@ TEST_F (LyricsWindowRun, CtrlEShowsTheActiveSongsLyrics)
 
     const test::ScopedEnvironmentVariable tmpdir ("TMPDIR", temporary.getFullPathName());
     test::AppProcess app ({ writeShow().getFullPathName() }, home);
-    ASSERT_TRUE (app.isStarted());
-    ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
-
-    const auto mainWindow = test::findWindow ("Vuxstage");
-    ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
-    juce::Thread::sleep (4000);   // the splash screen goes
+    const auto mainWindow = waitForStartUp (app, "^Lyrics$");
+    ASSERT_TRUE (mainWindow.isNotEmpty());
 
     runTool ({ "xdotool", "windowfocus", "--sync", mainWindow });
     runTool ({ "xdotool", "key", "--clearmodifiers", "ctrl+e" });
-    const auto lyricsWindow = test::findWindow ("Song Lyrics/Chords Editor", 30000);
+    const auto lyricsWindow = test::waitForWindow ({ "Song Lyrics/Chords Editor", &app }, 30000);
     ASSERT_TRUE (lyricsWindow.isNotEmpty()) << app.getOutput();
 
     juce::String page;
@@ -224,25 +216,35 @@ TEST_F (LyricsWindowRun, CtrlEShowsTheActiveSongsLyrics)
     }, 30000)) << page;
     EXPECT_TRUE (page.contains ("Amazing")) << page;
 
-    // The web view drew the page: the area below the tabs is not one plain colour.
-    juce::Thread::sleep (3000);
-    const auto shownWindow = test::findWindow ("Song Lyrics/Chords Editor", 10000);
-    const auto shot = test::screenshot (shownWindow, home.getChildFile ("lyrics.png"));
+    // The web view draws the page: the area below the tabs comes to be more than one plain
+    // colour.
+    const auto shownWindow = test::waitForWindow ({ "Song Lyrics/Chords Editor", &app }, 10000);
+    juce::Image shot;
+    auto differing = 0;
+    const auto differingPixels = [] (const juce::Image& picture)
+    {
+        const auto pageArea = picture.getClippedImage (picture.getBounds().withTrimmedTop (90).reduced (10));
+        const auto corner = pageArea.getPixelAt (0, 0);
+        auto count = 0;
+
+        for (int y = 0; y < pageArea.getHeight(); y += 2)
+            for (int x = 0; x < pageArea.getWidth(); x += 2)
+                count += pageArea.getPixelAt (x, y) != corner ? 1 : 0;
+
+        return count;
+    };
+
+    EXPECT_TRUE (test::waitFor ([&]
+    {
+        shot = test::screenshot (shownWindow, home.getChildFile ("lyrics.png"));
+        differing = shot.isValid() ? differingPixels (shot) : 0;
+        return differing > 50;
+    }, 30000)) << "the page area is blank (" << differing << " pixels differ)";
     ASSERT_TRUE (shot.isValid()) << "window " << shownWindow << " at " << test::windowArea (shownWindow).toString()
                                  << ", screen " << juce::ImageFileFormat::loadFrom (home.getChildFile ("lyrics.png")).getBounds().toString();
 
     if (const auto keep = juce::SystemStats::getEnvironmentVariable ("VUX_KEEP_SCREENSHOTS", {}); keep.isNotEmpty())
         home.getChildFile ("lyrics.png").copyFileTo (juce::File (keep).getChildFile ("lyrics-window.png"));
-
-    const auto pageArea = shot.getClippedImage (shot.getBounds().withTrimmedTop (90).reduced (10));
-    const auto corner = pageArea.getPixelAt (0, 0);
-    auto differing = 0;
-
-    for (int y = 0; y < pageArea.getHeight(); y += 2)
-        for (int x = 0; x < pageArea.getWidth(); x += 2)
-            differing += pageArea.getPixelAt (x, y) != corner ? 1 : 0;
-
-    EXPECT_GT (differing, 50) << "the page area is blank";
 
     app.sendTerminationRequest();
     EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
@@ -311,7 +313,7 @@ TEST_F (LyricsWindowRun, ASaveIntoAReadOnlyLyricsFolderIsShownAndTheTextStaysFor
     // The text is still there: the quit asks about it, and "Cancel" keeps the program.
     app.sendTerminationRequest();
     EXPECT_TRUE (answer (app, "Unsaved lyrics", "Escape")) << app.getOutput();
-    EXPECT_FALSE (app.waitForExit (1000).has_value());
+    EXPECT_TRUE (test::holdsThroughout ([&app] { return ! app.waitForExit (0).has_value(); }, 1000)) << "the program stays";
 
     // Once the folder can be written, the same text is saved.
     ASSERT_TRUE (lyrics.setReadOnly (false));

@@ -3,8 +3,8 @@
 // quitting from the File menu or the close button with and without "-nosave", and the
 // splash screen in front of the main window while it is up and gone from the screen when
 // it goes.
-#include "support/AppProcess.h"
 #include "support/DesktopTools.h"
+#include "support/ProgramRun.h"
 #include "support/SettingsFileReader.h"
 #include "support/XWindows.h"
 
@@ -17,26 +17,11 @@ namespace
 using test::findWindow;
 using test::runTool;
 
-class MainWindowRun : public ::testing::Test
+class MainWindowRun : public test::ProgramRunWithoutPluginScan
 {
 protected:
-    void SetUp() override
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-
-        home = juce::File::createTempFile ("vuxstage-window");
-        ASSERT_TRUE (home.getChildFile (".config/Vuxstage").createDirectory());
-        writeFirstSettings();
-    }
-
     /** Settings as before a first start, but with no plug-in scan: the window is there at once. */
-    void writeFirstSettings() const
-    {
-        ASSERT_TRUE (test::writeStoredValues (settingsFile(), { { "scanPluginsOnStart", "0" } }));
-    }
-
-    void TearDown() override { home.deleteRecursively(); }
+    void writeFirstSettings() const { writeSettingsWithoutPluginScan(); }
 
     /** Gives the window the keyboard and presses the keys there. */
     static void pressKeys (const juce::String& windowId, const juce::StringArray& keys)
@@ -47,19 +32,19 @@ protected:
             runTool ({ "xdotool", "key", "--clearmodifiers", key });
     }
 
-    /** Clicks File in the window's menu bar and picks Quit, its last item. */
+    /** Clicks File in the window's menu bar until its menu shows, and picks Quit, its last item. */
     static void quitFromFileMenu (const juce::String& mainWindow)
     {
-        runTool ({ "xdotool", "mousemove", "--window", mainWindow, "20", "10" });
-        runTool ({ "xdotool", "click", "1" });
-        juce::Thread::sleep (500);
+        ASSERT_TRUE (test::waitFor ([&]
+        {
+            runTool ({ "xdotool", "mousemove", "--window", mainWindow, "20", "10" });
+            runTool ({ "xdotool", "click", "1" });
+            return test::waitFor ([] { return test::findWindows ("^menu$").size() > 0; }, 2000);
+        }, 20000)) << "the File menu never opened\n" << test::describeWindows();
+
         runTool ({ "xdotool", "key", "Up" });
         runTool ({ "xdotool", "key", "Return" });
     }
-
-    juce::File settingsFile() const { return home.getChildFile (".config/Vuxstage/Vuxstage.settings"); }
-
-    juce::File home;
 };
 
 TEST_F (MainWindowRun, CtrlSSavesTheShowWhereTheChooserSaysAndTheFileMenuQuits)
@@ -115,9 +100,8 @@ TEST_F (MainWindowRun, OnAFreshAccountANameTypedAtOnceIntoTheSaveChooserNamesThe
             ASSERT_TRUE (documents.createDirectory());
 
         test::AppProcess app ({}, home);
-        ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
-        const auto mainWindow = app.waitUntilStartedUp ("Untitled");
-        ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
+        const auto mainWindow = waitForStartUp (app, "^Untitled$");
+        ASSERT_TRUE (mainWindow.isNotEmpty());
         EXPECT_EQ (documents.exists(), documentsExist);
 
         juce::String chooser;
@@ -175,17 +159,16 @@ TEST_F (MainWindowRun, WithNoSaveQuittingAChangedShowAsksNothingButStillKeepsThe
 
             test::AppProcess app (noSave ? juce::StringArray { "-nosave" } : juce::StringArray(), home);
             ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
-            // Named after the show once start-up is over.
-            const auto mainWindow = findWindow ("^(Vuxstage3|Untitled)$");
-            ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
-            juce::Thread::sleep (4000);   // start-up is over and the splash screen has gone
+            // Named after the show once start-up is over and the splash screen has gone.
+            const auto mainWindow = waitForStartUp (app, "^Untitled$");
+            ASSERT_TRUE (mainWindow.isNotEmpty());
 
             // A new rackspace changes the show; its properties, asked at once, stay as they are.
             pressKeys (mainWindow, { "ctrl+shift+n" });
             const auto properties = findWindow ("^Rackspace Properties$", 30000);
             ASSERT_TRUE (properties.isNotEmpty()) << app.getOutput();
             pressKeys (properties, { "Escape" });
-            juce::Thread::sleep (1500);
+            ASSERT_TRUE (test::waitForWindowToGo ({ "^Rackspace Properties$", &app }));
             way.quit (mainWindow);
 
             if (noSave)
@@ -200,7 +183,8 @@ TEST_F (MainWindowRun, WithNoSaveQuittingAChangedShowAsksNothingButStillKeepsThe
                 // The same change without the switch is worth a question, and the program
                 // waits for its answer.
                 EXPECT_TRUE (findWindow ("Closing document", 30000).isNotEmpty()) << app.getOutput();
-                EXPECT_FALSE (app.waitForExit (500).has_value());
+                EXPECT_TRUE (test::holdsThroughout ([&app] { return ! app.waitForExit (0).has_value(); }, 500))
+                    << "the program waits for the answer";
                 EXPECT_EQ (test::readStoredValue (settingsFile(), "mainWindowState"), std::nullopt);
             }
         }
@@ -247,14 +231,16 @@ TEST_F (MainWindowRun, TheSplashStaysAboveTheMainWindowUntilItGoes)
 
     EXPECT_GT (samplesWithBoth, 0) << "the splash and the main window never showed together\n" << app.getOutput();
 
-    // Where the splash was, the screen shows what lies below it, without waiting for the
-    // mouse to move: no window manager repaints it here.
-    juce::Thread::sleep (1500);
-    runTool ({ "import", "-silent", "-window", "root", screenFile.getFullPathName() });
-    const auto screen = juce::ImageFileFormat::loadFrom (screenFile);
-    ASSERT_TRUE (splashPicture.isValid() && screen.getBounds().contains (splashArea));
-    EXPECT_LT (test::sharePixelsAlike (splashPicture, screen.getClippedImage (splashArea)), 0.5)
-        << "the splash's picture stayed on the screen after it went";
+    // Where the splash was, the screen comes to show what lies below it, with no mouse move:
+    // no window manager repaints it here.
+    ASSERT_TRUE (splashPicture.isValid()) << "no picture of the splash";
+    double alike = 1.0;
+    EXPECT_TRUE (test::waitFor ([&]
+    {
+        const auto screen = test::screenPicture (screenFile);
+        alike = screen.getBounds().contains (splashArea) ? test::sharePixelsAlike (splashPicture, screen.getClippedImage (splashArea)) : 1.0;
+        return alike < 0.5;
+    }, 30000)) << "the splash's picture stayed on the screen after it went (" << alike << " alike)";
 
     app.sendTerminationRequest();
     EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();

@@ -3,14 +3,13 @@
 // messages from the real oscsend and answers to the real oscdump, all on 127.0.0.1; the
 // real jack_rec hears the metronome the surface starts and stops, and the tuner it switches on
 // names the sox-made tone on the first input.
-#include "support/AppProcess.h"
 #include "support/DesktopTools.h"
 #include "support/JackRecording.h"
 #include "support/JackTestClient.h"
 #include "support/OSCPacket.h"
 #include "support/OscDump.h"
 #include "support/PrivateJackServer.h"
-#include "support/SettingsFileReader.h"
+#include "support/ProgramRun.h"
 #include "support/WidgetTestSupport.h"
 
 #include "document/RackSpaceManager.h"
@@ -24,22 +23,20 @@ namespace vux
 {
 namespace
 {
-class OSCControlRun : public ::testing::Test
+class OSCControlRun : public test::ProgramRun
 {
 protected:
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+        ProgramRun::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
 
         ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
         ASSERT_TRUE (jack.start()) << jack.getStartFailure();
-        home = juce::File::createTempFile ("vuxstage-osc");
-        ASSERT_TRUE (home.getChildFile (".config/Vuxstage").createDirectory());
         listeningPort = test::OscDump::findFreePort();
     }
-
-    void TearDown() override { home.deleteRecursively(); }
 
     /** Piano, Pad (variations Soft and Bright, a knob "Vol") and Organ, Piano active. */
     juce::File writeShow() const
@@ -77,14 +74,7 @@ protected:
                                                                     { "metronomeActive", metronome ? "1" : "0" },
                                                                     { "scanPluginsOnStart", "0" } };
         values.insert (values.end(), more.begin(), more.end());
-        ASSERT_TRUE (test::writeStoredValues (home.getChildFile (".config/Vuxstage/Vuxstage.settings"), values));
-    }
-
-    static void quit (test::AppProcess& app)
-    {
-        ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
-        app.sendTerminationRequest();
-        EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+        ProgramRun::writeSettings (values);
     }
 
     static std::function<bool (const juce::String&)> is (const char* line)
@@ -101,27 +91,7 @@ protected:
     /** Sends until the dump has a new line that the condition accepts; that line. */
     juce::String askUntil (const juce::StringArray& message, const std::function<bool (const juce::String&)>& accepted)
     {
-        juce::String found;
-
-        test::waitFor ([&]
-        {
-            oscsend (message);
-            dump.sync();
-            const auto lines = dump.getMessages();
-
-            for (int i = seen; i < lines.size(); ++i)
-                if (accepted (lines[i]))
-                {
-                    found = lines[i];
-                    seen = i + 1;
-                    return true;
-                }
-
-            juce::Thread::sleep (200);
-            return false;
-        });
-
-        return found;
+        return test::askOverOsc (dump, listeningPort, message, accepted, seen);
     }
 
     /** Everything that arrived after the line the last question found, up to the marker line. */
@@ -171,7 +141,6 @@ protected:
 
     test::OscDump dump;
     test::PrivateJackServer jack;
-    juce::File home;
     int listeningPort = 0;
     int seen = 0;
 };
@@ -281,7 +250,11 @@ TEST_F (OSCControlRun, RecordInputsTakesTheInputsIntoWavFiles)
 
     oscsend ({ "/RecordInputs", "i", "1" });
     ASSERT_EQ (askUntil ({ "/GetRecordStatus" }, is ("/RecordStatus i 1")), "/RecordStatus i 1") << app.getOutput();
-    juce::Thread::sleep (3000);
+
+    // Three seconds of the inputs, counted on the audio server's clock.
+    tone.resetMeasurements();
+    EXPECT_TRUE (test::waitFor ([&tone] { return tone.getFramesMeasured() >= 3 * 48000; }, 30000))
+        << "the server ran " << tone.getFramesMeasured() << " frames";
     oscsend ({ "/RecordInputs", "i", "0" });
     ASSERT_EQ (askUntil ({ "/GetRecordStatus" }, is ("/RecordStatus i 0")), "/RecordStatus i 0") << app.getOutput();
 

@@ -1,7 +1,7 @@
 // The preferences dialog in the real Vuxstage executable, driven with keys and the mouse:
 // Ctrl+, opens it, the Scripting button shows that page, a tick and Escape keep the choice.
-#include "support/AppProcess.h"
 #include "support/DesktopTools.h"
+#include "support/ProgramRun.h"
 #include "support/SettingsFileReader.h"
 
 #include <gtest/gtest.h>
@@ -18,23 +18,18 @@ void clickAt (const juce::String& windowId, int x, int y)
 {
     runTool ({ "xdotool", "mousemove", "--window", windowId, juce::String (x), juce::String (y) });
     runTool ({ "xdotool", "click", "1" });
-    juce::Thread::sleep (200);
 }
 
-TEST (OptionsDialogRun, TheScriptingChoiceMadeWithTheMouseIsKeptWhenEscapeCloses)
-{
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+using OptionsDialogRun = test::ProgramRun;
 
-    const auto home = test::makeHomeWithoutPluginScan ("vuxstage-options");
-    ASSERT_TRUE (home.isDirectory());
-    const auto settingsFile = home.getChildFile (".config/Vuxstage/Vuxstage.settings");
+TEST_F (OptionsDialogRun, TheScriptingChoiceMadeWithTheMouseIsKeptWhenEscapeCloses)
+{
+    writeSettingsWithoutPluginScan();
 
     {
         test::AppProcess app ({}, home);
-        ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
-        const auto mainWindow = test::findShownWindow ("Vuxstage3", 600);
-        ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
+        const auto mainWindow = waitForStartUp (app, "^Untitled$");
+        ASSERT_TRUE (mainWindow.isNotEmpty());
 
         juce::String options;
         ASSERT_TRUE (test::waitFor ([&]
@@ -51,25 +46,27 @@ TEST (OptionsDialogRun, TheScriptingChoiceMadeWithTheMouseIsKeptWhenEscapeCloses
             const auto area = test::windowArea (options);
             return area.getWidth() >= 610 && area.getHeight() >= 650;
         }, 30000)) << "the dialog is 610 x 650: " << test::windowArea (options).toString();
-        juce::Thread::sleep (500);
+        ASSERT_TRUE (test::waitUntilReadyForInput (options));
+        const auto screen = home.getChildFile ("screen.png");
+        const auto shown = test::waitForStillScreen (test::windowArea (options), screen);
 
         // btnScripting is the ninth button (x 549, 64 wide); the page sits under the button
         // strip inside the tabbed component's outline, its third switch at (8, 72, 368, 24).
+        // The click on the switch waits until the Scripting page has replaced the first one.
         clickAt (options, 549 + 32, 5 + 24);
+        test::waitForScreenChange (test::windowArea (options), shown, 0.95, screen);
         clickAt (options, 1 + 8 + 12, 65 + 72 + 12);
         test::pressKeys (options, { "Escape" });
 
         EXPECT_TRUE (test::waitFor ([&] { return findWindow ("^Options$", 0).isEmpty(); }, 30000)) << "Escape closes the dialog";
         EXPECT_TRUE (test::waitFor ([&]
         {
-            return test::readStoredValue (settingsFile, "VXScript_AllowExternalPrograms") == std::optional<juce::String> ("1");
-        }, 30000)) << settingsFile.loadFileAsString();
+            return stored ("VXScript_AllowExternalPrograms") == "1";
+        }, 30000)) << settingsFile().loadFileAsString();
 
         app.sendTerminationRequest();
         EXPECT_TRUE (app.waitForExit().has_value()) << app.getOutput();
     }
-
-    home.deleteRecursively();
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 // Return inserts the plug-in and opens its editor window, and Ctrl+Shift+P shows the plug-in
 // manager.
 #include "plugins/HostedPluginSupport.h"
-#include "support/AppProcess.h"
 #include "support/DesktopTools.h"
+#include "support/ProgramRun.h"
 #include "support/SettingsFileReader.h"
 
 #include <gtest/gtest.h>
@@ -13,42 +13,39 @@ namespace vux
 {
 namespace
 {
-using test::findShownWindow;
 using test::pressKeys;
 using test::runTool;
 
-TEST (PluginWindowRun, APluginTypedIntoTheFinderOpensItsEditorWindow)
-{
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+using PluginWindowRun = test::ProgramRun;
 
+TEST_F (PluginWindowRun, APluginTypedIntoTheFinderOpensItsEditorWindow)
+{
     if (! juce::File ("/usr/lib/lv2/mda.lv2").isDirectory())
         GTEST_SKIP() << "mda-lv2 is not installed";
 
-    test::ScopedTempFolder home, empty;
-    const auto settingsFile = home.get().getChildFile (".config/Vuxstage/Vuxstage.settings");
-    ASSERT_TRUE (test::writeStoredValues (settingsFile, { { "lastPluginScanPath_LV2", "/usr/lib/lv2" },
-                                                          { "lastPluginScanPath_VST", empty.get().getFullPathName() },
-                                                          { "lastPluginScanPath_VST3", empty.get().getFullPathName() } }));
+    test::ScopedTempFolder empty;
+    writeSettings ({ { "lastPluginScanPath_LV2", "/usr/lib/lv2" },
+                     { "lastPluginScanPath_VST", empty.get().getFullPathName() },
+                     { "lastPluginScanPath_VST3", empty.get().getFullPathName() } });
 
-    test::AppProcess app ({}, home.get());
+    test::AppProcess app ({}, home);
     ASSERT_TRUE (app.isStarted());
-    auto knownList = [&] { return test::readStoredValue (settingsFile, "pluginList").value_or (juce::String()); };
-    ASSERT_TRUE (test::waitFor ([&] { return knownList().contains ("MDA Delay"); }, 120000)) << app.getOutput();
-    ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
+    ASSERT_TRUE (test::waitForFile (settingsFile(), [] (const juce::File& file)
+    {
+        return test::readStoredValue (file, "pluginList").value_or (juce::String()).contains ("MDA Delay");
+    }, "holding MDA Delay in the known plug-ins", 120000));
 
-    const auto mainWindow = findShownWindow ("Vuxstage", 1024);
-    ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
-    juce::Thread::sleep (4000);   // the splash screen goes
+    const auto mainWindow = waitForStartUp (app, "^Untitled$");
+    ASSERT_TRUE (mainWindow.isNotEmpty());
 
     pressKeys (mainWindow, { "ctrl+p" });
-    const auto finder = findShownWindow ("Quick plugin finder");
-    ASSERT_TRUE (finder.isNotEmpty()) << app.getOutput();
-    juce::Thread::sleep (500);
+    const auto finder = test::waitForWindow ({ "Quick plugin finder", &app });
+    ASSERT_TRUE (finder.isNotEmpty());
+    ASSERT_TRUE (test::waitUntilReadyForInput (finder));
     runTool ({ "xdotool", "type", "--delay", "40", "MDA Delay" });
     pressKeys (finder, { "Return" });
 
-    const auto editor = findShownWindow ("MDA Delay");
+    const auto editor = test::waitForWindow ({ "MDA Delay", &app });
     ASSERT_TRUE (editor.isNotEmpty()) << app.getOutput();
     const auto title = runTool ({ "xdotool", "getwindowname", editor });
     EXPECT_TRUE (title.endsWith (" : MDA Delay")) << title;
@@ -58,7 +55,7 @@ TEST (PluginWindowRun, APluginTypedIntoTheFinderOpensItsEditorWindow)
         runTool ({ "import", "-silent", "-window", "root", juce::File (shots).getChildFile ("plugin-window.png").getFullPathName() });
 
     pressKeys (mainWindow, { "ctrl+shift+p" });
-    EXPECT_TRUE (findShownWindow ("Available Plugins").isNotEmpty()) << app.getOutput();
+    EXPECT_TRUE (test::waitForWindow ({ "Available Plugins", &app }).isNotEmpty());
 
     if (const auto shots = juce::SystemStats::getEnvironmentVariable ("VUX_SCREENSHOT_DIR", {}); shots.isNotEmpty())
         runTool ({ "import", "-silent", "-window", "root", juce::File (shots).getChildFile ("plugin-manager.png").getFullPathName() });

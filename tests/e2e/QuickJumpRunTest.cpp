@@ -2,9 +2,9 @@
 // user at the keyboard with xdotool: Ctrl+J opens the quick rackspace selector, part of the
 // third rackspace's name and Return jump to it, Ctrl+S saves; xmllint reads the active
 // rackspace back from the show.
-#include "support/AppProcess.h"
 #include "support/CommandTestSupport.h"
 #include "support/DesktopTools.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -12,25 +12,13 @@ namespace vux
 {
 namespace
 {
-using test::findShownWindow;
 using test::findWindows;
 using test::pressKeys;
 using test::runTool;
 
-class QuickJumpRun : public ::testing::Test
+class QuickJumpRun : public test::ProgramRunWithoutPluginScan
 {
 protected:
-    void SetUp() override
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-
-        home = test::makeHomeWithoutPluginScan ("vuxstage-jump");
-        ASSERT_NE (home, juce::File());
-    }
-
-    void TearDown() override { home.deleteRecursively(); }
-
     juce::File writeShow() const
     {
         juce::XmlElement root ("VUXRACK");
@@ -44,31 +32,28 @@ protected:
         EXPECT_TRUE (root.writeTo (show));
         return show;
     }
-
-    juce::File home;
 };
 
 TEST_F (QuickJumpRun, TypingPartOfANameAndReturnJumpsToThatRackspace)
 {
     const auto show = writeShow();
     test::AppProcess app ({ show.getFullPathName() }, home);
-    ASSERT_TRUE (app.isStarted());
-    ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
-
-    const auto mainWindow = findShownWindow ("Three", 1024);
-    ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
-    juce::Thread::sleep (4000);   // the splash screen says goodbye and goes
+    const auto mainWindow = waitForStartUp (app, "^Three$");
+    ASSERT_TRUE (mainWindow.isNotEmpty());
 
     pressKeys (mainWindow, { "ctrl+j" });
-    const auto selector = findShownWindow ("Select a rackspace/variation");
+    const auto selector = test::waitForWindow ({ "Select a rackspace/variation", &app });
     ASSERT_TRUE (selector.isNotEmpty()) << "Ctrl+J opens the quick selector";
-    juce::Thread::sleep (500);
 
     // The filter field has the keyboard focus when the selector opens. Other tests' windows
     // may share the display, so the selector's window takes the focus before each key.
-    runTool ({ "xdotool", "windowfocus", "--sync", selector });
+    ASSERT_TRUE (test::waitUntilReadyForInput (selector));
+    const auto screen = home.getChildFile ("screen.png");
+    const auto unfiltered = test::waitForStillScreen (test::windowArea (selector), screen);
     runTool ({ "xdotool", "type", "--delay", "40", "strin" });
-    juce::Thread::sleep (300);
+
+    // Return picks the first row once the list shows only what the filter lets through.
+    test::waitForScreenChange (test::windowArea (selector), unfiltered, 0.999, screen);
     pressKeys (selector, { "Return" });
     ASSERT_TRUE (test::waitFor ([] { return findWindows ("Select a rackspace/variation").isEmpty(); }, 20000));
 

@@ -4,10 +4,9 @@
 // third song active in the saved show.
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
-#include "support/AppProcess.h"
 #include "support/CommandTestSupport.h"
 #include "support/DesktopTools.h"
-#include "support/SettingsFileReader.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +14,13 @@ namespace vux
 {
 namespace
 {
-using test::findShownWindow;
 using test::findWindows;
 using test::pressKeys;
 using test::runTool;
 
-class QuickSongFinderRun : public ::testing::Test
+class QuickSongFinderRun : public test::ProgramRunWithoutPluginScan
 {
 protected:
-    void SetUp() override
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-
-        ASSERT_TRUE (home.createDirectory());
-        ASSERT_TRUE (test::writeStoredValues (home.getChildFile (".config/Vuxstage/Vuxstage.settings"),
-                                              { { "scanPluginsOnStart", "0" } }));
-    }
-
-    void TearDown() override { home.deleteRecursively(); }
-
     /** A setlist "Gig" of three songs, the first one active. */
     juce::File writeShow() const
     {
@@ -58,8 +44,6 @@ protected:
         manager.removeAllRackSpaces (true);
         return show;
     }
-
-    const juce::File home { juce::File::createTempFile ("vuxstage-finder") };
 };
 
 TEST_F (QuickSongFinderRun, TypingPartOfANameAndReturnMakesThatSongActive)
@@ -68,36 +52,34 @@ TEST_F (QuickSongFinderRun, TypingPartOfANameAndReturnMakesThatSongActive)
     ASSERT_EQ (test::xpath (show, "string(//SETLIST[@name='Gig']/@activeSong)"), "0");
 
     test::AppProcess app ({ show.getFullPathName() }, home);
-    ASSERT_TRUE (app.isStarted());
-    ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
+    const auto mainWindow = waitForStartUp (app, "^Gig$");
+    ASSERT_TRUE (mainWindow.isNotEmpty());
 
-    const auto mainWindow = findShownWindow ("Vuxstage", 1024);
-    ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
-    juce::Thread::sleep (4000);   // the splash screen says goodbye and goes
-
+    // The setlist view shows and holds still before its keys count.
+    const auto screen = home.getChildFile ("screen.png");
+    const auto rackspaceView = test::waitForStillScreen (test::windowArea (mainWindow), screen);
     pressKeys (mainWindow, { "ctrl+shift+l" });
-    juce::Thread::sleep (1500);   // the setlist view settles before its keys count
+    test::waitForScreenChange (test::windowArea (mainWindow), rackspaceView, 0.99, screen);
 
-    pressKeys (mainWindow, { "ctrl+f" });
-    auto finder = findShownWindow ("Quick song finder");
-
-    if (finder.isEmpty())   // a key lost on a busy display is pressed again, as a user would
+    // A key lost on a busy display is pressed again, as a user would.
+    juce::String finder;
+    ASSERT_TRUE (test::waitFor ([&]
     {
         pressKeys (mainWindow, { "ctrl+f" });
-        finder = findShownWindow ("Quick song finder");
-    }
+        test::waitFor ([&] { return (finder = app.findWindow ("Quick song finder")).isNotEmpty(); }, 5000);
+        return finder.isNotEmpty();
+    }, 60000)) << "Ctrl+F in the setlist view opens the finder\n" << test::describeWindows();
 
-    ASSERT_TRUE (finder.isNotEmpty()) << "Ctrl+F in the setlist view opens the finder";
-
-    juce::Thread::sleep (500);
     // Into the filter field near the bottom, as a user clicks before typing.
+    ASSERT_TRUE (test::waitUntilReadyForInput (finder));
     const auto size = test::windowArea (finder);
-    runTool ({ "xdotool", "windowfocus", "--sync", finder });
+    const auto unfiltered = test::waitForStillScreen (size, screen);
     runTool ({ "xdotool", "mousemove", "--window", finder, juce::String (size.getWidth() / 2), juce::String (size.getHeight() - 64), "click", "1" });
-    juce::Thread::sleep (300);
     runTool ({ "xdotool", "key", "ctrl+a" });
     runTool ({ "xdotool", "type", "--delay", "60", "enc" });
-    juce::Thread::sleep (300);
+
+    // Return picks the first row once the list shows only what the filter lets through.
+    test::waitForScreenChange (size, unfiltered, 0.999, screen);
     pressKeys (finder, { "Return" });
     ASSERT_TRUE (test::waitFor ([] { return findWindows ("Quick song finder").isEmpty(); }, 20000));
 

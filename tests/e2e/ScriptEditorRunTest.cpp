@@ -2,8 +2,8 @@
 // script editor, a script with a syntax error on its second line is typed and compiled, and
 // the result box (read back through the clipboard) names the line, which the editor marks
 // with its red band; a script that opens the logger and prints shows its line there.
-#include "support/AppProcess.h"
 #include "support/DesktopTools.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,28 +14,21 @@ namespace
 using test::findWindow;
 using test::runTool;
 
-class ScriptEditorRun : public ::testing::Test
+class ScriptEditorRun : public test::ProgramRun
 {
 protected:
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+        ProgramRun::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
 
         if (runTool ({ "which", "xclip" }).isEmpty())
             GTEST_SKIP() << "xclip is needed (scripts/setup installs it)";
 
-        home = juce::File::createTempFile ("vuxstage-scripting");
-        ASSERT_TRUE (home.getChildFile (".config/Vuxstage").createDirectory());
-
-        juce::XmlElement root ("PROPERTIES");
-        auto* value = root.createNewChildElement ("VALUE");
-        value->setAttribute ("name", "scanPluginsOnStart");
-        value->setAttribute ("val", "0");
-        ASSERT_TRUE (root.writeTo (home.getChildFile (".config/Vuxstage/Vuxstage.settings")));
+        writeSettingsWithoutPluginScan();
     }
-
-    void TearDown() override { home.deleteRecursively(); }
 
     static void click (const juce::String& window, int x, int y)
     {
@@ -60,31 +53,32 @@ protected:
         }
     }
 
-    /** What a box holds, selected with Ctrl+A and copied with Ctrl+C. */
+    static juce::String clipboard() { return runTool ({ "timeout", "5", "xclip", "-o", "-selection", "clipboard" }); }
+
+    /** What a box holds, selected with Ctrl+A and copied with Ctrl+C: the clipboard once it
+        holds something new (or, when the box holds what was copied before, as it was). */
     static juce::String copyText (const juce::String& window, int x, int y)
     {
+        const auto before = clipboard();
         runTool ({ "xdotool", "windowraise", window });
         runTool ({ "xdotool", "windowfocus", "--sync", window });
         click (window, x, y);
         key ("ctrl+a");
         key ("ctrl+c");
-        juce::Thread::sleep (300);
-        return runTool ({ "timeout", "5", "xclip", "-o", "-selection", "clipboard" });
+        juce::String copied;
+        test::waitFor ([&] { return (copied = clipboard()) != before; }, 2000);
+        return copied;
     }
-
-    juce::File home;
 };
 
 TEST_F (ScriptEditorRun, ACompileErrorIsNamedAndMarkedAndPrintedLinesReachTheLogger)
 {
     test::AppProcess app ({}, home);
-    ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
 
     // Named after the show once start-up is over: an editor opened before then shows the
     // script of the rackspace that start-up replaces, and goes with it.
-    const auto mainWindow = findWindow ("^Untitled$");
-    ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
-    ASSERT_TRUE (test::waitFor ([] { return test::findWindows ("^Vuxstage$").isEmpty(); }, 30000)) << "the splash goes";
+    const auto mainWindow = waitForStartUp (app, "^Untitled$");
+    ASSERT_TRUE (mainWindow.isNotEmpty());
 
     juce::String editor;
     ASSERT_TRUE (test::waitFor ([&]

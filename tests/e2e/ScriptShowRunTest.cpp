@@ -5,10 +5,10 @@
 // scripts that play into the MIDI In block, send out of a MIDI Out block, bypass the ePiano,
 // change one of its parameters and turn the level block down from OSC callbacks, heard at
 // the JACK outputs as well.
-#include "support/AppProcess.h"
 #include "support/JackRecording.h"
 #include "support/OscDump.h"
 #include "support/PrivateJackServer.h"
+#include "support/ProgramRun.h"
 #include "support/ShowOnJack.h"
 #include "support/WidgetTestSupport.h"
 
@@ -38,20 +38,9 @@ juce::StringArray findWindowsNamed (const juce::String& title)
     return juce::StringArray::fromLines (output.trim());
 }
 
-class ScriptShowRun : public ::testing::Test
+class ScriptShowRun : public test::ProgramRunWithoutPluginScan
 {
 protected:
-    void SetUp() override
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-
-        home = test::makeHomeWithoutPluginScan ("vuxstage-script");
-        ASSERT_NE (home, juce::File());
-    }
-
-    void TearDown() override { home.deleteRecursively(); }
-
     juce::File writeShow() const
     {
         juce::XmlElement root ("VUXRACK");
@@ -73,7 +62,6 @@ protected:
         return show;
     }
 
-    juce::File home;
 };
 
 TEST_F (ScriptShowRun, ABrokenScriptBringsUpItsWarningAndTheShowStaysOpen)
@@ -86,7 +74,7 @@ TEST_F (ScriptShowRun, ABrokenScriptBringsUpItsWarningAndTheShowStaysOpen)
     EXPECT_TRUE (findWindowsNamed ("Script error in rackspace: Fine").isEmpty());
 
     // The program goes on with the show while the box is up; the test ends it.
-    EXPECT_FALSE (app.waitForExit (500).has_value()) << app.getOutput();
+    EXPECT_TRUE (test::holdsThroughout ([&app] { return ! app.waitForExit (0).has_value(); }, 500)) << app.getOutput();
 }
 
 class ScriptedKeysRun : public ScriptShowRun
@@ -164,12 +152,10 @@ protected:
         auto app = std::make_unique<test::AppProcess> (juce::StringArray { show.getFullPathName() }, home);
         EXPECT_TRUE (app->isStarted());
 
-        EXPECT_TRUE (test::waitFor ([&]
-        {
-            oscsend ({ "/Vuxstage/ListAllRackspaces" });
-            dump.sync();
-            return dump.getMessages().contains ("/Rackspace is 0 \"Keys\"");
-        })) << app->getOutput();
+        int seen = 0;
+        EXPECT_EQ (test::askOverOsc (dump, listeningPort, { "/Vuxstage/ListAllRackspaces" },
+                                     [] (const juce::String& line) { return line == "/Rackspace is 0 \"Keys\""; }, seen),
+                   "/Rackspace is 0 \"Keys\"") << app->getOutput();
 
         return app;
     }
@@ -268,20 +254,17 @@ TEST_F (ScriptedKeysRun, TheScriptKeepsItsNoteFromThePianoAndAnswersItsWidget)
     ASSERT_TRUE (app.isStarted());
 
     // Up once it answers over OSC.
-    ASSERT_TRUE (test::waitFor ([&]
-    {
-        oscsend ({ "/Vuxstage/ListAllRackspaces" });
-        dump.sync();
-        return dump.getMessages().contains ("/RackspaceListEnd");
-    })) << app.getOutput();
+    int seen = 0;
+    ASSERT_EQ (test::askOverOsc (dump, listeningPort, { "/Vuxstage/ListAllRackspaces" },
+                                 [] (const juce::String& line) { return line == "/RackspaceListEnd"; }, seen),
+               "/RackspaceListEnd") << app.getOutput();
 
     EXPECT_LT (levelWhilePlaying (60), silent) << "the script claims C3: the piano never hears it";
     EXPECT_GT (levelWhilePlaying (62), heard) << "D3 is not the script's: the piano plays it";
 
     // The widget's callback runs: its run-time error, raised on purpose, reaches standard output.
     oscsend ({ "/Vol/SetValue", "f", "0.5" });
-    EXPECT_TRUE (test::waitFor ([&] { return app.getOutput().contains ("Array index out of bounds"); }, 20000))
-        << app.getOutput();
+    EXPECT_TRUE (test::waitForOutput (app, "Array index out of bounds", 20000));
 }
 
 /** The script's callback for OSC messages to the address. */

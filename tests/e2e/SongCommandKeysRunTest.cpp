@@ -1,9 +1,9 @@
 // Runs the real Vuxstage executable under the test display and plays a user at the keyboard
 // with xdotool: the setlist view, a new song named in its prompt, and Save As to a path;
 // xmllint then finds the song in the saved show.
-#include "support/AppProcess.h"
 #include "support/CommandTestSupport.h"
 #include "support/DesktopTools.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,74 +14,60 @@ namespace
 using test::runTool;
 using test::windowArea;
 using test::findWindows;
-using test::findShownWindow;
 using test::pressKeys;
 
-/** Clicks into the text field at that place of the window, selects its text and types over it. */
+/** Clicks into the text field at that place of the window (once it takes input), selects
+    its text and types over it. The keys follow the click in the window's queue of events. */
 void typeIntoField (const juce::String& windowId, juce::Point<int> field, const juce::String& text)
 {
-    runTool ({ "xdotool", "windowfocus", "--sync", windowId });
+    ASSERT_TRUE (test::waitUntilReadyForInput (windowId));
     runTool ({ "xdotool", "mousemove", "--window", windowId, juce::String (field.x), juce::String (field.y), "click", "1" });
-    juce::Thread::sleep (300);
     runTool ({ "xdotool", "key", "ctrl+a" });
     runTool ({ "xdotool", "type", "--delay", "40", text });
 }
 
-
-
-class SongCommandKeysRun : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-
-        home = juce::File::createTempFile ("vuxstage-keys");
-        ASSERT_TRUE (home.createDirectory());
-    }
-
-    void TearDown() override { home.deleteRecursively(); }
-
-    juce::File home;
-};
+using SongCommandKeysRun = test::ProgramRun;
 
 TEST_F (SongCommandKeysRun, ANewSongMadeFromTheKeyboardIsSavedInTheShow)
 {
+    // A first start: no settings yet, so the plug-ins are scanned before the window is up.
     test::AppProcess app ({}, home);
-    ASSERT_TRUE (app.isStarted());
-    ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
+    const auto mainWindow = waitForStartUp (app, "^Untitled$");
+    ASSERT_TRUE (mainWindow.isNotEmpty());
 
-    const auto mainWindow = findShownWindow ("Vuxstage", 1024);
-    ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
-    juce::Thread::sleep (4000);   // the splash screen says goodbye and goes
-
-    pressKeys (mainWindow, { "ctrl+shift+l", "ctrl+shift+n" });
-    const auto prompt = findShownWindow ("Song Name");
+    // The setlist view shows before Ctrl+Shift+N, which only it takes.
+    const auto screen = home.getChildFile ("screen.png");
+    const auto rackspaceView = test::waitForStillScreen (windowArea (mainWindow), screen);
+    pressKeys (mainWindow, { "ctrl+shift+l" });
+    test::waitForScreenChange (windowArea (mainWindow), rackspaceView, 0.99, screen);
+    pressKeys (mainWindow, { "ctrl+shift+n" });
+    const auto prompt = test::waitForWindow ({ "Song Name", &app });
     ASSERT_TRUE (prompt.isNotEmpty()) << "Ctrl+Shift+N in the setlist view asks for the song's name";
 
-    juce::Thread::sleep (500);
     typeIntoField (prompt, { windowArea (prompt).getWidth() / 2, 98 }, "Encore");   // the prompt's one field
     pressKeys (prompt, { "Return" });
     ASSERT_TRUE (test::waitFor ([] { return findWindows ("Song Name").isEmpty(); }, 20000));
 
     const auto target = home.getChildFile ("Encore show.vux");
     pressKeys (mainWindow, { "ctrl+shift+s" });
-    const auto chooser = findShownWindow ("Save a Vux");
+    const auto chooser = test::waitForWindow ({ "Save a Vux", &app });
     ASSERT_TRUE (chooser.isNotEmpty());
-    juce::Thread::sleep (500);
 
     // The chooser's file field sits 62 pixels above its bottom edge. Return on a full path
     // first opens its folder, then saves.
     const auto size = windowArea (chooser);
     typeIntoField (chooser, { size.getWidth() / 2 + 23, size.getHeight() - 62 }, target.getFullPathName());
     pressKeys (chooser, { "Return" });
-    juce::Thread::sleep (1000);
 
-    if (! target.existsAsFile())
-        pressKeys (chooser, { "Return" });
+    // The first Return may only open the folder; then the chooser is still there and a
+    // second Return saves.
+    ASSERT_TRUE (test::waitFor ([&]
+    {
+        if (! target.existsAsFile() && app.findWindow ("Save a Vux").isNotEmpty())
+            pressKeys (chooser, { "Return" });
 
-    ASSERT_TRUE (test::waitFor ([&target] { return target.existsAsFile(); }, 30000)) << app.getOutput();
+        return test::waitFor ([&target] { return target.existsAsFile(); }, 1000);
+    }, 30000)) << app.getOutput();
     EXPECT_TRUE (test::waitFor ([&target]
     {
         return test::xpath (target, "count(//SONG[@songName='Encore'])") == "1";

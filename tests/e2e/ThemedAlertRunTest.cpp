@@ -1,9 +1,9 @@
 // Runs the real Vuxstage executable whose saved audio interface is missing: the start-up
 // question shows in the application's theme, and answering "Continue" by clicking it lets the
 // main window appear.
-#include "support/AppProcess.h"
 #include "support/DesktopTools.h"
 #include "support/PrivateJackServer.h"
+#include "support/ProgramRun.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
@@ -16,30 +16,22 @@ using test::findWindow;
 using test::screenshot;
 using test::runTool;
 
-class ThemedAlertRun : public ::testing::Test
+class ThemedAlertRun : public test::ProgramRun
 {
 protected:
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+        ProgramRun::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
 
         ASSERT_TRUE (jack.start()) << jack.getStartFailure();
-        home = juce::File::createTempFile ("vuxstage-alert");
-        ASSERT_TRUE (home.getChildFile (".config/Vuxstage").createDirectory());
-
-        juce::XmlElement root ("PROPERTIES");
-        auto* value = root.createNewChildElement ("VALUE");
-        value->setAttribute ("name", "audioDeviceState");
-        value->setAttribute ("val", "<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"Studio Interface 9000\""
-                                    " audioInputDeviceName=\"Studio Interface 9000\"/>");
-        ASSERT_TRUE (root.writeTo (home.getChildFile (".config/Vuxstage/Vuxstage.settings")));
+        writeSettings ({ { "audioDeviceState", "<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"Studio Interface 9000\""
+                                               " audioInputDeviceName=\"Studio Interface 9000\"/>" } });
     }
 
-    void TearDown() override { home.deleteRecursively(); }
-
     test::PrivateJackServer jack;
-    juce::File home;
 };
 
 TEST_F (ThemedAlertRun, MissingInterfaceIsAskedAboutInTheThemeAndContinueOpensTheMainWindow)
@@ -97,11 +89,9 @@ TEST_F (ThemedAlertRun, MissingInterfaceIsAskedAboutInTheThemeAndContinueOpensTh
     runTool ({ "xdotool", "click", "1" });
 
     EXPECT_TRUE (findWindow ("Vuxstage").isNotEmpty());
-    ASSERT_TRUE (test::waitFor ([&] { return runTool ({ "xdotool", "search", "--name", "Audio Interface not found" }).isEmpty(); }, 30000));
+    ASSERT_TRUE (test::waitForWindowToGo ({ "Audio Interface not found" }, 30000));
 
-    ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
-    app.sendTerminationRequest();
-    EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+    quit (app);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Runs the real Vuxstage executable under the test display and opens the tools as a user
 // does: Ctrl+M shows the MIDI monitor (built hidden at start-up) and Ctrl+R the rig manager.
-#include "support/AppProcess.h"
 #include "support/DesktopTools.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -12,74 +12,24 @@ namespace
 using test::runTool;
 using test::windowArea;
 
-juce::StringArray findWindows (const juce::String& title)
-{
-    return juce::StringArray::fromLines (runTool ({ "xdotool", "search", "--onlyvisible", "--name", title }));
-}
-
-juce::String findShownWindow (const juce::String& title, int minimumWidth = 0, int timeout = 60000)
-{
-    juce::String found;
-
-    test::waitFor ([&]
-    {
-        for (const auto& id : findWindows (title))
-            if (id.isNotEmpty() && windowArea (id).getWidth() >= minimumWidth)
-                found = id;
-
-        return found.isNotEmpty();
-    }, timeout);
-
-    return found;
-}
-
-void pressKeys (const juce::String& windowId, const juce::StringArray& keys)
-{
-    runTool ({ "xdotool", "windowfocus", "--sync", windowId });
-
-    for (const auto& key : keys)
-    {
-        runTool ({ "xdotool", "key", "--clearmodifiers", key });
-        juce::Thread::sleep (150);
-    }
-}
-
-class ToolWindowsRun : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-
-        home = juce::File::createTempFile ("vuxstage-tools");
-        ASSERT_TRUE (home.createDirectory());
-    }
-
-    void TearDown() override { home.deleteRecursively(); }
-
-    juce::File home;
-};
+using ToolWindowsRun = test::ProgramRun;
 
 TEST_F (ToolWindowsRun, CtrlMShowsTheMidiMonitorAndCtrlRTheRigManager)
 {
+    // A first start: no settings yet, so the plug-ins are scanned before the window is up.
     test::AppProcess app ({}, home);
-    ASSERT_TRUE (app.isStarted());
-    ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
+    const auto mainWindow = waitForStartUp (app, "^Untitled$");
+    ASSERT_TRUE (mainWindow.isNotEmpty());
 
-    const auto mainWindow = findShownWindow ("Vuxstage", 1024);
-    ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
-    juce::Thread::sleep (4000);   // the splash screen says goodbye and goes
+    EXPECT_TRUE (test::findWindows ("MIDI Monitor").isEmpty()) << "built hidden at start-up";
 
-    EXPECT_TRUE (findWindows ("MIDI Monitor").joinIntoString ("").isEmpty()) << "built hidden at start-up";
+    test::pressKeys (mainWindow, { "ctrl+m" });
+    const auto monitor = test::waitForWindow ({ "MIDI Monitor", &app }, 20000);
+    ASSERT_TRUE (monitor.isNotEmpty());
 
-    pressKeys (mainWindow, { "ctrl+m" });
-    const auto monitor = findShownWindow ("MIDI Monitor", 0, 20000);
-    ASSERT_TRUE (monitor.isNotEmpty()) << app.getOutput();
-
-    pressKeys (mainWindow, { "ctrl+r" });
-    const auto rigs = findShownWindow ("Rig Manager", 0, 20000);
-    ASSERT_TRUE (rigs.isNotEmpty()) << app.getOutput();
+    test::pressKeys (mainWindow, { "ctrl+r" });
+    const auto rigs = test::waitForWindow ({ "Rig Manager", &app }, 20000);
+    ASSERT_TRUE (rigs.isNotEmpty());
     EXPECT_GE (windowArea (rigs).getWidth(), 640);
     EXPECT_GE (windowArea (rigs).getHeight(), 400);
 

@@ -4,9 +4,9 @@
 // it; the Latency Tool and the Recording Options paint their own background over the main
 // window; and a menu or list closed by choosing an item, or a dropped drag image, leaves
 // nothing behind on the screen, with no mouse move to repaint it.
-#include "support/AppProcess.h"
 #include "support/DesktopTools.h"
 #include "support/PrivateDisplay.h"
+#include "support/ProgramRun.h"
 #include "support/XWindows.h"
 
 #include <gtest/gtest.h>
@@ -81,20 +81,11 @@ juce::BorderSize<int> frameAround (const juce::String& windowId)
     it shows. */
 juce::Rectangle<int> settledOuterArea (const juce::String& windowId, bool framed)
 {
-    juce::Rectangle<int> last;
-    int sameReadings = 0;
-
-    test::waitFor ([&]
+    return test::waitForSettledArea ([&]
     {
         const auto frame = frameAround (windowId);
-        const auto outer = frame.addedTo (clientArea (windowId));
-        sameReadings = outer == last && (! framed || frame.getTop() > 0) ? sameReadings + 1 : 0;
-        last = outer;
-        juce::Thread::sleep (100);
-        return sameReadings >= 3;
-    }, 10000);
-
-    return last;
+        return ! framed || frame.getTop() > 0 ? frame.addedTo (clientArea (windowId)) : juce::Rectangle<int>();
+    });
 }
 
 /** The pop-up menu or list that shows, if one does. */
@@ -120,11 +111,9 @@ bool chooseFromWindowMenu (const juce::String& mainWindow, int index)
     if (! openWindowMenu (mainWindow))
         return false;
 
+    // The menu takes the keys in the order they come.
     for (int i = 0; i <= index; ++i)
-    {
         runTool ({ "xdotool", "key", "Down" });
-        juce::Thread::sleep (60);
-    }
 
     runTool ({ "xdotool", "key", "Return" });
     return true;
@@ -132,8 +121,7 @@ bool chooseFromWindowMenu (const juce::String& mainWindow, int index)
 
 juce::Image takeScreenshot (const juce::File& file)
 {
-    runTool ({ "import", "-silent", "-window", "root", file.getFullPathName() });
-    return juce::ImageFileFormat::loadFrom (file);
+    return test::screenPicture (file);
 }
 
 void keepScreenshot (const juce::File& file, const juce::String& name)
@@ -142,16 +130,7 @@ void keepScreenshot (const juce::File& file, const juce::String& name)
         file.copyFileTo (juce::File (folder).getChildFile (name + ".png"));
 }
 
-/** The share of the area's pixels that two screenshots have alike. */
-double alikeWithin (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    if (! a.getBounds().contains (area) || ! b.getBounds().contains (area))
-        return 0.0;
-
-    return test::sharePixelsAlike (a.getClippedImage (area), b.getClippedImage (area));
-}
-
-class WindowsRun : public ::testing::Test
+class WindowsRun : public test::ProgramRunWithoutPluginScan
 {
 protected:
     void TearDown() override
@@ -159,7 +138,7 @@ protected:
         app.reset();
         closeButton.reset();
         display.reset();
-        home.deleteRecursively();
+        ProgramRun::TearDown();
     }
 
     /** A display of the test's own, then the program on it with its start-up over. */
@@ -169,17 +148,13 @@ protected:
         ASSERT_TRUE (display->start()) << display->getStartFailure();
         closeButton = std::make_unique<test::CloseButton>();
 
-        home = test::makeHomeWithoutPluginScan ("vuxstage-windows");
-        ASSERT_TRUE (home.isDirectory());
         app = std::make_unique<test::AppProcess> (juce::StringArray { "-nosave" }, home);
-        ASSERT_TRUE (app->waitUntilItHandlesTermination()) << app->getOutput();
 
         // Named after the show once start-up is over; the splash then goes.
-        mainWindow = test::findShownWindow ("^Untitled$", 1000);
-        ASSERT_TRUE (mainWindow.isNotEmpty()) << app->getOutput();
-        ASSERT_TRUE (test::waitFor ([] { return test::findWindows ("^Vuxstage$").joinIntoString ("").isEmpty(); }, 30000));
+        mainWindow = waitForStartUp (*app, "^Untitled$");
+        ASSERT_TRUE (mainWindow.isNotEmpty());
         settledOuterArea (mainWindow, withWindowManager);
-        juce::Thread::sleep (1000);
+        test::waitForStillScreen (clientArea (mainWindow), screenshotFile ("start"));
 
         // The pointer rests where no window is about to come up.
         runTool ({ "xdotool", "mousemove", "2", juce::String (test::PrivateDisplay::height - 2) });
@@ -208,7 +183,7 @@ protected:
         {
             SCOPED_TRACE (entry.title);
             ASSERT_TRUE (chooseFromWindowMenu (mainWindow, entry.index)) << app->getOutput();
-            const auto window = test::findWindow ("^" + juce::String (entry.title), 20000);
+            const auto window = test::waitForWindow ({ "^" + juce::String (entry.title), app.get() }, 20000);
             ASSERT_TRUE (window.isNotEmpty()) << app->getOutput();
 
             const auto framed = withWindowManager && entry.nativeTitleBar;
@@ -229,7 +204,6 @@ protected:
                 EXPECT_TRUE (closeButton->press (window));
 
             EXPECT_TRUE (test::waitFor ([&] { return ! isShown (window); }, 10000)) << "the close button closes it";
-            juce::Thread::sleep (300);
         }
 
         app->sendTerminationRequest();
@@ -244,15 +218,13 @@ protected:
         const auto window = open();
         ASSERT_TRUE (window.isNotEmpty()) << app->getOutput();
         settledOuterArea (window, false);
-        juce::Thread::sleep (1000);
-
-        const auto file = screenshotFile (name);
-        const auto shown = takeScreenshot (file);
-        keepScreenshot (file, name);
         const auto area = clientArea (window);
+        const auto file = screenshotFile (name);
+        const auto shown = test::waitForStillScreen (area, file);
+        keepScreenshot (file, name);
 
         ASSERT_TRUE (clientArea (mainWindow).contains (area)) << "over the main window: " << area.toString();
-        EXPECT_LT (alikeWithin (before, shown, area), 0.5) << "the main window shows through";
+        EXPECT_LT (test::alikeWithin (before, shown, area), 0.5) << "the main window shows through";
     }
 
     void checkTheLatencyToolAndRecordingOptions (bool withWindowManager)
@@ -268,7 +240,7 @@ protected:
         checkPaintsItsOwnBackground ("latency-tool" + tag, [&]
         {
             const auto& entry = windowMenuWindows[latencyToolEntry];
-            latencyTool = chooseFromWindowMenu (mainWindow, entry.index) ? test::findWindow ("^" + juce::String (entry.title), 20000) : juce::String();
+            latencyTool = chooseFromWindowMenu (mainWindow, entry.index) ? test::waitForWindow ({ "^" + juce::String (entry.title), app.get() }, 20000) : juce::String();
             return latencyTool;
         });
 
@@ -281,7 +253,7 @@ protected:
             closeButton->press (latencyTool);
 
         ASSERT_TRUE (test::waitFor ([&] { return ! isShown (latencyTool); }, 10000));
-        juce::Thread::sleep (1000);
+        test::waitForStillScreen (clientArea (mainWindow), screenshotFile ("closed"));
 
         juce::String recordingOptions;
 
@@ -293,7 +265,7 @@ protected:
             runTool ({ "xdotool", "mousemove", "--window", mainWindow, "47", juce::String (main.getHeight() - 73) });
             runTool ({ "xdotool", "click", "1" });
             runTool ({ "xdotool", "mousemove", "2", juce::String (test::PrivateDisplay::height - 2) });
-            recordingOptions = test::findWindow ("^Recording Options$", 20000);
+            recordingOptions = test::waitForWindow ({ "^Recording Options$", app.get() }, 20000);
             return recordingOptions;
         });
 
@@ -316,7 +288,6 @@ protected:
     std::unique_ptr<test::PrivateDisplay> display;
     std::unique_ptr<test::CloseButton> closeButton;
     std::unique_ptr<test::AppProcess> app;
-    juce::File home;
     juce::String mainWindow;
 };
 
@@ -362,13 +333,13 @@ TEST_F (WindowsRun, AMenuOrListClosedByChoosingAnItemLeavesNothingBehindWithoutA
               const auto main = clientArea (mainWindow);
               runTool ({ "xdotool", "mousemove", "--window", mainWindow, "47", juce::String (main.getHeight() - 73) });
               runTool ({ "xdotool", "click", "1" });
-              recordingOptions = test::findWindow ("^Recording Options$", 20000);
+              recordingOptions = test::waitForWindow ({ "^Recording Options$", app.get() }, 20000);
 
               if (recordingOptions.isEmpty())
                   return false;
 
               settledOuterArea (recordingOptions, false);
-              juce::Thread::sleep (1000);
+              test::waitForStillScreen (clientArea (recordingOptions), screenshotFile ("recording-options"));
               return true;
           },
           [&]
@@ -393,23 +364,19 @@ TEST_F (WindowsRun, AMenuOrListClosedByChoosingAnItemLeavesNothingBehindWithoutA
         ASSERT_TRUE (popup.open()) << app->getOutput();
 
         const auto menu = shownMenu();
-        juce::Thread::sleep (500);
-        const auto area = clientArea (menu);
-        const auto open = takeScreenshot (screenshotFile ("popup"));
-        EXPECT_LT (alikeWithin (beneath, open, area), 0.9) << "the pop-up shows";
+        const auto area = test::waitForSettledArea ([&] { return clientArea (menu); });
+        test::waitForScreenChange (area, beneath, 0.9, screenshotFile ("popup"));   // the pop-up shows
 
         // An item chosen with the mouse, which then rests there: the one in use, so that
         // nothing else changes.
         runTool ({ "xdotool", "mousemove", "--window", menu, "30", juce::String (popup.itemY) });
-        juce::Thread::sleep (300);
         runTool ({ "xdotool", "click", "1" });
         ASSERT_TRUE (test::waitFor ([&] { return ! isShown (menu); }, 10000));
-        juce::Thread::sleep (1000);
 
+        // What the pop-up covered shows again, with no mouse move.
         const auto file = screenshotFile ("after-popup");
-        const auto after = takeScreenshot (file);
+        test::waitForScreenLike (area, beneath, 0.95, file);
         keepScreenshot (file, "after-popup-" + juce::String (&popup - popups));
-        EXPECT_GT (alikeWithin (beneath, after, area), 0.95) << "the pop-up stayed on the screen at " << area.toString();
     }
 
     if (recordingOptions.isNotEmpty())
@@ -431,27 +398,21 @@ TEST_F (WindowsRun, ADroppedDragImageLeavesNothingBehindWithoutAMouseMove)
     const auto area = juce::Rectangle<int> (main.getX(), main.getY() + to.y - 40, 300, 80);
     const auto beneath = takeScreenshot (screenshotFile ("beneath"));
 
-    runTool ({ "xdotool", "mousemove", "--window", mainWindow, juce::String (from.x), juce::String (from.y) });
-    juce::Thread::sleep (300);
+    // Each step of the drag waits until the pointer is there.
+    runTool ({ "xdotool", "mousemove", "--sync", "--window", mainWindow, juce::String (from.x), juce::String (from.y) });
     runTool ({ "xdotool", "mousedown", "1" });
 
     for (int step = 1; step <= 10; ++step)
-    {
-        runTool ({ "xdotool", "mousemove", "--window", mainWindow, juce::String (from.x),
+        runTool ({ "xdotool", "mousemove", "--sync", "--window", mainWindow, juce::String (from.x),
                    juce::String (from.y + (to.y - from.y) * step / 10) });
-        juce::Thread::sleep (50);
-    }
 
-    juce::Thread::sleep (500);
-    const auto dragging = takeScreenshot (screenshotFile ("dragging"));
+    test::waitForScreenChange (area, beneath, 0.9, screenshotFile ("dragging"));   // the drag image shows
     runTool ({ "xdotool", "mouseup", "1" });
-    EXPECT_LT (alikeWithin (beneath, dragging, area), 0.9) << "the drag image shows";
 
-    juce::Thread::sleep (1000);
+    // What the drag image covered shows again, with no mouse move.
     const auto file = screenshotFile ("after-drop");
-    const auto after = takeScreenshot (file);
+    test::waitForScreenLike (area, beneath, 0.95, file);
     keepScreenshot (file, "after-drop");
-    EXPECT_GT (alikeWithin (beneath, after, area), 0.95) << "the drag image stayed on the screen at " << area.toString();
 
     app->sendTerminationRequest();
     EXPECT_EQ (app->waitForExit(), std::optional<int> (0)) << app->getOutput();

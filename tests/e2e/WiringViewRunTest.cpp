@@ -2,9 +2,9 @@
 // at a known place of the wiring view: Ctrl+T shows the wiring, a drag with xdotool from the
 // audio input block's first output pin to the delay's first input pin draws a cable, and
 // Ctrl+S saves it, which xmllint then finds in the show.
-#include "support/AppProcess.h"
 #include "support/CommandTestSupport.h"
 #include "support/DesktopTools.h"
+#include "support/ProgramRun.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,13 +19,15 @@ using test::windowArea;
 
 constexpr int delayId = 4;
 
-class WiringViewRun : public ::testing::Test
+class WiringViewRun : public test::ProgramRun
 {
 protected:
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+        ProgramRun::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
 
         juce::LV2PluginFormat format;
         format.findAllTypesForFile (found, "http://drobilla.net/plugins/mda/Delay");
@@ -33,11 +35,8 @@ protected:
         if (found.isEmpty())
             GTEST_SKIP() << "mda-lv2 is not installed";
 
-        home = test::makeHomeWithoutPluginScan ("vuxstage-wiring");
-        ASSERT_NE (home, juce::File());
+        writeSettingsWithoutPluginScan();
     }
-
-    void TearDown() override { home.deleteRecursively(); }
 
     /** One rackspace holding the delay, centred across and at 40 % of the height, unwired. */
     juce::File writeShow() const
@@ -65,23 +64,21 @@ protected:
     }
 
     juce::OwnedArray<juce::PluginDescription> found;
-    juce::File home;
 };
 
 TEST_F (WiringViewRun, ACableDrawnWithTheMouseIsSavedWithTheShow)
 {
     const auto show = writeShow();
     test::AppProcess app ({ show.getFullPathName() }, home);
-    ASSERT_TRUE (app.isStarted());
-    ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
-
-    const auto mainWindow = test::findShownWindow ("Wiring", 1024);
-    ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
-    juce::Thread::sleep (4000);   // the splash screen says goodbye and goes
+    const auto mainWindow = waitForStartUp (app, "^Wiring$");
+    ASSERT_TRUE (mainWindow.isNotEmpty());
     ASSERT_EQ (countConnections (show, "@dstID='" + juce::String (delayId) + "'"), 0);
 
+    // The wiring view has replaced the rackspace view and holds still before the drag.
+    const auto screen = home.getChildFile ("screen.png");
+    const auto rackspaceView = test::waitForStillScreen (windowArea (mainWindow), screen);
     test::pressKeys (mainWindow, { "ctrl+t" });
-    juce::Thread::sleep (1000);
+    test::waitForScreenChange (windowArea (mainWindow), rackspaceView, 0.99, screen);
 
     // The wiring panel fills the right pane below its strip: right of the 300-pixel left pane
     // and the split bar, below the menu bar (24), the top bar (56) and the strip (32). Both
@@ -95,21 +92,21 @@ TEST_F (WiringViewRun, ACableDrawnWithTheMouseIsSavedWithTheShow)
     const auto panelHeight = area.getHeight() - panelTop - 115;   // the bottom strips take 115
     const auto to = juce::Point<int> (pinX, panelTop + juce::roundToInt (panelHeight * 0.4) - 24);
 
+    // Each step of the drag waits until the pointer is there.
     const auto move = [&] (juce::Point<int> p)
     {
-        runTool ({ "xdotool", "mousemove", "--window", mainWindow, juce::String (p.x), juce::String (p.y) });
-        juce::Thread::sleep (60);
+        runTool ({ "xdotool", "mousemove", "--sync", "--window", mainWindow, juce::String (p.x), juce::String (p.y) });
     };
 
-    runTool ({ "xdotool", "windowfocus", "--sync", mainWindow });
+    ASSERT_TRUE (test::waitUntilReadyForInput (mainWindow));
     move (from);
     runTool ({ "xdotool", "mousedown", "1" });
 
     for (int step = 1; step <= 10; ++step)
         move (from + (to - from) * step / 10);
 
+    // Ctrl+S follows the release in the window's queue of events.
     runTool ({ "xdotool", "mouseup", "1" });
-    juce::Thread::sleep (500);
 
     if (const auto shots = juce::SystemStats::getEnvironmentVariable ("VUX_SCREENSHOT_DIR", {}); shots.isNotEmpty())
         runTool ({ "import", "-silent", "-window", "root", juce::File (shots).getChildFile ("wiring-view.png").getFullPathName() });

@@ -1,5 +1,7 @@
 #include "support/AppProcess.h"
 
+#include "support/ProgramWaits.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -54,7 +56,7 @@ bool handlesSigterm (pid_t pid)
 }
 } // namespace
 
-bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds)
+bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds, int pollMilliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
 
@@ -63,7 +65,7 @@ bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds)
         if (juce::Time::getMillisecondCounter() > end)
             return false;
 
-        juce::Thread::sleep (20);
+        juce::Thread::sleep (pollMilliseconds);
     }
 
     return true;
@@ -71,31 +73,7 @@ bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds)
 
 juce::String AppProcess::findWindow (const juce::String& titlePattern) const
 {
-    juce::ChildProcess search;
-
-    if (! search.start (juce::StringArray { "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String (pid), "--name", titlePattern }))
-        return {};
-
-    search.waitForProcessToFinish (30000);
-
-    // Only ids: a window that goes while xdotool looks has it print an X error among them.
-    for (const auto& line : juce::StringArray::fromLines (search.readAllProcessOutput()))
-        if (line.isNotEmpty() && line.containsOnly ("0123456789"))
-            return line;
-
-    return {};
-}
-
-juce::String AppProcess::waitUntilStartedUp (const juce::String& showTitle, int timeoutMilliseconds) const
-{
-    juce::String mainWindow;
-    waitFor ([&]
-    {
-        mainWindow = findWindow ("^" + showTitle + "$");
-        return mainWindow.isNotEmpty() && findWindow ("^Vuxstage$").isEmpty();
-    }, timeoutMilliseconds);
-
-    return findWindow ("^Vuxstage$").isEmpty() ? mainWindow : juce::String();
+    return findWindowNow ({ titlePattern, this });
 }
 
 AppProcess::AppProcess (const juce::StringArray& arguments, const juce::File& home)
@@ -166,20 +144,6 @@ std::optional<int> AppProcess::waitForExit (int timeoutMilliseconds)
         return std::nullopt;
 
     return WEXITSTATUS (rawStatus);
-}
-
-juce::File makeHomeWithoutPluginScan (const juce::String& prefix)
-{
-    auto home = juce::File::createTempFile (prefix);
-
-    if (! home.getChildFile (".config/Vuxstage").createDirectory())
-        return {};
-
-    juce::XmlElement settings ("PROPERTIES");
-    auto* value = settings.createNewChildElement ("VALUE");
-    value->setAttribute ("name", "scanPluginsOnStart");
-    value->setAttribute ("val", "0");
-    return settings.writeTo (home.getChildFile (".config/Vuxstage/Vuxstage.settings")) ? home : juce::File();
 }
 
 } // namespace vux::test

@@ -24,10 +24,6 @@ public:
         (other programs on the shared display may show windows of the same names). */
     juce::String findWindow (const juce::String& titlePattern) const;
 
-    /** Waits until start-up is over: the main window is named after the show and the splash
-        screen has gone. The main window, or nothing when that did not happen in time. */
-    juce::String waitUntilStartedUp (const juce::String& showTitle, int timeoutMilliseconds = 60000) const;
-
     /** Waits until the process handles SIGTERM itself, so that a request to end it is a
         quit request rather than a kill.
     */
@@ -52,11 +48,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (AppProcess)
 };
 
-/** A new home folder for a run of the program, its settings folder made and the start-up
-    plug-in scan switched off there; empty when it could not be made. */
-juce::File makeHomeWithoutPluginScan (const juce::String& prefix);
-
-/** Polls a condition until it holds or the time runs out. */
-bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds = 60000);
+/** Polls a condition until it holds or the time runs out, with a short pause between looks. */
+bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds = 60000, int pollMilliseconds = 20);
 
 } // namespace vux::test

@@ -65,16 +65,14 @@ inline juce::String describeWindows()
     return text + "focus: " + runTool ({ "xdotool", "getwindowfocus" });
 }
 
-/** Gives the window the keyboard focus and presses the keys there, as a user would. */
+/** Gives the window the keyboard focus and presses the keys there, as a user would. A key
+    whose effect the next one needs is pressed alone, and the test waits for that effect. */
 inline void pressKeys (const juce::String& windowId, const juce::StringArray& keys)
 {
     runTool ({ "xdotool", "windowfocus", "--sync", windowId });
 
     for (const auto& key : keys)
-    {
         runTool ({ "xdotool", "key", "--clearmodifiers", key });
-        juce::Thread::sleep (150);
-    }
 }
 
 /** Where the window is on the screen. */
@@ -88,24 +86,6 @@ inline juce::Rectangle<int> windowArea (const juce::String& windowId)
     return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
 }
 
-/** The first shown window whose title holds the text and that is at least that wide (the
-    main window, not the splash screen beside it); empty when none shows within a minute. */
-inline juce::String findShownWindow (const juce::String& title, int minimumWidth = 0)
-{
-    juce::String found;
-
-    waitFor ([&]
-    {
-        for (const auto& id : findWindows (title))
-            if (id.isNotEmpty() && windowArea (id).getWidth() >= minimumWidth)
-                found = id;
-
-        return found.isNotEmpty();
-    }, 60000);
-
-    return found;
-}
-
 /** The share of pixels that are the same in two pictures of one size; 0 for pictures of
     different sizes. */
 inline double sharePixelsAlike (const juce::Image& a, const juce::Image& b)
@@ -113,11 +93,20 @@ inline double sharePixelsAlike (const juce::Image& a, const juce::Image& b)
     if (a.getBounds() != b.getBounds() || a.getBounds().isEmpty())
         return 0.0;
 
+    // Pixel by pixel through the bitmaps: the waits compare whole windows many times over.
+    const auto first = a.convertedToFormat (juce::Image::ARGB), second = b.convertedToFormat (juce::Image::ARGB);
+    const juce::Image::BitmapData pixelsA (first, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixelsB (second, juce::Image::BitmapData::readOnly);
     int alike = 0;
 
     for (int y = 0; y < a.getHeight(); ++y)
+    {
+        const auto* rowA = reinterpret_cast<const juce::uint32*> (pixelsA.getLinePointer (y));
+        const auto* rowB = reinterpret_cast<const juce::uint32*> (pixelsB.getLinePointer (y));
+
         for (int x = 0; x < a.getWidth(); ++x)
-            alike += a.getPixelAt (x, y).getARGB() == b.getPixelAt (x, y).getARGB() ? 1 : 0;
+            alike += rowA[x] == rowB[x] ? 1 : 0;
+    }
 
     return alike / (double) (a.getWidth() * a.getHeight());
 }

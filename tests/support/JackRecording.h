@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/JackPorts.h"
 #include "support/MessageLoop.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -26,7 +27,9 @@ inline bool recordJackPortsToFile (const juce::StringArray& ports, int seconds, 
     if (! jackRec.start (command))
         return false;
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    // jack_rec writes from the moment its inputs are connected.
+    const auto first = "jackrec:input1";
+    dispatchUntil ([&] { return ! jackRec.isRunning() || listsJackPort (listJackPortsAndConnections(), first, ports[0]); });
     whileRecording();
     dispatchUntil ([&] { return ! jackRec.isRunning(); }, (seconds + 10) * 1000);
     return true;

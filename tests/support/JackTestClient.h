@@ -40,6 +40,10 @@ public:
     void resetMeasurements();
     float getPeak (int channel) const  { return peaks[channel].load(); }
 
+    /** The frames the server has run through this client since the last reset: the audio
+        server's clock, which a test can wait on where a recording must last a time. */
+    long getFramesMeasured() const     { return samplesMeasured.load() / 2; }
+
     /** The RMS of both inputs together since the last reset. */
     float getRms() const;
 
