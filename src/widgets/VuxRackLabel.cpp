@@ -1,7 +1,6 @@
 #include "widgets/VuxRackLabel.h"
 
 #include "app/Globals.h"
-#include "control/OSCServer.h"
 #include "document/RackSpace.h"
 #include "widgets/DefaultLookAndFeel.h"
 
@@ -168,7 +167,7 @@ void VuxRackLabel::sendOSCState()
     const auto handle = getWidgetHandle();
 
     if (RackSpace::checkHandleName (handle).wasOk() && handle.isNotEmpty())
-        OSCServer::getInstance().sendMessage (juce::OSCMessage (juce::OSCAddressPattern ("/" + handle), getCaptionTemplate()));
+        getServices().sendToOSCClient (juce::OSCMessage (juce::OSCAddressPattern ("/" + handle), getCaptionTemplate()));
 }
 
 void VuxRackLabel::writeKindAttributes (juce::XmlElement& element) const
