@@ -6,6 +6,7 @@
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
+#include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
 #include "ui/PluginWindow.h"
 #include "widgets/VuxRackLookAndFeel.h"
@@ -55,6 +56,36 @@ int textWidth (const juce::Font& font, const juce::String& text)
 {
     return (int) std::ceil (font.getStringWidthFloat (text));
 }
+
+VuxRackLookAndFeel::BlockLook describeGraphBlockLook (const GraphEditorPanel::PluginComponent& block, RackSpace& rackSpace)
+{
+    using Look = VuxRackLookAndFeel::BlockLook;
+    const auto nodeId = block.nodeId;
+    Look look;
+    look.width = block.getWidth();
+    look.height = block.getHeight();
+    look.kind = block.isAudioInputNode ? Look::Kind::audioInput
+                                       : (block.isAudioOutputNode ? Look::Kind::audioOutput : Look::Kind::node);
+    look.nodeCategory = rackSpace.getNodeCategory (nodeId);
+    look.placeholder = rackSpace.isPlaceholderNode (nodeId);
+    look.bypassed = block.getPanel().isNodeBypassed (nodeId);
+    look.oscEnabled = rackSpace.isNodeOSCEnabled (nodeId);
+    look.scriptEnabled = rackSpace.isNodeScriptEnabled (nodeId);
+    look.displayName = rackSpace.getNodeDisplayName (nodeId);
+    look.handle = rackSpace.getNodeHandleName (nodeId);
+    look.categoryIcon = block.categoryIcon;
+
+    // The gain block's mute switch is its fifth parameter.
+    if (auto* node = rackSpace.getGraph().getNodeForId (nodeId))
+        if (auto* gain = dynamic_cast<GainControlAudioProcessor*> (node->getProcessor()))
+        {
+            const auto& parameters = gain->getParameters();
+            look.muted = parameters.size() > 4 && parameters[4]->getValue() > 0.5f;
+        }
+
+    return look;
+}
+
 } // namespace
 
 //==============================================================================
@@ -251,9 +282,13 @@ bool GraphEditorPanel::PluginComponent::hitTest (int x, int y)
 
 void GraphEditorPanel::PluginComponent::paint (juce::Graphics& g)
 {
-    if (auto* theme = getTheme())
-        theme->drawPluginBlock (g, *this);
+    auto* theme = getTheme();
+    auto* rackSpace = panel.getRackSpace();
+
+    if (theme != nullptr && rackSpace != nullptr)
+        theme->drawPluginBlock (g, describeGraphBlockLook (*this, *rackSpace));
 }
+
 
 juce::AttributedString GraphEditorPanel::PluginComponent::getInfoText() const
 {

@@ -139,7 +139,7 @@ void GraphEditorPanel::PinComponent::mouseUp (const juce::MouseEvent& e)
 void GraphEditorPanel::PinComponent::paint (juce::Graphics& g)
 {
     if (auto* theme = getTheme())
-        theme->drawPin (g, *this, highlighted);
+        theme->drawPin (g, { getWidth(), getHeight(), isInput, channel == AudioProcessorGraph::midiChannelIndex, isVirtual }, highlighted);
 }
 
 //==============================================================================
@@ -280,7 +280,7 @@ bool GraphEditorPanel::ConnectorComponent::hitTest (int x, int y)
 void GraphEditorPanel::ConnectorComponent::paint (juce::Graphics& g)
 {
     if (auto* theme = getTheme())
-        theme->drawConnector (g, *this, highlighted);
+        theme->drawConnector (g, getLinePath(), isMidi(), highlighted);
 }
 
 void GraphEditorPanel::ConnectorComponent::setHighlighted (bool shouldBeHighlighted)

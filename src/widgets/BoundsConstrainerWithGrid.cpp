@@ -1,7 +1,6 @@
 #include "widgets/BoundsConstrainerWithGrid.h"
 
 #include "app/Globals.h"
-#include "app/NotificationNames.h"
 #include "widgets/VuxRackLookAndFeel.h"
 
 namespace vux
@@ -28,8 +27,8 @@ void BoundsConstrainerWithGrid::checkBounds (juce::Rectangle<int>& bounds, const
     juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, reduced,
                                                    isStretchingTop, isStretchingLeft, isStretchingBottom, isStretchingRight);
 
-    if (isStretchingTop || isStretchingLeft || isStretchingBottom || isStretchingRight)
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_WIDGET_PROPERTIES_CHANGED);
+    if ((isStretchingTop || isStretchingLeft || isStretchingBottom || isStretchingRight) && onStretched != nullptr)
+        onStretched();
 }
 
 } // namespace vux

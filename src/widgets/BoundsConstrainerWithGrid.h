@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace vux
 {
 
@@ -20,6 +22,10 @@ public:
                       bool isStretchingBottom, bool isStretchingRight) override;
 
     bool keepInsideMargins = true;
+
+    /** Called after each check while a border is being dragged; the widget announces its
+        changed properties from here. */
+    std::function<void()> onStretched;
 
     /** Every widget is at least this wide and high. */
     static constexpr int smallestSize = 16;

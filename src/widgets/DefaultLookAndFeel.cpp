@@ -3,10 +3,6 @@
 #include "app/AppSettings.h"
 #include "app/EmbeddedAssets.h"
 #include "app/StretchedImage.h"
-#include "document/RackSpace.h"
-#include "document/RackSpaceGraph.h"
-#include "internal/audio/GainControlAudioProcessor.h"
-#include "ui/panel/RackUnit.h"
 #include "widgets/VuxRackKnob.h"
 #include "widgets/VuxRackMeter.h"
 #include "widgets/VuxRackSlider.h"
@@ -513,9 +509,9 @@ void DefaultLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image,
 }
 
 //==============================================================================
-void DefaultLookAndFeel::drawPin (juce::Graphics& g, GraphEditorPanel::PinComponent& pin, bool isMouseOver)
+void DefaultLookAndFeel::drawPin (juce::Graphics& g, const PinLook& pin, bool isMouseOver)
 {
-    const auto w = (float) pin.getWidth(), h = (float) pin.getHeight();
+    const auto w = (float) pin.width, h = (float) pin.height;
     juce::Path shape;
 
     if (isMouseOver)
@@ -527,7 +523,7 @@ void DefaultLookAndFeel::drawPin (juce::Graphics& g, GraphEditorPanel::PinCompon
         shape.addPieSegment (1.0f, 2.0f, w - 2.0f, h - 4.0f, -juce::MathConstants<float>::halfPi,
                              juce::MathConstants<float>::halfPi, 0.0f);
 
-    auto fill = pin.channel == AudioProcessorGraph::midiChannelIndex ? midiConnectionColour : audioConnectionColour;
+    auto fill = pin.isMidi ? midiConnectionColour : audioConnectionColour;
 
     if (isMouseOver)
         fill = fill.brighter (0.6f);
@@ -545,15 +541,15 @@ void DefaultLookAndFeel::drawPin (juce::Graphics& g, GraphEditorPanel::PinCompon
     }
 }
 
-void DefaultLookAndFeel::drawConnector (juce::Graphics& g, GraphEditorPanel::ConnectorComponent& connector, bool isMouseOver)
+void DefaultLookAndFeel::drawConnector (juce::Graphics& g, const juce::Path& line, bool isMidi, bool isMouseOver)
 {
-    auto colour = connector.isMidi() ? midiConnectionColour : audioConnectionColour;
+    auto colour = isMidi ? midiConnectionColour : audioConnectionColour;
 
     if (isMouseOver)
         colour = colour.brighter (0.4f).brighter (0.4f);
 
     g.setColour (colour);
-    g.fillPath (connector.getLinePath());
+    g.fillPath (line);
 }
 
 juce::Image DefaultLookAndFeel::getPanelBackgroundImage()
@@ -566,33 +562,27 @@ juce::Image DefaultLookAndFeel::getEditorBackgroundImage()
     return EmbeddedAssets::getImage ("texture_0.png");
 }
 
-void DefaultLookAndFeel::drawPluginBlock (juce::Graphics& g, GraphEditorPanel::PluginComponent& block)
+void DefaultLookAndFeel::drawPluginBlock (juce::Graphics& g, const BlockLook& block)
 {
-    auto* shown = block.getPanel().getRackSpace();
-
-    if (shown == nullptr)
-        return;
-
-    auto& rackSpace = *shown;
-    const auto w = block.getWidth(), h = block.getHeight();
+    const auto w = block.width, h = block.height;
 
     g.setColour (juce::Colour (0xffd3d3d3));
     const juce::Image* picture = nullptr;
 
-    if (block.isAudioInputNode)
+    if (block.kind == BlockLook::Kind::audioInput)
     {
         picture = &blockImages[audioInputBlock];
     }
-    else if (block.isAudioOutputNode)
+    else if (block.kind == BlockLook::Kind::audioOutput)
     {
         picture = &blockImages[audioOutputBlock];
     }
     else
     {
-        if (rackSpace.isPlaceholderNode (block.nodeId))
+        if (block.placeholder)
             g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x3f));
 
-        switch (rackSpace.getNodeCategory (block.nodeId))
+        switch (block.nodeCategory)
         {
             case 1:  picture = &blockImages[effectBlock]; break;
             case 2:  picture = &blockImages[instrumentBlock]; break;
@@ -605,33 +595,27 @@ void DefaultLookAndFeel::drawPluginBlock (juce::Graphics& g, GraphEditorPanel::P
     drawStretchedImage (g, *picture, 4, pinSize / 2, w - 8, h - pinSize, 15, 15);
 
     g.setFont (blockTitleFont);
-    const auto handle = rackSpace.getNodeHandleName (block.nodeId);
+    const auto& handle = block.handle;
     const auto nameArea = handle.isEmpty() ? juce::Rectangle<int> (4, 4, w - 8, h - 8)
                                            : juce::Rectangle<int> (4, h / 4, w - 8, 3 * (h / 4));
 
-    if (block.getPanel().isNodeBypassed (block.nodeId))
+    if (block.bypassed)
     {
         g.setColour (juce::Colour (0xffff0000).withAlpha ((juce::uint8) 0x7f));
         g.fillRoundedRectangle (0.0f, (float) (handle.isEmpty() ? h / 2 - 10 : h / 2 - 2), (float) w, 20.0f, 1.0f);
     }
-    else if (auto* node = rackSpace.getGraph().getNodeForId (block.nodeId))
+    else if (block.muted)
     {
-        auto* gain = dynamic_cast<GainControlAudioProcessor*> (node->getProcessor());
-        const auto& parameters = gain != nullptr ? gain->getParameters() : juce::Array<juce::AudioProcessorParameter*>();
-
-        if (parameters.size() > 4 && parameters[4]->getValue() > 0.5f)
-        {
-            const juce::Rectangle<float> badge ((float) w - 36.0f, 2.0f, 34.0f, 12.0f);
-            g.setColour (juce::Colour (0xffff0000).withAlpha ((juce::uint8) 0xbf));
-            g.fillRoundedRectangle (badge, 3.0f);
-            g.setColour (juce::Colour (0xfff5f5f5));
-            g.drawRoundedRectangle (badge, 3.0f, 1.0f);
-            g.drawFittedText ("MUTE", w - 32, 6, 26, 4, juce::Justification::centred, 1);
-        }
+        const juce::Rectangle<float> badge ((float) w - 36.0f, 2.0f, 34.0f, 12.0f);
+        g.setColour (juce::Colour (0xffff0000).withAlpha ((juce::uint8) 0xbf));
+        g.fillRoundedRectangle (badge, 3.0f);
+        g.setColour (juce::Colour (0xfff5f5f5));
+        g.drawRoundedRectangle (badge, 3.0f, 1.0f);
+        g.drawFittedText ("MUTE", w - 32, 6, 26, 4, juce::Justification::centred, 1);
     }
 
     g.setColour (juce::Colours::white);
-    g.drawFittedText (rackSpace.getNodeDisplayName (block.nodeId), nameArea, juce::Justification::centred, 1);
+    g.drawFittedText (block.displayName, nameArea, juce::Justification::centred, 1);
 
     if (handle.isNotEmpty())
     {
@@ -640,10 +624,10 @@ void DefaultLookAndFeel::drawPluginBlock (juce::Graphics& g, GraphEditorPanel::P
         const auto scriptWidth = scriptEnabledIcon.isValid() ? scriptEnabledIcon.getWidth() : 0;
         g.drawFittedText (handle, 14, 15, w - 15 - 2 * oscWidth, h / 4, juce::Justification::left, 1);
 
-        if (rackSpace.isNodeOSCEnabled (block.nodeId) && oscEnabledIcon.isValid())
+        if (block.oscEnabled && oscEnabledIcon.isValid())
             g.drawImageAt (oscEnabledIcon, w - 15 - oscWidth, 15);
 
-        if (rackSpace.isNodeScriptEnabled (block.nodeId) && scriptEnabledIcon.isValid())
+        if (block.scriptEnabled && scriptEnabledIcon.isValid())
             g.drawImageAt (scriptEnabledIcon, w - 15 - 2 * scriptWidth, 15);
     }
 
@@ -651,17 +635,14 @@ void DefaultLookAndFeel::drawPluginBlock (juce::Graphics& g, GraphEditorPanel::P
         g.drawImageAt (block.categoryIcon, 0, 0);
 }
 
-void DefaultLookAndFeel::drawRackUnit (juce::Graphics& g, RackUnit& unit)
+void DefaultLookAndFeel::drawRackUnit (juce::Graphics& g, const RackUnitLook& look)
 {
     // A panel looks the same wherever it is: its picture is drawn once per look and size,
     // and every paint after that copies it.
-    const RackUnitLook look { unit.getWidth(), unit.getHeight(), unit.getUnitStyle(), unit.isDragOver, unit.isGlobal,
-                              g.getInternalContext().getPhysicalPixelScaleFactor() };
-
     if (look.width <= 0 || look.height <= 0)
         return;
 
-    const auto picture = getRackUnitPicture (look);
+    const auto picture = getRackUnitPicture ({ look, g.getInternalContext().getPhysicalPixelScaleFactor() });
 
     if (picture.getWidth() == look.width && picture.getHeight() == look.height)
         g.drawImageAt (picture, 0, 0);
@@ -670,17 +651,19 @@ void DefaultLookAndFeel::drawRackUnit (juce::Graphics& g, RackUnit& unit)
                                                                        (float) look.height / (float) picture.getHeight()));
 }
 
-juce::Image DefaultLookAndFeel::getRackUnitPicture (const RackUnitLook& look)
+juce::Image DefaultLookAndFeel::getRackUnitPicture (const RackUnitPictureKey& key)
 {
+    const auto& look = key.look;
+
     for (auto it = rackUnitPictures.begin(); it != rackUnitPictures.end(); ++it)
-        if (it->first == look)
+        if (it->first == key)
         {
             rackUnitPictures.splice (rackUnitPictures.begin(), rackUnitPictures, it);
             return it->second;
         }
 
     // Where the frame covers the whole unit, the picture needs no alpha and copies faster.
-    const auto scale = look.scale > 0.0f ? look.scale : 1.0f;
+    const auto scale = key.scale > 0.0f ? key.scale : 1.0f;
     const auto* styleEntry = juce::isPositiveAndBelow (look.style, rackUnitStyles.size()) ? &rackUnitStyles.getReference (look.style) : nullptr;
     const auto opaque = styleEntry != nullptr && styleEntry->first.isValid() && ! styleEntry->first.hasAlphaChannel();
     juce::Image picture (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::roundToInt ((float) look.width * scale),
@@ -690,7 +673,7 @@ juce::Image DefaultLookAndFeel::getRackUnitPicture (const RackUnitLook& look)
                                                   (float) picture.getHeight() / (float) look.height));
     paintRackUnit (g, look);
 
-    rackUnitPictures.emplace_front (look, picture);
+    rackUnitPictures.emplace_front (key, picture);
 
     if (rackUnitPictures.size() > maxRackUnitPictures)
         rackUnitPictures.pop_back();

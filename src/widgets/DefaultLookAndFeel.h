@@ -67,12 +67,12 @@ public:
     void drawImageButton (juce::Graphics&, juce::Image*, int imageX, int imageY, int imageW, int imageH,
                           const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton&) override;
 
-    void drawPin (juce::Graphics&, GraphEditorPanel::PinComponent&, bool isMouseOver) override;
-    void drawConnector (juce::Graphics&, GraphEditorPanel::ConnectorComponent&, bool isMouseOver) override;
+    void drawPin (juce::Graphics&, const PinLook&, bool isMouseOver) override;
+    void drawConnector (juce::Graphics&, const juce::Path& line, bool isMidi, bool isMouseOver) override;
     juce::Image getPanelBackgroundImage() override;
     juce::Image getEditorBackgroundImage() override;
-    void drawPluginBlock (juce::Graphics&, GraphEditorPanel::PluginComponent&) override;
-    void drawRackUnit (juce::Graphics&, RackUnit&) override;
+    void drawPluginBlock (juce::Graphics&, const BlockLook&) override;
+    void drawRackUnit (juce::Graphics&, const RackUnitLook&) override;
     void drawWidgetBackground (juce::Graphics&, VuxRackWidget&) override;
     void createWidgetStyles() override;
 
@@ -147,20 +147,18 @@ private:
     static constexpr size_t filmStripsAtSizeBudget = 48 * 1024 * 1024;
 
     /** What a rack unit's picture depends on. */
-    struct RackUnitLook
+    struct RackUnitPictureKey
     {
-        int width, height, style;
-        bool dragOver, global;
+        RackUnitLook look;
         float scale;    // physical pixels per logical one
 
-        bool operator== (const RackUnitLook& other) const noexcept
+        bool operator== (const RackUnitPictureKey& other) const noexcept
         {
-            return width == other.width && height == other.height && style == other.style && dragOver == other.dragOver
-                    && global == other.global && scale == other.scale;
+            return look == other.look && scale == other.scale;
         }
     };
 
-    juce::Image getRackUnitPicture (const RackUnitLook&);
+    juce::Image getRackUnitPicture (const RackUnitPictureKey&);
     void paintRackUnit (juce::Graphics&, const RackUnitLook&);
     void drawPictureWithin (juce::Graphics&, const juce::Image&, juce::Rectangle<int> target, juce::RectanglePlacement);
     void drawDrawbar (juce::Graphics&, int x, int y, int width, int height, int style, double q);
@@ -170,7 +168,7 @@ private:
     // and whole rack units; a front panel needs a few megabytes of them.
     ScaledImageCache scaledPictures { 32 * 1024 * 1024 };
     KnobArcCache knobArcs;
-    std::list<std::pair<RackUnitLook, juce::Image>> rackUnitPictures;   // most recently used first
+    std::list<std::pair<RackUnitPictureKey, juce::Image>> rackUnitPictures;   // most recently used first
     static constexpr size_t maxRackUnitPictures = 16;
 
     static std::optional<ContinuousWidgetLook> findWidgetLook (const juce::Slider&, bool knob);

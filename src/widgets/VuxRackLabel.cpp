@@ -165,7 +165,7 @@ void VuxRackLabel::sendOSCState()
     const auto handle = getWidgetHandle();
 
     if (RackSpace::checkHandleName (handle).wasOk() && handle.isNotEmpty())
-        OSCServer::getInstance().sendMessage (juce::OSCMessage (juce::OSCAddressPattern ("/" + handle), getCaptionTemplate()));
+        getServices().sendToOSCClient (juce::OSCMessage (juce::OSCAddressPattern ("/" + handle), getCaptionTemplate()));
 }
 
 void VuxRackLabel::writeKindAttributes (juce::XmlElement& element) const

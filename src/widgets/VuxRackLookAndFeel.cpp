@@ -1,7 +1,6 @@
 #include "widgets/VuxRackLookAndFeel.h"
 
 #include "app/EmbeddedAssets.h"
-#include "engine/AudioProcessorGraph.h"
 #include "widgets/VXColorButton.h"
 #include "widgets/VXLeftCenteredTextButton.h"
 #include "widgets/VXRightCenteredTextButton.h"
@@ -74,20 +73,20 @@ juce::Image VuxRackLookAndFeel::getBlockCategoryIcon (int nodeCategory) const
 }
 
 //==============================================================================
-void VuxRackLookAndFeel::drawPin (juce::Graphics& g, GraphEditorPanel::PinComponent& pin, bool)
+void VuxRackLookAndFeel::drawPin (juce::Graphics& g, const PinLook& pin, bool)
 {
-    const auto w = (float) pin.getWidth(), h = (float) pin.getHeight();
+    const auto w = (float) pin.width, h = (float) pin.height;
     juce::Path shape;
     shape.addEllipse (w * 0.25f, h * 0.25f, w * 0.5f, h * 0.5f);
     shape.addRectangle (w * 0.4f, pin.isInput ? h * 0.5f : 0.0f, w * 0.2f, h * 0.5f);
-    g.setColour (pin.channel == AudioProcessorGraph::midiChannelIndex ? midiConnectionColour : audioConnectionColour);
+    g.setColour (pin.isMidi ? midiConnectionColour : audioConnectionColour);
     g.fillPath (shape);
 }
 
-void VuxRackLookAndFeel::drawConnector (juce::Graphics& g, GraphEditorPanel::ConnectorComponent& connector, bool)
+void VuxRackLookAndFeel::drawConnector (juce::Graphics& g, const juce::Path& line, bool isMidi, bool)
 {
-    g.setColour (connector.isMidi() ? midiConnectionColour : audioConnectionColour);
-    g.fillPath (connector.getLinePath());
+    g.setColour (isMidi ? midiConnectionColour : audioConnectionColour);
+    g.fillPath (line);
 }
 
 //==============================================================================

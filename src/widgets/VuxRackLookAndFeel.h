@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/GraphEditorPanel.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -9,7 +7,6 @@
 namespace vux
 {
 
-class RackUnit;
 class VuxRackWidget;
 
 /** The base of the application's look-and-feel: the dark theme's drawing of a few standard
@@ -26,13 +23,51 @@ public:
     ~VuxRackLookAndFeel() override;
 
     //==============================================================================
+    // What the wiring view and the front panel hand the theme to draw. The views fill these
+    // in from their rackspace, so the theme draws without knowing the views.
+
+    /** A block's pin in the wiring view. */
+    struct PinLook
+    {
+        int width = 0, height = 0;
+        bool isInput = false, isMidi = false, isVirtual = false;
+    };
+
+    /** A block in the wiring view: its kind, its names and the badges it shows. */
+    struct BlockLook
+    {
+        enum class Kind { node, audioInput, audioOutput };
+
+        int width = 0, height = 0;
+        Kind kind = Kind::node;
+        int nodeCategory = 0;            // as the rackspace's node categories (7 a global block)
+        bool placeholder = false, bypassed = false, muted = false;
+        bool oscEnabled = false, scriptEnabled = false;
+        juce::String displayName, handle;
+        juce::Image categoryIcon;
+    };
+
+    /** A rack unit of the front panel. */
+    struct RackUnitLook
+    {
+        int width = 0, height = 0, style = 0;
+        bool dragOver = false, global = false;
+
+        bool operator== (const RackUnitLook& other) const noexcept
+        {
+            return width == other.width && height == other.height && style == other.style && dragOver == other.dragOver
+                    && global == other.global;
+        }
+    };
+
+    //==============================================================================
     // What this theme adds to the class library's look-and-feel.
-    virtual void drawPin (juce::Graphics&, GraphEditorPanel::PinComponent&, bool isMouseOver);
-    virtual void drawConnector (juce::Graphics&, GraphEditorPanel::ConnectorComponent&, bool isMouseOver);
+    virtual void drawPin (juce::Graphics&, const PinLook&, bool isMouseOver);
+    virtual void drawConnector (juce::Graphics&, const juce::Path& line, bool isMidi, bool isMouseOver);
     virtual juce::Image getPanelBackgroundImage() = 0;
     virtual juce::Image getEditorBackgroundImage() = 0;
-    virtual void drawPluginBlock (juce::Graphics&, GraphEditorPanel::PluginComponent&) = 0;
-    virtual void drawRackUnit (juce::Graphics&, RackUnit&) = 0;
+    virtual void drawPluginBlock (juce::Graphics&, const BlockLook&) = 0;
+    virtual void drawRackUnit (juce::Graphics&, const RackUnitLook&) = 0;
     virtual void drawWidgetBackground (juce::Graphics&, VuxRackWidget&) = 0;
     virtual void createWidgetStyles() = 0;
 

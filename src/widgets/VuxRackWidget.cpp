@@ -7,7 +7,6 @@
 #include "control/RackSpaceOSCManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
-#include "setlist/SetlistManager.h"
 #include "widgets/VuxRackLookAndFeel.h"
 
 #include <juce_osc/juce_osc.h>
@@ -81,6 +80,7 @@ VuxRackWidget::VuxRackWidget (RackSpace* owner, int widgetType, int widgetStyle)
     widgetConstrainer->setMinimumSize (3 * resizeBorderThickness, 3 * resizeBorderThickness);
     widgetConstrainer->setMinimumOnscreenAmounts (0xffffff, 0xffffff, 0xffffff, 0xffffff);
     widgetConstrainer->keepInsideMargins = true;
+    widgetConstrainer->onStretched = [this] { announcePropertiesChanged(); };
     widgetResizer = std::make_unique<juce::ResizableBorderComponent> (this, widgetConstrainer.get());
     widgetResizer->setBorderThickness (juce::BorderSize<int> (resizeBorderThickness));
     widgetResizer->setAlwaysOnTop (true);
@@ -99,7 +99,7 @@ VuxRackWidget::~VuxRackWidget()
 
     cancelPendingUpdate();
     captionTimer.stop();
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    services->getAnnouncements().removeActionListener (this);
 
     // From here on no MIDI input reaches the widget.
     releaseMIDIControl();
@@ -115,8 +115,7 @@ VuxRackWidget::~VuxRackWidget()
         for (auto* variation : rackSpace->getVariations())
             variation->removeWidget (this);
 
-        if (auto* setlists = SetlistManager::getInstance())
-            setlists->widgetRemoved (*this);
+        services->widgetRemoved (*this);
     }
 
     unbindParameterListener (paramIndex);
@@ -335,7 +334,7 @@ void VuxRackWidget::setParamIndex (int index)
     parameterIndexChanged();
 
     if (isFrontPanelInEditMode())
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_WIDGET_PROPERTIES_CHANGED);
+        announcePropertiesChanged();
 }
 
 void VuxRackWidget::setDirectProcessor (juce::AudioProcessor* processorToUse)

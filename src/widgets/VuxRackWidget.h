@@ -5,6 +5,7 @@
 #include "control/PluginParamListenerCallback.h"
 #include "script/runtime/ScriptBoundWidget.h"
 #include "widgets/BoundsConstrainerWithGrid.h"
+#include "widgets/WidgetServices.h"
 #include "widgets/WidgetValueMapping.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -211,6 +212,11 @@ public:
 
     void actionListenerCallback (const juce::String& message) override;
 
+    /** The program's services this widget asks, as its builder hands them; set before the
+        widget is registered anywhere (the factory does it). The program's own by default. */
+    void setServices (WidgetServices& servicesToUse) noexcept   { services = &servicesToUse; }
+    WidgetServices& getServices() const noexcept                { return *services; }
+
     //==============================================================================
     // Learned MIDI control.
 
@@ -241,7 +247,7 @@ public:
     void setReflectMIDI (const juce::String& outputDevice);
 
     /** The output the current rig pairs with a MIDI input, else the fallback. */
-    static juce::String getRigOutputFor (const juce::String& inputDevice, const juce::String& fallback);
+    juce::String getRigOutputFor (const juce::String& inputDevice, const juce::String& fallback) const;
     juce::String getReflectMIDI() const;
     void setReflectMIDIOn (bool shouldReflect)          { reflectMIDIOn = shouldReflect; }
     bool isReflectMIDIOn() const noexcept               { return reflectMIDIOn.load(); }
@@ -286,10 +292,11 @@ public:
 
     std::unique_ptr<juce::XmlElement> createXml (bool asCopy) const;
 
-    /** A widget built from a WIDGET element; null for a type no kind exists for. Its MIDI
-        assignment is filed in the given tables. */
+    /** A widget built from a WIDGET element, asking the services given; null for a type no
+        kind exists for. Its MIDI assignment is filed in the given tables. */
     static std::unique_ptr<VuxRackWidget> restoreFromXml (RackSpace* rackSpace, const juce::XmlElement& element,
-                                                          MIDIAssignmentTable* table, MIDICodeSets* codeSets);
+                                                          MIDIAssignmentTable* table, MIDICodeSets* codeSets,
+                                                          WidgetServices& services = WidgetServices::ofProgram());
 
     //==============================================================================
     // What scripts reach (ScriptBoundWidget).
@@ -429,6 +436,7 @@ private:
     void sendToBinding (float parameterValue);
     void handToScript (float value);
     bool isLoadingShow() const;
+    void announcePropertiesChanged();
     void showCaptionText (const juce::String& text);
     void unbindParameterListener (int index);
     void refreshBoundProcessor();
@@ -446,6 +454,7 @@ private:
 
     const int type;
     RackSpace* rackSpace = nullptr;
+    WidgetServices* services = &WidgetServices::ofProgram();
     juce::uint32 runtimeId = 0, savedId = 0;
 
     std::atomic<float> currentValue { 0.0f };

@@ -3,11 +3,9 @@
 #include "widgets/VuxRackWidget.h"
 
 #include "app/AppSettings.h"
-#include "app/Globals.h"
 #include "osc/OSCAddressValidation.h"
 #include "osc/OSCServer.h"
 #include "control/RackSpaceOSCManager.h"
-#include "control/RigManager.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 
@@ -61,10 +59,9 @@ MIDICodeSets* VuxRackWidget::getOwnCodeSets() const
     return rackSpace != nullptr ? &rackSpace->getMidiCodeSets() : nullptr;
 }
 
-juce::String VuxRackWidget::getRigOutputFor (const juce::String& inputDevice, const juce::String& fallback)
+juce::String VuxRackWidget::getRigOutputFor (const juce::String& inputDevice, const juce::String& fallback) const
 {
-    auto* rig = Globals::getInstance().getRigManager().getCurrentRig();
-    return rig != nullptr ? rig->getMidiOutputDeviceFor (inputDevice, fallback) : fallback;
+    return services->getRigOutputFor (inputDevice, fallback);
 }
 
 void VuxRackWidget::assignmentChanged()
@@ -193,21 +190,8 @@ void VuxRackWidget::sendMIDIFeedback (float value)
     if (! reflectMIDIOn || output.isEmpty() || value == lastFeedbackValue.load())
         return;
 
-    auto& globals = Globals::getInstance();
-
-    {
-        // The output stays open while its lock is held.
-        const juce::ScopedLock sl (globals.getMidiOutputLock());
-
-        if (auto* sink = globals.getMidiOutput (output))
-        {
-            if (const auto message = createFeedbackMessage (getMessageCode(), value))
-            {
-                sink->sendMessageNow (*message);
-                globals.flashMidiOutActivity();
-            }
-        }
-    }
+    if (const auto message = createFeedbackMessage (getMessageCode(), value))
+        services->sendToMidiOutput (output, *message);
 
     lastFeedbackValue = value;
 }

@@ -3,7 +3,6 @@
 // bound block's editor.
 #include "widgets/VuxRackWidget.h"
 
-#include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
@@ -21,11 +20,6 @@ WidgetEditingSurface* surfaceOf (const juce::Component* parent)
 {
     auto* unit = dynamic_cast<const WidgetPanelUnit*> (parent);
     return unit != nullptr ? unit->getEditingSurface() : nullptr;
-}
-
-void announcePropertiesChanged()
-{
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_WIDGET_PROPERTIES_CHANGED);
 }
 
 juce::PopupMenu createWidgetMenu()

@@ -2,9 +2,7 @@
 // parameter meet here, and leave for the parameter, OSC, the script and MIDI feedback.
 #include "widgets/VuxRackWidget.h"
 
-#include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "internal/audio/InternalPlugin.h"
 #include "script/runtime/RuntimeEngine.h"
@@ -48,8 +46,12 @@ private:
 //==============================================================================
 bool VuxRackWidget::isLoadingShow() const
 {
-    auto* manager = RackSpaceManager::getInstance();
-    return manager != nullptr && manager->isLoading();
+    return services->isLoadingShow();
+}
+
+void VuxRackWidget::announcePropertiesChanged()
+{
+    services->getAnnouncements().sendActionMessage (MSG_WIDGET_PROPERTIES_CHANGED);
 }
 
 void VuxRackWidget::setWidgetValue (const juce::String& groupOrigin, float value)
@@ -273,7 +275,7 @@ void VuxRackWidget::handleAsyncUpdate()
         showCaptionText (text);
 
     if (selected && isFrontPanelInEditMode())
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_WIDGET_PROPERTIES_CHANGED);
+        announcePropertiesChanged();
 }
 
 //==============================================================================
@@ -409,7 +411,7 @@ void VuxRackWidget::setOverrideName (bool shouldOverride)
         setCaption (getParameterCaption());
 
     if (isFrontPanelInEditMode())
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_WIDGET_PROPERTIES_CHANGED);
+        announcePropertiesChanged();
 }
 
 juce::String VuxRackWidget::getParameterCaption() const

@@ -1,10 +1,8 @@
 // The WIDGET element: one widget in the Vux file, in panel templates and on the clipboard.
 #include "widgets/VuxRackWidget.h"
 
-#include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "osc/OSCAddressValidation.h"
-#include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "widgets/WidgetFactory.h"
 
@@ -40,10 +38,10 @@ juce::uint64 readUnsigned64 (const juce::String& text)
     return (juce::uint64) std::strtoull (trimmed.toRawUTF8(), nullptr, 10);
 }
 
-void broadcastPropertiesChangedWhileEditing()
+void broadcastPropertiesChangedWhileEditing (VuxRackWidget& widget)
 {
     if (VuxRackWidget::isFrontPanelInEditMode())
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_WIDGET_PROPERTIES_CHANGED);
+        widget.getServices().getAnnouncements().sendActionMessage (MSG_WIDGET_PROPERTIES_CHANGED);
 }
 } // namespace
 
@@ -133,9 +131,10 @@ std::unique_ptr<juce::XmlElement> VuxRackWidget::createXml (bool asCopy) const
 
 //==============================================================================
 std::unique_ptr<VuxRackWidget> VuxRackWidget::restoreFromXml (RackSpace* rackSpace, const juce::XmlElement& element,
-                                                              MIDIAssignmentTable* table, MIDICodeSets* codeSets)
+                                                              MIDIAssignmentTable* table, MIDICodeSets* codeSets,
+                                                              WidgetServices& services)
 {
-    auto widget = createWidget (rackSpace, element.getIntAttribute ("type"), element.getIntAttribute ("style"), false);
+    auto widget = createWidget (rackSpace, element.getIntAttribute ("type"), element.getIntAttribute ("style"), false, services);
 
     if (widget == nullptr)
         return nullptr;
@@ -169,7 +168,7 @@ std::unique_ptr<VuxRackWidget> VuxRackWidget::restoreFromXml (RackSpace* rackSpa
                          false, table, codeSets, w.isMomentary());
 
     if (const auto reflect = element.getStringAttribute ("reflectMIDI"); reflect.isNotEmpty())
-        w.setReflectMIDI (getRigOutputFor (w.getDeviceName(), reflect));
+        w.setReflectMIDI (w.getRigOutputFor (w.getDeviceName(), reflect));
     else
         w.setReflectMIDI ({});
 
@@ -190,7 +189,7 @@ std::unique_ptr<VuxRackWidget> VuxRackWidget::restoreFromXml (RackSpace* rackSpa
     if (! w.overrideName)
         w.setCaption (w.getParameterCaption());
 
-    broadcastPropertiesChangedWhileEditing();
+    broadcastPropertiesChangedWhileEditing (w);
 
     w.captionVisible = element.getBoolAttribute ("captionVisible");
     w.captionLabel->setVisible (w.captionVisible);
@@ -203,7 +202,7 @@ std::unique_ptr<VuxRackWidget> VuxRackWidget::restoreFromXml (RackSpace* rackSpa
     w.backPlate = element.getIntAttribute ("backPlate", 7);
     w.backPlateVisible = element.getBoolAttribute ("backPlateVisible", true);
     w.repaint();
-    broadcastPropertiesChangedWhileEditing();
+    broadcastPropertiesChangedWhileEditing (w);
 
     if (const auto range = element.getIntAttribute ("displayRange"); range == 1 || range == 2)
         w.setDisplayRange (range);
@@ -232,8 +231,7 @@ std::unique_ptr<VuxRackWidget> VuxRackWidget::restoreFromXml (RackSpace* rackSpa
         w.setWidgetHandle (handle);
 
         // Files written before widgets had their own OSC switch answered OSC under any handle.
-        auto* manager = RackSpaceManager::getInstance();
-        const auto olderFile = manager != nullptr && manager->isLoading() && manager->getLoadedVersion() < 2.0f;
+        const auto olderFile = services.isLoadingShow() && services.getLoadingShowVersion() < 2.0f;
         w.setEnableOSC (olderFile || element.getBoolAttribute ("enableOSC"));
     }
     else

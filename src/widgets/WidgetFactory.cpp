@@ -1,6 +1,5 @@
 #include "widgets/WidgetFactory.h"
 
-#include "app/Globals.h"
 #include "widgets/VXPanelWidget.h"
 #include "widgets/VuxRackButton.h"
 #include "widgets/VuxRackKnob.h"
@@ -29,25 +28,32 @@ std::unique_ptr<VuxRackWidget> createKind (RackSpace* rackSpace, int type, int s
 }
 } // namespace
 
-std::unique_ptr<VuxRackWidget> createWidget (RackSpace* rackSpace, int type, int style, bool editMode)
+std::unique_ptr<VuxRackWidget> createWidget (RackSpace* rackSpace, int type, int style, bool editMode,
+                                             WidgetServices& services)
 {
     auto widget = createKind (rackSpace, type, style);
 
-    if (widget != nullptr && editMode)
+    if (widget == nullptr)
+        return nullptr;
+
+    widget->setServices (services);
+
+    if (editMode)
     {
         widget->setEditMode (true);
-        Globals::getInstance().getActionBroadcaster().addActionListener (widget.get());
+        services.getAnnouncements().addActionListener (widget.get());
     }
 
     return widget;
 }
 
-std::unique_ptr<VuxRackWidget> createWidgetFromStyle (RackSpace* rackSpace, const WidgetStyleInfo* styleInfo, bool editMode)
+std::unique_ptr<VuxRackWidget> createWidgetFromStyle (RackSpace* rackSpace, const WidgetStyleInfo* styleInfo, bool editMode,
+                                                      WidgetServices& services)
 {
     if (styleInfo == nullptr)
         return nullptr;
 
-    auto widget = createWidget (rackSpace, styleInfo->type, styleInfo->style, editMode);
+    auto widget = createWidget (rackSpace, styleInfo->type, styleInfo->style, editMode, services);
 
     if (widget != nullptr)
         widget->setEditMode (editMode);

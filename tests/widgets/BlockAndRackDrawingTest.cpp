@@ -1,4 +1,5 @@
-// Wiring-view blocks, pins and cables, and rack units, drawn for real rackspaces.
+// Wiring-view blocks, pins and cables, and rack units, painted by their views for real rackspaces:
+// the views describe what they show and the theme draws it.
 #include "ThemeFixture.h"
 
 #include "app/Globals.h"
@@ -7,6 +8,7 @@
 #include "document/RackSpaceGraph.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/GainControlAudioProcessor.h"
+#include "ui/GraphEditorPanel.h"
 #include "ui/panel/RackUnit.h"
 
 namespace vux
@@ -55,7 +57,7 @@ struct BlockDrawing : ::testing::Test
         GraphEditorPanel::PluginComponent block (*panel, nodeId);
         panel->addAndMakeVisible (block);
         Canvas canvas (block.getWidth(), block.getHeight());
-        theme().drawPluginBlock (canvas.g, block);
+        block.paint (canvas.g);
         panel->removeChildComponent (&block);
         return canvas.image;
     }
@@ -128,8 +130,10 @@ TEST (PinsAndCables, MidiIsDrawnInTheMidiColourAndVirtualPinsInSkyBlue)
     {
         GraphEditorPanel::PinComponent output (panel, 1, channel, false, isVirtual);
         output.setSize (13, 13);
+        output.setLookAndFeel (&theme());
         Canvas canvas (13, 13);
-        theme().drawPin (canvas.g, output, false);
+        output.paint (canvas.g);
+        output.setLookAndFeel (nullptr);
         EXPECT_TRUE (coloursMatch (canvas.at (6, 3), juce::Colour (colour), 4)) << channel;
         EXPECT_EQ (canvas.at (6, 10).getAlpha(), 0) << "an output pin is the upper half disc";
     }
@@ -144,7 +148,7 @@ TEST (PinsAndCables, MidiIsDrawnInTheMidiColourAndVirtualPinsInSkyBlue)
     EXPECT_EQ (cable.getBounds(), juce::Rectangle<int> (0, 10, 108, 8));
 
     Canvas canvas (108, 8);
-    theme().drawConnector (canvas.g, cable, false);
+    cable.paint (canvas.g);
     EXPECT_TRUE (coloursMatch (canvas.at (50, 4), juce::Colour (0xffc1521d), 4));
     EXPECT_TRUE (cable.hitTest (50, 7)) << "the hit area is wider than the line";
     EXPECT_FALSE (cable.hitTest (5, 4)) << "a press near an end reaches the pin below";
@@ -157,19 +161,19 @@ TEST (RackUnits, FrameTextureOutlineAndTheGlobalLabel)
     unit.setSize (600, 180);
 
     Canvas plain (600, 180);
-    theme().drawRackUnit (plain.g, unit);
+    unit.paint (plain.g);
     EXPECT_TRUE (coloursMatch (plain.at (300, 10), juce::Colour (0xfff5f5f5), 30)) << "outline inside the margins";
     EXPECT_EQ (plain.at (5, 90).getAlpha(), 255) << "the frame covers the unit";
 
     unit.isDragOver = true;
     Canvas dragged (600, 180);
-    theme().drawRackUnit (dragged.g, unit);
+    unit.paint (dragged.g);
     EXPECT_TRUE (coloursMatch (dragged.at (300, 10), juce::Colour (0xff228b22), 30));
 
     unit.isDragOver = false;
     unit.isGlobal = true;
     Canvas global (600, 180);
-    theme().drawRackUnit (global.g, unit);
+    unit.paint (global.g);
     int changed = 0;
     for (int y = 0; y < 180; ++y)
         for (int x = 0; x < 45; ++x)

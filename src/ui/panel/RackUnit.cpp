@@ -151,7 +151,7 @@ void RackUnit::resized()
 void RackUnit::paint (juce::Graphics& g)
 {
     if (auto* lookAndFeel = dynamic_cast<VuxRackLookAndFeel*> (&getLookAndFeel()))
-        lookAndFeel->drawRackUnit (g, *this);
+        lookAndFeel->drawRackUnit (g, { getWidth(), getHeight(), getUnitStyle(), isDragOver, isGlobal });
 }
 
 void RackUnit::mouseDown (const juce::MouseEvent& e)
