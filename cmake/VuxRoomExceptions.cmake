@@ -49,7 +49,6 @@ set(VUX_ROOM_EXCEPTIONS_app
     script/runtime/VXSRTString.h
     script/runtime/VXScriptManager.h
     script/runtime/VirtualMachine.h
-    ui/GraphEditorPanel.h
     widgets/VuxRackLookAndFeel.h)
 set(VUX_ROOM_EXCEPTIONS_osc)
 set(VUX_ROOM_EXCEPTIONS_midi)
@@ -101,6 +100,7 @@ set(VUX_ROOM_EXCEPTIONS_document
     setlist/SongTime.h
     widgets/BoundsConstrainerWithGrid.h
     widgets/VuxRackWidget.h
+    widgets/WidgetServices.h
     widgets/WidgetValueMapping.h)
 set(VUX_ROOM_EXCEPTIONS_setlist
     control/MIDIAssignmentTable.h
@@ -110,6 +110,7 @@ set(VUX_ROOM_EXCEPTIONS_setlist
     control/PluginParamListenerCallback.h
     widgets/BoundsConstrainerWithGrid.h
     widgets/VuxRackWidget.h
+    widgets/WidgetServices.h
     widgets/WidgetValueMapping.h)
 set(VUX_ROOM_EXCEPTIONS_widgets
     control/MIDIAssignmentTable.h
@@ -123,11 +124,8 @@ set(VUX_ROOM_EXCEPTIONS_widgets
     control/Rig.h
     control/RigItem.h
     control/RigManager.h
-    ui/GraphEditorPanel.h
-    ui/PluginWindow.h
-    ui/panel/RackUnit.h)
+    ui/PluginWindow.h)
 set(VUX_ROOM_EXCEPTIONS_control)
-set(VUX_ROOM_EXCEPTIONS_chordpro
-    ui/GraphEditorPanel.h)
+set(VUX_ROOM_EXCEPTIONS_chordpro)
 set(VUX_ROOM_EXCEPTIONS_ui)
 set(VUX_ROOM_EXCEPTIONS_application)
