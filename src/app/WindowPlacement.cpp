@@ -89,10 +89,17 @@ private:
     void componentMovedOrResized (juce::Component&, bool, bool) override
     {
         // The window manager frames a window after it maps it, around the window where it
-        // already is: only then can the frame be kept inside the screen.
+        // already is: only then can the frame be kept inside the screen. A busy window
+        // manager may also place the framed window again a moment later; a move soon after
+        // the window shows is its, not the user's, and is kept clear of the menu bar too.
         const auto frame = windowManagerFrameOf (window);
 
-        if (frame.getTopAndBottom() + frame.getLeftAndRight() == 0 || frame == lastFrame)
+        if (frame.getTopAndBottom() + frame.getLeftAndRight() == 0)
+            return;
+
+        const auto placedByWindowManager = juce::Time::getMillisecondCounter() - shownAt < windowManagerPlacingMs;
+
+        if (frame == lastFrame && ! placedByWindowManager)
             return;
 
         lastFrame = frame;
@@ -101,13 +108,22 @@ private:
             constrainWindowToScreen (&window, ! window.isResizable());
     }
 
+    void componentVisibilityChanged (juce::Component&) override
+    {
+        if (window.isVisible())
+            shownAt = juce::Time::getMillisecondCounter();
+    }
+
     void componentBeingDeleted (juce::Component&) override
     {
         keepers().erase (&window);   // deletes this
     }
 
+    static constexpr juce::uint32 windowManagerPlacingMs = 2000;
+
     juce::ResizableWindow& window;
     juce::BorderSize<int> lastFrame;
+    juce::uint32 shownAt = juce::Time::getMillisecondCounter();
 
     JUCE_DECLARE_NON_COPYABLE (PlacementKeeper)
 };
