@@ -6,13 +6,7 @@
 set(VUX_ROOM_EXCEPTIONS_platform)
 set(VUX_ROOM_EXCEPTIONS_app
     chordpro/VXChordProWindow.h
-    control/MIDIAssignmentTable.h
-    control/MIDICodeSets.h
     control/MIDIControlListener.h
-    control/MIDIControlListenerCallback.h
-    control/Rig.h
-    control/RigItem.h
-    control/RigManager.h
     document/BackgroundRackspace.h
     document/PluginInstanceFactory.h
     document/PluginInstancePool.h
@@ -25,10 +19,17 @@ set(VUX_ROOM_EXCEPTIONS_app
     internal/InternalPluginFormat.h
     internal/audio/AudioRecorder.h
     internal/midi/MidiBlockShowServices.h
+    midi/MIDIAssignmentTable.h
+    midi/MIDICodeSets.h
+    midi/MIDIControlListenerCallback.h
     midi/MidiBlockInput.h
     midi/MidiBlockInputs.h
     midi/MidiBlockServices.h
     midi/MidiControlDecision.h
+    midi/MidiControlRegistry.h
+    midi/Rig.h
+    midi/RigItem.h
+    midi/RigManager.h
     osc/OSCAddressHandler.h
     plugins/KnownPluginList.h
     plugins/PluginDescription.h
@@ -71,21 +72,12 @@ set(VUX_ROOM_EXCEPTIONS_script
     internal/midi/MyMidiMessageCollector.h
     internal/midi/ObjectWithMIDIProcessCapability.h)
 set(VUX_ROOM_EXCEPTIONS_internal
-    control/MIDIAssignmentTable.h
-    control/MIDICodeSets.h
     control/MIDIControlListener.h
-    control/MIDIControlListenerCallback.h
     control/RackSpaceOSCManager.h
-    control/Rig.h
-    control/RigItem.h
-    control/RigManager.h
     document/Preset.h
     document/RackSpace.h)
 set(VUX_ROOM_EXCEPTIONS_document
-    control/MIDIAssignmentTable.h
-    control/MIDICodeSets.h
     control/MIDIControlListener.h
-    control/MIDIControlListenerCallback.h
     control/OSCUtils.h
     control/ParameterChangeQueue.h
     control/PluginParamListener.h
@@ -103,9 +95,6 @@ set(VUX_ROOM_EXCEPTIONS_document
     widgets/WidgetServices.h
     widgets/WidgetValueMapping.h)
 set(VUX_ROOM_EXCEPTIONS_setlist
-    control/MIDIAssignmentTable.h
-    control/MIDICodeSets.h
-    control/MIDIControlListenerCallback.h
     control/OSCUtils.h
     control/PluginParamListenerCallback.h
     widgets/BoundsConstrainerWithGrid.h
@@ -113,17 +102,11 @@ set(VUX_ROOM_EXCEPTIONS_setlist
     widgets/WidgetServices.h
     widgets/WidgetValueMapping.h)
 set(VUX_ROOM_EXCEPTIONS_widgets
-    control/MIDIAssignmentTable.h
-    control/MIDICodeSets.h
-    control/MIDIControlListenerCallback.h
     control/ParameterChangeQueue.h
     control/PluginParamListener.h
     control/PluginParamListenerCallback.h
     control/PluginParamListenerManager.h
     control/RackSpaceOSCManager.h
-    control/Rig.h
-    control/RigItem.h
-    control/RigManager.h
     ui/PluginWindow.h)
 set(VUX_ROOM_EXCEPTIONS_control)
 set(VUX_ROOM_EXCEPTIONS_chordpro)

@@ -1,7 +1,7 @@
 // Rig setups from ".rigsetup" files and from the settings: any text is refused or read into a
 // setup that always has a current rig, and what was read writes out and reads back the same.
 
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "app/WindowActivationHook.h"
 #include "chordpro/VXChordProWindow.h"
 #include "control/MIDIControlListener.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 #include "document/RackSpaceManager.h"
 #include "document/BackgroundRackspace.h"
 #include "internal/InternalPluginFormat.h"
@@ -83,6 +83,11 @@ Globals::Globals()
 {
     for (int number = 0; number < AppSettings::numGlobalMIDIMappings; ++number)
         midiControlListener->addGlobalListener (std::make_unique<MIDIControlListener::GlobalMIDIListener> (*midiControlListener, number));
+}
+
+MidiControlRegistry& Globals::getMidiControlRegistry() noexcept
+{
+    return *midiControlListener;
 }
 
 Globals::~Globals()

@@ -20,6 +20,7 @@ class ActivityLight;
 class AudioDeviceWatcher;
 class MIDIControlListener;
 class MainWindowServices;
+class MidiControlRegistry;
 class MidiInputCallback;
 class PluginServices;
 class RigManager;
@@ -66,6 +67,9 @@ public:
         Message thread. */
     static VuxRackLookAndFeel* getLookAndFeel();
     MIDIControlListener& getMidiControlListener() noexcept   { return *midiControlListener; }
+
+    /** The MIDI control listener as the learned controls see it. */
+    MidiControlRegistry& getMidiControlRegistry() noexcept;
     VuxAudioDeviceManager& getAudioDeviceManager() noexcept  { return deviceManager; }
 
     /** The questions that start-up asks when no audio interface opens; tests answer them. */

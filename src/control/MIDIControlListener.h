@@ -1,11 +1,12 @@
 #pragma once
 
 #include "app/RealtimeSnapshot.h"
-#include "control/MIDIAssignmentTable.h"
-#include "control/MIDICodeSets.h"
-#include "control/MIDIControlListenerCallback.h"
+#include "midi/MIDIAssignmentTable.h"
+#include "midi/MIDICodeSets.h"
+#include "midi/MIDIControlListenerCallback.h"
 #include "midi/MidiBlockInputs.h"
 #include "midi/MidiBlockServices.h"
+#include "midi/MidiControlRegistry.h"
 #include "platform/MidiInputCallback.h"
 
 #include <juce_events/juce_events.h>
@@ -41,6 +42,7 @@ class MIDINoteTrackerCallback;
 */
 class MIDIControlListener : public MidiInputCallback,
                             public MidiBlockServices,
+                            public MidiControlRegistry,
                             public juce::ActionListener,
                             private juce::AsyncUpdater
 {
@@ -66,8 +68,8 @@ public:
         once no MIDI input still reads the pair it replaced. Message thread. */
     void setActiveRackSpaceAssignments (MIDIAssignmentTable* table, MIDICodeSets* codeSets);
 
-    MIDIAssignmentTable* getActiveRackSpaceAssignments() const noexcept { return activePair.read().table; }
-    MIDICodeSets* getActiveRackSpaceCodes() const noexcept              { return activePair.read().codeSets; }
+    MIDIAssignmentTable* getActiveRackSpaceAssignments() const noexcept override { return activePair.read().table; }
+    MIDICodeSets* getActiveRackSpaceCodes() const noexcept override              { return activePair.read().codeSets; }
 
     /** True when a learned assignment claims the message from that device: every note while
         learning, else a code of the global commands or of the active rackspace. Any thread,
@@ -129,7 +131,7 @@ public:
     MIDIControlListenerCallback* getLearnTarget() const;
 
     /** A callback is going; it stops being the learn target. */
-    void callbackDeleted (MIDIControlListenerCallback* callback);
+    void callbackDeleted (MIDIControlListenerCallback* callback) override;
 
     //==============================================================================
     // Program changes and bank select: the process-wide settings, read by every message.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "control/MIDIAssignmentTable.h"
-#include "control/MIDICodeSets.h"
+#include "midi/MIDIAssignmentTable.h"
+#include "midi/MIDICodeSets.h"
 #include "document/Preset.h"
 #include "osc/OSCAddressHandler.h"
 #include "engine/AudioProcessorGraph.h"

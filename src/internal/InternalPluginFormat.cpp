@@ -1,7 +1,7 @@
 #include "internal/InternalPluginFormat.h"
 
 #include "app/Globals.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 #include "engine/AudioProcessorGraph.h"
 #include "internal/InternalBlockTable.h"
 #include "internal/audio/AudioMixerProcessor.h"

@@ -3,8 +3,8 @@
 
 #include "app/Globals.h"
 #include "app/UserDialogs.h"
-#include "control/Rig.h"
-#include "control/RigManager.h"
+#include "midi/Rig.h"
+#include "midi/RigManager.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/BasicTimer.h"
-#include "control/MIDIControlListenerCallback.h"
+#include "midi/MIDIControlListenerCallback.h"
 #include "control/PluginParamListenerCallback.h"
 #include "script/runtime/ScriptBoundWidget.h"
 #include "widgets/BoundsConstrainerWithGrid.h"

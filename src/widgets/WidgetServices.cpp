@@ -2,7 +2,7 @@
 
 #include "app/Globals.h"
 #include "osc/OSCServer.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
 

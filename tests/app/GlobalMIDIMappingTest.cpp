@@ -1,7 +1,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "control/MIDIControlListener.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 #include "support/ScopedTestSettings.h"
 #include "support/SettingsFileReader.h"
 

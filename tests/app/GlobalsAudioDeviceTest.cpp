@@ -5,7 +5,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "control/MIDIControlListener.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 #include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"
 #include "application/ApplicationStartup.h"

@@ -1,7 +1,7 @@
 // The message codes that learned assignments claim, which MIDI IN blocks ask about from the
 // MIDI input and the audio thread.
 #include "app/MidiMessageText.h"
-#include "control/MIDICodeSets.h"
+#include "midi/MIDICodeSets.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "app/MidiMessageText.h"
 #include "control/MIDIControlListener.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 #include "platform/MidiDevices.h"
 
 #include <thread>

@@ -1,7 +1,7 @@
 // The rig setup: rigs, the current rig, the global device and control names and each rig's
 // bindings and output pairings.
 #include "app/Globals.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 #include "platform/MidiDevices.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The RIG_SETUP element in ".rigsetup" files and in the settings: what is written, what is
 // read back, and what a damaged or foreign file does.
 #include "app/Globals.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 #include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>

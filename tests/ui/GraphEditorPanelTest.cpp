@@ -6,8 +6,8 @@
 #include "support/ModalAnswers.h"
 
 #include "app/NotificationNames.h"
-#include "control/Rig.h"
-#include "control/RigManager.h"
+#include "midi/Rig.h"
+#include "midi/RigManager.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/audio/AudioMixerProcessor.h"
 #include "internal/audio/GainControlAudioProcessor.h"

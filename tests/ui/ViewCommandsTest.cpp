@@ -3,7 +3,7 @@
 #include "app/AppSettings.h"
 #include "control/MIDIControlListener.h"
 #include "support/WidgetTestSupport.h"
-#include "control/MIDIControlListenerCallback.h"
+#include "midi/MIDIControlListenerCallback.h"
 #include "document/RackSpace.h"
 #include "platform/MidiDevices.h"
 #include "support/CommandTestSupport.h"

@@ -7,7 +7,7 @@
 #include "app/NotificationNames.h"
 #include "internal/midi/MidiInOSCAddresses.h"
 #include "control/RackSpaceOSCManager.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 #include "document/RackSpace.h"
 #include "internal/midi/MidiBlockShowServices.h"
 #include "internal/midi/MidiBlockValues.h"

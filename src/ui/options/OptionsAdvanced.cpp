@@ -7,7 +7,7 @@
 #include "app/ModifierKeyState.h"
 #include "app/PlatformText.h"
 #include "app/UserDialogs.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 #include "document/RackSpaceManager.h"
 #include "document/Preset.h"
 #include "document/RackSpace.h"

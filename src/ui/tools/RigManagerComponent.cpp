@@ -3,7 +3,7 @@
 #include "app/Globals.h"
 #include "app/MidiMessageText.h"
 #include "app/UserDialogs.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 #include "ui/tools/RigManagerEntry.h"
 #include "ui/tools/ToolPictures.h"
 #include "widgets/VuxRackLookAndFeel.h"

@@ -2,7 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/UserDialogs.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 #include "ui/ActivityIndicatorComponent.h"
 #include "ui/tools/RigManagerComponent.h"
 #include "ui/tools/ToolPictures.h"

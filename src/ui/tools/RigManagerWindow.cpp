@@ -5,7 +5,7 @@
 #include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
 #include "control/MIDIControlListener.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 #include "ui/tools/RigManagerComponent.h"
 
 namespace vux

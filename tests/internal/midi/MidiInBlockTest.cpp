@@ -3,7 +3,7 @@
 #include "MidiBlockTestSupport.h"
 
 #include "app/AppSettings.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 
 #include <limits>
 

@@ -4,7 +4,7 @@
 #include "../../document/ShowFixture.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 #include "document/RackSpaceManager.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistManager.h"

@@ -1,4 +1,4 @@
-#include "control/MIDIAssignmentTable.h"
+#include "midi/MIDIAssignmentTable.h"
 
 namespace vux
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/Rig.h"
+#include "midi/Rig.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 

@@ -1,10 +1,11 @@
-#include "control/MIDIControlListenerCallback.h"
+#include "midi/MIDIControlListenerCallback.h"
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "control/MIDIAssignmentTable.h"
-#include "control/MIDICodeSets.h"
-#include "control/RigManager.h"
+#include "midi/MIDIAssignmentTable.h"
+#include "midi/MIDICodeSets.h"
+#include "midi/MidiControlRegistry.h"
+#include "midi/RigManager.h"
 
 namespace vux
 {
@@ -22,17 +23,17 @@ MIDIControlListenerCallback::~MIDIControlListenerCallback()
 void MIDIControlListenerCallback::releaseMIDIControl()
 {
     unregister();
-    Globals::getInstance().getMidiControlListener().callbackDeleted (this);
+    Globals::getInstance().getMidiControlRegistry().callbackDeleted (this);
 }
 
 MIDIAssignmentTable* MIDIControlListenerCallback::getOwnAssignmentTable() const
 {
-    return Globals::getInstance().getMidiControlListener().getActiveRackSpaceAssignments();
+    return Globals::getInstance().getMidiControlRegistry().getActiveRackSpaceAssignments();
 }
 
 MIDICodeSets* MIDIControlListenerCallback::getOwnCodeSets() const
 {
-    return Globals::getInstance().getMidiControlListener().getActiveRackSpaceCodes();
+    return Globals::getInstance().getMidiControlRegistry().getActiveRackSpaceCodes();
 }
 
 //==============================================================================

@@ -1,4 +1,4 @@
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 
 #include "app/FileChoosers.h"
 #include "app/GuardedXmlReader.h"

@@ -1,4 +1,4 @@
-#include "control/MIDICodeSets.h"
+#include "midi/MIDICodeSets.h"
 
 #include <algorithm>
 

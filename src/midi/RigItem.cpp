@@ -1,6 +1,6 @@
-#include "control/RigItem.h"
+#include "midi/RigItem.h"
 
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 
 namespace vux
 {

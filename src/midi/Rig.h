@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/RigItem.h"
+#include "midi/RigItem.h"
 
 #include <map>
 #include <vector>

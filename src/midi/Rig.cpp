@@ -1,7 +1,7 @@
-#include "control/Rig.h"
+#include "midi/Rig.h"
 
 #include "app/Globals.h"
-#include "control/RigManager.h"
+#include "midi/RigManager.h"
 
 namespace vux
 {
