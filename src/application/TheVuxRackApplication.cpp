@@ -126,7 +126,7 @@ bool TheVuxRackApplication::handOverToRunningInstance (const juce::String& comma
 void TheVuxRackApplication::createMainWindow()
 {
     // The window's commands are registered once it exists: their information needs its panel.
-    mainWindow = std::make_unique<MainWindow> (commandManager);
+    mainWindow = std::make_unique<MainWindow> (commandManager, ProgramServices::ofProgram());
     commandManager.registerAllCommandsForTarget (this);
     commandManager.registerAllCommandsForTarget (mainWindow.get());
     mainWindow->menuItemsChanged();

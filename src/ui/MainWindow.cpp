@@ -52,12 +52,13 @@ juce::PropertiesFile& userSettings()
 } // namespace
 
 //==============================================================================
-MainWindow::MainWindow (juce::ApplicationCommandManager& commands)
+MainWindow::MainWindow (juce::ApplicationCommandManager& commands, const ProgramServices& programServices)
     : juce::DocumentWindow (juce::JUCEApplication::getInstance() != nullptr
                                 ? juce::JUCEApplication::getInstance()->getApplicationName()
                                 : juce::String ("Vuxstage3"),
                             getWindowBackgroundColour(), juce::DocumentWindow::allButtons, false),
-      commandManager (commands)
+      commandManager (commands),
+      services (programServices)
 {
     currentMainWindow = this;
     dispatcher = std::make_unique<CommandDispatcher> (*this);

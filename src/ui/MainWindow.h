@@ -2,6 +2,7 @@
 
 #include "app/MainWindowServices.h"
 #include "ui/MidiDeviceWatcher.h"
+#include "ui/ProgramServices.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -36,7 +37,11 @@ class MainWindow : public juce::DocumentWindow,
 {
 public:
     /** Builds the window with its main panel and Script Logger, at the saved place. */
-    explicit MainWindow (juce::ApplicationCommandManager& commandManager);
+    /** The window with its panel; the views it builds are handed the services. */
+    MainWindow (juce::ApplicationCommandManager& commandManager, const ProgramServices& services);
+
+    /** The services the window was built with, which it hands the views it builds. */
+    const ProgramServices& getServices() const noexcept { return services; }
     ~MainWindow() override;
 
     /** Opens a show named from outside (the command line, a second start). One that won't
@@ -157,6 +162,7 @@ private:
     void blinkLowVolume();
 
     juce::ApplicationCommandManager& commandManager;
+    const ProgramServices services;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     juce::OpenGLContext openGLContext;
     MidiDeviceWatcher midiDeviceWatcher;

@@ -151,7 +151,7 @@ TEST_F (GlobalsMidiPorts, TheMainPanelTellsWhichPortWasSwitched)
         GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
 
     juce::ApplicationCommandManager commands;
-    const MainWindow window (commands);
+    const MainWindow window (commands, ProgramServices::ofProgram());
     globals().excludeMidiDevice ("Keys", true);
     globals().includeMidiDevice ("B", false);
 

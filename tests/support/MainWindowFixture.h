@@ -40,7 +40,7 @@ protected:
 
     void createWindow()
     {
-        window = std::make_unique<MainWindow> (commands);
+        window = std::make_unique<MainWindow> (commands, ProgramServices::ofProgram());
         commands.registerAllCommandsForTarget (window.get());
     }
 
