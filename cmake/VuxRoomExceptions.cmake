@@ -73,18 +73,13 @@ set(VUX_ROOM_EXCEPTIONS_script
     internal/midi/ObjectWithMIDIProcessCapability.h)
 set(VUX_ROOM_EXCEPTIONS_internal
     control/MIDIControlListener.h
-    control/RackSpaceOSCManager.h
     document/Preset.h
-    document/RackSpace.h)
+    document/RackSpace.h
+    document/RackSpaceOSCManager.h)
 set(VUX_ROOM_EXCEPTIONS_document
     control/MIDIControlListener.h
     control/OSCUtils.h
-    control/ParameterChangeQueue.h
-    control/PluginParamListener.h
-    control/PluginParamListenerCallback.h
-    control/PluginParamListenerManager.h
     control/RackSpaceOSCCommands.h
-    control/RackSpaceOSCManager.h
     setlist/Setlist.h
     setlist/SetlistManager.h
     setlist/Song.h
@@ -96,17 +91,11 @@ set(VUX_ROOM_EXCEPTIONS_document
     widgets/WidgetValueMapping.h)
 set(VUX_ROOM_EXCEPTIONS_setlist
     control/OSCUtils.h
-    control/PluginParamListenerCallback.h
     widgets/BoundsConstrainerWithGrid.h
     widgets/VuxRackWidget.h
     widgets/WidgetServices.h
     widgets/WidgetValueMapping.h)
 set(VUX_ROOM_EXCEPTIONS_widgets
-    control/ParameterChangeQueue.h
-    control/PluginParamListener.h
-    control/PluginParamListenerCallback.h
-    control/PluginParamListenerManager.h
-    control/RackSpaceOSCManager.h
     ui/PluginWindow.h)
 set(VUX_ROOM_EXCEPTIONS_control)
 set(VUX_ROOM_EXCEPTIONS_chordpro)

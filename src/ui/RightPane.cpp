@@ -5,7 +5,7 @@
 #include "app/NotificationNames.h"
 #include "app/UserDialogs.h"
 #include "control/MIDIControlListener.h"
-#include "control/PluginParamListener.h"
+#include "document/PluginParamListener.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
 #include "document/RackSpaceGraph.h"

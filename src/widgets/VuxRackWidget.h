@@ -2,7 +2,7 @@
 
 #include "app/BasicTimer.h"
 #include "midi/MIDIControlListenerCallback.h"
-#include "control/PluginParamListenerCallback.h"
+#include "document/PluginParamListenerCallback.h"
 #include "script/runtime/ScriptBoundWidget.h"
 #include "widgets/BoundsConstrainerWithGrid.h"
 #include "widgets/WidgetServices.h"

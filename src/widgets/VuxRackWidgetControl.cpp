@@ -5,7 +5,7 @@
 #include "app/AppSettings.h"
 #include "osc/OSCAddressValidation.h"
 #include "osc/OSCServer.h"
-#include "control/RackSpaceOSCManager.h"
+#include "document/RackSpaceOSCManager.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 

@@ -4,7 +4,7 @@
 #include "OSCTestSupport.h"
 
 #include "osc/OSCSendQueue.h"
-#include "control/RackSpaceOSCManager.h"
+#include "document/RackSpaceOSCManager.h"
 #include "plugins/HostedPluginSupport.h"
 
 #include <cmath>

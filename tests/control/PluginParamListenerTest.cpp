@@ -6,7 +6,7 @@
 #include "app/NotificationNames.h"
 #include "osc/OSCPluginParameterListener.h"
 #include "osc/OSCServer.h"
-#include "control/PluginParamListenerManager.h"
+#include "document/PluginParamListenerManager.h"
 #include "script/runtime/ScriptPluginParameterListener.h"
 #include "script/runtime/RuntimeEngine.h"
 #include "script/runtime/ScriptAssembler.h"

@@ -5,7 +5,7 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
-#include "control/RackSpaceOSCManager.h"
+#include "document/RackSpaceOSCManager.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"

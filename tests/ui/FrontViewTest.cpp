@@ -5,8 +5,8 @@
 #include "../widgets/WidgetTestFixture.h"
 
 #include "control/MIDIControlListener.h"
-#include "control/PluginParamListener.h"
-#include "control/RackSpaceOSCManager.h"
+#include "document/PluginParamListener.h"
+#include "document/RackSpaceOSCManager.h"
 #include "setlist/SetlistManager.h"
 #include "support/ModalAnswers.h"
 #include "ui/AddRackUnitPanel.h"

@@ -4,7 +4,7 @@
 #include "WidgetTestFixture.h"
 
 #include "app/NotificationNames.h"
-#include "control/RackSpaceOSCManager.h"
+#include "document/RackSpaceOSCManager.h"
 #include "document/Preset.h"
 #include "ui/panel/RackUnit.h"
 #include "ui/panel/RackView.h"

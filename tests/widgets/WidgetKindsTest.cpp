@@ -3,8 +3,8 @@
 // that keep a widget inside its panel; and what deleting a widget leaves behind.
 #include "WidgetTestFixture.h"
 
-#include "control/PluginParamListenerManager.h"
-#include "control/RackSpaceOSCManager.h"
+#include "document/PluginParamListenerManager.h"
+#include "document/RackSpaceOSCManager.h"
 #include "setlist/SetlistManager.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"

@@ -6,7 +6,7 @@
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "internal/midi/MidiInOSCAddresses.h"
-#include "control/RackSpaceOSCManager.h"
+#include "document/RackSpaceOSCManager.h"
 #include "midi/RigManager.h"
 #include "document/RackSpace.h"
 #include "internal/midi/MidiBlockShowServices.h"

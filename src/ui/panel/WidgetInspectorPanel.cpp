@@ -2,7 +2,7 @@
 
 #include "app/Globals.h"
 #include "control/MIDIControlListener.h"
-#include "control/PluginParamListener.h"
+#include "document/PluginParamListener.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"

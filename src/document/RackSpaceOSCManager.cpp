@@ -1,4 +1,4 @@
-#include "control/RackSpaceOSCManager.h"
+#include "document/RackSpaceOSCManager.h"
 
 #include "document/RackSpace.h"
 #include "osc/OSCArguments.h"

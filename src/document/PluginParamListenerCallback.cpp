@@ -1,4 +1,4 @@
-#include "control/PluginParamListenerCallback.h"
+#include "document/PluginParamListenerCallback.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "control/PluginParamListenerManager.h"
+#include "document/PluginParamListenerManager.h"
 
 namespace vux
 {

@@ -1,4 +1,4 @@
-#include "control/ParameterChangeQueue.h"
+#include "document/ParameterChangeQueue.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/RealtimeSnapshot.h"
-#include "control/ParameterChangeQueue.h"
-#include "control/PluginParamListenerCallback.h"
+#include "document/ParameterChangeQueue.h"
+#include "document/PluginParamListenerCallback.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "control/PluginParamListener.h"
+#include "document/PluginParamListener.h"
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/PluginParamListener.h"
+#include "document/PluginParamListener.h"
 
 #include <map>
 #include <memory>
