@@ -117,8 +117,8 @@ void BM_OptionsSetlistClearAll (benchmark::State& state)
 
     benchSettings().fill (*settings);
     auto& midi = Globals::getInstance().getMidiControlListener();
-    OptionsMIDIMappings mappingsPage;
-    OptionsSetlist setlistPage;
+    OptionsMIDIMappings mappingsPage (ProgramServices::ofProgram());
+    OptionsSetlist setlistPage (ProgramServices::ofProgram());
     drainMessages();
 
     for (auto _ : state)

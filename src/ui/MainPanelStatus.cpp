@@ -150,7 +150,7 @@ void MainPanel::recordButtonClicked()
         return;
 
     int hour = 0, minute = 0;
-    const auto result = OptionsRecording::runModal (this, hour, minute);
+    const auto result = OptionsRecording::runModal (ProgramServices::ofProgram(), this, hour, minute);
     recordScheduled = false;
 
     if (result == OptionsRecording::startNow)

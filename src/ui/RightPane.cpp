@@ -388,7 +388,7 @@ void RightPane::buttonClicked (juce::Button* button)
     {
         if (isShiftKeyDown())
         {
-            OptionsDialog::showDialog (this, 0);
+            OptionsDialog::showDialog (ProgramServices::ofProgram(), this, 0);
             return;
         }
 

@@ -63,7 +63,7 @@ TEST_F (PlatformTexts, KeysSizesAndEmptyPortListsReadAsOnLinux)
     bool warning = false;
 
     ScriptView script (&rack);
-    OptionsMidiPortManager ports;
+    OptionsMidiPortManager ports (ProgramServices::ofProgram());
     MIDIMonitorWindow monitor;
     monitor.setVisible (true);
 

@@ -30,7 +30,7 @@ bool SettingsCommands::perform (juce::CommandID id, MainWindow& window)
     if (page < 0)
         return false;
 
-    OptionsDialog::showDialog (&window, page);
+    OptionsDialog::showDialog (window.getServices(), &window, page);
 
     // The preferences may change what the menus list.
     if (id == CommandIDs::preferences)

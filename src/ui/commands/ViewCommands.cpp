@@ -160,7 +160,7 @@ bool ViewCommands::perform (juce::CommandID id, const CommandContext& context, M
 
     switch (id)
     {
-        case CommandIDs::scriptingSettings:     OptionsDialog::showDialog (&window, OptionsDialog::scriptingPage); break;
+        case CommandIDs::scriptingSettings:     OptionsDialog::showDialog (window.getServices(), &window, OptionsDialog::scriptingPage); break;
         case CommandIDs::about:                 showAboutBox (window); break;
         case CommandIDs::toggleFullScreen:      toggleFullScreen (window); break;
         case CommandIDs::midiMonitor:           showMidiMonitor(); break;

@@ -2,22 +2,23 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "app/VuxAudioDeviceManager.h"
 #include "document/RackSpaceManager.h"
 #include "document/BackgroundRackspace.h"
 
 namespace vux
 {
 
-OptionsGeneral::ChannelSelectorListBox::ChannelSelectorListBox (juce::AudioDeviceManager& manager)
+OptionsGeneral::ChannelSelectorListBox::ChannelSelectorListBox (const ProgramServices& programServices)
     : juce::ListBox ({}, nullptr),
-      deviceManager (manager)
+      services (programServices)
 {
     juce::StringArray deviceNames;
 
-    if (auto* device = deviceManager.getCurrentAudioDevice())
+    if (auto* device = services.globals.getAudioDeviceManager().getCurrentAudioDevice())
         deviceNames = device->getOutputChannelNames();
 
-    const auto count = Globals::getInstance().getNumOutputChannels();
+    const auto count = services.globals.getNumOutputChannels();
 
     for (int i = 0; i < count; ++i)
         channelNames.add (i < deviceNames.size() ? deviceNames[i] : "Audio out " + juce::String (i + 1));
@@ -25,7 +26,7 @@ OptionsGeneral::ChannelSelectorListBox::ChannelSelectorListBox (juce::AudioDevic
     // A stored output the device lacks still shows, ticked, so that it can be unticked. A
     // damaged setting naming an absurd channel does not make the list endless.
     constexpr int mostChannelsListed = 1024;
-    const auto highest = juce::jmin (mostChannelsListed - 1, AppSettings::getInstance().getMetronomeChannels().getHighestBit());
+    const auto highest = juce::jmin (mostChannelsListed - 1, services.settings.getMetronomeChannels().getHighestBit());
 
     for (int i = channelNames.size(); i <= highest; ++i)
         channelNames.add ("Audio out " + juce::String (i + 1) + " (not present)");
@@ -39,9 +40,9 @@ OptionsGeneral::ChannelSelectorListBox::~ChannelSelectorListBox()
     setModel (nullptr);
 }
 
-bool OptionsGeneral::ChannelSelectorListBox::isChannelSelected (int channelIndex)
+bool OptionsGeneral::ChannelSelectorListBox::isChannelSelected (int channelIndex) const
 {
-    return channelIndex >= 0 && AppSettings::getInstance().getMetronomeChannels()[channelIndex];
+    return channelIndex >= 0 && services.settings.getMetronomeChannels()[channelIndex];
 }
 
 int OptionsGeneral::ChannelSelectorListBox::getNumRows()
@@ -114,15 +115,14 @@ void OptionsGeneral::ChannelSelectorListBox::toggleChannel (int row, bool rightH
 
     if (row < channelNames.size() && juce::isPositiveAndBelow (index, channelNames.size()))
     {
-        auto& settings = AppSettings::getInstance();
+        auto& settings = services.settings;
         auto channels = settings.getMetronomeChannels();
         channels.setBit (index, ! channels[index]);
         settings.userSettings->setValue ("metronomeChannels", channels.toString (2));
         settings.saveIfNeeded();
 
-        if (auto* manager = RackSpaceManager::getInstance())
-            if (auto* background = manager->getBackgroundRackspace())
-                background->connectMetronomeOutputs();
+        if (auto* background = services.show.getBackgroundRackspace())
+            background->connectMetronomeOutputs();
     }
 
     repaint();

@@ -17,7 +17,8 @@ class OptionsGeneral::ChannelSelectorListBox : public juce::ListBox,
                                                public juce::ListBoxModel
 {
 public:
-    explicit ChannelSelectorListBox (juce::AudioDeviceManager& deviceManager);
+    /** Lists the outputs of the program's audio device. */
+    explicit ChannelSelectorListBox (const ProgramServices& services);
     ~ChannelSelectorListBox() override;
 
     void paint (juce::Graphics& g) override;
@@ -27,7 +28,7 @@ public:
     void listBoxItemClicked (int row, const juce::MouseEvent& event) override;
 
     /** True when the stored set holds that channel index (0 is output 1). */
-    static bool isChannelSelected (int channelIndex);
+    bool isChannelSelected (int channelIndex) const;
 
     /** Flips the channel shown on that line's left or right half, stores and saves the set,
         rewires the metronome and repaints. */
@@ -38,7 +39,7 @@ public:
 private:
     float getTickSize() const;
 
-    juce::AudioDeviceManager& deviceManager;
+    const ProgramServices services;
     const juce::String emptyListText { "no channels" };
     juce::StringArray channelNames;
 

@@ -6,13 +6,13 @@
 namespace vux
 {
 
-MidiSelectorListBox::MidiSelectorListBox (IMidiDeviceSelector& owner, bool listsInputs)
+MidiSelectorListBox::MidiSelectorListBox (const MidiDevices& devices, IMidiDeviceSelector& owner, bool listsInputs)
     : juce::ListBox ({}, nullptr),
       isInput (listsInputs),
       selector (owner)
 {
     // The same names, in the same order, under which the program opens and switches off ports.
-    items = isInput ? MidiDevices::getInstance().getInputNames() : MidiDevices::getInstance().getOutputNames();
+    items = isInput ? devices.getInputNames() : devices.getOutputNames();
     setModel (this);
     setOutlineThickness (1);
 }

@@ -6,6 +6,7 @@ namespace vux
 {
 
 class IMidiDeviceSelector;
+class MidiDevices;
 
 /** A list of the computer's MIDI input or output ports, each with a tick box; the owner
     decides the ticks through IMidiDeviceSelector. A click on the tick box, a double click or
@@ -16,7 +17,8 @@ class MidiSelectorListBox : public juce::ListBox,
                             public juce::ListBoxModel
 {
 public:
-    MidiSelectorListBox (IMidiDeviceSelector& selector, bool isInput);
+    /** Lists the devices' inputs, or outputs. */
+    MidiSelectorListBox (const MidiDevices& devices, IMidiDeviceSelector& selector, bool isInput);
     ~MidiSelectorListBox() override;
 
     void paint (juce::Graphics& g) override;

@@ -27,16 +27,6 @@ namespace
 constexpr const char* sliderTooltip = "Maximum number of simultaneously loaded rackspaces. In Setlist mode this number may "
                                       "not be exact and will always load all rackspaces needed for a song!";
 
-juce::PropertiesFile& settings()
-{
-    return *AppSettings::getInstance().userSettings;
-}
-
-MainWindow* findMainWindow()
-{
-    return dynamic_cast<MainWindow*> (Globals::getInstance().getMainWindow());
-}
-
 /** The help page about these options, shipped beside the executable. */
 juce::URL getHelpPage()
 {
@@ -70,8 +60,9 @@ std::unique_ptr<juce::TextButton> placedTextButton (const juce::String& name, co
 } // namespace
 
 //==============================================================================
-OptionsAdvanced::OptionsAdvanced()
-    : importCountAtOpen (AppSettings::getInstance().getSettingsImportCount())
+OptionsAdvanced::OptionsAdvanced (const ProgramServices& programServices)
+    : services (programServices),
+      importCountAtOpen (services.settings.getSettingsImportCount())
 {
     tglMultiInstance = placedToggle ("tglMultiInstance", "Enable multi-instance support",
                                    "Enable to use multi-instance support. Menu items will be available in File menu.", { 8, 8, 464, 24 });
@@ -127,7 +118,7 @@ OptionsAdvanced::OptionsAdvanced()
     sliderMaxDynamicRackspaces->setRange (3.0, 50.0, 2.0);
     sliderMaxDynamicRackspaces->setValue (settings().getIntValue ("dynamicMaxRackspaces", 7), juce::dontSendNotification);
 
-    if (! Globals::getInstance().isDefaultInstance())
+    if (! services.globals.isDefaultInstance())
         tglMultiInstance->setVisible (false);
 
     cbGraphicEngines->clear (juce::dontSendNotification);
@@ -149,11 +140,11 @@ OptionsAdvanced::OptionsAdvanced()
 OptionsAdvanced::~OptionsAdvanced()
 {
     // Settings imported while the page was open stay as imported.
-    if (AppSettings::getInstance().getSettingsImportCount() != importCountAtOpen)
+    if (services.settings.getSettingsImportCount() != importCountAtOpen)
         return;
 
     auto& user = settings();
-    auto& appSettings = AppSettings::getInstance();
+    auto& appSettings = services.settings;
     const auto maxRackspaces = (int) sliderMaxDynamicRackspaces->getValue();
     const auto dynamicLoading = tglDynamicLoading->getToggleState();
 
@@ -171,8 +162,17 @@ OptionsAdvanced::~OptionsAdvanced()
     appSettings.saveIfNeeded();
 
     if (reload)
-        if (auto* manager = RackSpaceManager::getInstance())
-            manager->updateDynamicLoading();
+        services.show.updateDynamicLoading();
+}
+
+juce::PropertiesFile& OptionsAdvanced::settings() const
+{
+    return *services.settings.userSettings;
+}
+
+MainWindow* OptionsAdvanced::findMainWindow() const
+{
+    return dynamic_cast<MainWindow*> (services.globals.getMainWindow());
 }
 
 //==============================================================================
@@ -263,7 +263,7 @@ void OptionsAdvanced::comboBoxChanged (juce::ComboBox* box)
 //==============================================================================
 bool OptionsAdvanced::exportSettingsTo (const juce::File& destination)
 {
-    auto& appSettings = AppSettings::getInstance();
+    auto& appSettings = services.settings;
     appSettings.saveIfNeeded();
     const auto source = appSettings.userSettings->getFile();
 
@@ -280,7 +280,7 @@ bool OptionsAdvanced::exportSettingsTo (const juce::File& destination)
 
 bool OptionsAdvanced::importSettingsFrom (const juce::File& source)
 {
-    auto& appSettings = AppSettings::getInstance();
+    auto& appSettings = services.settings;
     const auto error = appSettings.importSettingsFile (source);
 
     if (error.isNotEmpty())
@@ -291,7 +291,7 @@ bool OptionsAdvanced::importSettingsFrom (const juce::File& source)
 
     // The imported rig setups apply at once; everything else at the next start.
     if (const auto rigs = GuardedXmlReader::parseText (appSettings.userSettings->getValue ("rig_setup")))
-        Globals::getInstance().getRigManager().restoreFromXml (*rigs);
+        services.globals.getRigManager().restoreFromXml (*rigs);
 
     OptionsPageLook::showInfo ("Imported!", "Please restart Vuxstage for changes to take effect!");
     closeDialog();
@@ -306,17 +306,12 @@ void OptionsAdvanced::closeDialog()
 
 void OptionsAdvanced::createSetlistFromRackspaces()
 {
-    auto* setlists = SetlistManager::getInstance();
-    auto* show = RackSpaceManager::getInstance();
+    auto& show = services.show;
+    auto* setlist = services.setlists.createSetlist ("New setlist");
 
-    if (setlists == nullptr || show == nullptr)
-        return;
-
-    auto* setlist = setlists->createSetlist ("New setlist");
-
-    for (int index = 0; index < show->getNumRackSpaces(); ++index)
+    for (int index = 0; index < show.getNumRackSpaces(); ++index)
     {
-        auto* rackspace = show->getRackSpace (index);
+        auto* rackspace = show.getRackSpace (index);
 
         if (rackspace == nullptr || setlist == nullptr)
             continue;
@@ -334,7 +329,7 @@ void OptionsAdvanced::createSetlistFromRackspaces()
         song->removeCurrentPart();
     }
 
-    Globals::getInstance().switchToSetlistViewAsynchronously (-1);
+    services.globals.switchToSetlistViewAsynchronously (-1);
     closeDialog();
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 namespace vux
 {
+
+class MainWindow;
 
 /** The "Advanced" page: multi-instance support, predictive loading and how many
     rackspaces it keeps loaded, the graphics engine, the export and import of the whole
@@ -23,7 +27,7 @@ class OptionsAdvanced : public juce::Component,
 public:
     static constexpr const char* fileFilter = "*.vxsettings";
 
-    OptionsAdvanced();
+    explicit OptionsAdvanced (const ProgramServices& services);
     ~OptionsAdvanced() override;
 
     void paint (juce::Graphics&) override;
@@ -53,6 +57,10 @@ public:
 
 private:
     void closeDialog();
+    juce::PropertiesFile& settings() const;
+    MainWindow* findMainWindow() const;
+
+    const ProgramServices services;
 
     std::unique_ptr<juce::ToggleButton> tglMultiInstance, tglDynamicLoading;
     std::unique_ptr<juce::Slider> sliderMaxDynamicRackspaces;

@@ -31,14 +31,6 @@ bool sameSetup (const juce::AudioDeviceManager::AudioDeviceSetup& a, const juce:
         && a.inputChannels == b.inputChannels && a.useDefaultInputChannels == b.useDefaultInputChannels
         && a.outputChannels == b.outputChannels && a.useDefaultOutputChannels == b.useDefaultOutputChannels;
 }
-
-MainPanel* findMainPanel()
-{
-    if (auto* window = dynamic_cast<MainWindow*> (Globals::getInstance().getMainWindow()))
-        return window->getMainPanel();
-
-    return nullptr;
-}
 } // namespace
 
 void OptionsAudio::PageDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
@@ -56,9 +48,10 @@ void OptionsAudio::addExtraDeviceType (DeviceTypeFactory factory)
 }
 
 //==============================================================================
-OptionsAudio::OptionsAudio()
+OptionsAudio::OptionsAudio (const ProgramServices& programServices)
+    : services (programServices)
 {
-    auto& globals = Globals::getInstance();
+    auto& globals = services.globals;
     initialDeviceState = globals.getAudioDeviceManager().createStateXml();
 
     globals.suspendAudio();
@@ -101,13 +94,21 @@ OptionsAudio::~OptionsAudio()
 {
     pageDeviceManager.removeChangeListener (this);
     pageDeviceManager.closeAudioDevice();
-    Globals::getInstance().resumeAudio();
+    services.globals.resumeAudio();
 
     applyButton.reset();
     initialDeviceState.reset();
     settingsPanel.reset();
     deviceTypeLabel.reset();
     deviceTypeBox.reset();
+}
+
+MainPanel* OptionsAudio::findMainPanel() const
+{
+    if (auto* window = dynamic_cast<MainWindow*> (services.globals.getMainWindow()))
+        return window->getMainPanel();
+
+    return nullptr;
 }
 
 //==============================================================================
@@ -234,17 +235,12 @@ bool OptionsAudio::applySettings()
     const auto newState = pageDeviceManager.createStateXml();
     pageDeviceManager.closeAudioDevice();
 
-    auto& globals = Globals::getInstance();
+    auto& globals = services.globals;
     auto& programDevice = globals.getAudioDeviceManager();
     const auto previousState = programDevice.createStateXml();
-    auto* show = RackSpaceManager::getInstance();
-    std::unique_ptr<juce::XmlElement> snapshot;
-
-    if (show != nullptr)
-    {
-        snapshot = show->createXml (false);
-        show->removeAllRackSpaces (true);
-    }
+    auto& show = services.show;
+    const auto snapshot = show.createXml (false);
+    show.removeAllRackSpaces (true);
 
     // The tuner and the channel strips hang on the device; they are made again below.
     TunerView::deleteInstance();
@@ -260,13 +256,10 @@ bool OptionsAudio::applySettings()
 
     globals.adoptAudioDeviceSetup();
 
-    if (show != nullptr)
-    {
-        show->recreateBackgroundRackspace();
+    show.recreateBackgroundRackspace();
 
-        if (snapshot != nullptr)
-            rebuildShow (*snapshot);
-    }
+    if (snapshot != nullptr)
+        rebuildShow (show, *snapshot);
 
     if (panel != nullptr)
     {
@@ -277,11 +270,9 @@ bool OptionsAudio::applySettings()
     return true;
 }
 
-juce::File OptionsAudio::rebuildShow (const juce::XmlElement& snapshot)
+juce::File OptionsAudio::rebuildShow (RackSpaceManager& show, const juce::XmlElement& snapshot)
 {
-    auto* show = RackSpaceManager::getInstance();
-    const auto result = show != nullptr ? show->restoreFromXml (snapshot, true)
-                                        : juce::Result::fail ("there is no show to rebuild");
+    const auto result = show.restoreFromXml (snapshot, true);
 
     if (result.wasOk())
         return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
 #include "ui/options/AudioDeviceSettingsPanel.h"
 
 #include <functional>
@@ -7,6 +8,8 @@
 
 namespace vux
 {
+
+class MainPanel;
 
 /** The "Audio" page: the audio device type, devices, channels, sample rate and buffer size.
 
@@ -21,7 +24,7 @@ class OptionsAudio : public juce::Component,
                      public juce::Button::Listener
 {
 public:
-    OptionsAudio();
+    explicit OptionsAudio (const ProgramServices& services);
     ~OptionsAudio() override;
 
     void paint (juce::Graphics&) override;
@@ -46,7 +49,7 @@ public:
 
     /** Rebuilds the show from a snapshot; when that fails the snapshot is written to a
         recovery file in the settings folder, the user is told, and the file is returned. */
-    static juce::File rebuildShow (const juce::XmlElement& snapshot);
+    static juce::File rebuildShow (RackSpaceManager& show, const juce::XmlElement& snapshot);
 
     int getRowHeight() const noexcept                          { return rowHeight; }
     juce::AudioDeviceManager& getPageDeviceManager() noexcept  { return pageDeviceManager; }
@@ -66,6 +69,9 @@ private:
         void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
     };
 
+    MainPanel* findMainPanel() const;
+
+    const ProgramServices services;
     PageDeviceManager pageDeviceManager;
     std::unique_ptr<juce::ComboBox> deviceTypeBox;
     std::unique_ptr<juce::Label> deviceTypeLabel;

@@ -63,10 +63,14 @@ juce::Colour getTabColour (int pageIndex)
 } // namespace
 
 //==============================================================================
-OptionsDialog::OptionsDialog() : OptionsDialog (PageFactory (&OptionsDialog::createPage)) {}
+OptionsDialog::OptionsDialog (const ProgramServices& programServices)
+    : OptionsDialog (programServices, [programServices] (int pageIndex) { return createPage (programServices, pageIndex); })
+{
+}
 
-OptionsDialog::OptionsDialog (const PageFactory& makePage)
-    : importCountAtOpen (AppSettings::getInstance().getSettingsImportCount())
+OptionsDialog::OptionsDialog (const ProgramServices& programServices, const PageFactory& makePage)
+    : services (programServices),
+      importCountAtOpen (services.settings.getSettingsImportCount())
 {
     // The audio device watcher leaves device changes alone while a dialog with this name is open.
     setName ("OptionsDialog");
@@ -92,10 +96,10 @@ OptionsDialog::~OptionsDialog()
     // The Audio page goes first: it gives the audio device back before its state is stored.
     tabbedComponent->removeTab (audioPage);
 
-    if (AppSettings::getInstance().getSettingsImportCount() == importCountAtOpen)
+    if (services.settings.getSettingsImportCount() == importCountAtOpen)
     {
-        auto& settings = *AppSettings::getInstance().userSettings;
-        const auto state = Globals::getInstance().getAudioDeviceManager().createStateXml();
+        auto& settings = *services.settings.userSettings;
+        const auto state = services.globals.getAudioDeviceManager().createStateXml();
         settings.setValue ("audioDeviceState", state != nullptr ? state->toString (juce::XmlElement::TextFormat().singleLine()) : juce::String());
         settings.saveIfNeeded();
     }
@@ -105,7 +109,7 @@ OptionsDialog::~OptionsDialog()
     pnlButtons.reset();
     tabbedComponent.reset();
 
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_RACK_SPACE_CHANGED);
+    services.globals.getActionBroadcaster().sendActionMessage (MSG_RACK_SPACE_CHANGED);
 
     for (auto& button : buttons)
         button.reset();
@@ -195,13 +199,13 @@ const char* OptionsDialog::getTabName (int pageIndex)
 }
 
 //==============================================================================
-void OptionsDialog::showDialog (juce::Component* componentToCentreAround, int tabIndex)
+void OptionsDialog::showDialog (const ProgramServices& services, juce::Component* componentToCentreAround, int tabIndex)
 {
     // Only one can be open, and never over an alert.
     if (isModalDialogOpen())
         return;
 
-    OptionsDialog dialog;
+    OptionsDialog dialog (services);
     dialog.setSize (dialog.getWidth(), 650);
     dialog.showPage (tabIndex);
 
@@ -217,19 +221,19 @@ void OptionsDialog::showDialog (juce::Component* componentToCentreAround, int ta
 }
 
 //==============================================================================
-std::unique_ptr<juce::Component> OptionsDialog::createPage (int pageIndex)
+std::unique_ptr<juce::Component> OptionsDialog::createPage (const ProgramServices& services, int pageIndex)
 {
     switch (pageIndex)
     {
-        case generalPage:     return std::make_unique<OptionsGeneral>();
-        case audioPage:       return std::make_unique<OptionsAudio>();
-        case oscPage:         return std::make_unique<OptionsOSC>();
-        case globalMidiPage:  return std::make_unique<OptionsMIDIMappings>();
-        case recordingPage:   return std::make_unique<OptionsRecording> (true);
-        case setlistPage:     return std::make_unique<OptionsSetlist>();
-        case advancedPage:    return std::make_unique<OptionsAdvanced>();
-        case midiPortsPage:   return std::make_unique<OptionsMidiPortManager>();
-        case scriptingPage:   return std::make_unique<OptionsScripting>();
+        case generalPage:     return std::make_unique<OptionsGeneral> (services);
+        case audioPage:       return std::make_unique<OptionsAudio> (services);
+        case oscPage:         return std::make_unique<OptionsOSC> (services);
+        case globalMidiPage:  return std::make_unique<OptionsMIDIMappings> (services);
+        case recordingPage:   return std::make_unique<OptionsRecording> (services, true);
+        case setlistPage:     return std::make_unique<OptionsSetlist> (services);
+        case advancedPage:    return std::make_unique<OptionsAdvanced> (services);
+        case midiPortsPage:   return std::make_unique<OptionsMidiPortManager> (services);
+        case scriptingPage:   return std::make_unique<OptionsScripting> (services.settings);
         default:              return std::make_unique<juce::Component>();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -40,11 +42,11 @@ public:
     /** Makes the page of that index. */
     using PageFactory = std::function<std::unique_ptr<juce::Component> (int pageIndex)>;
 
-    /** The dialog with the program's own pages. */
-    OptionsDialog();
+    /** The dialog with the program's own pages, each handed the services. */
+    explicit OptionsDialog (const ProgramServices& services);
 
     /** The dialog with pages made by the factory (tests watch pages come and go with it). */
-    explicit OptionsDialog (const PageFactory& makePage);
+    OptionsDialog (const ProgramServices& services, const PageFactory& makePage);
 
     /** Closes: see the class comment for the order. */
     ~OptionsDialog() override;
@@ -69,15 +71,18 @@ public:
         component and showing that page (page 0 with no button lit for an index outside
         0..8), and returns once it has closed and every page has stored its settings.
         While a modal component other than a text label is open it returns at once. */
-    static void showDialog (juce::Component* componentToCentreAround, int tabIndex);
+    static void showDialog (const ProgramServices& services, juce::Component* componentToCentreAround, int tabIndex);
 
-    /** The program's page of that index; an empty component for an unknown index. */
-    static std::unique_ptr<juce::Component> createPage (int pageIndex);
+    /** The program's page of that index, handed the services; an empty component for an
+        unknown index. */
+    static std::unique_ptr<juce::Component> createPage (const ProgramServices& services, int pageIndex);
 
     /** The name of the page's tab ("General", "Vux Recording", ...). */
     static const char* getTabName (int pageIndex);
 
 private:
+    const ProgramServices services;
+
     // Settings imported while the dialog was open stay as imported: nothing shown here is
     // written over them on close.
     const int importCountAtOpen;

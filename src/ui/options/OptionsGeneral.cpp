@@ -22,24 +22,14 @@ namespace
 constexpr int defaultMaxChannels = 32;
 constexpr int defaultMetronomeVolume = 70;
 
-juce::PropertiesFile& settings()
-{
-    return *AppSettings::getInstance().userSettings;
-}
-
-BackgroundRackspace* getBackgroundRackspace()
-{
-    auto* manager = RackSpaceManager::getInstance();
-    return manager != nullptr ? manager->getBackgroundRackspace() : nullptr;
-}
-
 /** Red brightened the way the class library brightens by 0.4: a missing sound file. */
 const juce::Colour missingFileColour (0xffff4848);
 } // namespace
 
 //==============================================================================
-OptionsGeneral::OptionsGeneral()
-    : importCountAtOpen (AppSettings::getInstance().getSettingsImportCount())
+OptionsGeneral::OptionsGeneral (const ProgramServices& programServices)
+    : services (programServices),
+      importCountAtOpen (services.settings.getSettingsImportCount())
 {
     createControls();
     loadSettings();
@@ -50,14 +40,19 @@ OptionsGeneral::OptionsGeneral()
 
 OptionsGeneral::~OptionsGeneral()
 {
-    if (AppSettings::getInstance().getSettingsImportCount() == importCountAtOpen)
+    if (services.settings.getSettingsImportCount() == importCountAtOpen)
         storeSettings();
 }
 
-template <typename ComponentType>
-ComponentType& OptionsGeneral::add (std::unique_ptr<ComponentType>& member, ComponentType* created, const juce::String& tooltip)
+juce::PropertiesFile& OptionsGeneral::settings() const
 {
-    member.reset (created);
+    return *services.settings.userSettings;
+}
+
+template <typename ComponentType>
+ComponentType& OptionsGeneral::add (std::unique_ptr<ComponentType>& member, std::unique_ptr<ComponentType> created, const juce::String& tooltip)
+{
+    member = std::move (created);
     addAndMakeVisible (*member);
 
     if constexpr (std::is_base_of_v<juce::SettableTooltipClient, ComponentType>)
@@ -80,17 +75,17 @@ void OptionsGeneral::createControls()
 
     const auto toggle = [] (const char* name, const char* text)
     {
-        auto* created = new Toggle (text);
+        auto created = std::make_unique<Toggle> (text);
         created->setName (name);
         return created;
     };
     const auto button = [] (const char* name, const char* text)
     {
-        auto* created = new Button (text);
+        auto created = std::make_unique<Button> (text);
         created->setName (name);
         return created;
     };
-    const auto label = [] (const char* name, const char* text) { return new juce::Label (name, text); };
+    const auto label = [] (const char* name, const char* text) { return std::make_unique<juce::Label> (name, text); };
 
     add (chkScanOnStartup, toggle ("chkScanOnStartup", "Scan for new/changed plugins on startup"), "Scan for new or changed plugins on startup").setBounds (8, 8, 288, 24);
     add (chkAutoLoadLastVUX, toggle ("chkAutoLoadLastVUX", "Load last VUX file on startup"), "Auto-load last VUX file").setBounds (8, 40, 216, 24);
@@ -98,7 +93,7 @@ void OptionsGeneral::createControls()
     add (btnCheckForUpdates, button ("btnCheckForUpdates", "Check Now")).setBounds (256, 72, 104, 24);
     add (chkShowPluginInfoOnMouseOver, toggle ("chkShowPluginInfoOnMouseOver", "Show plugin information when mouse is over the plugin block"),
          "Show plugin information when mouse is over the plugin").setBounds (8, 104, 416, 24);
-    add (sliderMaxChannels, new juce::Slider ("sliderMaxChannels")).setBounds (352, 136, 111, 24);
+    add (sliderMaxChannels, std::make_unique<juce::Slider> ("sliderMaxChannels")).setBounds (352, 136, 111, 24);
     add (lblMaxChannels, label ("new label", "Maximum number of channels to display in blocks")).setBounds (24, 136, 328, 24);
     add (tglKeepPluginsOnTop, toggle ("tglKeepPluginsOnTop", "Keep plugin windows on top"),
          "When enabled - plugin windows will stay on top of other windows").setBounds (280, 168, 216, 24);
@@ -108,7 +103,7 @@ void OptionsGeneral::createControls()
          "Show widget group labels all the time, not just while in edit mode").setBounds (8, 200, 280, 24);
     add (chkAutoSwitchRackspace, toggle ("chkAutoSwitchRackspace", "Switch to last active rackspace"),
          "After loading a vux, switch to the rackspace that was last in use. If unchecked, switch to the first rackspace.").setBounds (240, 40, 216, 24);
-    add (grpMetronome, new juce::GroupComponent ("new group", "Metronome settings"));
+    add (grpMetronome, std::make_unique<juce::GroupComponent> ("new group", "Metronome settings"));
     add (tglMetronome, toggle ("tglMetronome", "On/Off"), "Metronome on/off").setBounds (24, 328, 100, 24);
     add (lblBeat, label ("new label", "Beat:")).setBounds (24, 360, 48, 16);
     add (lblAccent, label ("new label", "Accent:")).setBounds (24, 384, 56, 16);
@@ -117,15 +112,15 @@ void OptionsGeneral::createControls()
     add (btnLoadBeatSound, button ("btnLoadBeatSound", "..."), "Click to load a custom sound for normal metronome beat");
     add (btnLoadAccentSound, button ("btnLoadAccentSound", "..."), "Click to load a custom sound for accented metronome beat");
     add (btnResetMetronomeNormalSound, button ("btnResetMetronomeNormalSound", "Default"), "Click to reset metronome sound to default");
-    add (sliderMetronomeVolume, new juce::Slider ("sliderMetronomeVolume"), "Adjust metronome volume");
+    add (sliderMetronomeVolume, std::make_unique<juce::Slider> ("sliderMetronomeVolume"), "Adjust metronome volume");
     add (lblVolume, label ("new label", "Volume:")).setBounds (144, 328, 64, 24);
     add (lblOutputs, label ("new label", "Outputs to use for metronome playback")).setJustificationType (juce::Justification::centred);
     add (btnResetMetronomeAccentSound, button ("btnResetMetronomeAccentSound", "Default"), "Click to reset metronome sound to default");
-    add (pnlMetronomeChannels, new ChannelSelectorListBox (Globals::getInstance().getAudioDeviceManager()));
+    add (pnlMetronomeChannels, std::make_unique<ChannelSelectorListBox> (services));
     pnlMetronomeChannels->setName ("pnlMetronomeChannels");
     add (tglUseLinkToStartStop, toggle ("tglUseLinkToStartStop", "Sync Start/Stop with Ableton Link"),
          "Check this box to enable start/stop sync via Ableton Link").setBounds (8, 232, 496, 24);
-    add (sliderMasterVolumeOnStartup, new juce::Slider ("sliderMasterVolumeOnStartup"), "Master trim value on VX startup.").setBounds (192, 264, 272, 24);
+    add (sliderMasterVolumeOnStartup, std::make_unique<juce::Slider> ("sliderMasterVolumeOnStartup"), "Master trim value on VX startup.").setBounds (192, 264, 272, 24);
     add (lblMasterTrim, label ("new label", "Master trim level on startup:")).setBounds (8, 264, 184, 24);
     add (lblMasterVolumeOnStartup, label ("lblMasterVolumeOnStartup", "0dB")).setBounds (472, 264, 64, 24);
 
@@ -152,7 +147,7 @@ void OptionsGeneral::createSliders()
 
 void OptionsGeneral::loadSettings()
 {
-    const auto& appSettings = AppSettings::getInstance();
+    const auto& appSettings = services.settings;
     const auto& s = settings();
     const auto branded = appSettings.brandingLoaded;
     const auto set = [] (juce::ToggleButton& toggle, bool on) { toggle.setToggleState (on, juce::dontSendNotification); };
@@ -191,10 +186,10 @@ void OptionsGeneral::loadSettings()
 
 void OptionsGeneral::applyBrandingAndInstance()
 {
-    const auto& appSettings = AppSettings::getInstance();
+    const auto& appSettings = services.settings;
 
     // Only the default instance checks for updates.
-    if (! Globals::getInstance().isDefaultInstance())
+    if (! services.globals.isDefaultInstance())
     {
         chkAutoUpdate->setVisible (false);
         btnCheckForUpdates->setVisible (false);
@@ -289,7 +284,7 @@ void OptionsGeneral::sliderValueChanged (juce::Slider* slider)
     {
         settings().setValue ("maxChannelsDisplay", juce::jmax (2, (int) slider->getValue()));
         settings().saveIfNeeded();
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_RACK_SPACE_CHANGED);
+        services.globals.getActionBroadcaster().sendActionMessage (MSG_RACK_SPACE_CHANGED);
         openValueBox (*slider);
     }
     else if (slider == sliderMetronomeVolume.get())
@@ -336,7 +331,7 @@ void OptionsGeneral::storeSettings()
     store ("switchToLastRackspace", chkAutoSwitchRackspace->getToggleState());
 
     if (chkAutoUpdate->isEnabled())
-        AppSettings::getInstance().setAutoUpdate (chkAutoUpdate->getToggleState());
+        services.settings.setAutoUpdate (chkAutoUpdate->getToggleState());
 
     store ("showPluginInfoOnMouseOver", chkShowPluginInfoOnMouseOver->getToggleState());
     store ("keepPluginWinOnTop", tglKeepPluginsOnTop->getToggleState());
@@ -349,7 +344,7 @@ void OptionsGeneral::storeSettings()
         return label.getText() == builtInSoundText ? juce::String() : label.getText();
     };
 
-    if (auto* background = getBackgroundRackspace())
+    if (auto* background = services.show.getBackgroundRackspace())
     {
         background->selectMetronomeBeatFile (soundPath (*lblBeatSound));
         s.saveIfNeeded();
@@ -357,22 +352,17 @@ void OptionsGeneral::storeSettings()
         s.saveIfNeeded();
     }
 
-    if (auto* manager = RackSpaceManager::getInstance())
-    {
-        manager->setMetronomeActive (tglMetronome->getToggleState());
-        s.saveIfNeeded();
-    }
+    services.show.setMetronomeActive (tglMetronome->getToggleState());
+    s.saveIfNeeded();
 
-    if (auto* background = getBackgroundRackspace())
+    if (auto* background = services.show.getBackgroundRackspace())
     {
         background->setMetronomeVolume ((int) sliderMetronomeVolume->getValue());
         s.saveIfNeeded();
     }
 
     store ("syncStartStopLink", tglUseLinkToStartStop->getToggleState());
-
-    if (auto* manager = RackSpaceManager::getInstance())
-        manager->getPlayHead().setLinkStartStopSync (tglUseLinkToStartStop->getToggleState());
+    services.show.getPlayHead().setLinkStartStopSync (tglUseLinkToStartStop->getToggleState());
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -22,7 +24,7 @@ class OptionsGeneral : public juce::Component,
 public:
     class ChannelSelectorListBox;
 
-    OptionsGeneral();
+    explicit OptionsGeneral (const ProgramServices& services);
 
     /** Writes every setting the page keeps until closing, changed or not. */
     ~OptionsGeneral() override;
@@ -39,6 +41,8 @@ public:
     static constexpr const char* builtInSoundText = "Vuxstage built in sound";
 
 private:
+    const ProgramServices services;
+
     // Settings imported while the dialog was open stay as imported: nothing shown here is
     // written over them on close.
     const int importCountAtOpen;
@@ -50,8 +54,10 @@ private:
         const juce::String& tooltip;
     };
 
+    juce::PropertiesFile& settings() const;
+
     template <typename ComponentType>
-    ComponentType& add (std::unique_ptr<ComponentType>& member, ComponentType* created, const juce::String& tooltip = {});
+    ComponentType& add (std::unique_ptr<ComponentType>& member, std::unique_ptr<ComponentType> created, const juce::String& tooltip = {});
     void createControls();
     void createSliders();
     void loadSettings();

@@ -62,15 +62,11 @@ int rowY (int mappingIndex)
 
     return 0;
 }
-
-MIDIControlListener& listener()
-{
-    return Globals::getInstance().getMidiControlListener();
-}
 } // namespace
 
 //==============================================================================
-OptionsMIDIAssignmentList::OptionsMIDIAssignmentList()
+OptionsMIDIAssignmentList::OptionsMIDIAssignmentList (const ProgramServices& programServices)
+    : services (programServices)
 {
     for (const auto& row : rowLayouts)
         addRow (row.mappingIndex, row.name, row.tooltip, row.assignment, row.learn,
@@ -95,11 +91,16 @@ OptionsMIDIAssignmentList::OptionsMIDIAssignmentList()
 
 OptionsMIDIAssignmentList::~OptionsMIDIAssignmentList() = default;
 
+MIDIControlListener& OptionsMIDIAssignmentList::listener() const
+{
+    return services.globals.getMidiControlListener();
+}
+
 OptionsMIDIAssignmentList::Row& OptionsMIDIAssignmentList::addRow (int mappingIndex, const juce::String& nameText,
                                                                    const juce::String& tooltip, const juce::String& assignmentName,
                                                                    const juce::String& learnName, const juce::String& momentaryName)
 {
-    auto& row = *rows.add (new Row());
+    auto& row = *rows.add (std::make_unique<Row>());
     row.mappingIndex = mappingIndex;
 
     row.name = std::make_unique<juce::Label> ("new label", nameText);
@@ -231,13 +232,13 @@ void OptionsMIDIAssignmentList::momentaryClicked (const Row& row)
     if (auto* mapping = listener().getGlobalListener (row.mappingIndex))
     {
         mapping->setMomentary (row.momentary->getToggleState());
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_GLOBAL_MIDI_CALLBACK_CHANGED);
+        services.globals.getActionBroadcaster().sendActionMessage (MSG_GLOBAL_MIDI_CALLBACK_CHANGED);
     }
 }
 
 void OptionsMIDIAssignmentList::variationSwitchingOnlyClicked()
 {
-    auto& appSettings = AppSettings::getInstance();
+    auto& appSettings = services.settings;
     const auto restrict = tglVariationSwitchingOnly->getToggleState();
     const juce::ScopedLock sl (appSettings.userSettings->getLock());
     appSettings.restrictMoveToVariations = restrict;

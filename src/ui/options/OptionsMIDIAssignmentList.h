@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 namespace vux
 {
+
+class MIDIControlListener;
 
 /** The ten fixed global MIDI commands (move down and up, direct access, previous and next
     rackspace, tuner, tap tempo, play/stop, panic, master fader), each with its assignment,
@@ -32,7 +36,7 @@ public:
     static constexpr int numRows = 10;
     static constexpr const char* notAssignedText = "(not assigned yet)";
 
-    OptionsMIDIAssignmentList();
+    explicit OptionsMIDIAssignmentList (const ProgramServices& services);
     ~OptionsMIDIAssignmentList() override;
 
     void paint (juce::Graphics&) override;
@@ -55,11 +59,13 @@ public:
     static void showDuplicateAssignmentWarning();
 
 private:
+    MIDIControlListener& listener() const;
     Row& addRow (int mappingIndex, const juce::String& nameText, const juce::String& tooltip,
                  const juce::String& assignmentName, const juce::String& learnName, const juce::String& momentaryName);
     void momentaryClicked (const Row& row);
     void variationSwitchingOnlyClicked();
 
+    const ProgramServices services;
     juce::OwnedArray<Row> rows;
     std::unique_ptr<juce::ToggleButton> tglVariationSwitchingOnly;
     std::unique_ptr<juce::Label> lblCCOnly;

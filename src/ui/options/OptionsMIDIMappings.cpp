@@ -18,16 +18,6 @@ namespace
 {
 enum DeviceMode { anyDevice = 1, selectedDevices = 2 };
 
-juce::PropertiesFile& settings()
-{
-    return *AppSettings::getInstance().userSettings;
-}
-
-MIDIControlListener::ProgramChangeSettings& programChanges()
-{
-    return Globals::getInstance().getMidiControlListener().getProgramChangeSettings();
-}
-
 std::unique_ptr<juce::Slider> makeNumberSlider (const juce::String& name, double minimum, double maximum, const juce::String& tooltip)
 {
     auto slider = std::make_unique<juce::Slider> (name);
@@ -40,8 +30,9 @@ std::unique_ptr<juce::Slider> makeNumberSlider (const juce::String& name, double
 } // namespace
 
 //==============================================================================
-OptionsMIDIMappings::OptionsMIDIMappings()
-    : importCountAtOpen (AppSettings::getInstance().getSettingsImportCount())
+OptionsMIDIMappings::OptionsMIDIMappings (const ProgramServices& programServices)
+    : services (programServices),
+      importCountAtOpen (services.settings.getSettingsImportCount())
 {
     lblTitle = std::make_unique<juce::Label> ("new label", "Global MIDI Assignments");
     OptionsPageStyle::styleLabel (*lblTitle, juce::Justification::centred);
@@ -49,8 +40,9 @@ OptionsMIDIMappings::OptionsMIDIMappings()
 
     viewport = std::make_unique<juce::Viewport> ("viewport");
     viewport->setScrollBarsShown (true, false);
-    assignmentList = new OptionsMIDIAssignmentList();
-    viewport->setViewedComponent (assignmentList, true);
+    auto list = std::make_unique<OptionsMIDIAssignmentList> (services);
+    assignmentList = list.get();
+    viewport->setViewedComponent (list.release(), true);
     addAndMakeVisible (viewport.get());
 
     btnClearMIDIAssignments = std::make_unique<juce::TextButton> ("btnClearMIDIAssignments");
@@ -68,7 +60,7 @@ OptionsMIDIMappings::OptionsMIDIMappings()
     addAndMakeVisible (cbProgramChangeDeviceMode.get());
     cbProgramChangeDeviceMode->addListener (this);
 
-    lbMidiInputDeviceSelector = std::make_unique<MidiSelectorListBox> (*this, true);
+    lbMidiInputDeviceSelector = std::make_unique<MidiSelectorListBox> (services.midiDevices, *this, true);
     lbMidiInputDeviceSelector->setName ("lbMidiInputDeviceSelector");
     addAndMakeVisible (lbMidiInputDeviceSelector.get());
 
@@ -101,14 +93,14 @@ OptionsMIDIMappings::OptionsMIDIMappings()
     cbProgramChangeDeviceMode->setSelectedId (anyDevice, juce::sendNotificationAsync);
     lbMidiInputDeviceSelector->setEnabled (false);
 
-    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    services.globals.getActionBroadcaster().addActionListener (this);
     updateFromSettings();
 }
 
 OptionsMIDIMappings::~OptionsMIDIMappings()
 {
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
-    auto& midi = Globals::getInstance().getMidiControlListener();
+    services.globals.getActionBroadcaster().removeActionListener (this);
+    auto& midi = services.globals.getMidiControlListener();
 
     // Closing the dialog ends a running learn; what it learned is checked like any other.
     if (midi.isLearning() && ! midi.finishLearning())
@@ -116,11 +108,16 @@ OptionsMIDIMappings::~OptionsMIDIMappings()
 
     // Changes still waiting for their save are saved now, unless settings were imported
     // meanwhile: they stay as imported.
-    if (isUpdatePending() && AppSettings::getInstance().getSettingsImportCount() == importCountAtOpen)
+    if (isUpdatePending() && services.settings.getSettingsImportCount() == importCountAtOpen)
     {
         cancelPendingUpdate();
-        AppSettings::getInstance().saveAllGlobalMIDIMappings();
+        services.settings.saveAllGlobalMIDIMappings();
     }
+}
+
+juce::PropertiesFile& OptionsMIDIMappings::settings() const
+{
+    return *services.settings.userSettings;
 }
 
 //==============================================================================
@@ -183,7 +180,7 @@ void OptionsMIDIMappings::updateFromSettings()
     sbProgramBankNumber->setValue (user.getIntValue ("ProgramBankNumber", 0), juce::dontSendNotification);
     sbSpecificPCMIDIChannelNumber->setValue (user.getIntValue ("SpecificPCMIDIChannelNumber", 0), juce::dontSendNotification);
 
-    if (Globals::getInstance().isAcceptingAnyPCMessages())
+    if (services.globals.isAcceptingAnyPCMessages())
         cbProgramChangeDeviceMode->setSelectedId (anyDevice, juce::sendNotificationAsync);
     else
         cbProgramChangeDeviceMode->setSelectedId (selectedDevices, juce::sendNotification);
@@ -193,7 +190,7 @@ void OptionsMIDIMappings::updateFromSettings()
 
 void OptionsMIDIMappings::updateGlobalMappingRow (juce::Label& label, juce::ToggleButton* momentary, int mappingIndex)
 {
-    const auto* mapping = Globals::getInstance().getMidiControlListener().getGlobalListener (mappingIndex);
+    const auto* mapping = services.globals.getMidiControlListener().getGlobalListener (mappingIndex);
 
     if (mapping == nullptr)
         return;
@@ -218,23 +215,23 @@ void OptionsMIDIMappings::actionListenerCallback (const juce::String& message)
 
 void OptionsMIDIMappings::handleAsyncUpdate()
 {
-    if (AppSettings::getInstance().getSettingsImportCount() != importCountAtOpen)
+    if (services.settings.getSettingsImportCount() != importCountAtOpen)
         return;
 
-    AppSettings::getInstance().saveAllGlobalMIDIMappings();
+    services.settings.saveAllGlobalMIDIMappings();
 }
 
 //==============================================================================
 void OptionsMIDIMappings::storeFlag (const juce::String& key, bool value)
 {
     settings().setValue (key, value);
-    AppSettings::getInstance().saveIfNeeded();
+    services.settings.saveIfNeeded();
 }
 
 void OptionsMIDIMappings::buttonClicked (juce::Button* button)
 {
     const auto on = button->getToggleState();
-    auto& pc = programChanges();
+    auto& pc = services.globals.getMidiControlListener().getProgramChangeSettings();
 
     if (button == tglPassUnusedPCMessages.get())
     {
@@ -247,7 +244,7 @@ void OptionsMIDIMappings::buttonClicked (juce::Button* button)
     else if (button == tglStartPCAtZero.get())
     {
         storeFlag ("zeroBasedPC", on);
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_RACKSPACE_LOAD_STATE_CHANGED);
+        services.globals.getActionBroadcaster().sendActionMessage (MSG_RACKSPACE_LOAD_STATE_CHANGED);
     }
     else if (button == cbIgnoreBankSwitching.get())
     {
@@ -263,7 +260,7 @@ void OptionsMIDIMappings::buttonClicked (juce::Button* button)
 
 void OptionsMIDIMappings::clearFixedAssignments()
 {
-    auto& midi = Globals::getInstance().getMidiControlListener();
+    auto& midi = services.globals.getMidiControlListener();
 
     for (int index = 0; index < OptionsMIDIAssignmentList::numRows; ++index)
         if (auto* mapping = midi.getGlobalListener (index))
@@ -276,7 +273,7 @@ void OptionsMIDIMappings::comboBoxChanged (juce::ComboBox* box)
         return;
 
     const auto index = box->getSelectedItemIndex();
-    AppSettings::getInstance().setAcceptAnyPCMessages (index == 0);
+    services.settings.setAcceptAnyPCMessages (index == 0);
     lbMidiInputDeviceSelector->setEnabled (index > 0);
     lbMidiInputDeviceSelector->repaint();
 }
@@ -284,25 +281,21 @@ void OptionsMIDIMappings::comboBoxChanged (juce::ComboBox* box)
 void OptionsMIDIMappings::sliderValueChanged (juce::Slider* slider)
 {
     const auto value = juce::roundToInt (slider->getValue());
+    auto& programChanges = services.globals.getMidiControlListener().getProgramChangeSettings();
 
     if (slider == sbProgramBankNumber.get())
     {
         settings().setValue ("ProgramBankNumber", value);
-        programChanges().programBank = value;
-
-        if (auto* manager = RackSpaceManager::getInstance())
-        {
-            manager->setBankMSB ((value >> 7) & 127);
-            manager->setBankLSB (value & 127);
-        }
-
-        AppSettings::getInstance().saveIfNeeded();
+        programChanges.programBank = value;
+        services.show.setBankMSB ((value >> 7) & 127);
+        services.show.setBankLSB (value & 127);
+        services.settings.saveIfNeeded();
     }
     else if (slider == sbSpecificPCMIDIChannelNumber.get())
     {
         settings().setValue ("SpecificPCMIDIChannelNumber", value);
-        programChanges().specificChannel = value;
-        AppSettings::getInstance().saveIfNeeded();
+        programChanges.specificChannel = value;
+        services.settings.saveIfNeeded();
     }
 
     OptionsPageLook::openValueBoxAfterKeyChange (*slider);
@@ -311,21 +304,21 @@ void OptionsMIDIMappings::sliderValueChanged (juce::Slider* slider)
 //==============================================================================
 bool OptionsMIDIMappings::isDeviceSelected (const juce::String& deviceName, bool)
 {
-    auto& globals = Globals::getInstance();
+    auto& globals = services.globals;
     const juce::ScopedLock sl (globals.getMidiCallbackLock());
     return globals.isAcceptingAnyPCMessages() || globals.getAllowedPCDevices().contains (deviceName);
 }
 
 void OptionsMIDIMappings::toggleDeviceSelection (const juce::String& deviceName, bool isInput)
 {
-    auto& devices = Globals::getInstance().getAudioDeviceManager();
+    auto& devices = services.globals.getAudioDeviceManager();
 
     if (isDeviceSelected (deviceName, isInput))
         devices.removeAllowedProgramChangeDevice (deviceName);
     else
         devices.addAllowedProgramChangeDevice (deviceName);
 
-    AppSettings::getInstance().saveAllowedPCDevices();
+    services.settings.saveAllowedPCDevices();
 }
 
 } // namespace vux

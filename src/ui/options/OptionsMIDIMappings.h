@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
 #include "ui/options/IMidiDeviceSelector.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,7 +29,7 @@ class OptionsMIDIMappings : public juce::Component,
                             private juce::AsyncUpdater
 {
 public:
-    OptionsMIDIMappings();
+    explicit OptionsMIDIMappings (const ProgramServices& services);
     ~OptionsMIDIMappings() override;
 
     void paint (juce::Graphics&) override;
@@ -52,11 +53,13 @@ public:
     juce::Component* findControl (const juce::String& name) const;
 
 private:
+    juce::PropertiesFile& settings() const;
     void handleAsyncUpdate() override;
     void updateGlobalMappingRow (juce::Label& label, juce::ToggleButton* momentary, int mappingIndex);
     void storeFlag (const juce::String& key, bool value);
     void clearFixedAssignments();
 
+    const ProgramServices services;
     std::unique_ptr<juce::Label> lblTitle;
     std::unique_ptr<juce::Viewport> viewport;
     OptionsMIDIAssignmentList* assignmentList = nullptr;   // owned by the viewport

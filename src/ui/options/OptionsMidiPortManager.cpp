@@ -6,7 +6,8 @@
 namespace vux
 {
 
-OptionsMidiPortManager::OptionsMidiPortManager()
+OptionsMidiPortManager::OptionsMidiPortManager (const ProgramServices& programServices)
+    : services (programServices)
 {
     addAndMakeVisible (lbMidiInputDeviceSelector);
     lbMidiInputDeviceSelector.setName ("lbMidiInputDeviceSelector");
@@ -42,14 +43,14 @@ void OptionsMidiPortManager::resized()
 
 bool OptionsMidiPortManager::isDeviceSelected (const juce::String& deviceName, bool isInput)
 {
-    auto& globals = Globals::getInstance();
+    const auto& globals = services.globals;
     const auto& disabled = isInput ? globals.getExcludedMidiInputs() : globals.getExcludedMidiOutputs();
     return ! disabled.contains (deviceName, false);
 }
 
 void OptionsMidiPortManager::toggleDeviceSelection (const juce::String& deviceName, bool isInput)
 {
-    auto& globals = Globals::getInstance();
+    auto& globals = services.globals;
 
     if (isDeviceSelected (deviceName, isInput))
         globals.excludeMidiDevice (deviceName, isInput);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
 #include "ui/options/IMidiDeviceSelector.h"
 #include "ui/options/MidiSelectorListBox.h"
 
@@ -14,7 +15,7 @@ class OptionsMidiPortManager : public juce::Component,
                                public IMidiDeviceSelector
 {
 public:
-    OptionsMidiPortManager();
+    explicit OptionsMidiPortManager (const ProgramServices& services);
     ~OptionsMidiPortManager() override;
 
     void paint (juce::Graphics& g) override;
@@ -30,9 +31,10 @@ public:
     MidiSelectorListBox& getOutputList() noexcept { return lbMidiOutputDeviceSelector; }
 
 private:
-    MidiSelectorListBox lbMidiInputDeviceSelector { *this, true };
+    const ProgramServices services;
+    MidiSelectorListBox lbMidiInputDeviceSelector { services.midiDevices, *this, true };
     juce::Label lblMidiInputPorts { "new label", "MIDI Input Ports" };
-    MidiSelectorListBox lbMidiOutputDeviceSelector { *this, false };
+    MidiSelectorListBox lbMidiOutputDeviceSelector { services.midiDevices, *this, false };
     juce::Label lblMidiOutputPorts { "new label", "MIDI Output Ports" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OptionsMidiPortManager)

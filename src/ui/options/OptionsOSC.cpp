@@ -31,8 +31,9 @@ bool isDottedQuad (const juce::String& text)
 }
 } // namespace
 
-OptionsOSC::OptionsOSC()
-    : importCountAtOpen (AppSettings::getInstance().getSettingsImportCount()),
+OptionsOSC::OptionsOSC (const ProgramServices& programServices)
+    : services (programServices),
+      importCountAtOpen (services.settings.getSettingsImportCount()),
       lnkLearnMore ("Learn more...", getHelpPage())
 {
     addToggle (chkOSCEnabled, "Enable OSC", "Enable OSC", { 8, 8, 152, 24 });
@@ -75,10 +76,10 @@ OptionsOSC::OptionsOSC()
 
 OptionsOSC::~OptionsOSC()
 {
-    if (AppSettings::getInstance().getSettingsImportCount() == importCountAtOpen)
+    if (services.settings.getSettingsImportCount() == importCountAtOpen)
         storeSettings();
 
-    OSCServer::getInstance().applySettings();
+    services.osc.applySettings();
 }
 
 void OptionsOSC::addLabel (juce::Label& label, const juce::String& text, juce::Rectangle<int> bounds)
@@ -116,7 +117,7 @@ void OptionsOSC::addToggle (juce::ToggleButton& toggle, const juce::String& text
 
 void OptionsOSC::loadSettings()
 {
-    const auto& settings = *AppSettings::getInstance().userSettings;
+    const auto& settings = *services.settings.userSettings;
     chkOSCEnabled.setToggleState (settings.getBoolValue ("OSCEnabled", false), juce::dontSendNotification);
     edtRemoteIP.setText (settings.getValue ("OSCRemoteClientIPAddress", defaultRemoteIP), false);
     edtRemoteClientPort.setText (juce::String (settings.getIntValue ("OSCRemoteClientListeningPort", defaultRemotePort)), false);
@@ -126,7 +127,7 @@ void OptionsOSC::loadSettings()
 
 void OptionsOSC::storeSettings()
 {
-    auto& appSettings = AppSettings::getInstance();
+    auto& appSettings = services.settings;
     auto& settings = *appSettings.userSettings;
     juce::StringArray refused;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vux
@@ -17,7 +19,7 @@ class OptionsOSC : public juce::Component,
                    public juce::Button::Listener
 {
 public:
-    OptionsOSC();
+    explicit OptionsOSC (const ProgramServices& services);
     ~OptionsOSC() override;
 
     void paint (juce::Graphics& g) override;
@@ -37,6 +39,8 @@ public:
     static juce::URL getHelpPage();
 
 private:
+    const ProgramServices services;
+
     // Settings imported while the dialog was open stay as imported: nothing shown here is
     // written over them on close.
     const int importCountAtOpen;

@@ -15,20 +15,13 @@ namespace
 {
 constexpr int bitDepths[] = { 8, 16, 24, 32 };
 
-juce::PropertiesFile& settings()
-{
-    return *AppSettings::getInstance().userSettings;
-}
-
 juce::String perUnit (double bytes, const char* unit)
 {
     return PlatformText::describeSize (bytes) + "/" + unit;
 }
 
-double openDeviceSampleRate()
+double openDeviceSampleRate (Globals& globals)
 {
-    auto& globals = Globals::getInstance();
-
     if (auto* device = globals.getAudioDeviceManager().getCurrentAudioDevice())
         if (device->getCurrentSampleRate() > 0.0)
             return device->getCurrentSampleRate();
@@ -39,9 +32,10 @@ double openDeviceSampleRate()
 } // namespace
 
 //==============================================================================
-OptionsRecording::OptionsRecording (bool isInOptionsDialog)
-    : inOptionsDialog (isInOptionsDialog),
-      sampleRate (openDeviceSampleRate())
+OptionsRecording::OptionsRecording (const ProgramServices& programServices, bool isInOptionsDialog)
+    : services (programServices),
+      inOptionsDialog (isInOptionsDialog),
+      sampleRate (openDeviceSampleRate (services.globals))
 {
     addLabel (lblRecordFolder, "lblRecordFolder", "<default>", { 8, 48, 448, 16 });
     lblRecordFolder->setTooltip ("Your recordings will be saved under this folder");
@@ -49,7 +43,7 @@ OptionsRecording::OptionsRecording (bool isInOptionsDialog)
     addLabel (lblFolderTitle, "new label", "Vux recording master folder:", { 8, 16, 480, 16 });
     addLabel (lblChannelsTitle, "new label", "Select input channels:", { 8, 104, 232, 16 });
 
-    lbxInputChannels = std::make_unique<RecordChannelSelector>();
+    lbxInputChannels = std::make_unique<RecordChannelSelector> (services);
     addAndMakeVisible (lbxInputChannels.get());
 
     addTextButton (btnSelectAll, "btnSelectAll", "Select all", "Select all channels");
@@ -95,7 +89,7 @@ OptionsRecording::OptionsRecording (bool isInOptionsDialog)
         box->addListener (this);
     }
 
-    lblRecordFolder->setText (AppSettings::getInstance().getRecordFolder(), juce::dontSendNotification);
+    lblRecordFolder->setText (services.settings.getRecordFolder(), juce::dontSendNotification);
     showStartTime (false);
     tglRecordMidi->setToggleState (settings().getBoolValue ("recordMIDI", false), juce::dontSendNotification);
 
@@ -127,6 +121,11 @@ OptionsRecording::OptionsRecording (bool isInOptionsDialog)
 }
 
 OptionsRecording::~OptionsRecording() = default;
+
+juce::PropertiesFile& OptionsRecording::settings() const
+{
+    return *services.settings.userSettings;
+}
 
 void OptionsRecording::addLabel (std::unique_ptr<juce::Label>& label, const juce::String& name, const juce::String& text,
                                  juce::Rectangle<int> bounds)
@@ -191,7 +190,7 @@ void OptionsRecording::buttonClicked (juce::Button* button)
     if (button == btnRootRecordFolder.get())
     {
         const auto folder = FileChoosers::chooseFolder ("Please select the root folder for your recordings...",
-                                                        juce::File (AppSettings::getInstance().getRecordFolder()));
+                                                        juce::File (services.settings.getRecordFolder()));
 
         if (folder != juce::File())
             chooseRecordFolder (folder);
@@ -207,7 +206,7 @@ void OptionsRecording::buttonClicked (juce::Button* button)
     else if (button == tglRecordMidi.get())
     {
         settings().setValue ("recordMIDI", tglRecordMidi->getToggleState());
-        AppSettings::getInstance().saveIfNeeded();
+        services.settings.saveIfNeeded();
         // MIDI alone is something to record: "Start" follows at once.
         updateSpaceEstimate();
     }
@@ -220,7 +219,7 @@ bool OptionsRecording::chooseRecordFolder (const juce::File& folder)
 
     lblRecordFolder->setText (folder.getFullPathName(), juce::dontSendNotification);
     settings().setValue ("recordFolder", folder.getFullPathName());
-    AppSettings::getInstance().saveIfNeeded();
+    services.settings.saveIfNeeded();
     updateSpaceEstimate();
     return true;
 }
@@ -242,7 +241,7 @@ void OptionsRecording::comboBoxChanged (juce::ComboBox* box)
     else if (box == cbBitDepth.get())
     {
         settings().setValue ("recordBitDepth", box->getSelectedId());
-        AppSettings::getInstance().saveIfNeeded();
+        services.settings.saveIfNeeded();
         updateSpaceEstimate();
     }
 }
@@ -293,9 +292,9 @@ juce::Time OptionsRecording::getDelayedStartTime (juce::Time now, int hour, int 
     return today;
 }
 
-bool OptionsRecording::isRecordChannelSelected (int channel)
+bool OptionsRecording::isRecordChannelSelected (int channel) const
 {
-    return channel >= 0 && AppSettings::getInstance().getRecordChannels()[channel];
+    return lbxInputChannels->isChannelSelected (channel);
 }
 
 //==============================================================================
@@ -332,7 +331,7 @@ juce::String OptionsRecording::describeSpaceRequired (int numChannels, int bitDe
 
 void OptionsRecording::updateSpaceEstimate()
 {
-    const auto freeBytes = getFreeBytesAt (juce::File (AppSettings::getInstance().getRecordFolder()));
+    const auto freeBytes = getFreeBytesAt (juce::File (services.settings.getRecordFolder()));
     const auto gigabytes = freeBytes / 1000000000;
     lblFreeSpace->setText (PlatformText::describeWholeGigabytes (freeBytes) + " available.", juce::dontSendNotification);
 
@@ -357,9 +356,9 @@ void OptionsRecording::updateSpaceEstimate()
 }
 
 //==============================================================================
-int OptionsRecording::runModal (juce::Component* parent, int& hour, int& minute)
+int OptionsRecording::runModal (const ProgramServices& services, juce::Component* parent, int& hour, int& minute)
 {
-    OptionsRecording page (false);
+    OptionsRecording page (services, false);
     juce::DialogWindow::LaunchOptions options;
     options.content.setNonOwned (&page);
     options.dialogTitle = "Recording Options";
@@ -376,13 +375,14 @@ int OptionsRecording::runModal (juce::Component* parent, int& hour, int& minute)
 }
 
 //==============================================================================
-OptionsRecording::RecordChannelSelector::RecordChannelSelector()
-    : juce::ListBox ("lbxInputChannels", nullptr)
+OptionsRecording::RecordChannelSelector::RecordChannelSelector (const ProgramServices& services)
+    : juce::ListBox ("lbxInputChannels", nullptr),
+      appSettings (services.settings)
 {
     setModel (this);
     setOutlineThickness (1);
 
-    auto& globals = Globals::getInstance();
+    auto& globals = services.globals;
     const auto numInputs = globals.getNumInputChannels();
     juce::StringArray deviceNames;
 
@@ -398,6 +398,11 @@ OptionsRecording::RecordChannelSelector::RecordChannelSelector()
 OptionsRecording::RecordChannelSelector::~RecordChannelSelector()
 {
     setModel (nullptr);
+}
+
+bool OptionsRecording::RecordChannelSelector::isChannelSelected (int channel) const
+{
+    return channel >= 0 && appSettings.getRecordChannels()[channel];
 }
 
 int OptionsRecording::RecordChannelSelector::getNumRows()
@@ -425,7 +430,7 @@ void OptionsRecording::RecordChannelSelector::paintListBoxItem (int row, juce::G
     const auto drawChannel = [&] (int channel, int boxX, int textX, int textWidth)
     {
         getLookAndFeel().drawTickBox (g, *this, (float) boxX, (float) (height - tick) / 2.0f, (float) tick, (float) tick,
-                                      isRecordChannelSelected (channel), true, true, false);
+                                      isChannelSelected (channel), true, true, false);
         g.setColour (textColour);
         g.setFont ((float) height * 0.6f);
         g.drawText (channelNames[channel], textX, 0, textWidth, height, juce::Justification::centredLeft, true);
@@ -455,7 +460,6 @@ void OptionsRecording::RecordChannelSelector::toggleChannel (int row, bool secon
 
     if (row >= 0 && channel < channelNames.size())
     {
-        auto& appSettings = AppSettings::getInstance();
         auto channels = appSettings.getRecordChannels();
         channels.setBit (channel, ! channels[channel]);
         appSettings.setRecordChannels (channels);
@@ -467,7 +471,6 @@ void OptionsRecording::RecordChannelSelector::toggleChannel (int row, bool secon
 
 void OptionsRecording::RecordChannelSelector::setAllChannels (bool select)
 {
-    auto& appSettings = AppSettings::getInstance();
     auto channels = appSettings.getRecordChannels();
     channels.setRange (0, channelNames.size(), select);
     appSettings.setRecordChannels (channels);

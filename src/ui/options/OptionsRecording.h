@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -25,7 +27,7 @@ class OptionsRecording : public juce::Component,
 public:
     enum Result { cancelled = 0, startNow = 2, startAtTime = 3 };
 
-    explicit OptionsRecording (bool inOptionsDialog);
+    OptionsRecording (const ProgramServices& services, bool inOptionsDialog);
     ~OptionsRecording() override;
 
     void paint (juce::Graphics&) override;
@@ -38,7 +40,7 @@ public:
     void updateSpaceEstimate();
 
     /** Whether the channel (0 based) is in the stored set; false outside it. */
-    static bool isRecordChannelSelected (int channel);
+    bool isRecordChannelSelected (int channel) const;
 
     /** Takes a folder as the recording folder when it is an existing directory (what "..."
         does with the chooser's answer); false, changing nothing, otherwise. */
@@ -67,7 +69,7 @@ public:
 
     /** Runs the page on its own in the "Recording Options" window over the parent: the
         window's result, and for startAtTime the chosen hour and minute. */
-    static int runModal (juce::Component* parent, int& hour, int& minute);
+    static int runModal (const ProgramServices& services, juce::Component* parent, int& hour, int& minute);
 
     class RecordChannelSelector;
 
@@ -91,7 +93,9 @@ private:
     void addTimeSlider (std::unique_ptr<juce::Slider>& slider, const juce::String& name, int maximum, int x);
     void showStartTime (bool shouldShow);
     void finish (int result);
+    juce::PropertiesFile& settings() const;
 
+    const ProgramServices services;
     const bool inOptionsDialog;
     double sampleRate = 0.0;
 
@@ -118,7 +122,8 @@ class OptionsRecording::RecordChannelSelector : public juce::ListBox,
                                                  private juce::ListBoxModel
 {
 public:
-    RecordChannelSelector();
+    /** Lists the inputs of the program's audio device. */
+    explicit RecordChannelSelector (const ProgramServices& services);
     ~RecordChannelSelector() override;
 
     void paint (juce::Graphics&) override;
@@ -135,9 +140,13 @@ public:
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
 
+    /** Whether the channel (0 based) is in the stored set; false outside it. */
+    bool isChannelSelected (int channel) const;
+
 private:
     void selectionChanged();
 
+    AppSettings& appSettings;
     juce::StringArray channelNames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordChannelSelector)

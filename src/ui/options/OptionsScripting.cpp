@@ -6,8 +6,9 @@
 namespace vux
 {
 
-OptionsScripting::OptionsScripting()
-    : importCountAtOpen (AppSettings::getInstance().getSettingsImportCount())
+OptionsScripting::OptionsScripting (AppSettings& settings)
+    : appSettings (settings),
+      importCountAtOpen (appSettings.getSettingsImportCount())
 {
     addToggle (cbLogIncludesRackspace, "Prefix log entries with rackspace name",
                "Include the rackspace name automatically whenever you print to the log window");
@@ -16,20 +17,20 @@ OptionsScripting::OptionsScripting()
     addToggle (cbAllowExternalPrograms, "Allow scripts to run external programs",
                "Let scripts start other programs and shell commands. Leave this off unless you trust every script you load.");
 
-    const auto& settings = *AppSettings::getInstance().userSettings;
-    cbLogIncludesRackspace.setToggleState (settings.getBoolValue (prefixLogKey, false), juce::dontSendNotification);
-    cbIgnoreScriptErrorsWhenLoading.setToggleState (settings.getBoolValue (ignoreErrorsKey, false), juce::dontSendNotification);
-    cbAllowExternalPrograms.setToggleState (settings.getBoolValue (allowProgramsKey, false), juce::dontSendNotification);
+    const auto& user = *appSettings.userSettings;
+    cbLogIncludesRackspace.setToggleState (user.getBoolValue (prefixLogKey, false), juce::dontSendNotification);
+    cbIgnoreScriptErrorsWhenLoading.setToggleState (user.getBoolValue (ignoreErrorsKey, false), juce::dontSendNotification);
+    cbAllowExternalPrograms.setToggleState (user.getBoolValue (allowProgramsKey, false), juce::dontSendNotification);
 
     setSize (580, 600);
 }
 
 OptionsScripting::~OptionsScripting()
 {
-    if (AppSettings::getInstance().getSettingsImportCount() != importCountAtOpen)
+    if (appSettings.getSettingsImportCount() != importCountAtOpen)
         return;
 
-    auto& settings = *AppSettings::getInstance().userSettings;
+    auto& settings = *appSettings.userSettings;
 
     for (const auto& [key, toggle] : { std::pair<const char*, juce::ToggleButton*> { prefixLogKey, &cbLogIncludesRackspace },
                                        { ignoreErrorsKey, &cbIgnoreScriptErrorsWhenLoading },

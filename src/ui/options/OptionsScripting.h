@@ -5,6 +5,8 @@
 namespace vux
 {
 
+class AppSettings;
+
 /** The "Scripting" page of the preferences dialog: whether script log lines start with the
     rackspace's name, whether compile errors are reported while a show loads, and whether
     scripts may start external programs. The switches are read when the page is built and
@@ -14,7 +16,7 @@ class OptionsScripting : public juce::Component,
                          public juce::Button::Listener
 {
 public:
-    OptionsScripting();
+    explicit OptionsScripting (AppSettings& settings);
 
     /** Writes the three switches, changed or not. */
     ~OptionsScripting() override;
@@ -30,6 +32,8 @@ public:
     static constexpr const char* allowProgramsKey = "VXScript_AllowExternalPrograms";
 
 private:
+    AppSettings& appSettings;
+
     // Settings imported while the dialog was open stay as imported: nothing shown here is
     // written over them on close.
     const int importCountAtOpen;

@@ -19,28 +19,6 @@ constexpr int maxDefaultParts = 24;
 constexpr int learnRadioGroup = 3;
 constexpr const char* learnTooltip = "Learn MIDI by clicking this button and moving/pressing your MIDI controller.\n"
                                      "Hold SHIFT key while clicking to clear this assignment.";
-
-juce::PropertiesFile& settings()
-{
-    return *AppSettings::getInstance().userSettings;
-}
-
-MIDIControlListener& midiListener()
-{
-    return Globals::getInstance().getMidiControlListener();
-}
-
-void clearMapping (int mappingIndex)
-{
-    if (auto* mapping = midiListener().getGlobalListener (mappingIndex))
-        mapping->setMIDIAssignment ({}, {}, 0, 0, false, nullptr, nullptr, false);
-}
-
-int storedInRange (const juce::String& key, int defaultValue, int minimum, int maximum)
-{
-    const auto value = settings().getIntValue (key, defaultValue);
-    return value >= minimum && value <= maximum ? value : defaultValue;
-}
 } // namespace
 
 using OptionsPageLook::makeComboBox;
@@ -49,8 +27,9 @@ using OptionsPageLook::makeTextButton;
 using OptionsPageLook::makeToggle;
 
 //==============================================================================
-OptionsSetlist::OptionsSetlist()
-    : importCountAtOpen (AppSettings::getInstance().getSettingsImportCount())
+OptionsSetlist::OptionsSetlist (const ProgramServices& programServices)
+    : services (programServices),
+      importCountAtOpen (services.settings.getSettingsImportCount())
 {
     grpChordPro = std::make_unique<juce::GroupComponent> ("new group", "Lyrics/Chords (ChordPro)");
     grpMIDI = std::make_unique<juce::GroupComponent> ("grpMIDI", "MIDI");
@@ -80,7 +59,7 @@ OptionsSetlist::OptionsSetlist()
     tglInvertRows = makeToggle ("tglInvertRows", "Invert rows", "If enabled the first row of song parts will be displayed at the bottom");
     tglInvertRows->setBounds (424, 32, 103, 24);
 
-    lbSongPartsMidi = std::make_unique<SongPartMidiListBox>();
+    lbSongPartsMidi = std::make_unique<SongPartMidiListBox> (midiListener());
 
     btnLearnMidi = makeTextButton ("btnLearnMidi", "Learn MIDI for selected item", learnTooltip);
     btnLearnMidi->setRadioGroupId (learnRadioGroup);
@@ -149,7 +128,7 @@ OptionsSetlist::OptionsSetlist()
 
     lbSongPartsMidi->selectRow (0);
 
-    const auto& appSettings = AppSettings::getInstance();
+    const auto& appSettings = services.settings;
     lblChordProFolder->setText (appSettings.getChordFolder(), juce::dontSendNotification);
     edtDefaultSongParts->setText (appSettings.getDefaultParts(), false);
     tglPCMessagesAlwaysControlSetlist->setToggleState (settings().getBoolValue ("setlistAlwaysMidi", false), juce::dontSendNotification);
@@ -162,28 +141,50 @@ OptionsSetlist::OptionsSetlist()
     cbMIDIOutChannel->setSelectedId (storedInRange ("songMidiOutCh", 1, 1, 16), juce::dontSendNotification);
 
     setSize (580, 600);
-    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    services.globals.getActionBroadcaster().addActionListener (this);
 }
 
 OptionsSetlist::~OptionsSetlist()
 {
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    services.globals.getActionBroadcaster().removeActionListener (this);
 
     // Settings imported while the page was open stay as imported.
-    if (AppSettings::getInstance().getSettingsImportCount() != importCountAtOpen)
+    if (services.settings.getSettingsImportCount() != importCountAtOpen)
         return;
 
     if (isUpdatePending())
         handleAsyncUpdate();
 
     settings().setValue ("defaultParts", normaliseDefaultParts (edtDefaultSongParts->getText()));
-    AppSettings::getInstance().saveIfNeeded();
+    services.settings.saveIfNeeded();
+}
+
+juce::PropertiesFile& OptionsSetlist::settings() const
+{
+    return *services.settings.userSettings;
+}
+
+MIDIControlListener& OptionsSetlist::midiListener() const
+{
+    return services.globals.getMidiControlListener();
+}
+
+void OptionsSetlist::clearMapping (int mappingIndex)
+{
+    if (auto* mapping = midiListener().getGlobalListener (mappingIndex))
+        mapping->setMIDIAssignment ({}, {}, 0, 0, false, nullptr, nullptr, false);
+}
+
+int OptionsSetlist::storedInRange (const juce::String& key, int defaultValue, int minimum, int maximum) const
+{
+    const auto value = settings().getIntValue (key, defaultValue);
+    return value >= minimum && value <= maximum ? value : defaultValue;
 }
 
 void OptionsSetlist::fillMidiOutDevices()
 {
     cbMIDIOutDevice->clear (juce::dontSendNotification);
-    auto names = Globals::getInstance().getMidiOutputNames();
+    auto names = services.globals.getMidiOutputNames();
     names.insert (0, "<none>");
 
     for (int i = 0; i < names.size(); ++i)
@@ -245,8 +246,8 @@ void OptionsSetlist::storeLayoutChoice (const juce::ComboBox& box, const juce::S
         return;
 
     settings().setValue (key, chosen);
-    AppSettings::getInstance().saveIfNeeded();
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_REBUILD_SONG_PART_PANELS);
+    services.settings.saveIfNeeded();
+    services.globals.getActionBroadcaster().sendActionMessage (MSG_REBUILD_SONG_PART_PANELS);
 }
 
 void OptionsSetlist::comboBoxChanged (juce::ComboBox* box)
@@ -261,19 +262,19 @@ void OptionsSetlist::comboBoxChanged (juce::ComboBox* box)
     }
     else if (box == cbMIDIOutDevice.get())
     {
-        AppSettings::getInstance().setSongMidiOutDevice (box->getSelectedItemIndex() < 1 ? juce::String() : box->getText());
+        services.settings.setSongMidiOutDevice (box->getSelectedItemIndex() < 1 ? juce::String() : box->getText());
     }
     else if (box == cbMIDIOutChannel.get())
     {
         settings().setValue ("songMidiOutCh", box->getSelectedId());
-        AppSettings::getInstance().saveIfNeeded();
+        services.settings.saveIfNeeded();
     }
 }
 
 void OptionsSetlist::storeToggle (const juce::String& key, const juce::Button& toggle)
 {
     settings().setValue (key, toggle.getToggleState());
-    AppSettings::getInstance().saveIfNeeded();
+    services.settings.saveIfNeeded();
 }
 
 int OptionsSetlist::getSelectedMapping() const
@@ -288,7 +289,7 @@ void OptionsSetlist::buttonClicked (juce::Button* button)
     if (button == tglInvertRows.get())
     {
         storeToggle ("songPartsInverted", *button);
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_REBUILD_SONG_PART_PANELS);
+        services.globals.getActionBroadcaster().sendActionMessage (MSG_REBUILD_SONG_PART_PANELS);
     }
     else if (button == tglSongPartSwitchingOnly.get())
     {
@@ -302,7 +303,7 @@ void OptionsSetlist::buttonClicked (juce::Button* button)
     else if (button == btnRootChordProFolder.get())
     {
         const auto folder = FileChoosers::chooseFolder ("Please select the root folder for your lyrics/chords files...",
-                                                        juce::File (AppSettings::getInstance().getChordFolder()));
+                                                        juce::File (services.settings.getChordFolder()));
 
         if (folder != juce::File())
             chooseChordProFolder (folder);
@@ -316,7 +317,7 @@ void OptionsSetlist::buttonClicked (juce::Button* button)
         if (auto* mapping = midiListener().getGlobalListener (mappingIndex))
         {
             mapping->setMomentary (! mapping->isMomentary());
-            Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_GLOBAL_MIDI_CALLBACK_CHANGED);
+            services.globals.getActionBroadcaster().sendActionMessage (MSG_GLOBAL_MIDI_CALLBACK_CHANGED);
             btnMidiMomentary->setToggleState (mapping->isMomentary(), juce::dontSendNotification);
         }
     }
@@ -339,7 +340,7 @@ bool OptionsSetlist::chooseChordProFolder (const juce::File& folder)
 
     lblChordProFolder->setText (folder.getFullPathName(), juce::dontSendNotification);
     settings().setValue ("chordFolder", folder.getFullPathName());
-    AppSettings::getInstance().saveIfNeeded();
+    services.settings.saveIfNeeded();
     return true;
 }
 
@@ -386,8 +387,8 @@ void OptionsSetlist::actionListenerCallback (const juce::String& message)
 
 void OptionsSetlist::handleAsyncUpdate()
 {
-    if (rowToSave >= 0 && AppSettings::getInstance().getSettingsImportCount() == importCountAtOpen)
-        AppSettings::getInstance().saveGlobalMIDIMapping (rowToSave + firstMapping);
+    if (rowToSave >= 0 && services.settings.getSettingsImportCount() == importCountAtOpen)
+        services.settings.saveGlobalMIDIMapping (rowToSave + firstMapping);
 
     rowToSave = -1;
 }
@@ -406,8 +407,9 @@ juce::String OptionsSetlist::normaliseDefaultParts (const juce::String& text)
 }
 
 //==============================================================================
-OptionsSetlist::SongPartMidiListBox::SongPartMidiListBox()
-    : juce::ListBox ("lbSongPartsMidi", nullptr)
+OptionsSetlist::SongPartMidiListBox::SongPartMidiListBox (MIDIControlListener& listener)
+    : juce::ListBox ("lbSongPartsMidi", nullptr),
+      midiListener (listener)
 {
     setModel (this);
     setOutlineThickness (1);
@@ -429,9 +431,9 @@ int OptionsSetlist::SongPartMidiListBox::getNumRows()
     return rowCount;
 }
 
-juce::String OptionsSetlist::SongPartMidiListBox::getRowText (int row)
+juce::String OptionsSetlist::SongPartMidiListBox::getRowText (int row) const
 {
-    const auto* mapping = midiListener().getGlobalListener (row + firstMapping);
+    const auto* mapping = midiListener.getGlobalListener (row + firstMapping);
 
     if (mapping == nullptr)
         return {};
@@ -475,7 +477,7 @@ void OptionsSetlist::SongPartMidiListBox::clickRow (int row)
 {
     auto* page = getPage();
 
-    if (page == nullptr || ! midiListener().isLearning())
+    if (page == nullptr || ! midiListener.isLearning())
     {
         selectRow (row);
         return;
@@ -489,7 +491,7 @@ void OptionsSetlist::SongPartMidiListBox::clickRow (int row)
 
 void OptionsSetlist::SongPartMidiListBox::doubleClickRow (int row)
 {
-    if (auto* page = getPage(); page != nullptr && ! midiListener().isLearning())
+    if (auto* page = getPage(); page != nullptr && ! midiListener.isLearning())
     {
         selectRow (row);
         page->learnButtonClicked (getSelectedRow() + firstMapping);
@@ -499,7 +501,7 @@ void OptionsSetlist::SongPartMidiListBox::doubleClickRow (int row)
 void OptionsSetlist::SongPartMidiListBox::selectedRowsChanged (int lastRowSelected)
 {
     if (auto* page = getPage())
-        if (const auto* mapping = midiListener().getGlobalListener (lastRowSelected + firstMapping))
+        if (const auto* mapping = midiListener.getGlobalListener (lastRowSelected + firstMapping))
             page->btnMidiMomentary->setToggleState (mapping->isMomentary(), juce::dontSendNotification);
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 namespace vux
 {
+
+class MIDIControlListener;
 
 /** The "Setlist Control" page: the song part buttons' layout, the MIDI assignments of the
     setlist commands (global mappings 10 to 38: next and previous song and part, capture,
@@ -25,7 +29,7 @@ public:
     static constexpr int firstMapping = 10;
     static constexpr int numMappings = 29;
 
-    OptionsSetlist();
+    explicit OptionsSetlist (const ProgramServices& services);
     ~OptionsSetlist() override;
 
     void paint (juce::Graphics&) override;
@@ -54,12 +58,17 @@ public:
     juce::Component* findControl (const juce::String& name) const;
 
 private:
+    juce::PropertiesFile& settings() const;
+    MIDIControlListener& midiListener() const;
+    void clearMapping (int mappingIndex);
+    int storedInRange (const juce::String& key, int defaultValue, int minimum, int maximum) const;
     void handleAsyncUpdate() override;
     void storeToggle (const juce::String& key, const juce::Button& toggle);
     void storeLayoutChoice (const juce::ComboBox& box, const juce::String& key, int defaultValue, int minimum, int maximum);
     void fillMidiOutDevices();
     int getSelectedMapping() const;
 
+    const ProgramServices services;
     std::unique_ptr<juce::GroupComponent> grpChordPro, grpMIDI, grpParts;
     std::unique_ptr<juce::Label> lblPartsPerRow, lblRows;
     std::unique_ptr<juce::ComboBox> cbSongPartsPerRow, cbSongPartRows;
@@ -88,7 +97,7 @@ class OptionsSetlist::SongPartMidiListBox : public juce::ListBox,
                                             private juce::ListBoxModel
 {
 public:
-    SongPartMidiListBox();
+    explicit SongPartMidiListBox (MIDIControlListener& midiListener);
     ~SongPartMidiListBox() override;
 
     int getNumRows() override;
@@ -98,7 +107,7 @@ public:
     void selectedRowsChanged (int lastRowSelected) override;
 
     /** "Next Song --> Keys : Controller 64, Channel 1", or the row's text for no assignment. */
-    static juce::String getRowText (int row);
+    juce::String getRowText (int row) const;
 
     /** A click on a row: selects it, and while learning, learning follows it. */
     void clickRow (int row);
@@ -109,6 +118,7 @@ public:
 private:
     OptionsSetlist* getPage() const;
 
+    MIDIControlListener& midiListener;
     const int rowCount = numMappings;
     const int textInset = 4;
 

@@ -36,7 +36,7 @@ protected:
         settings().setValue ("pluginList", "<KNOWNPLUGINS><PLUGIN name=\"Here\"/></KNOWNPLUGINS>");
         settings().setValue ("dynamicMaxRackspaces", 8);
         AppSettings::getInstance().saveIfNeeded();
-        page = std::make_unique<OptionsAdvanced>();
+        page = std::make_unique<OptionsAdvanced> (ProgramServices::ofProgram());
     }
 
     void TearDown() override
@@ -199,7 +199,7 @@ TEST_F (OptionsAdvancedOnAShow, TheLegacySetlistHasASongPerRackspaceAndAPartPerV
     auto& setlists = SetlistManager::createInstance();
     const auto setlistsBefore = setlists.getNumSetlists();
     {
-        OptionsAdvanced page;
+        OptionsAdvanced page (ProgramServices::ofProgram());
         page.createSetlistFromRackspaces();
     }
 

@@ -150,7 +150,7 @@ TEST_F (OptionsAudioOnJack, TheShowIsSilentWhileThePageExistsAndComesBackWithout
     const auto deviceName = device().getCurrentAudioDevice()->getName();
 
     {
-        OptionsAudio page;
+        OptionsAudio page (ProgramServices::ofProgram());
         page.setSize (600, 560);
         EXPECT_EQ (device().getCurrentAudioDevice(), nullptr) << "the program's device is closed";
         EXPECT_FALSE (current->isActive());
@@ -199,7 +199,7 @@ TEST_F (OptionsAudioOnJack, ApplyMovesTheSetupToTheProgramAndKeepsTheShow)
     ASSERT_EQ (songs, 2);
 
     {
-        OptionsAudio page;
+        OptionsAudio page (ProgramServices::ofProgram());
         page.setSize (600, 560);
         auto* outputs = page.getSettingsPanel()->getOutputChannels();
         ASSERT_NE (outputs, nullptr);
@@ -231,7 +231,7 @@ TEST_F (OptionsAudioOnJack, InTheDialogApplyIsStoredAsTheDeviceStateOnClose)
     const auto rackspaces = show().getNumRackSpaces();
 
     {
-        OptionsDialog dialog;
+        OptionsDialog dialog (ProgramServices::ofProgram());
         auto* page = dynamic_cast<OptionsAudio*> (dialog.getPage (OptionsDialog::audioPage));
         ASSERT_NE (page, nullptr);
         EXPECT_EQ (device().getCurrentAudioDevice(), nullptr) << "silent while the dialog is open";
@@ -259,7 +259,7 @@ TEST_F (OptionsAudioOnJack, AShowThatCannotBeRebuiltIsKeptInARecoveryFile)
         const test::LockHeldElsewhere busy (show().getSwitchLock());
         test::ModalAnswers answers;
         answers.then ([] (juce::Component& modal) { modal.exitModalState (0); });
-        recovery = OptionsAudio::rebuildShow (*snapshot);
+        recovery = OptionsAudio::rebuildShow (show(), *snapshot);
         ASSERT_TRUE (test::dispatchUntil ([&] { return answers.allAnswered(); }));
         EXPECT_EQ (answers.getTitlesSeen()[0], "Error trying to apply settings!");
     }
@@ -279,7 +279,7 @@ TEST_F (OptionsAudioOnJack, ControlPanelAndResetReopenTheDevice)
     static const bool added = [] { OptionsAudio::addExtraDeviceType ([] { return std::make_unique<PanelDeviceType>(); }); return true; }();
     juce::ignoreUnused (added);
 
-    OptionsAudio page;
+    OptionsAudio page (ProgramServices::ofProgram());
     page.setSize (600, 560);
     auto* types = page.getDeviceTypeBox();
     ASSERT_NE (types, nullptr);

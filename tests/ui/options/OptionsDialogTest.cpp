@@ -33,7 +33,7 @@ public:
         log.add (juce::String ("built ") + OptionsDialog::getTabName (pageIndex));
         // The real Audio page would take the audio device from the tests that share it.
         inner = pageIndex == OptionsDialog::audioPage ? std::make_unique<juce::Component>()
-                                                      : OptionsDialog::createPage (pageIndex);
+                                                      : OptionsDialog::createPage (ProgramServices::ofProgram(), pageIndex);
         addAndMakeVisible (*inner);
     }
 
@@ -84,7 +84,7 @@ std::vector<juce::DrawableButton*> litButtons (const OptionsDialog& dialog)
 
 TEST (OptionsDialogFrame, NineButtonsInARowSelectTheirPages)
 {
-    OptionsDialog dialog;
+    OptionsDialog dialog (ProgramServices::ofProgram());
     const char* names[] = { "btnGeneral", "btnAudioMidi", "btnOSC", "btnGlobalMIDI", "btnRecording",
                             "btnSetlist", "btnAdvanced", "btnMidiPorts", "btnScripting" };
 
@@ -115,7 +115,7 @@ TEST (OptionsDialogFrame, NineButtonsInARowSelectTheirPages)
 
 TEST (OptionsDialogFrame, PagesSitUnderTheirTabNamesInTheFinalOrder)
 {
-    OptionsDialog dialog;
+    OptionsDialog dialog (ProgramServices::ofProgram());
     const char* tabs[] = { "General", "Audio", "OSC", "Global MIDI Mappings", "Vux Recording",
                            "Setlist Control", "Advanced", "MIDI Ports", "Scripting" };
 
@@ -132,7 +132,7 @@ TEST (OptionsDialogFrame, PagesSitUnderTheirTabNamesInTheFinalOrder)
 
     for (const auto outside : { 9, -1 })
     {
-        OptionsDialog other;
+        OptionsDialog other (ProgramServices::ofProgram());
         other.showPage (outside);
         EXPECT_EQ (other.getCurrentPage(), OptionsDialog::generalPage) << outside;
         EXPECT_TRUE (litButtons (other).empty()) << outside;
@@ -146,7 +146,7 @@ TEST (OptionsDialogFrame, PagesAreBuiltInOrderAndClosedAudioFirstThenLastToFirst
     OptionsNotificationLog notifications (log);
 
     {
-        OptionsDialog dialog ([&log] (int index) { return std::make_unique<WatchedPage> (index, log); });
+        OptionsDialog dialog (ProgramServices::ofProgram(), [&log] (int index) { return std::make_unique<WatchedPage> (index, log); });
         EXPECT_EQ (log, juce::StringArray ({ "built General", "built Vux Recording", "built Audio", "built OSC",
                                              "built Global MIDI Mappings", "built Setlist Control", "built Advanced",
                                              "built MIDI Ports", "built Scripting" }));
@@ -157,11 +157,13 @@ TEST (OptionsDialogFrame, PagesAreBuiltInOrderAndClosedAudioFirstThenLastToFirst
         log.clear();
     }
 
+    // The General page hands the show its metronome choice as it goes, before the frame
+    // tells the rest of the program.
     ASSERT_TRUE (test::dispatchUntil ([&log] { return log.contains (MSG_RACK_SPACE_CHANGED); }));
     EXPECT_EQ (log, juce::StringArray ({ "destroyed Audio", "audioDeviceState", "destroyed Scripting", "destroyed MIDI Ports",
                                          "destroyed Advanced", "destroyed Setlist Control", "destroyed Vux Recording",
                                          "destroyed Global MIDI Mappings", "destroyed OSC", "destroyed General",
-                                         MSG_RACK_SPACE_CHANGED }));
+                                         MSG_METRONOME_CHANGED, MSG_RACK_SPACE_CHANGED })) << log.joinIntoString ("|");
 
     // The device state is stored as the manager gives it, on one line.
     const auto state = Globals::getInstance().getAudioDeviceManager().createStateXml();
@@ -176,7 +178,7 @@ TEST (OptionsDialogFrame, ClosingWithNothingStoredWritesThePagesKeys)
     // No device has a state to give: the key is stored empty.
     settings().clear();
     {
-        OptionsDialog dialog;
+        OptionsDialog dialog (ProgramServices::ofProgram());
     }
 
     EXPECT_TRUE (settings().containsKey ("audioDeviceState"));
@@ -215,8 +217,8 @@ TEST (OptionsDialogFrame, SettingsImportedWhileItIsOpenStayAsImported)
 
     {
         // Every page but the one that takes the audio device from the tests that share it.
-        OptionsDialog dialog ([] (int index) { return index == OptionsDialog::audioPage ? std::make_unique<juce::Component>()
-                                                                                        : OptionsDialog::createPage (index); });
+        OptionsDialog dialog (ProgramServices::ofProgram(), [] (int index) { return index == OptionsDialog::audioPage ? std::make_unique<juce::Component>()
+                                                                                        : OptionsDialog::createPage (ProgramServices::ofProgram(), index); });
 
         // What the pages show differs from what comes in.
         test::control<juce::TextEditor> (*dialog.getPage (OptionsDialog::oscPage), "edtRackspaceListeningPort").setText ("9300", false);
@@ -261,8 +263,8 @@ TEST (OptionsDialogFrame, SettingsImportedWhileItIsOpenStayAsImported)
 
 TEST (OptionsDialogFrame, TheLearnMoreLinksOpenHelpPagesShippedBesideTheProgram)
 {
-    OptionsOSC osc;
-    OptionsAdvanced advanced;
+    OptionsOSC osc (ProgramServices::ofProgram());
+    OptionsAdvanced advanced (ProgramServices::ofProgram());
     const juce::File program (VUX_APP_EXECUTABLE);
 
     for (auto* page : { (juce::Component*) &osc, (juce::Component*) &advanced })
@@ -331,7 +333,7 @@ TEST_F (OptionsDialogWindowOnJack, OpensOnThePageAskedAndClosingWithEscapeKeepsT
         juce::MessageManager::callAsync ([&modal] { modal.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
     });
 
-    OptionsDialog::showDialog (nullptr, OptionsDialog::oscPage);
+    OptionsDialog::showDialog (ProgramServices::ofProgram(), nullptr, OptionsDialog::oscPage);
 
     EXPECT_TRUE (answers.allAnswered());
     EXPECT_EQ (title, "Options");
@@ -346,7 +348,7 @@ TEST_F (OptionsDialogWindowOnJack, DoesNothingWhileAnAlertIsOpenButOpensOverALab
     settings().clear();
     juce::Component alert;
     alert.enterModalState (false);
-    OptionsDialog::showDialog (nullptr, 0);
+    OptionsDialog::showDialog (ProgramServices::ofProgram(), nullptr, 0);
     alert.exitModalState (0);
     EXPECT_FALSE (settings().containsKey ("audioDeviceState")) << "no dialog was built";
 
@@ -365,7 +367,7 @@ TEST_F (OptionsDialogWindowOnJack, DoesNothingWhileAnAlertIsOpenButOpensOverALab
                 closed = true;
             }
     });
-    OptionsDialog::showDialog (nullptr, 0);
+    OptionsDialog::showDialog (ProgramServices::ofProgram(), nullptr, 0);
     label.exitModalState (0);
     EXPECT_TRUE (closed);
     EXPECT_TRUE (settings().containsKey ("audioDeviceState"));
@@ -385,7 +387,7 @@ TEST_F (OptionsDialogWindowOnJack, CheckNowClosesTheDialogAsUsualAndThenReportsT
 
     // Opened on another page: the General page opens its volume box for typing when it shows
     // at once, and that box would be the modal component answered first.
-    OptionsDialog::showDialog (nullptr, OptionsDialog::scriptingPage);
+    OptionsDialog::showDialog (ProgramServices::ofProgram(), nullptr, OptionsDialog::scriptingPage);
     EXPECT_TRUE (settings().containsKey ("scanPluginsOnStart")) << "the General page stored its settings on the way out";
     EXPECT_TRUE (settings().containsKey ("VXScript_AllowExternalPrograms")) << "and so did the others";
 

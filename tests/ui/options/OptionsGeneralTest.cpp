@@ -37,7 +37,7 @@ protected:
 
     std::unique_ptr<OptionsGeneral> open()
     {
-        auto page = std::make_unique<OptionsGeneral>();
+        auto page = std::make_unique<OptionsGeneral> (ProgramServices::ofProgram());
         test::placeLikeTheDialog (*page);
         return page;
     }
@@ -228,7 +228,7 @@ TEST_F (OptionsGeneralPage, StoredOutputsTheDeviceLacksAreListedAndCanBeUnticked
     EXPECT_EQ (list.getNumRows(), 3);
 
     for (int channel = 0; channel < 6; ++channel)
-        EXPECT_EQ (ChannelList::isChannelSelected (channel), channel == 0 || channel == 4) << channel;
+        EXPECT_EQ (list.isChannelSelected (channel), channel == 0 || channel == 4) << channel;
 
     list.toggleChannel (2, true);
     EXPECT_EQ (settings().getValue ("metronomeChannels"), "10001") << "no channel on the right of the last line";

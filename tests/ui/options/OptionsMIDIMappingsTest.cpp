@@ -33,7 +33,7 @@ protected:
         MidiDevices::getInstance().addVirtualInput ("Keys");
         devices().setMidiInputEnabled ("Keys", true);
         devices().addMidiInputCallback ({}, &midi());
-        page = std::make_unique<OptionsMIDIMappings>();
+        page = std::make_unique<OptionsMIDIMappings> (ProgramServices::ofProgram());
         page->setSize (550, 600);
         test::runPendingMessages();
     }

@@ -29,7 +29,7 @@ protected:
         globals().updateMidiInputNames (MidiDevices::getInstance().getInputNames());
         globals().updateMidiOutputs (MidiDevices::getInstance().getOutputNames());
         globals().saveDisabledMidiPorts();
-        page = std::make_unique<OptionsMidiPortManager>();
+        page = std::make_unique<OptionsMidiPortManager> (ProgramServices::ofProgram());
         test::placeLikeTheDialog (*page);
     }
 

@@ -112,7 +112,7 @@ TEST_F (OptionsRecordingTest, InsideTheDialogItOnlyEditsSettings)
 {
     settings().setValue ("recordMIDI", true);
     settings().setValue ("recordBitDepth", 24);
-    OptionsRecording page (true);
+    OptionsRecording page (ProgramServices::ofProgram(), true);
 
     for (auto* hidden : { (juce::Component*) &page.getStartButton(), (juce::Component*) &page.getStartTypeBox(),
                           (juce::Component*) &page.getHoursSlider(), (juce::Component*) &page.getMinutesSlider() })
@@ -134,13 +134,13 @@ TEST_F (OptionsRecordingTest, ChannelsAreReadAndWrittenInTheStoredSet)
 {
     // Channel 9 lies beyond the device's two inputs: "Select all" and "Clear all" leave it.
     settings().setValue ("recordChannels", "100000010");
-    OptionsRecording page (true);
+    OptionsRecording page (ProgramServices::ofProgram(), true);
     auto& list = page.getChannelList();
     ASSERT_EQ (list.getChannelNames().size(), 2);
     EXPECT_EQ (list.getNumRows(), 1);
-    EXPECT_FALSE (OptionsRecording::isRecordChannelSelected (0));
-    EXPECT_TRUE (OptionsRecording::isRecordChannelSelected (1));
-    EXPECT_FALSE (OptionsRecording::isRecordChannelSelected (-1));
+    EXPECT_FALSE (page.isRecordChannelSelected (0));
+    EXPECT_TRUE (page.isRecordChannelSelected (1));
+    EXPECT_FALSE (page.isRecordChannelSelected (-1));
 
     list.toggleChannel (0, false);
     EXPECT_EQ (storedChannels(), "100000011");
@@ -161,7 +161,7 @@ TEST_F (OptionsRecordingTest, OnItsOwnItEstimatesSpaceAndEnablesStart)
 {
     settings().setValue ("recordChannels", "0");
     settings().setValue ("recordBitDepth", 16);
-    OptionsRecording page (false);
+    OptionsRecording page (ProgramServices::ofProgram(), false);
     EXPECT_TRUE (page.getStartButton().isVisible());
     EXPECT_FALSE (page.getStartButton().isEnabled());
     EXPECT_EQ (page.getSpaceRequiredText(), "0 MB (no channels selected)");
@@ -183,14 +183,14 @@ TEST_F (OptionsRecordingTest, OnItsOwnItEstimatesSpaceAndEnablesStart)
 TEST_F (OptionsRecordingTest, AnUnknownBitDepthShowsThirtyTwoButStaysStored)
 {
     settings().setValue ("recordBitDepth", 20);
-    OptionsRecording page (true);
+    OptionsRecording page (ProgramServices::ofProgram(), true);
     EXPECT_EQ (page.getBitDepthBox().getText(), "32bit");
     EXPECT_EQ (settings().getIntValue ("recordBitDepth"), 20);
 }
 
 TEST_F (OptionsRecordingTest, TheFolderMustBeAnExistingDirectory)
 {
-    OptionsRecording page (true);
+    OptionsRecording page (ProgramServices::ofProgram(), true);
     EXPECT_FALSE (page.chooseRecordFolder (folder.getChildFile ("missing")));
     EXPECT_FALSE (page.chooseRecordFolder ({}));
     EXPECT_EQ (settings().getValue ("recordFolder"), folder.getFullPathName());
@@ -231,7 +231,7 @@ TEST_F (OptionsRecordingTest, TheWindowEndsWithTheStartModeAndTheTime)
         });
 
         int hour = -1, minute = -1;
-        EXPECT_EQ (OptionsRecording::runModal (nullptr, hour, minute), c.mode);
+        EXPECT_EQ (OptionsRecording::runModal (ProgramServices::ofProgram(), nullptr, hour, minute), c.mode);
 
         if (c.hour >= 0)
         {

@@ -18,7 +18,7 @@ TEST (OptionsScriptingPage, WithNothingStoredEverySwitchIsOffAndClosingWritesThe
 {
     test::userSettings().clear();
     {
-        OptionsScripting page;
+        OptionsScripting page (AppSettings::getInstance());
 
         for (const auto& [name, key] : switches)
             EXPECT_FALSE (test::control<juce::ToggleButton> (page, name).getToggleState()) << name;
@@ -38,7 +38,7 @@ TEST (OptionsScriptingPage, EachSwitchGoesToItsOwnKey)
     {
         test::userSettings().clear();
         {
-            OptionsScripting page;
+            OptionsScripting page (AppSettings::getInstance());
             test::control<juce::ToggleButton> (page, onName).setToggleState (true, juce::sendNotification);
         }
 
@@ -46,7 +46,7 @@ TEST (OptionsScriptingPage, EachSwitchGoesToItsOwnKey)
             EXPECT_EQ (test::userSettings().getBoolValue (key, false), key == onKey) << onName << " -> " << key;
 
         // Read back the same way on the next opening.
-        OptionsScripting reopened;
+        OptionsScripting reopened (AppSettings::getInstance());
 
         for (const auto& [name, key] : switches)
             EXPECT_EQ (test::control<juce::ToggleButton> (reopened, name).getToggleState(), key == onKey) << name;
@@ -55,7 +55,7 @@ TEST (OptionsScriptingPage, EachSwitchGoesToItsOwnKey)
 
 TEST (OptionsScriptingPage, TheExternalProgramsSwitchSitsBelowTheOtherTwo)
 {
-    OptionsScripting page;
+    OptionsScripting page (AppSettings::getInstance());
     EXPECT_EQ (page.getBounds().getWidth(), 580);
     test::placeLikeTheDialog (page);
     auto& allow = test::control<juce::ToggleButton> (page, "cbAllowExternalPrograms");

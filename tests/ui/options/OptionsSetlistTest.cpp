@@ -60,7 +60,7 @@ protected:
 
     void open()
     {
-        page = std::make_unique<OptionsSetlist>();
+        page = std::make_unique<OptionsSetlist> (ProgramServices::ofProgram());
         page->setSize (580, 600);
         test::runPendingMessages();
     }
@@ -184,7 +184,7 @@ TEST_F (OptionsSetlistTest, ClearAllAsksFirst)
                                            0xB0 | index << 8, 0, false, nullptr, nullptr, false);
 
     open();
-    EXPECT_EQ (OptionsSetlist::SongPartMidiListBox::getRowText (0), "Next Song --> Keys : Controller 10, Channel 1");
+    EXPECT_EQ (page->getList().getRowText (0), "Next Song --> Keys : Controller 10, Channel 1");
 
     test::ModalAnswers answers;
     answers.then ([] (juce::Component& modal) { test::ModalAnswers::clickButton (modal, "Cancel"); });
@@ -195,9 +195,9 @@ TEST_F (OptionsSetlistTest, ClearAllAsksFirst)
     test::press (control<juce::Button> ("btnClearAll"));
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ({ "Are you sure?", "Are you sure?" }));
 
-    EXPECT_EQ (OptionsSetlist::SongPartMidiListBox::getRowText (0), "Next Song --> Using global Up/Down assignments");
-    EXPECT_EQ (OptionsSetlist::SongPartMidiListBox::getRowText (4), "Capture Variation (Override) --> (not assigned yet)");
-    EXPECT_EQ (OptionsSetlist::SongPartMidiListBox::getRowText (28), "Song Part 24 --> (not assigned yet)");
+    EXPECT_EQ (page->getList().getRowText (0), "Next Song --> Using global Up/Down assignments");
+    EXPECT_EQ (page->getList().getRowText (4), "Capture Variation (Override) --> (not assigned yet)");
+    EXPECT_EQ (page->getList().getRowText (28), "Song Part 24 --> (not assigned yet)");
     EXPECT_EQ (mapping (9).getMessageText(), "") << "untouched: it had none";
 }
 
@@ -211,7 +211,7 @@ TEST_F (OptionsSetlistTest, ClearAllBesideTheGlobalPageSavesEveryMappingItCleare
     ASSERT_EQ (onDisk ("songPart24"), "Keys : Controller 38, Channel 1");
 
     // As in the dialog: the global MIDI page is open too and saves the mappings after changes.
-    OptionsMIDIMappings globalPage;
+    OptionsMIDIMappings globalPage (ProgramServices::ofProgram());
     open();
     page->clearAllAssignments();
 
