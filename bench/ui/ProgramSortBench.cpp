@@ -117,14 +117,14 @@ void reshuffleRackSpaces (RackSpaceManager& show)
 void BM_SortRackSpacesByName (benchmark::State& state)
 {
     auto& show = makeRackSpaces();
-    timeSorts (state, [&show] { reshuffleRackSpaces (show); }, [] { ProgramChangeCommands::sortRackSpacesByName(); });
+    timeSorts (state, [&show] { reshuffleRackSpaces (show); }, [&show] { ProgramChangeCommands::sortRackSpacesByName (show); });
     show.removeAllRackSpaces (true);
 }
 
 void BM_SortRackSpacesByProgramChange (benchmark::State& state)
 {
     auto& show = makeRackSpaces();
-    timeSorts (state, [&show] { reshuffleRackSpaces (show); }, [] { ProgramChangeCommands::sortRackSpacesByProgramChange(); });
+    timeSorts (state, [&show] { reshuffleRackSpaces (show); }, [&show] { ProgramChangeCommands::sortRackSpacesByProgramChange (show); });
     show.removeAllRackSpaces (true);
 }
 

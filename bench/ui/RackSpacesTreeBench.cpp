@@ -3,6 +3,7 @@
 // frame at 60 Hz (16 ms).
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
+#include "ui/ProgramServices.h"
 #include "ui/browser/RackSpacesTreeView.h"
 
 #include <benchmark/benchmark.h>
@@ -41,7 +42,7 @@ RackSpaceManager& makeShow()
 void BM_RackSpacesTreeRebuild (benchmark::State& state)
 {
     auto& show = makeShow();
-    RackSpacesTreeView tree (state.range (0) != 0);
+    RackSpacesTreeView tree (ProgramServices::ofProgram(), state.range (0) != 0);
     tree.setSize (300, 800);
 
     for (auto _ : state)

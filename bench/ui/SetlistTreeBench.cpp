@@ -2,6 +2,7 @@
 // part holding a program key, as the tree rebuilds on every song or setlist notification.
 // Budget: one 60 Hz frame (16 ms).
 #include "setlist/SetlistManager.h"
+#include "ui/ProgramServices.h"
 #include "ui/setlist/SetlistTreeView.h"
 
 #include <benchmark/benchmark.h>
@@ -44,7 +45,7 @@ void makeSetlist()
 void BM_RebuildSetlistTree (benchmark::State& state)
 {
     makeSetlist();
-    SetlistTreeView tree;
+    SetlistTreeView tree (ProgramServices::ofProgram());
     tree.setSize (300, 600);
 
     for (auto _ : state)

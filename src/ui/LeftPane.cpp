@@ -12,9 +12,9 @@ LeftPane::LeftPane()
     tabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtTop);
     const juce::Colour tabColour (0xffd3d3d3);
 
-    auto racks = std::make_unique<RacksAndVariations>();
+    auto racks = std::make_unique<RacksAndVariations> (ProgramServices::ofProgram());
     auto widgets = std::make_unique<WidgetPanel>();
-    auto setlist = std::make_unique<SetlistPanel>();
+    auto setlist = std::make_unique<SetlistPanel> (ProgramServices::ofProgram());
     navigator = racks.get();
     palette = widgets.get();
     setlistPanel = setlist.get();

@@ -37,7 +37,7 @@ juce::PopupMenu makeInstanceMenu (const juce::StringArray& names, int baseId)
     return menu;
 }
 
-juce::PopupMenu makeFileMenu (juce::ApplicationCommandManager& commands)
+juce::PopupMenu makeFileMenu (juce::ApplicationCommandManager& commands, const CommandContext& context)
 {
     auto& globals = Globals::getInstance();
     juce::PopupMenu menu;
@@ -89,7 +89,7 @@ juce::PopupMenu makeFileMenu (juce::ApplicationCommandManager& commands)
 
     juce::PopupMenu recentScripts;
     restoreRecent ("recentScriptFiles").createPopupMenuItems (recentScripts, MainMenus::recentScriptBase, true, true);
-    menu.addSubMenu ("Open Recent Script File...", recentScripts, findCurrentScriptEditorWindow() != nullptr);
+    menu.addSubMenu ("Open Recent Script File...", recentScripts, context.scriptEditorOpen);
 
     add (CommandIDs::saveScriptToFile);
     menu.addSeparator();
@@ -224,7 +224,7 @@ void openRecentScript (int index, MainWindow& window)
 {
     const auto recent = restoreRecent ("recentScriptFiles");
 
-    if (auto* editor = findCurrentScriptEditorWindow())
+    if (auto* editor = findCurrentScriptEditorWindow (window.getServices().show))
     {
         loadScriptFile (editor->getContentComponent(), recent.getFile (index));
         window.menuItemsChanged();
@@ -241,7 +241,7 @@ juce::PopupMenu MainMenus::build (int menuIndex, juce::ApplicationCommandManager
 {
     switch (menuIndex)
     {
-        case 0: return makeFileMenu (commands);
+        case 0: return makeFileMenu (commands, context);
         case 1: return makeEditMenu (commands, context);
 
         case 2:

@@ -132,7 +132,7 @@ MainPanel::MainPanel()
     lblRecodInfo.setVisible (false);
     btnSongView.setToggleState (false, juce::dontSendNotification);
 
-    songDisplay = std::make_unique<SongDisplayComponent>();
+    songDisplay = std::make_unique<SongDisplayComponent> (ProgramServices::ofProgram());
     addChildComponent (*songDisplay);
 
     lblDisconnected.setFont (juce::Font (24.0f));

@@ -491,7 +491,7 @@ juce::PopupMenu MainWindow::getMenuForIndex (int menuIndex, const juce::String&)
     if (getMainPanel() == nullptr)
         return {};
 
-    return MainMenus::build (menuIndex, commandManager, CommandContext::gather (getMainPanel()));
+    return MainMenus::build (menuIndex, commandManager, CommandContext::gather (services, getMainPanel()));
 }
 
 void MainWindow::menuItemSelected (int menuItemID, int)
@@ -514,7 +514,7 @@ void MainWindow::getCommandInfo (juce::CommandID commandID, juce::ApplicationCom
     if (getMainPanel() == nullptr)
         return;
 
-    CommandTable::fillInfo (commandID, result, CommandContext::gather (getMainPanel()));
+    CommandTable::fillInfo (commandID, result, CommandContext::gather (services, getMainPanel()));
 }
 
 bool MainWindow::isRunningSomething() const noexcept

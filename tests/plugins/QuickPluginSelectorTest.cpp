@@ -7,6 +7,7 @@
 #include "plugins/PluginServices.h"
 #include "plugins/QuickPluginSelector.h"
 #include "ui/PluginWindowTestSupport.h"
+#include "ui/ProgramServices.h"
 #include "ui/commands/PluginCommands.h"
 
 namespace vux
@@ -141,7 +142,8 @@ TEST_F (QuickPluginFinder, AnEffectGetsAGainControlWiredAfterIt)
 
     auto& known = Globals::getInstance().getPluginServices().getKnownPluginList();
     known.addType (PluginDescription (*found[0]));
-    const auto entries = PluginCommands::makeQuickPluginEntries();
+    const auto services = ProgramServices::ofProgram();
+    const auto entries = PluginCommands::makeQuickPluginEntries (services);
     const auto entry = std::find_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.text.startsWith ("MDA Delay"); });
     ASSERT_NE (entry, entries.end());
 
@@ -149,12 +151,12 @@ TEST_F (QuickPluginFinder, AnEffectGetsAGainControlWiredAfterIt)
     setModifierKeySource ([] { return juce::ModifierKeys(); });
     auto& graph = rackSpace()->getGraph();
     const auto before = graph.getNumNodes();
-    PluginCommands::insertEntry (*entry, false);
+    PluginCommands::insertEntry (services, *entry, false);
     EXPECT_EQ (graph.getNumNodes(), before + 1);
     EXPECT_EQ (PluginWindow::getNumWindows(), 1) << "the inserted block's editor opens";
 
     // With the gain control.
-    PluginCommands::insertEntry (*entry, true);
+    PluginCommands::insertEntry (services, *entry, true);
     ASSERT_EQ (graph.getNumNodes(), before + 3);
     auto* effect = graph.getNode (graph.getNumNodes() - 2);
     auto* gain = graph.getNode (graph.getNumNodes() - 1);

@@ -5,6 +5,8 @@
 #include "setlist/Setlist.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalAnswers.h"
+#include "ui/ProgramServices.h"
+#include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandTable.h"
 
@@ -213,13 +215,13 @@ TEST (CommandTable, ABrandingThatHidesThePluginManagerLeavesAnInertDash)
     auto& settings = AppSettings::getInstance();
     settings.hidePluginManager = true;   // what the branding file's vxsbopmh switch sets
 
-    const auto info = infoFor (0x3000e);
+    const auto info = infoFor (0x3000e, CommandContext::gather (ProgramServices::ofProgram(), nullptr));
     EXPECT_EQ (info.shortName, "-");
     EXPECT_TRUE (info.defaultKeypresses.isEmpty());
     EXPECT_NE (info.flags & juce::ApplicationCommandInfo::isDisabled, 0);
 
     settings.hidePluginManager = false;
-    EXPECT_EQ (infoFor (0x3000e).shortName, "Plug-in manager...");
+    EXPECT_EQ (infoFor (0x3000e, CommandContext::gather (ProgramServices::ofProgram(), nullptr)).shortName, "Plug-in manager...");
 }
 
 //==============================================================================

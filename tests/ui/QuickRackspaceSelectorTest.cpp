@@ -31,7 +31,7 @@ protected:
         test::ModalAnswers answers;
         answers.then (std::move (answer));
         int rackspace = 7, variation = 7;
-        const auto chosen = QuickRackspaceSelector::selectRackspace (rackspace, variation);
+        const auto chosen = QuickRackspaceSelector::selectRackspace (ProgramServices::ofProgram(), rackspace, variation);
         EXPECT_TRUE (answers.allAnswered());
         return { chosen, rackspace, variation };
     }

@@ -67,7 +67,7 @@ TEST_F (RackSpaceCommandsTest, ASwitchHeldUpByAnotherIsTriedAgainUntilTheCopyPla
     bool pendingRan = false;
     ASSERT_TRUE (show().requestSwitchWork ([&pendingRan] { pendingRan = true; }));
 
-    const auto index = RackSpaceCommands::duplicateRackSpace();
+    const auto index = RackSpaceCommands::duplicateRackSpace (show());
     ASSERT_EQ (index, 1);
     EXPECT_TRUE (pendingRan);
     EXPECT_EQ (show().getActiveIndex(), 1) << "the copy plays; nothing was left silent";

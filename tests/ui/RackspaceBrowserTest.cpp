@@ -170,7 +170,7 @@ TEST_F (RackspaceBrowserTest, MovingTheVariationAfterTheCurrentOneToTheFrontKeep
     rackSpace->selectVariation (1, false, false);
     show().assignProgramChange (0, 2, 7, 0, true);
 
-    RackSpacesTreeView::moveVariation (0, 2, 0);
+    RackSpacesTreeView::moveVariation (show(), 0, 2, 0);
 
     EXPECT_EQ (rackSpace->getVariations()[0]->name, "C");
     EXPECT_EQ (rackSpace->getVariations()[rackSpace->getCurrentVariation()]->name, "B");
@@ -271,11 +271,11 @@ TEST_F (RackspaceBrowserTest, RemovingARackspaceUsedBySongsNamesTheFirstAndCount
     });
     answers.then (click ("Yes"));
 
-    RacksAndVariations::removeCurrentRackspace();
+    RacksAndVariations::removeCurrentRackspace (window->getServices());
     EXPECT_EQ (question, "Are you sure you want to remove 'Organ' ?\nThis rackspace is used in song 'First' and 2 more song(s)!");
     EXPECT_EQ (show().getNumRackSpaces(), 2) << "No keeps it";
 
-    RacksAndVariations::removeCurrentRackspace();
+    RacksAndVariations::removeCurrentRackspace (window->getServices());
     EXPECT_EQ (show().getNumRackSpaces(), 1);
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ("Remove rackspace?", "Remove rackspace?"));
 }
@@ -287,17 +287,17 @@ TEST_F (RackspaceBrowserTest, TheOnlyVariationCannotBeRemoved)
     answers.then (click ("Yes"));
     answers.then (click ("OK"));
 
-    RacksAndVariations::removeCurrentVariation();
+    RacksAndVariations::removeCurrentVariation (window->getServices());
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ("Remove variation?", "Cannot remove all variation"));
     EXPECT_EQ (show().getRackSpace (0)->getVariations().size(), 1);
 }
 
 TEST_F (RackspaceBrowserTest, TheMenuOffersRevertAndSaveOnlyWithACurrentRackspace)
 {
-    const auto enabledItems = [] (bool hasCurrent)
+    const auto enabledItems = [this] (bool hasCurrent)
     {
         juce::StringArray enabled;
-        auto menu = RacksAndVariations::createMenu (hasCurrent);
+        auto menu = RacksAndVariations::createMenu (window->getServices(), hasCurrent);
 
         for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
             if (items.getItem().isEnabled && items.getItem().itemID >= 5 && items.getItem().itemID <= 6)
@@ -350,8 +350,8 @@ TEST_F (RackspaceBrowserTest, AnUnsavedShowIsNeitherWrittenNorRestored)
     answers.then (click ("OK"));
     answers.then (click ("OK"));
 
-    RacksAndVariations::saveCurrentRackspaceToFile();
-    RacksAndVariations::revertCurrentRackspace();
+    RacksAndVariations::saveCurrentRackspaceToFile (window->getServices());
+    RacksAndVariations::revertCurrentRackspace (window->getServices());
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ("Vux not saved yet", "Are you sure?", "Error while restoring rackspace"));
 }
 
@@ -361,7 +361,7 @@ TEST_F (SavedShowTest, SavingReplacesExactlyTheCurrentRackspacesElement)
     show().getRackSpace (1)->bpm = 99.0f;
     show().getRackSpace (0)->bpm = 77.0f;
 
-    RacksAndVariations::saveCurrentRackspaceToFile();
+    RacksAndVariations::saveCurrentRackspaceToFile (window->getServices());
     const auto after = juce::parseXML (file.getFile());
     ASSERT_NE (after, nullptr);
     ASSERT_EQ (after->getNumChildElements(), before->getNumChildElements());
@@ -386,12 +386,12 @@ TEST_F (SavedShowTest, ARenamedRackspaceOrADamagedFileWritesNothing)
     answers.then (click ("OK"));
     answers.then (click ("OK"));
 
-    RacksAndVariations::saveCurrentRackspaceToFile();
+    RacksAndVariations::saveCurrentRackspaceToFile (window->getServices());
     EXPECT_EQ (file.getFile().loadFileAsString(), original);
 
     show().getRackSpace (1)->name = "Organ";
     ASSERT_TRUE (file.getFile().replaceWithText ("<VUXRACK><RACKSPACE name=\"Organ\""));
-    RacksAndVariations::saveCurrentRackspaceToFile();
+    RacksAndVariations::saveCurrentRackspaceToFile (window->getServices());
     EXPECT_EQ (file.getFile().loadFileAsString(), "<VUXRACK><RACKSPACE name=\"Organ\"");
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ("Error while saving rackspace", "Error while saving rackspace"));
 }
@@ -408,7 +408,7 @@ TEST_F (SavedShowTest, RevertingReadsTheShowsOwnFileAndKeepsTheRackspaceActive)
     test::ModalAnswers answers;
     answers.then (click ("OK"));
 
-    RacksAndVariations::revertCurrentRackspace();
+    RacksAndVariations::revertCurrentRackspace (window->getServices());
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ("Are you sure?"));
     EXPECT_FLOAT_EQ (show().getRackSpace (1)->bpm, 120.0f);
     EXPECT_EQ (show().getRackSpace (1)->getName(), "Organ");
@@ -429,7 +429,7 @@ TEST_F (SavedShowTest, ARackspaceRemovedWhileTheQuestionIsOpenIsNotReplacedByThe
         test::ModalAnswers::clickButton (modal, "OK");
     });
 
-    RacksAndVariations::revertCurrentRackspace();
+    RacksAndVariations::revertCurrentRackspace (window->getServices());
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ("Are you sure?"));
     ASSERT_EQ (show().getNumRackSpaces(), 2);
 

@@ -49,7 +49,7 @@ TEST_F (RackspaceExport, ACollidingNameAsksAndADeclinedOverwriteIsReported)
     answers.then ([] (juce::Component& modal) { test::ModalAnswers::clickButton (modal, "Cancel"); });
     answers.then ([] (juce::Component& modal) { test::ModalAnswers::clickButton (modal, "OK"); });
 
-    DocumentCommands::exportAllRackSpaces (folder.getFile());
+    DocumentCommands::exportAllRackSpaces (show(), folder.getFile());
     ASSERT_TRUE (test::dispatchUntil ([&] { return answers.allAnswered(); }, 10000))
         << answers.getTitlesSeen().joinIntoString (" | ");
 

@@ -98,7 +98,7 @@ TEST_F (RackspacePropertyDialogsTest, ATakenNumberIsRefusedAndNothingOfTheEditIs
     });
     answers.then ([] (juce::Component& modal) { dialogOf<PresetProperties> (modal)->btnCancel.triggerClick(); });
 
-    RacksAndVariations::showVariationProperties (nullptr, 1, 0);
+    RacksAndVariations::showVariationProperties (window->getServices(), nullptr, 1, 0);
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ("Variation Properties", "Assignment conflict.", "Variation Properties"));
     EXPECT_EQ (refusal, "Program number 5 is already in use by:\n\"Piano\" : Soft\n\nPlease select a different PC number!");
     EXPECT_EQ (show().getRackSpace (1)->getVariations()[0]->name, nameBefore) << "Cancel left the name";
@@ -113,7 +113,7 @@ TEST_F (RackspacePropertyDialogsTest, AnotherRackspacesAutomaticNumberAsksOnBank
     answers.then (click ("No"));
     answers.then (applyNumber (3, 1));
 
-    RacksAndVariations::showVariationProperties (nullptr, 1, 0);
+    RacksAndVariations::showVariationProperties (window->getServices(), nullptr, 1, 0);
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ("Variation Properties", "Please confirm?", "Variation Properties"));
     EXPECT_EQ (show().getProgramChangeForVariation (1, 0), 1 * 256 + 2) << "stored once bank 1 was chosen";
 }
@@ -122,7 +122,7 @@ TEST_F (RackspacePropertyDialogsTest, ShownNumbersCountFromOneUnlessZeroBased)
 {
     test::ModalAnswers answers;
     answers.then (applyNumber (1, 7));
-    RacksAndVariations::showVariationProperties (nullptr, 1, 0);
+    RacksAndVariations::showVariationProperties (window->getServices(), nullptr, 1, 0);
     EXPECT_EQ (show().getProgramChangeForVariation (1, 0), 7 * 256 + 0) << "1 is stored as 0";
 
     AppSettings::getInstance().userSettings->setValue ("zeroBasedPC", true);
@@ -132,7 +132,7 @@ TEST_F (RackspacePropertyDialogsTest, ShownNumbersCountFromOneUnlessZeroBased)
         shown = (int) dialogOf<PresetProperties> (modal)->sliderPCNumber.getValue();
         applyNumber (0, 7, false) (modal);
     });
-    RacksAndVariations::showVariationProperties (nullptr, 1, 0);
+    RacksAndVariations::showVariationProperties (window->getServices(), nullptr, 1, 0);
     EXPECT_EQ (shown, 0);
     EXPECT_EQ (show().getProgramChangeForVariation (1, 0), -1) << "the toggle off removes the number";
 }
@@ -147,7 +147,7 @@ TEST_F (RackspacePropertyDialogsTest, ARackspaceRemovedWhileTheDialogIsOpenIsNot
         dialogOf<PresetProperties> (modal)->btnCancel.triggerClick();
     });
 
-    RacksAndVariations::showVariationProperties (nullptr, 1, 0);
+    RacksAndVariations::showVariationProperties (window->getServices(), nullptr, 1, 0);
     EXPECT_EQ (show().getRackSpace (1)->getName(), "Pad");
     EXPECT_EQ (show().getProgramChangeForVariation (1, 0), -1) << "Pad, now at index 1, was left alone";
 }
@@ -168,7 +168,7 @@ TEST_F (RackspacePropertyDialogsTest, ARackspaceRemovedWhileItsPropertiesAreOpen
         dialog->btnCancel.triggerClick();
     });
 
-    RacksAndVariations::showRackspaceProperties (show().getRackSpace (1));
+    RacksAndVariations::showRackspaceProperties (window->getServices(), show().getRackSpace (1));
     ASSERT_EQ (show().getRackSpace (1), pad);
     EXPECT_EQ (pad->getName(), "Pad");
     EXPECT_FLOAT_EQ (pad->bpm, padTempo);
@@ -190,7 +190,7 @@ TEST_F (RackspacePropertyDialogsTest, RenamingTrimsKeepsACaseChangeAndMakesAColl
         show().getRackSpace (0)->name = "Piano";
         test::ModalAnswers answers;
         answers.then (edit<RackspaceProperties> ([&c] (RackspaceProperties& d) { d.edtName.setText (c.typed); }, "Apply"));
-        RacksAndVariations::showRackspaceProperties (show().getRackSpace (0));
+        RacksAndVariations::showRackspaceProperties (window->getServices(), show().getRackSpace (0));
 
         if (juce::String (c.typed) == "Organ")
             EXPECT_NE (show().getRackSpace (0)->getName(), "Organ") << "made unique";
@@ -219,7 +219,7 @@ TEST_F (RackspacePropertyDialogsTest, FieldsShowTailLengthAndKeepTheNumeratorAbo
         numeratorAfterEmpty = d.lblNumerator.getText();
     }, "Apply"));
 
-    RacksAndVariations::showRackspaceProperties (show().getRackSpace (1));
+    RacksAndVariations::showRackspaceProperties (window->getServices(), show().getRackSpace (1));
     EXPECT_EQ (tailAtZero, "0.0s");
     EXPECT_EQ (maxLength, 2) << "a third digit is refused";
     EXPECT_EQ (numeratorAfterZero, "1");
@@ -237,17 +237,17 @@ TEST_F (RackspacePropertyDialogsTest, ApplyKeepsSyncClockUnlessItsToggleChangedA
     test::ModalAnswers answers;
     answers.then (edit<RackspaceProperties> ([] (RackspaceProperties& d) { d.tglExternalClock.setToggleState (false, juce::dontSendNotification); },
                                              "Cancel"));
-    RacksAndVariations::showRackspaceProperties (organ);
+    RacksAndVariations::showRackspaceProperties (window->getServices(), organ);
     EXPECT_TRUE (organ->syncClock) << "Cancel";
 
     answers.then (edit<RackspaceProperties> ([] (RackspaceProperties& d) { d.sliderBPM.setValue (90.0); }, "Apply"));
-    RacksAndVariations::showRackspaceProperties (organ);
+    RacksAndVariations::showRackspaceProperties (window->getServices(), organ);
     EXPECT_TRUE (organ->syncClock) << "toggle untouched";
     EXPECT_FLOAT_EQ (organ->bpm, 90.0f);
 
     answers.then (edit<RackspaceProperties> ([] (RackspaceProperties& d) { d.tglExternalClock.setToggleState (false, juce::dontSendNotification); },
                                              "Apply"));
-    RacksAndVariations::showRackspaceProperties (organ);
+    RacksAndVariations::showRackspaceProperties (window->getServices(), organ);
     EXPECT_FALSE (organ->syncClock);
 }
 

@@ -265,7 +265,7 @@ TEST_F (StandAloneShow, StopsWhenASongGoesWhileTheProgressRuns)
     const auto uid = two->uid;
     int steps = 0;
 
-    const auto document = SetlistCommands::createStandAloneShow (setlists().getMasterList(), [&] (const juce::String&)
+    const auto document = SetlistCommands::createStandAloneShow (window->getServices(), setlists().getMasterList(), [&] (const juce::String&)
     {
         if (++steps == 1)
             setlists().getMasterList().removeSong (1);   // as a remote command could meanwhile

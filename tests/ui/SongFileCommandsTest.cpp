@@ -113,7 +113,7 @@ TEST_F (SongFileCommandsTest, AFailedSongIsReportedAndTheCountLeavesItOut)
             test::ModalAnswers::clickButton (modal, "OK");
         });
 
-    SongFileCommands::exportSetlistSongs (folder);
+    SongFileCommands::exportSetlistSongs (window->getServices(), folder);
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ({ "Export faild", "Song export" })) << "the text as it stands";
     EXPECT_EQ (messages[0], "Song: 'One' could not be exported!");
     EXPECT_TRUE (messages[1].startsWith ("0 songs exported to '"));
@@ -136,7 +136,7 @@ TEST_F (SongFileCommandsTest, AnOutsideChordProFileIsCopiedAfterOneQuestion)
         test::ModalAnswers::clickButton (modal, "OK");
     });
 
-    SongFileCommands::importChordProFiles ({ swingLow, other });
+    SongFileCommands::importChordProFiles (window->getServices(), { swingLow, other });
     EXPECT_EQ (answers.getTitlesSeen()[0], "Importing external ChordPro files");
     EXPECT_EQ (question, "External ChordPro files will be copied to '" + lyrics.getFullPathName() + "'\n\nContinue with import?");
     EXPECT_EQ (answers.getNumAnswered(), 1) << "asked once for both files";
@@ -160,7 +160,7 @@ TEST_F (SongFileCommandsTest, ACopyNeverOverwritesADifferentFileOfTheSameName)
 
     test::ModalAnswers answers;
     answers.then (click ("OK"));
-    SongFileCommands::importChordProFiles ({ outside });
+    SongFileCommands::importChordProFiles (window->getServices(), { outside });
 
     EXPECT_EQ (existing.loadFileAsString().trim(), "{title:Old Song}") << "the file already there is kept";
     auto* song = findSong ("New Song");
@@ -180,7 +180,7 @@ TEST_F (SongFileCommandsTest, AFolderBesideTheLyricsFolderIsOutsideIt)
 
     test::ModalAnswers answers;
     answers.then (click ("Cancel"));
-    SongFileCommands::importChordProFiles ({ inside, beside });
+    SongFileCommands::importChordProFiles (window->getServices(), { inside, beside });
 
     ASSERT_NE (findSong ("Inside"), nullptr);
     EXPECT_EQ (findSong ("Inside")->songCordsLyrics, "/Set 1/Blue.pro");
@@ -206,7 +206,7 @@ TEST_F (SongFileCommandsTest, ExistingSongsAreUpdatedOnlyWhenTheUserAgrees)
         test::ModalAnswers::clickButton (modal, "Cancel");
     });
 
-    SongFileCommands::importChordProFiles ({ first, second });
+    SongFileCommands::importChordProFiles (window->getServices(), { first, second });
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ({ "Please confirm" }));
     EXPECT_EQ (blue->songName, "blue moon");
     EXPECT_EQ (red->songName, "Red");
@@ -214,7 +214,7 @@ TEST_F (SongFileCommandsTest, ExistingSongsAreUpdatedOnlyWhenTheUserAgrees)
     EXPECT_EQ (red->songCordsLyrics, "/red.cho");
 
     answers.then (click ("OK"));
-    SongFileCommands::importChordProFiles ({ first });
+    SongFileCommands::importChordProFiles (window->getServices(), { first });
     EXPECT_EQ (blue->songName, "Blue Moon");
     EXPECT_EQ (blue->songArtist, "Artist");
 }

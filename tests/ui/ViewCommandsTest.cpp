@@ -174,7 +174,7 @@ TEST_F (ViewCommandsTest, WithoutAGlobalRackspaceTheListHasGlobalAndWidgetRows)
     show().getRackSpace (0)->getMidiAssignments().add ("CC 21", &knob);
     listener.setActiveRackSpaceAssignments (&show().getRackSpace (0)->getMidiAssignments(), nullptr);
 
-    const auto rows = ViewCommands::collectAssignmentRows();
+    const auto rows = ViewCommands::collectAssignmentRows (window->getServices());
     juce::StringArray kinds;
 
     for (const auto& row : rows)

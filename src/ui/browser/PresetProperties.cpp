@@ -12,9 +12,9 @@ namespace vux
 
 namespace
 {
-int programOffset()
+int programOffset (const AppSettings& appSettings)
 {
-    auto* settings = AppSettings::getInstance().userSettings;
+    auto* settings = appSettings.userSettings;
     return settings != nullptr && settings->getBoolValue ("zeroBasedPC", false) ? 0 : 1;
 }
 
@@ -27,8 +27,8 @@ void setUpNumberSlider (juce::Slider& slider, double minimum, double maximum)
 }
 } // namespace
 
-PresetProperties::PresetProperties (int rackspaceIndexToEdit, int variationIndexToEdit)
-    : variationIndex (variationIndexToEdit), rackspaceIndex (rackspaceIndexToEdit)
+PresetProperties::PresetProperties (const ProgramServices& programServices, int rackspaceIndexToEdit, int variationIndexToEdit)
+    : variationIndex (variationIndexToEdit), rackspaceIndex (rackspaceIndexToEdit), services (programServices)
 {
     addAndMakeVisible (edtName);
     edtName.setMultiLine (false);
@@ -40,7 +40,7 @@ PresetProperties::PresetProperties (int rackspaceIndexToEdit, int variationIndex
         addAndMakeVisible (*label);
     }
 
-    const auto offset = programOffset();
+    const auto offset = programOffset (services.settings);
     setUpNumberSlider (sliderPCNumber, offset, 127 + offset);
     setUpNumberSlider (sliderBank, 0, ProgramNumbering::maxBank);
 
@@ -61,7 +61,7 @@ PresetProperties::PresetProperties (int rackspaceIndexToEdit, int variationIndex
         rackSpaceUid = rackSpace->uid;
         const auto* variation = rackSpace->getVariations()[variationIndex];
         edtName.setText (variation != nullptr ? variation->name : juce::String(), false);
-        const auto key = RackSpaceManager::getInstance()->getProgramChangeForVariation (rackspaceIndex, variationIndex);
+        const auto key = services.show.getProgramChangeForVariation (rackspaceIndex, variationIndex);
 
         if (key >= 0)
         {
@@ -80,8 +80,7 @@ PresetProperties::~PresetProperties() = default;
 
 RackSpace* PresetProperties::findRackSpace() const
 {
-    auto* show = RackSpaceManager::getInstance();
-    auto* rackSpace = show != nullptr ? show->getRackSpace (rackspaceIndex) : nullptr;
+    auto* rackSpace = services.show.getRackSpace (rackspaceIndex);
 
     // Once built, the dialog stands for that rackspace only: one removed or moved meanwhile
     // (OSC, a script) is not replaced by whatever took its place.
@@ -163,9 +162,9 @@ void PresetProperties::finish (int result)
 //==============================================================================
 void PresetProperties::apply()
 {
-    auto* show = RackSpaceManager::getInstance();
+    auto& show = services.show;
 
-    if (show == nullptr || findRackSpace() == nullptr)
+    if (findRackSpace() == nullptr)
         return;
 
     if (! toggleUsePC.getToggleState())
@@ -174,12 +173,12 @@ void PresetProperties::apply()
         return;
     }
 
-    const auto offset = programOffset();
+    const auto offset = programOffset (services.settings);
     const auto program = (int) sliderPCNumber.getValue() - offset;
     const auto bank = (int) sliderBank.getValue();
     const auto key = ProgramNumbering::makeKey (program, bank);
 
-    if (const auto holder = show->getProgramChanges().find (key))
+    if (const auto holder = show.getProgramChanges().find (key))
     {
         if (holder->rackSpace == rackspaceIndex && holder->variation == variationIndex)
         {
@@ -187,7 +186,7 @@ void PresetProperties::apply()
             return;
         }
 
-        auto* other = show->getRackSpace (holder->rackSpace);
+        auto* other = show.getRackSpace (holder->rackSpace);
         const auto* otherVariation = other != nullptr ? other->getVariations()[holder->variation] : nullptr;
         showInfoBox ("Assignment conflict.",
                      "Program number " + juce::String (program + offset) + " is already in use by:\n\""
@@ -198,10 +197,10 @@ void PresetProperties::apply()
         return;
     }
 
-    if (bank == 0 && program <= 127 && program < show->getNumRackSpaces() && ! show->getProgramChanges().hasNumbers (program)
+    if (bank == 0 && program <= 127 && program < show.getNumRackSpaces() && ! show.getProgramChanges().hasNumbers (program)
         && program != rackspaceIndex)
     {
-        auto* automatic = show->getRackSpace (program);
+        auto* automatic = show.getRackSpace (program);
         const auto message = "Program number " + juce::String (program + offset) + " is automatically assigned to:\n\""
                              + (automatic != nullptr ? automatic->getName() : juce::String()) + "\"\n\n"
                              + "Assigning this PC message here will override the automatic mapping to that Rackspace.\n"
@@ -224,12 +223,12 @@ void PresetProperties::store (int program, int bank)
 
     rackSpace->renameVariation (variationIndex, edtName.getText());
 
-    auto* show = RackSpaceManager::getInstance();
+    auto& show = services.show;
 
     if (program < 0)
-        show->assignProgramChange (rackspaceIndex, variationIndex, -1, 0, false);
-    else if (show->getProgramChangeForVariation (rackspaceIndex, variationIndex) != ProgramNumbering::makeKey (program, bank))
-        show->assignProgramChange (rackspaceIndex, variationIndex, program, bank, false);
+        show.assignProgramChange (rackspaceIndex, variationIndex, -1, 0, false);
+    else if (show.getProgramChangeForVariation (rackspaceIndex, variationIndex) != ProgramNumbering::makeKey (program, bank))
+        show.assignProgramChange (rackspaceIndex, variationIndex, program, bank, false);
 
     finish (0);
 }

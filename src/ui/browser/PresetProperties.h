@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vux
@@ -18,7 +20,7 @@ class PresetProperties : public juce::Component,
                          public juce::Button::Listener
 {
 public:
-    PresetProperties (int rackspaceIndex, int variationIndex);
+    PresetProperties (const ProgramServices& services, int rackspaceIndex, int variationIndex);
     ~PresetProperties() override;
 
     const int variationIndex;
@@ -46,6 +48,7 @@ private:
     void finish (int result);
     void enableNumberControls (bool enabled);
 
+    const ProgramServices services;
     juce::String rackSpaceUid;
     int focusPaintCount = 0;
 

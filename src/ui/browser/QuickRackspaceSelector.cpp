@@ -38,9 +38,9 @@ bool QuickRackspaceSelector::FilterField::keyPressed (const juce::KeyPress& key)
     return juce::TextEditor::keyPressed (key);
 }
 
-QuickRackspaceSelector::QuickRackspaceSelector()
+QuickRackspaceSelector::QuickRackspaceSelector (const ProgramServices& services)
 {
-    pnlRackSpaces = std::make_unique<RackSpacesTreeView> (true);
+    pnlRackSpaces = std::make_unique<RackSpacesTreeView> (services, true);
     addAndMakeVisible (*pnlRackSpaces);
 
     lblFilter.setJustificationType (juce::Justification::centredLeft);
@@ -67,11 +67,11 @@ QuickRackspaceSelector::QuickRackspaceSelector()
 
 QuickRackspaceSelector::~QuickRackspaceSelector() = default;
 
-bool QuickRackspaceSelector::selectRackspace (int& rackspaceIndex, int& variationIndex)
+bool QuickRackspaceSelector::selectRackspace (const ProgramServices& services, int& rackspaceIndex, int& variationIndex)
 {
     rackspaceIndex = variationIndex = -1;
 
-    QuickRackspaceSelector selector;
+    QuickRackspaceSelector selector (services);
     selector.setName ("Select a rackspace/variation");
     selector.pnlRackSpaces->refresh();
     SelectorWindow window (selector);

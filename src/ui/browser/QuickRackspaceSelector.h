@@ -8,6 +8,7 @@ namespace vux
 {
 
 class RackSpacesTreeView;
+struct ProgramServices;
 
 /** The small modal chooser "Select a rackspace/variation": type part of a rackspace's name,
     move with Up and Down, confirm with Return. It hands the chosen rackspace and variation
@@ -19,12 +20,13 @@ class QuickRackspaceSelector : public juce::Component,
                                public juce::Button::Listener
 {
 public:
-    QuickRackspaceSelector();
+    /** The chooser over the rackspaces of the services' show. */
+    explicit QuickRackspaceSelector (const ProgramServices& services);
     ~QuickRackspaceSelector() override;
 
     /** Shows the chooser modally. True with both indexes when a variation was chosen; false
         with both -1 otherwise (cancelled, nothing listed, a rackspace row left selected). */
-    static bool selectRackspace (int& rackspaceIndex, int& variationIndex);
+    static bool selectRackspace (const ProgramServices& services, int& rackspaceIndex, int& variationIndex);
 
     /** The chosen variation's rackspace and variation; false when no variation row alone is
         selected. */

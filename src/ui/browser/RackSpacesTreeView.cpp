@@ -22,45 +22,27 @@ namespace vux
 
 namespace
 {
-RackSpaceManager* theShow()
+bool settingOn (const AppSettings& settings, const char* key)
 {
-    return RackSpaceManager::getInstance();
+    return settings.userSettings != nullptr && settings.userSettings->getBoolValue (key, false);
 }
 
-RackSpace* rackSpaceAt (int index)
+bool isActiveSongLocked (const SetlistManager& setlists)
 {
-    auto* show = theShow();
-    return show != nullptr ? show->getRackSpace (index) : nullptr;
-}
-
-bool isSetlistMode()
-{
-    return Globals::getInstance().isSetlistMode();
-}
-
-bool settingOn (const char* key)
-{
-    auto* settings = AppSettings::getInstance().userSettings;
-    return settings != nullptr && settings->getBoolValue (key, false);
-}
-
-bool isActiveSongLocked()
-{
-    auto* setlists = SetlistManager::getInstance();
-    auto* setlist = setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
+    auto* setlist = setlists.getActiveSetlist();
     auto* song = setlist != nullptr ? setlist->getActiveSong() : nullptr;
     return song != nullptr && song->locked;
 }
 
 /** Each rackspace's explicit program changes, (variation, key) in key order. */
-std::vector<std::vector<std::pair<int, int>>> programChangesByRackSpace (int numRackSpaces)
+std::vector<std::vector<std::pair<int, int>>> programChangesByRackSpace (const RackSpaceManager& show)
 {
+    const auto numRackSpaces = show.getNumRackSpaces();
     std::vector<std::vector<std::pair<int, int>>> result ((size_t) juce::jmax (0, numRackSpaces));
 
-    if (auto* show = theShow())
-        for (const auto& [key, target] : show->getProgramChanges().getAll())
-            if (juce::isPositiveAndBelow (target.rackSpace, numRackSpaces))
-                result[(size_t) target.rackSpace].emplace_back (target.variation, key);
+    for (const auto& [key, target] : show.getProgramChanges().getAll())
+        if (juce::isPositiveAndBelow (target.rackSpace, numRackSpaces))
+            result[(size_t) target.rackSpace].emplace_back (target.variation, key);
 
     return result;
 }
@@ -90,8 +72,8 @@ public:
     bool mightContainSubItems() override { return true; }
 };
 
-RackSpacesTreeView::RackSpacesTreeView (bool isChooser)
-    : juce::TreeView ("Rack Spaces Tree"), chooserMode (isChooser)
+RackSpacesTreeView::RackSpacesTreeView (const ProgramServices& programServices, bool isChooser)
+    : juce::TreeView ("Rack Spaces Tree"), services (programServices), chooserMode (isChooser)
 {
     getViewport()->setScrollBarThickness (6);
     setColour (juce::TreeView::selectedItemBackgroundColourId, juce::Colour (0x00000000));
@@ -102,12 +84,12 @@ RackSpacesTreeView::RackSpacesTreeView (bool isChooser)
 
     rootItem = std::make_unique<RootItem>();
     setRootItem (rootItem.get());
-    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    services.globals.getActionBroadcaster().addActionListener (this);
 }
 
 RackSpacesTreeView::~RackSpacesTreeView()
 {
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    services.globals.getActionBroadcaster().removeActionListener (this);
     stopTimer();
     dropTargetItem = nullptr;
     setRootItem (nullptr);
@@ -117,7 +99,7 @@ RackSpacesTreeView::~RackSpacesTreeView()
 //==============================================================================
 void RackSpacesTreeView::refresh (const juce::String& filter)
 {
-    auto* show = theShow();
+    const auto& show = services.show;
     const auto viewPosition = getViewport()->getViewPosition();
     int oldRackSpace = -2, oldVariation = -2;
 
@@ -130,22 +112,23 @@ void RackSpacesTreeView::refresh (const juce::String& filter)
     dropTargetItem = nullptr;
     rootItem->clearSubItems();
 
-    const auto activeIndex = show != nullptr ? show->getActiveIndex() : -1;
-    const auto keys = programChangesByRackSpace (show != nullptr ? show->getNumRackSpaces() : 0);
+    const auto activeIndex = show.getActiveIndex();
+    const auto keys = programChangesByRackSpace (show);
     juce::TreeViewItem* toSelect = nullptr;
 
-    for (int i = 0; show != nullptr && i < show->getNumRackSpaces(); ++i)
+    for (int i = 0; i < show.getNumRackSpaces(); ++i)
     {
-        auto* rackSpace = show->getRackSpace (i);
+        auto* rackSpace = show.getRackSpace (i);
 
         if (rackSpace == nullptr || (filter.isNotEmpty() && ! rackSpace->getName().containsIgnoreCase (filter)))
             continue;
 
         static const std::vector<std::pair<int, int>> none;
         const auto& own = (size_t) i < keys.size() ? keys[(size_t) i] : none;
-        auto* row = new RackSpaceTreeViewItem (i, (int) own.size(), own.empty() ? -1 : own.front().second);
+        auto ownedRow = std::make_unique<RackSpaceTreeViewItem> (services, i, (int) own.size(), own.empty() ? -1 : own.front().second);
+        auto* row = ownedRow.get();
         const auto shown = chooserMode ? rootItem->getNumSubItems() == 0 : i == activeIndex;
-        rootItem->addSubItem (row);
+        rootItem->addSubItem (ownedRow.release());   // the root owns its rows
 
         const auto& variations = rackSpace->getVariations();
 
@@ -160,9 +143,10 @@ void RackSpacesTreeView::refresh (const juce::String& filter)
                     break;
                 }
 
-            auto* variationRow = new PresetTreeViewItem (i, j, key >= 0 ? ProgramNumbering::programOf (key) : -1,
-                                                         key >= 0 ? (ProgramNumbering::bankOf (key) & 0xffff) : 0);
-            row->addSubItem (variationRow);
+            auto ownedVariationRow = std::make_unique<PresetTreeViewItem> (services, i, j, key >= 0 ? ProgramNumbering::programOf (key) : -1,
+                                                                           key >= 0 ? (ProgramNumbering::bankOf (key) & 0xffff) : 0);
+            auto* variationRow = ownedVariationRow.get();
+            row->addSubItem (ownedVariationRow.release());
 
             if (shown && (chooserMode ? j == 0 : j == rackSpace->getCurrentVariation()))
                 toSelect = variationRow;
@@ -247,12 +231,12 @@ void RackSpacesTreeView::actionListenerCallback (const juce::String& message)
 
 bool RackSpacesTreeView::refuseWhenLocked()
 {
-    if (! isSetlistMode() || ! isActiveSongLocked())
+    if (! services.globals.isSetlistMode() || ! isActiveSongLocked (services.setlists))
         return false;
 
     showFadingMessage ("RACKSPACE SELECTION\nLOCKED", *this, juce::Colour (0xffff0000).withAlpha ((juce::uint8) 0x7f),
                        juce::Colours::white, 1500);
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_RACK_SPACE_SWITCHED);
+    services.globals.getActionBroadcaster().sendActionMessage (MSG_RACK_SPACE_SWITCHED);
     // The row the user chose must not keep the highlight until the broadcast arrives.
     juce::Component::SafePointer<RackSpacesTreeView> safe (this);
     juce::MessageManager::callAsync ([safe] { if (safe != nullptr) safe->refresh(); });
@@ -262,7 +246,7 @@ bool RackSpacesTreeView::refuseWhenLocked()
 //==============================================================================
 bool RackSpacesTreeView::acceptsDrops() const
 {
-    return ! chooserMode && ! isSetlistMode();
+    return ! chooserMode && ! services.globals.isSetlistMode();
 }
 
 bool RackSpacesTreeView::isInterestedInFileDrag (const juce::StringArray& files)
@@ -279,9 +263,7 @@ bool RackSpacesTreeView::isInterestedInFileDrag (const juce::StringArray& files)
 
 void RackSpacesTreeView::filesDropped (const juce::StringArray& files, int, int)
 {
-    auto* show = theShow();
-
-    if (! acceptsDrops() || show == nullptr)
+    if (! acceptsDrops())
         return;
 
     importProgress = 0.0;
@@ -303,7 +285,7 @@ void RackSpacesTreeView::filesDropped (const juce::StringArray& files, int, int)
         window->setMessage ("Importing " + file.getFileName());
         importProgress += 1.0 / paths.size();
         pauseFor (100);
-        show->importRackSpace (path);
+        services.show.importRackSpace (path);
     }
 
     window.reset();
@@ -374,9 +356,9 @@ void RackSpacesTreeView::itemDropped (const SourceDetails& details)
         dropTargetItem = nullptr;
 
         if (isRackSpaceRow)
-            theShow()->moveRackSpace (from, to, false);
+            services.show.moveRackSpace (from, to, false);
         else
-            moveVariation (rackSpace, from, to);
+            moveVariation (services.show, rackSpace, from, to);
 
         refresh();
     }
@@ -385,9 +367,9 @@ void RackSpacesTreeView::itemDropped (const SourceDetails& details)
     repaint();
 }
 
-void RackSpacesTreeView::moveVariation (int rackSpaceIndex, int from, int to)
+void RackSpacesTreeView::moveVariation (RackSpaceManager& show, int rackSpaceIndex, int from, int to)
 {
-    auto* rackSpace = rackSpaceAt (rackSpaceIndex);
+    auto* rackSpace = show.getRackSpace (rackSpaceIndex);
 
     if (rackSpace == nullptr)
         return;
@@ -403,7 +385,7 @@ void RackSpacesTreeView::moveVariation (int rackSpaceIndex, int from, int to)
     if (current != nullptr)
         rackSpace->setCurrentVariation (variations.indexOf (current));
 
-    theShow()->moveVariation (rackSpace, from, to);
+    show.moveVariation (rackSpace, from, to);
 }
 
 void RackSpacesTreeView::timerCallback()
@@ -441,9 +423,14 @@ RackSpacesTreeView* BaseRackSpaceTreeItem::getTree() const
     return dynamic_cast<RackSpacesTreeView*> (getOwnerView());
 }
 
-int BaseRackSpaceTreeItem::programOffset()
+RackSpace* BaseRackSpaceTreeItem::findRackSpace() const
 {
-    return settingOn ("zeroBasedPC") ? 0 : 1;
+    return services.show.getRackSpace (rackspaceIndex);
+}
+
+int BaseRackSpaceTreeItem::programOffset() const
+{
+    return settingOn (services.settings, "zeroBasedPC") ? 0 : 1;
 }
 
 juce::Colour BaseRackSpaceTreeItem::textColour (float opacity) const
@@ -454,9 +441,9 @@ juce::Colour BaseRackSpaceTreeItem::textColour (float opacity) const
     return base.withAlpha ((juce::uint8) alpha);
 }
 
-juce::Colour BaseRackSpaceTreeItem::numberColour (juce::Colour text)
+juce::Colour BaseRackSpaceTreeItem::numberColour (juce::Colour text) const
 {
-    auto& globals = Globals::getInstance();
+    auto& globals = services.globals;
     const auto acceptsNone = ! globals.isAcceptingAnyPCMessages() && globals.getAllowedPCDevices().isEmpty();
     return acceptsNone ? text.withAlpha ((juce::uint8) 0x33) : text;
 }
@@ -473,7 +460,7 @@ void BaseRackSpaceTreeItem::drawBank (juce::Graphics& g, int bankNumber, juce::C
 
 void BaseRackSpaceTreeItem::itemClicked (const juce::MouseEvent& event)
 {
-    if (! event.mods.isPopupMenu() || isSetlistMode())
+    if (! event.mods.isPopupMenu() || services.globals.isSetlistMode())
         return;
 
     if (auto* tree = getTree(); tree != nullptr && ! tree->isChooserMode())
@@ -492,8 +479,7 @@ juce::String RackSpaceTreeViewItem::getShownNumber() const
 
 void RackSpaceTreeViewItem::paintItem (juce::Graphics& g, int width, int height)
 {
-    auto* show = theShow();
-    auto* rackSpace = rackSpaceAt (rackspaceIndex);
+    auto* rackSpace = findRackSpace();
     auto* tree = getTree();
 
     if (rackSpace == nullptr || tree == nullptr)
@@ -502,7 +488,7 @@ void RackSpaceTreeViewItem::paintItem (juce::Graphics& g, int width, int height)
     bool highlighted = false;
 
     if (! tree->isChooserMode())
-        highlighted = show->getActiveIndex() == rackspaceIndex;
+        highlighted = services.show.getActiveIndex() == rackspaceIndex;
     else
         for (int i = 0; i < getNumSubItems(); ++i)
             highlighted = highlighted || getSubItem (i)->isSelected();
@@ -520,7 +506,7 @@ void RackSpaceTreeViewItem::paintItem (juce::Graphics& g, int width, int height)
         opacity = 0.6f;
         fontHeight = 0.64f * (float) height;
 
-        if (settingOn ("dynamicLoading"))
+        if (settingOn (services.settings, "dynamicLoading"))
         {
             const auto state = rackSpace->getLoadingState();
             const auto bars = state == RackSpace::loaded ? juce::Colour (0xff8fbc8f)
@@ -551,12 +537,12 @@ void RackSpaceTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
 {
     auto* tree = getTree();
 
-    if (tree == nullptr || tree->isChooserMode() || isSetlistMode())
+    if (tree == nullptr || tree->isChooserMode() || services.globals.isSetlistMode())
         return;
 
     if (auto* navigator = tree->findParentComponentOfClass<RacksAndVariations>())
-        if (auto* rackSpace = rackSpaceAt (rackspaceIndex))
-            RacksAndVariations::showRackspaceProperties (rackSpace, navigator);
+        if (auto* rackSpace = findRackSpace())
+            RacksAndVariations::showRackspaceProperties (services, rackSpace, navigator);
 }
 
 void RackSpaceTreeViewItem::itemSelectionChanged (bool isNowSelected)
@@ -575,29 +561,28 @@ void RackSpaceTreeViewItem::itemSelectionChanged (bool isNowSelected)
         return;
     }
 
-    auto* show = theShow();
+    auto& show = services.show;
 
-    if (! isNowSelected || isShiftKeyDown() || rackSpaceAt (rackspaceIndex) == nullptr || show->getActiveIndex() == rackspaceIndex)
+    if (! isNowSelected || isShiftKeyDown() || findRackSpace() == nullptr || show.getActiveIndex() == rackspaceIndex)
         return;
 
     if (tree->refuseWhenLocked())
         return;
 
-    show->switchToRackSpace (rackspaceIndex, -1, true);
+    show.switchToRackSpace (rackspaceIndex, -1, true);
 }
 
 //==============================================================================
 void PresetTreeViewItem::paintItem (juce::Graphics& g, int width, int height)
 {
-    auto* show = theShow();
-    auto* rackSpace = rackSpaceAt (rackspaceIndex);
+    auto* rackSpace = findRackSpace();
     auto* tree = getTree();
 
     if (rackSpace == nullptr || tree == nullptr)
         return;
 
     const auto highlighted = tree->isChooserMode() ? isSelected()
-                                                   : show->getActiveIndex() == rackspaceIndex
+                                                   : services.show.getActiveIndex() == rackspaceIndex
                                                          && rackSpace->getCurrentVariation() == variationIndex;
     float opacity = 1.0f;
 
@@ -650,11 +635,11 @@ void PresetTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
         return;
     }
 
-    if (isSetlistMode())
+    if (services.globals.isSetlistMode())
         return;
 
     if (auto* navigator = tree->findParentComponentOfClass<RacksAndVariations>())
-        RacksAndVariations::showVariationProperties (navigator, rackspaceIndex, variationIndex);
+        RacksAndVariations::showVariationProperties (services, navigator, rackspaceIndex, variationIndex);
 }
 
 void PresetTreeViewItem::itemSelectionChanged (bool isNowSelected)
@@ -676,12 +661,12 @@ void PresetTreeViewItem::itemSelectionChanged (bool isNowSelected)
         return;
     }
 
-    auto* rackSpace = rackSpaceAt (rackspaceIndex);
+    auto* rackSpace = findRackSpace();
 
     if (! isNowSelected || rackSpace == nullptr || rackSpace->getCurrentVariation() == variationIndex)
         return;
 
-    if (! isSetlistMode())
+    if (! services.globals.isSetlistMode())
     {
         rackSpace->selectVariation (variationIndex, true, false);
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -9,6 +11,8 @@ namespace vux
 {
 
 class BaseRackSpaceTreeItem;
+class RackSpace;
+class RackSpaceManager;
 
 /** The list of the show's rackspaces, in show order, each with its variations below it.
 
@@ -26,7 +30,7 @@ class RackSpacesTreeView : public juce::TreeView,
                            private juce::Timer
 {
 public:
-    explicit RackSpacesTreeView (bool chooserMode);
+    RackSpacesTreeView (const ProgramServices& services, bool chooserMode);
     ~RackSpacesTreeView() override;
 
     /** Rebuilds every row, keeping only rackspaces whose names contain the filter (ignoring
@@ -65,7 +69,7 @@ public:
 
     /** Moves the variation within its rackspace, keeping the current one current, and
         renumbers its program changes and song references. */
-    static void moveVariation (int rackSpaceIndex, int from, int to);
+    static void moveVariation (RackSpaceManager& show, int rackSpaceIndex, int from, int to);
 
     /** Refuses a change when setlist mode is on and the active song is locked: the fading
         message over the tree and a broadcast that puts the highlights back. */
@@ -78,6 +82,7 @@ private:
     bool updateDropTarget (const SourceDetails& details);
     bool acceptsDrops() const;
 
+    const ProgramServices services;
     const bool chooserMode;
     std::unique_ptr<RootItem> rootItem;
     BaseRackSpaceTreeItem* dropTargetItem = nullptr;
@@ -88,12 +93,15 @@ private:
 };
 
 //==============================================================================
-/** What both row kinds share: their rackspace, and the clicks that open the navigator's menu. */
+/** What both row kinds share: their rackspace, and the clicks that open the navigator's menu.
+    A row reads the services of the tree that made it, which outlives it. */
 class BaseRackSpaceTreeItem : public juce::TreeViewItem
 {
 public:
-    explicit BaseRackSpaceTreeItem (int rackspaceIndexToUse) : rackspaceIndex (rackspaceIndexToUse) {}
+    BaseRackSpaceTreeItem (const ProgramServices& treeServices, int rackspaceIndexToUse)
+        : services (treeServices), rackspaceIndex (rackspaceIndexToUse) {}
 
+    const ProgramServices& services;
     const int rackspaceIndex;
 
     /** -1 for a rackspace row. */
@@ -106,14 +114,17 @@ public:
 protected:
     RackSpacesTreeView* getTree() const;
 
+    /** The row's rackspace, or null once it has gone. */
+    RackSpace* findRackSpace() const;
+
     /** Shown program numbers count from 0 or 1. */
-    static int programOffset();
+    int programOffset() const;
 
     /** The text colour of the rows, faded by the opacity. */
     juce::Colour textColour (float opacity) const;
 
     /** The number's colour: faint when no device may send program changes. */
-    static juce::Colour numberColour (juce::Colour text);
+    juce::Colour numberColour (juce::Colour text) const;
 
     static void drawBank (juce::Graphics& g, int bank, juce::Colour colour, int width, int height, float rowFontHeight);
 };
@@ -123,8 +134,8 @@ class RackSpaceTreeViewItem final : public BaseRackSpaceTreeItem
 {
 public:
     /** firstKey is the key of the rackspace's only explicit program change; numKeys counts them. */
-    RackSpaceTreeViewItem (int rackspaceIndexToUse, int numKeysToShow, int firstKeyToShow)
-        : BaseRackSpaceTreeItem (rackspaceIndexToUse), numKeys (numKeysToShow), firstKey (firstKeyToShow) {}
+    RackSpaceTreeViewItem (const ProgramServices& treeServices, int rackspaceIndexToUse, int numKeysToShow, int firstKeyToShow)
+        : BaseRackSpaceTreeItem (treeServices, rackspaceIndexToUse), numKeys (numKeysToShow), firstKey (firstKeyToShow) {}
 
     static constexpr int numberColumnWidth = 30, bankColumnWidth = 20;
 
@@ -144,8 +155,9 @@ private:
 class PresetTreeViewItem final : public BaseRackSpaceTreeItem
 {
 public:
-    PresetTreeViewItem (int rackspaceIndexToUse, int variationIndexToUse, int programNumberToShow, int bankToShow)
-        : BaseRackSpaceTreeItem (rackspaceIndexToUse), variationIndex (variationIndexToUse),
+    PresetTreeViewItem (const ProgramServices& treeServices, int rackspaceIndexToUse, int variationIndexToUse,
+                        int programNumberToShow, int bankToShow)
+        : BaseRackSpaceTreeItem (treeServices, rackspaceIndexToUse), variationIndex (variationIndexToUse),
           programNumber (programNumberToShow), bank (bankToShow) {}
 
     const int variationIndex, programNumber, bank;

@@ -22,25 +22,19 @@ namespace vux
 
 namespace
 {
-RackSpaceManager* theShow()
+RackSpace* currentRackSpace (const ProgramServices& services)
 {
-    return RackSpaceManager::getInstance();
+    return services.show.getCurrentRackSpace (false);
 }
 
-RackSpace* currentRackSpace()
+void broadcast (const ProgramServices& services, const char* message)
 {
-    auto* show = theShow();
-    return show != nullptr ? show->getCurrentRackSpace (false) : nullptr;
+    services.globals.getActionBroadcaster().sendActionMessage (message);
 }
 
-void broadcast (const char* message)
+bool dynamicLoadingOn (const ProgramServices& services)
 {
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (message);
-}
-
-bool dynamicLoadingOn()
-{
-    auto* settings = AppSettings::getInstance().userSettings;
+    auto* settings = services.settings.userSettings;
     return settings != nullptr && settings->getBoolValue ("dynamicLoading", false);
 }
 
@@ -50,13 +44,12 @@ void showWarning (const juce::String& title, const juce::String& message)
 }
 
 /** " This rackspace is used in song 'x' and 2 more song(s)!" style tail of a removal question. */
-juce::String usedInSongsText (const juce::String& what, int rackSpaceIndex, int variationIndex)
+juce::String usedInSongsText (const SetlistManager& setlists, const juce::String& what, int rackSpaceIndex, int variationIndex)
 {
-    auto* setlists = SetlistManager::getInstance();
     int count = 0;
     juce::String firstSong;
 
-    if (setlists == nullptr || ! setlists->isRackspaceUsedInSongs (rackSpaceIndex, variationIndex, count, firstSong))
+    if (! setlists.isRackspaceUsedInSongs (rackSpaceIndex, variationIndex, count, firstSong))
         return {};
 
     auto text = "\nThis " + what + " is used in song '" + firstSong + "'";
@@ -73,10 +66,9 @@ RackView* frontPanelOf (RackSpace* rackSpace)
 }
 
 /** The show's own saved file, or none when it was never saved or has gone. */
-juce::File savedShowFile()
+juce::File savedShowFile (const RackSpaceManager& show)
 {
-    auto* show = theShow();
-    const auto file = show != nullptr ? show->getFile() : juce::File();
+    const auto file = show.getFile();
     return file.getFullPathName().isNotEmpty() && file.existsAsFile() ? file : juce::File();
 }
 
@@ -87,7 +79,8 @@ const char* const saveErrorText = "Rackspace could not be saved to your vux file
 } // namespace
 
 //==============================================================================
-RacksAndVariations::RacksAndVariations()
+RacksAndVariations::RacksAndVariations (const ProgramServices& programServices)
+    : services (programServices)
 {
     lblRackSpaces.setText ("Rackspaces", juce::dontSendNotification);
     lblRackSpaces.setFont (juce::Font (15.0f, juce::Font::bold));
@@ -96,7 +89,7 @@ RacksAndVariations::RacksAndVariations()
     lblRackSpaces.setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
     addAndMakeVisible (lblRackSpaces);
 
-    pnlRackSpaces = std::make_unique<RackSpacesTreeView> (false);
+    pnlRackSpaces = std::make_unique<RackSpacesTreeView> (services, false);
     pnlRackSpaces->setName ("pnlRackSpaces");
     addAndMakeVisible (*pnlRackSpaces);
 
@@ -123,16 +116,16 @@ RacksAndVariations::RacksAndVariations()
 
     updateDynamicLoadingUI (true);
     setSize (300, 400);
-    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    services.globals.getActionBroadcaster().addActionListener (this);
 }
 
 RacksAndVariations::~RacksAndVariations()
 {
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    services.globals.getActionBroadcaster().removeActionListener (this);
 
     // Predictive loading must never call back into a navigator that is gone.
-    if (auto* show = theShow(); show != nullptr && ownsProgressCallback)
-        show->dynamicLoadingProgressCallback = nullptr;
+    if (ownsProgressCallback)
+        services.show.dynamicLoadingProgressCallback = nullptr;
 }
 
 void RacksAndVariations::actionListenerCallback (const juce::String&)
@@ -143,20 +136,17 @@ void RacksAndVariations::actionListenerCallback (const juce::String&)
 //==============================================================================
 void RacksAndVariations::updateDynamicLoadingUI (bool installCallback)
 {
-    progressBar->setVisible (dynamicLoadingOn());
+    progressBar->setVisible (dynamicLoadingOn (services));
 
     if (installCallback)
     {
-        if (auto* show = theShow())
+        juce::Component::SafePointer<RacksAndVariations> safe (this);
+        services.show.dynamicLoadingProgressCallback = [safe] (bool busy, double progress)
         {
-            juce::Component::SafePointer<RacksAndVariations> safe (this);
-            show->dynamicLoadingProgressCallback = [safe] (bool busy, double progress)
-            {
-                if (safe != nullptr)
-                    safe->showLoadingProgress (busy, progress);
-            };
-            ownsProgressCallback = true;
-        }
+            if (safe != nullptr)
+                safe->showLoadingProgress (busy, progress);
+        };
+        ownsProgressCallback = true;
     }
     else
     {
@@ -216,11 +206,8 @@ void RacksAndVariations::buttonClicked (juce::Button* button)
 {
     if (button == &btnAddRackSpace)
     {
-        if (auto* show = theShow())
-        {
-            show->createNewRackSpace (false);
-            showRackspaceProperties (show->getCurrentRackSpace (false), this);
-        }
+        services.show.createNewRackSpace (false);
+        showRackspaceProperties (services, services.show.getCurrentRackSpace (false), this);
     }
     else if (button == &btnMore)
     {
@@ -229,9 +216,9 @@ void RacksAndVariations::buttonClicked (juce::Button* button)
 }
 
 //==============================================================================
-juce::PopupMenu RacksAndVariations::createMenu (bool hasCurrentRackSpace)
+juce::PopupMenu RacksAndVariations::createMenu (const ProgramServices& services, bool hasCurrentRackSpace)
 {
-    auto* commands = Globals::getInstance().getCommandManager();
+    auto* commands = services.globals.getCommandManager();
     juce::PopupMenu menu;
 
     const auto addCommand = [&menu, commands] (juce::CommandID id, const juce::String& text)
@@ -267,7 +254,7 @@ juce::PopupMenu RacksAndVariations::createMenu (bool hasCurrentRackSpace)
     return menu;
 }
 
-void RacksAndVariations::handleMenuResult (int result, const juce::String& rackSpaceUid)
+void RacksAndVariations::handleMenuResult (const ProgramServices& services, int result, const juce::String& rackSpaceUid)
 {
     switch (result)
     {
@@ -276,15 +263,15 @@ void RacksAndVariations::handleMenuResult (int result, const juce::String& rackS
         {
             // The menu ran the message loop: a rackspace removed or left meanwhile (OSC, a
             // script) is not replaced by the one that became current.
-            auto* current = currentRackSpace();
+            auto* current = currentRackSpace (services);
 
             if (current == nullptr || current->uid != rackSpaceUid)
                 break;
 
             if (result == revertItem)
-                revertCurrentRackspace();
+                revertCurrentRackspace (services);
             else
-                saveCurrentRackspaceToFile();
+                saveCurrentRackspaceToFile (services);
 
             break;
         }
@@ -294,8 +281,7 @@ void RacksAndVariations::handleMenuResult (int result, const juce::String& rackS
         case disableRecallItem:
         {
             // The rackspace that was current when the menu opened, if it still exists.
-            auto* show = theShow();
-            auto* view = frontPanelOf (show != nullptr && rackSpaceUid.isNotEmpty() ? show->getRackSpaceByUid (rackSpaceUid) : nullptr);
+            auto* view = frontPanelOf (rackSpaceUid.isNotEmpty() ? services.show.getRackSpaceByUid (rackSpaceUid) : nullptr);
 
             if (view == nullptr)
                 break;
@@ -314,9 +300,9 @@ void RacksAndVariations::handleMenuResult (int result, const juce::String& rackS
 
 void RacksAndVariations::showMoreMenu (juce::Button* button)
 {
-    auto* current = currentRackSpace();
+    auto* current = currentRackSpace (services);
     const auto uid = current != nullptr ? current->uid : juce::String();
-    auto menu = createMenu (current != nullptr);
+    auto menu = createMenu (services, current != nullptr);
 
     auto options = juce::PopupMenu::Options();
     options = button != nullptr ? options.withTargetComponent (button) : options.withMousePosition();
@@ -327,100 +313,99 @@ void RacksAndVariations::showMoreMenu (juce::Button* button)
     if (safe != nullptr)
         btnMore.repaint();
 
-    handleMenuResult (result, uid);
+    handleMenuResult (services, result, uid);
 }
 
 //==============================================================================
-void RacksAndVariations::removeCurrentRackspace()
+void RacksAndVariations::removeCurrentRackspace (const ProgramServices& services)
 {
-    auto* show = theShow();
-    auto* rackSpace = currentRackSpace();
+    auto& show = services.show;
+    auto* rackSpace = currentRackSpace (services);
 
-    if (show == nullptr || rackSpace == nullptr)
+    if (rackSpace == nullptr)
         return;
 
     const auto uid = rackSpace->uid;
     const auto message = "Are you sure you want to remove '" + rackSpace->getName() + "' ?"
-                         + usedInSongsText ("rackspace", show->getActiveIndex(), -1);
+                         + usedInSongsText (services.setlists, "rackspace", show.getActiveIndex(), -1);
 
     if (! askOkCancel (message, "Remove rackspace?", "Yes", "No", false))
         return;
 
     // The question ran the message loop: the rackspace may have gone or another become current.
-    rackSpace = show->getRackSpaceByUid (uid);
+    rackSpace = show.getRackSpaceByUid (uid);
 
     if (rackSpace == nullptr)
         return;
 
     if (const auto state = rackSpace->getLoadingState();
-        dynamicLoadingOn() && (state == RackSpace::unloadingPlugins || state == RackSpace::loadingPlugins))
+        dynamicLoadingOn (services) && (state == RackSpace::unloadingPlugins || state == RackSpace::loadingPlugins))
     {
         showWarning ("Warning", juce::String ("Rackspace cannot be removed while its plugins are being ")
                                     + (state == RackSpace::unloadingPlugins ? "unloaded." : "loaded.") + "\n");
         return;
     }
 
-    show->removeRackSpace (show->indexOfRackSpace (rackSpace));
+    show.removeRackSpace (show.indexOfRackSpace (rackSpace));
 }
 
-void RacksAndVariations::removeCurrentVariation()
+void RacksAndVariations::removeCurrentVariation (const ProgramServices& services)
 {
-    auto* show = theShow();
-    auto* rackSpace = currentRackSpace();
+    auto& show = services.show;
+    auto* rackSpace = currentRackSpace (services);
 
-    if (show == nullptr || rackSpace == nullptr)
+    if (rackSpace == nullptr)
         return;
 
     const auto uid = rackSpace->uid;
     const auto variationIndex = rackSpace->getCurrentVariation();
     const auto* variation = rackSpace->getVariations()[variationIndex];
     const auto message = "Are you sure you want to remove '" + (variation != nullptr ? variation->name : juce::String()) + "' ?"
-                         + usedInSongsText ("variation", show->getActiveIndex(), variationIndex);
+                         + usedInSongsText (services.setlists, "variation", show.getActiveIndex(), variationIndex);
 
     if (! askOkCancel (message, "Remove variation?", "Yes", "No", false))
         return;
 
-    rackSpace = show->getRackSpaceByUid (uid);
+    rackSpace = show.getRackSpaceByUid (uid);
 
     if (rackSpace == nullptr)
         return;
 
     if (rackSpace->deleteVariation (rackSpace->getCurrentVariation()))
-        broadcast (MSG_RACK_SPACE_CHANGED);
+        broadcast (services, MSG_RACK_SPACE_CHANGED);
     else
         showInfoBox ("Cannot remove all variation", "You must have at least one default variation.", false);
 }
 
 //==============================================================================
-void RacksAndVariations::showRackspaceProperties (RackSpace* rackSpace, juce::Component* centreOn)
+void RacksAndVariations::showRackspaceProperties (const ProgramServices& services, RackSpace* rackSpace, juce::Component* centreOn)
 {
-    auto* show = theShow();
-
-    if (rackSpace == nullptr || show == nullptr)
+    if (rackSpace == nullptr)
         return;
 
-    RackspaceProperties properties (show->indexOfRackSpace (rackSpace));
+    RackspaceProperties properties (services.show, services.show.indexOfRackSpace (rackSpace));
 
     if (runDialog (properties, "Rackspace Properties", centreOn) == 0)
-        broadcast (MSG_RACK_SPACE_CHANGED);
+        broadcast (services, MSG_RACK_SPACE_CHANGED);
 }
 
-void RacksAndVariations::showVariationProperties (juce::Component* centreOn, int rackSpaceIndex, int variationIndex)
+void RacksAndVariations::showVariationProperties (const ProgramServices& services, juce::Component* centreOn,
+                                                  int rackSpaceIndex, int variationIndex)
 {
     if (rackSpaceIndex < 0)
         return;
 
-    PresetProperties properties (rackSpaceIndex, variationIndex);
+    PresetProperties properties (services, rackSpaceIndex, variationIndex);
     runDialog (properties, "Variation Properties", centreOn);
 }
 
 //==============================================================================
-void RacksAndVariations::revertCurrentRackspace()
+void RacksAndVariations::revertCurrentRackspace (const ProgramServices& services)
 {
-    auto* show = theShow();
-    auto* rackSpace = currentRackSpace();
+    auto& show = services.show;
+    auto* rackSpace = currentRackSpace (services);
 
-    if (show == nullptr || rackSpace == nullptr)
+    if (rackSpace == nullptr)
         return;
 
     const auto uid = rackSpace->uid;
@@ -431,13 +416,13 @@ void RacksAndVariations::revertCurrentRackspace()
 
     // The question ran the message loop: the rackspace the user agreed to restore may have
     // been removed meanwhile, and the one that took its place is not restored instead.
-    rackSpace = show->getRackSpaceByUid (uid);
+    rackSpace = show.getRackSpaceByUid (uid);
 
     if (rackSpace == nullptr)
         return;
 
     // The show's own file: the first recent file may belong to another show altogether.
-    const auto file = savedShowFile();
+    const auto file = savedShowFile (show);
     std::unique_ptr<juce::XmlElement> root;
 
     if (file != juce::File())
@@ -450,17 +435,17 @@ void RacksAndVariations::revertCurrentRackspace()
     }
 
     const auto name = rackSpace->getName();
-    show->setLoading (true);
+    show.setLoading (true);
 
     for (auto* element : root->getChildWithTagNameIterator ("RACKSPACE"))
     {
         if (element->getStringAttribute ("name") != name)
             continue;
 
-        if (auto* target = show->getRackSpace (show->findRackSpaceIndexByName (name)))
+        if (auto* target = show.getRackSpace (show.findRackSpaceIndexByName (name)))
         {
             // Its own name must not make the stored name look taken.
-            target->name = show->makeUniqueRackSpaceName ({});
+            target->name = show.makeUniqueRackSpaceName ({});
             int requiredInputs = 0, requiredOutputs = 0;
             target->restoreFromXml (*element, requiredInputs, requiredOutputs, true, false, false);
         }
@@ -468,21 +453,21 @@ void RacksAndVariations::revertCurrentRackspace()
         RackSpacesTreeView::pauseFor (50);
     }
 
-    if (auto* active = currentRackSpace())
+    if (auto* active = currentRackSpace (services))
         active->activate();
 
-    show->setLoading (false);
-    broadcast (MSG_RACK_SPACE_CHANGED);
+    show.setLoading (false);
+    broadcast (services, MSG_RACK_SPACE_CHANGED);
 }
 
-void RacksAndVariations::saveCurrentRackspaceToFile()
+void RacksAndVariations::saveCurrentRackspaceToFile (const ProgramServices& services)
 {
-    auto* show = theShow();
+    auto& show = services.show;
 
-    if (show == nullptr || currentRackSpace() == nullptr)
+    if (currentRackSpace (services) == nullptr)
         return;
 
-    const auto file = savedShowFile();
+    const auto file = savedShowFile (show);
 
     if (file == juce::File())
     {
@@ -492,13 +477,13 @@ void RacksAndVariations::saveCurrentRackspaceToFile()
     }
 
     auto root = juce::XmlDocument::parse (file);
-    auto* rackSpace = currentRackSpace();
+    auto* rackSpace = currentRackSpace (services);
     juce::XmlElement* match = nullptr;
 
     if (root != nullptr && rackSpace != nullptr)
         for (auto* element : root->getChildWithTagNameIterator ("RACKSPACE"))
             if (element->getStringAttribute ("name") == rackSpace->getName()
-                && show->findRackSpaceIndexByName (rackSpace->getName()) >= 0)
+                && show.findRackSpaceIndexByName (rackSpace->getName()) >= 0)
             {
                 match = element;
                 break;
@@ -511,7 +496,7 @@ void RacksAndVariations::saveCurrentRackspaceToFile()
         return;
     }
 
-    auto replacement = show->getRackSpace (show->findRackSpaceIndexByName (rackSpace->getName()))->createXml (false);
+    auto replacement = show.getRackSpace (show.findRackSpaceIndexByName (rackSpace->getName()))->createXml (false);
     root->replaceChildElement (match, replacement.release());
 
     juce::XmlElement::TextFormat format;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -18,7 +20,7 @@ class SimpleProgressBar;
     It also owns what the main window's commands and the tree's rows ask for: the navigator
     menu, removing the current rackspace or variation after a question, the property
     dialogs, and writing the current rackspace back into the saved show or restoring it from
-    there. Message thread.
+    there. All of it acts on the services it is handed. Message thread.
 */
 class RacksAndVariations : public juce::Component,
                            public juce::DragAndDropContainer,
@@ -26,7 +28,7 @@ class RacksAndVariations : public juce::Component,
                            public juce::Button::Listener
 {
 public:
-    RacksAndVariations();
+    explicit RacksAndVariations (const ProgramServices& services);
     ~RacksAndVariations() override;
 
     /** The menu, attached to the button, or at the mouse without one. */
@@ -34,24 +36,26 @@ public:
 
     /** The navigator menu as it is shown: the main window's commands and the items handled
         here, the revert and save items enabled only with a current rackspace. */
-    static juce::PopupMenu createMenu (bool hasCurrentRackSpace);
+    static juce::PopupMenu createMenu (const ProgramServices& services, bool hasCurrentRackSpace);
 
     /** The "Rackspace Properties" dialog for the rackspace; nothing for none. "MSG_RACK_SPACE_CHANGED"
         follows when it was applied. */
-    static void showRackspaceProperties (RackSpace* rackSpace, juce::Component* centreOn = nullptr);
+    static void showRackspaceProperties (const ProgramServices& services, RackSpace* rackSpace,
+                                         juce::Component* centreOn = nullptr);
 
     /** Asks, then removes the active rackspace or its current variation. */
-    static void removeCurrentRackspace();
-    static void removeCurrentVariation();
+    static void removeCurrentRackspace (const ProgramServices& services);
+    static void removeCurrentVariation (const ProgramServices& services);
 
     /** The "Variation Properties" dialog; nothing for a negative rackspace index. */
-    static void showVariationProperties (juce::Component* centreOn, int rackSpaceIndex, int variationIndex);
+    static void showVariationProperties (const ProgramServices& services, juce::Component* centreOn,
+                                         int rackSpaceIndex, int variationIndex);
 
     /** Restores the current rackspace from the show's own saved file, after a question. */
-    static void revertCurrentRackspace();
+    static void revertCurrentRackspace (const ProgramServices& services);
 
     /** Replaces the current rackspace's element in the show's own saved file. */
-    static void saveCurrentRackspaceToFile();
+    static void saveCurrentRackspaceToFile (const ProgramServices& services);
 
     /** Shows the predictive-loading bar exactly while "dynamicLoading" is on; installs the
         progress callback, or leaves the bar reading "|-O-|" full. */
@@ -78,8 +82,9 @@ private:
 
     /** Carries out the menu's own items; the widget items act on the rackspace that was
         current when the menu opened. */
-    static void handleMenuResult (int result, const juce::String& rackSpaceUid);
+    static void handleMenuResult (const ProgramServices& services, int result, const juce::String& rackSpaceUid);
 
+    const ProgramServices services;
     std::unique_ptr<RackSpacesTreeView> pnlRackSpaces;
     std::unique_ptr<SimpleProgressBar> progressBar;
     juce::Image backgroundImage;

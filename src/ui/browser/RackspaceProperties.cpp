@@ -8,7 +8,8 @@
 namespace vux
 {
 
-RackspaceProperties::RackspaceProperties (int index) : rackspaceIndex (index)
+RackspaceProperties::RackspaceProperties (RackSpaceManager& showToEdit, int index)
+    : show (showToEdit), rackspaceIndex (index)
 {
     lblName.setJustificationType (juce::Justification::centredRight);
     addAndMakeVisible (lblName);
@@ -64,7 +65,7 @@ RackspaceProperties::RackspaceProperties (int index) : rackspaceIndex (index)
 
         // With Link on, the clock toggle shows off; Apply keeps syncClock unless the user
         // changes the toggle (see apply()).
-        externalClockShown = rackSpace->syncClock && ! RackSpaceManager::getInstance()->getPlayHead().isLinkEnabled();
+        externalClockShown = rackSpace->syncClock && ! show.getPlayHead().isLinkEnabled();
         tglExternalClock.setToggleState (externalClockShown, juce::dontSendNotification);
 
         sliderBPM.setValue (rackSpace->bpm, juce::dontSendNotification);
@@ -84,8 +85,7 @@ RackspaceProperties::~RackspaceProperties() = default;
 
 RackSpace* RackspaceProperties::findRackSpace() const
 {
-    auto* show = RackSpaceManager::getInstance();
-    auto* rackSpace = show != nullptr ? show->getRackSpace (rackspaceIndex) : nullptr;
+    auto* rackSpace = show.getRackSpace (rackspaceIndex);
 
     // A rackspace removed while the dialog was open is not replaced by the one that took its place.
     if (rackSpace != nullptr && rackSpaceUid.isNotEmpty() && rackSpace->uid != rackSpaceUid)
@@ -181,10 +181,9 @@ void RackspaceProperties::buttonClicked (juce::Button* button)
 
 void RackspaceProperties::apply()
 {
-    auto* show = RackSpaceManager::getInstance();
     auto* rackSpace = findRackSpace();
 
-    if (show == nullptr || rackSpace == nullptr)
+    if (rackSpace == nullptr)
         return;
 
     const auto newName = edtName.getText().trim();
@@ -192,7 +191,7 @@ void RackspaceProperties::apply()
     if (newName.equalsIgnoreCase (rackSpace->getName()))
         rackSpace->name = newName;
     else
-        rackSpace->name = show->makeUniqueRackSpaceName (newName).trim();
+        rackSpace->name = show.makeUniqueRackSpaceName (newName).trim();
 
     rackSpace->resetTimeInfo = tglChangeTimeInfo.getToggleState();
 
@@ -207,8 +206,8 @@ void RackspaceProperties::apply()
 
     rackSpace->maxDeactivationTime = (float) sliderRackspaceDeactivationTimeout.getValue();
     rackSpace->usePatchPersist = tglPatchPersist.getToggleState();
-    show->markChanged();
-    show->applyRackSpaceTimeInfo (show->indexOfRackSpace (rackSpace));
+    show.markChanged();
+    show.applyRackSpaceTimeInfo (show.indexOfRackSpace (rackSpace));
 
     if (auto* parent = getParentComponent())
         parent->exitModalState (0);

@@ -6,6 +6,7 @@ namespace vux
 {
 
 class RackSpace;
+class RackSpaceManager;
 
 /** The content of the "Rackspace Properties" dialog: a rackspace's name, whether switching
     to it sets the show's tempo and time signature (and to what), whether it follows an
@@ -21,7 +22,8 @@ class RackspaceProperties : public juce::Component,
                             public juce::Label::Listener
 {
 public:
-    explicit RackspaceProperties (int rackspaceIndex);
+    /** The dialog for the show's rackspace at that index. */
+    RackspaceProperties (RackSpaceManager& show, int rackspaceIndex);
     ~RackspaceProperties() override;
 
     juce::Label lblName { {}, "Name:" };
@@ -57,6 +59,7 @@ private:
     void apply();
     void showTailLength();
 
+    RackSpaceManager& show;
     const int rackspaceIndex;
     juce::String rackSpaceUid;
     bool externalClockShown = false;

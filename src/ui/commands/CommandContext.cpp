@@ -1,5 +1,6 @@
 #include "ui/commands/CommandContext.h"
 
+#include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "chordpro/VXChordProWindow.h"
 #include "document/RackSpaceManager.h"
@@ -7,6 +8,7 @@
 #include "setlist/SetlistManager.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
+#include "ui/ProgramServices.h"
 #include "ui/commands/ScriptCommands.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,39 +16,30 @@
 namespace vux
 {
 
-CommandContext CommandContext::gather (MainPanel* mainPanel)
+CommandContext CommandContext::gather (const ProgramServices& services, MainPanel* mainPanel)
 {
     CommandContext context;
     context.mainPanel = mainPanel;
+    context.currentRackSpace = services.show.getCurrentRackSpace (false);
+    context.numRackSpaces = services.show.getNumRackSpaces();
+    context.setlistMode = services.globals.isSetlistMode();
+    context.pluginManagerHidden = services.settings.hidePluginManager;
+    context.activeSetlist = services.setlists.getActiveSetlist();
 
-    if (auto* show = RackSpaceManager::getInstance())
+    if (context.activeSetlist != nullptr)
     {
-        context.currentRackSpace = show->getCurrentRackSpace (false);
-        context.numRackSpaces = show->getNumRackSpaces();
-    }
-
-    auto& globals = Globals::getInstance();
-    context.setlistMode = globals.isSetlistMode();
-
-    if (auto* setlists = SetlistManager::getInstance())
-    {
-        context.activeSetlist = setlists->getActiveSetlist();
-
-        if (context.activeSetlist != nullptr)
-        {
-            context.activeSetlistIsMaster = context.activeSetlist == setlists->getSetlist (0);
-            context.activeSong = context.activeSetlist->getActiveSong();
-        }
+        context.activeSetlistIsMaster = context.activeSetlist == services.setlists.getSetlist (0);
+        context.activeSong = context.activeSetlist->getActiveSong();
     }
 
     if (context.activeSong != nullptr)
         if (auto* part = context.activeSong->parts[context.activeSong->currentPart])
             context.activePartHasSnapshot = part->snapshot != nullptr;
 
-    if (auto* lyrics = globals.findChordProWindow())
+    if (auto* lyrics = services.globals.findChordProWindow())
         context.lyricsWindowVisible = lyrics->isVisible();
 
-    context.scriptEditorOpen = findCurrentScriptEditorWindow() != nullptr;
+    context.scriptEditorOpen = findCurrentScriptEditorWindow (services.show) != nullptr;
     return context;
 }
 

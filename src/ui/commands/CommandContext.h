@@ -4,6 +4,7 @@ namespace vux
 {
 
 class MainPanel;
+struct ProgramServices;
 class RackSpace;
 class Setlist;
 class Song;
@@ -21,11 +22,12 @@ struct CommandContext
     bool activePartHasSnapshot = false;     ///< the active song's current part holds a snapshot
     bool lyricsWindowVisible = false;       ///< only gathered where a rule needs it
     bool scriptEditorOpen = false;          ///< an editor of the current rackspace's script is open
+    bool pluginManagerHidden = false;       ///< a branding file hides the plug-in manager
     MainPanel* mainPanel = nullptr;         ///< the main window's panel, while it shows one
 
     /** The facts from the show, the setlists, the lyrics window and the script editors, with
         the main window's panel (null without one). */
-    static CommandContext gather (MainPanel* mainPanel);
+    static CommandContext gather (const ProgramServices& services, MainPanel* mainPanel);
 };
 
 } // namespace vux

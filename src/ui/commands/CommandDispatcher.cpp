@@ -19,15 +19,11 @@
 namespace vux
 {
 
-CommandDispatcher::CommandDispatcher (MainWindow& w) : window (w) {}
+CommandDispatcher::CommandDispatcher (MainWindow& w) : window (w), services (w.getServices()) {}
 
 bool CommandDispatcher::mayRun() const
 {
-    if (busy || isModalDialogOpen())
-        return false;
-
-    auto* show = RackSpaceManager::getInstance();
-    return show == nullptr || ! show->isLoading();
+    return ! busy && ! isModalDialogOpen() && ! services.show.isLoading();
 }
 
 bool CommandDispatcher::runIfFree (const std::function<void()>& work)
@@ -45,7 +41,7 @@ bool CommandDispatcher::perform (juce::CommandID id)
     if (! CommandTable::contains (id))
         return false;
 
-    runIfFree ([this, id] { run (id, CommandContext::gather (window.getMainPanel())); });
+    runIfFree ([this, id] { run (id, CommandContext::gather (services, window.getMainPanel())); });
     return true;
 }
 
@@ -61,9 +57,9 @@ void CommandDispatcher::run (juce::CommandID id, const CommandContext& context)
     if (PluginCommands::perform (id, context, window))
         return;
 
-    if (SetlistCommands::perform (id, context) || SongCommands::perform (id, context)
-         || SongFileCommands::perform (id, context) || ProgramChangeCommands::perform (id, context)
-         || RackSpaceCommands::perform (id, context) || ViewCommands::perform (id, context, window))
+    if (SetlistCommands::perform (id, context, services) || SongCommands::perform (id, context, services)
+         || SongFileCommands::perform (id, context, services) || ProgramChangeCommands::perform (id, context, services)
+         || RackSpaceCommands::perform (id, context, services) || ViewCommands::perform (id, context, window))
         return;
 
     SettingsCommands::perform (id, window);

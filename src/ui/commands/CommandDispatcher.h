@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vux
@@ -10,10 +12,11 @@ struct CommandContext;
 
 /** Carries out the main window's commands, from menus, keys or the command manager.
 
-    Every command is refused (and still reported handled) while a dialog is open, while a
-    show or rackspace file is being read, and while another command is still running (a
-    command that runs the message loop, as "New Vux" does, would otherwise let a second one
-    start inside it). Message thread.
+    The commands act on the services the window was built with. Every command is refused
+    (and still reported handled) while a dialog is open, while a show or rackspace file is
+    being read, and while another command is still running (a command that runs the message
+    loop, as "New Vux" does, would otherwise let a second one start inside it). Message
+    thread.
 */
 class CommandDispatcher
 {
@@ -37,6 +40,7 @@ private:
     void run (juce::CommandID id, const CommandContext& context);
 
     MainWindow& window;
+    const ProgramServices services;
     bool busy = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommandDispatcher)

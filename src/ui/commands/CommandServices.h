@@ -5,22 +5,24 @@
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
 #include "ui/MainPanel.h"
+#include "ui/ProgramServices.h"
 #include "ui/commands/CommandContext.h"
+#include "ui/setlist/SetlistViewSupport.h"
 
 namespace vux::commands
 {
 
-/** What the setlist, song, numbering, rackspace and view commands share. Message thread. */
+/** What the setlist, song, numbering, rackspace and view commands share, on the services the
+    main window hands its commands. Message thread. */
 
-inline void broadcast (const char* message)
+inline void broadcast (const ProgramServices& services, const char* message)
 {
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (message);
+    services.globals.getActionBroadcaster().sendActionMessage (message);
 }
 
-inline void markShowChanged()
+inline void markShowChanged (const ProgramServices& services)
 {
-    if (auto* show = RackSpaceManager::getInstance())
-        show->markChanged();
+    services.show.markChanged();
 }
 
 /** The left pane holds the setlist panel and the rackspace navigator from start-up on, so
@@ -29,35 +31,28 @@ inline bool hasSetlistPanel (const CommandContext& context) noexcept { return co
 inline bool hasNavigator (const CommandContext& context) noexcept    { return context.mainPanel != nullptr; }
 
 /** The active setlist and its active song, read afresh. */
-inline Setlist* findActiveSetlist()
+inline Setlist* findActiveSetlist (const ProgramServices& services)
 {
-    auto* setlists = SetlistManager::getInstance();
-    return setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
+    return SetlistViewSupport::getActiveSetlist (services.setlists);
 }
 
-inline Song* findActiveSong()
+inline Song* findActiveSong (const ProgramServices& services)
 {
-    auto* setlist = findActiveSetlist();
-    return setlist != nullptr ? setlist->getActiveSong() : nullptr;
+    return SetlistViewSupport::getActiveSong (services.setlists);
 }
 
 /** The song of the master list with that id, or null once it is gone. Commands that run the
     message loop keep ids and look their songs up again afterwards. */
-inline Song* findSongByUid (const juce::String& uid)
+inline Song* findSongByUid (const ProgramServices& services, const juce::String& uid)
 {
-    if (auto* setlists = SetlistManager::getInstance())
-        for (auto* song : setlists->getMasterList().songs)
-            if (song->uid == uid)
-                return song;
-
-    return nullptr;
+    return SetlistViewSupport::findSongByUid (services.setlists, uid);
 }
 
 /** The steps of a song that became active: its part, then (unless song files are being
     imported) its transpose, its program change and the show's changed mark. */
-inline void activateSong (Song& song, int partIndex)
+inline void activateSong (const ProgramServices& services, Song& song, int partIndex)
 {
-    SetlistManager::createInstance().enterSong (song, partIndex);
+    services.setlists.enterSong (song, partIndex);
 }
 
 /** The library's modal box with one "OK" button. */

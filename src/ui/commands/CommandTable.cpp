@@ -1,6 +1,5 @@
 #include "ui/commands/CommandTable.h"
 
-#include "app/AppSettings.h"
 #include "ui/commands/CommandIDs.h"
 
 namespace vux
@@ -226,7 +225,7 @@ void CommandTable::fillInfo (juce::CommandID id, juce::ApplicationCommandInfo& i
     info.defaultKeypresses.clear();
 
     // A branding file may hide the plug-in manager: an inert "-" takes its place.
-    if (id == CommandIDs::pluginManager && AppSettings::getInstance().hidePluginManager)
+    if (id == CommandIDs::pluginManager && context.pluginManagerHidden)
     {
         info.setInfo ("-", {}, "General", juce::ApplicationCommandInfo::isDisabled);
         return;

@@ -5,7 +5,6 @@
 #include "app/UserDialogs.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
-#include "ui/PluginWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/PluginWindow.h"
 #include "ui/commands/CommandContext.h"
@@ -59,13 +58,13 @@ void createNewInstance (MainWindow& window)
     window.menuItemsChanged();
 }
 
-void chooseFolderAndExportAll()
+void chooseFolderAndExportAll (RackSpaceManager& show)
 {
     const auto folder = FileChoosers::chooseFolder ("Please select a folder to save all rackspaces...",
                                                     FileChoosers::getDocumentsFolder());
 
     if (folder != juce::File())
-        DocumentCommands::exportAllRackSpaces (folder);
+        DocumentCommands::exportAllRackSpaces (show, folder);
 }
 } // namespace
 
@@ -79,10 +78,8 @@ juce::String DocumentCommands::makeSafeFileName (const juce::String& name)
     return safe;
 }
 
-void DocumentCommands::exportAllRackSpaces (const juce::File& folder)
+void DocumentCommands::exportAllRackSpaces (RackSpaceManager& show, const juce::File& folder)
 {
-    auto& show = *RackSpaceManager::getInstance();
-
     for (int index = 0; index < show.getNumRackSpaces(); ++index)
     {
         auto* rackSpace = show.getRackSpace (index);
@@ -101,25 +98,22 @@ void DocumentCommands::exportAllRackSpaces (const juce::File& folder)
 
 bool DocumentCommands::perform (juce::CommandID id, const CommandContext& context, MainWindow& window)
 {
-    auto* show = RackSpaceManager::getInstance();
-
-    if (show == nullptr)
-        return false;
+    auto& show = window.getServices().show;
 
     switch (id)
     {
         case CommandIDs::openVux:
-            if (show->saveIfNeededAndUserAgrees() == SaveResult::savedOk)
-                show->loadFromUserSpecifiedFile (true);
+            if (show.saveIfNeededAndUserAgrees() == SaveResult::savedOk)
+                show.loadFromUserSpecifiedFile (true);
             break;
 
-        case CommandIDs::saveVux:                show->saveAs (show->getFile(), false, true, true); break;
-        case CommandIDs::saveVuxAs:              show->saveAs ({}, true, true, true); break;
-        case CommandIDs::saveVuxAsLegacy:        saveLegacy (*show); break;
-        case CommandIDs::importRackspace:        show->importRackSpace ({}); break;
-        case CommandIDs::newVux:                 newVux (*show); break;
+        case CommandIDs::saveVux:                show.saveAs (show.getFile(), false, true, true); break;
+        case CommandIDs::saveVuxAs:              show.saveAs ({}, true, true, true); break;
+        case CommandIDs::saveVuxAsLegacy:        saveLegacy (show); break;
+        case CommandIDs::importRackspace:        show.importRackSpace ({}); break;
+        case CommandIDs::newVux:                 newVux (show); break;
         case CommandIDs::createNewInstance:      createNewInstance (window); break;
-        case CommandIDs::exportAllRackspaces:    chooseFolderAndExportAll(); break;
+        case CommandIDs::exportAllRackspaces:    chooseFolderAndExportAll (show); break;
 
         case CommandIDs::exportCurrentRackspace:
             if (context.currentRackSpace != nullptr)

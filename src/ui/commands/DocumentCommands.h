@@ -6,6 +6,7 @@ namespace vux
 {
 
 class MainWindow;
+class RackSpaceManager;
 struct CommandContext;
 
 /** Open, save, save as (also in the older format), import and export of rackspaces, a new
@@ -18,9 +19,9 @@ namespace DocumentCommands
     /** A rackspace's name as a file name: ASCII letters and digits kept, anything else "_". */
     juce::String makeSafeFileName (const juce::String& name);
 
-    /** Saves every rackspace as "<safe name>.rackspace" in the folder; a rackspace that is not
+    /** Saves every rackspace of the show as "<safe name>.rackspace" in the folder; a rackspace that is not
         saved (the overwrite declined, or writing failed) is reported and the rest go on. */
-    void exportAllRackSpaces (const juce::File& folder);
+    void exportAllRackSpaces (RackSpaceManager& show, const juce::File& folder);
 }
 
 } // namespace vux

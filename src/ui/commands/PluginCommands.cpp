@@ -12,6 +12,7 @@
 #include "ui/MainPanel.h"
 #include "ui/MainWindow.h"
 #include "ui/PluginWindow.h"
+#include "ui/ProgramServices.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandIDs.h"
 
@@ -24,7 +25,7 @@ void showPluginManager (MainWindow& window)
 {
     if (window.pluginListWindow == nullptr)
     {
-        auto& services = Globals::getInstance().getPluginServices();
+        auto& services = window.getServices().globals.getPluginServices();
 
         // Its close button deletes it through the main window, which forgets it then.
         window.pluginListWindow = std::make_unique<PluginListWindow> (services.getPluginManager(), services.getFormatManager(), [&window]
@@ -79,9 +80,13 @@ void insertPlugin (MainWindow& window)
         panel->showFrontOrBackView (1);
 
     QuickPluginSelector selector;
-    selector.setEntries (PluginCommands::makeQuickPluginEntries());
+    const auto& services = window.getServices();
+    selector.setEntries (PluginCommands::makeQuickPluginEntries (services));
     selector.updateFilter ({});
-    selector.insertEntry = [] (const QuickPluginSelector::Entry& entry, bool addGain) { PluginCommands::insertEntry (entry, addGain); };
+    selector.insertEntry = [&services] (const QuickPluginSelector::Entry& entry, bool addGain)
+    {
+        PluginCommands::insertEntry (services, entry, addGain);
+    };
 
     QuickPluginFinderWindow finder (selector);
     selector.getFilterField().grabKeyboardFocus();
@@ -89,9 +94,9 @@ void insertPlugin (MainWindow& window)
 }
 } // namespace
 
-juce::Array<QuickPluginSelector::Entry> PluginCommands::makeQuickPluginEntries()
+juce::Array<QuickPluginSelector::Entry> PluginCommands::makeQuickPluginEntries (const ProgramServices& program)
 {
-    auto& globals = Globals::getInstance();
+    auto& globals = program.globals;
     auto& services = globals.getPluginServices();
     juce::Array<QuickPluginSelector::Entry> entries;
 
@@ -121,15 +126,14 @@ juce::Array<QuickPluginSelector::Entry> PluginCommands::makeQuickPluginEntries()
     return entries;
 }
 
-void PluginCommands::insertEntry (const QuickPluginSelector::Entry& entry, bool addGainControl)
+void PluginCommands::insertEntry (const ProgramServices& services, const QuickPluginSelector::Entry& entry, bool addGainControl)
 {
-    auto* show = RackSpaceManager::getInstance();
-    auto* rackSpace = show != nullptr ? show->getCurrentRackSpace (true) : nullptr;
+    auto* rackSpace = services.show.getCurrentRackSpace (true);
 
     if (rackSpace == nullptr)
         return;
 
-    auto& globals = Globals::getInstance();
+    auto& globals = services.globals;
     std::unique_ptr<PluginDescription> description;
 
     if (entry.index < 0)

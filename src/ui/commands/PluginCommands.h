@@ -7,6 +7,7 @@ namespace vux
 
 class MainWindow;
 struct CommandContext;
+struct ProgramServices;
 
 /** The plug-in manager window and the quick plug-in finder. */
 namespace PluginCommands
@@ -17,11 +18,11 @@ namespace PluginCommands
         known plug-in of their file enabled too), in list order, as "name (format category)"
         with their list position; then every built-in block as "name - format" with its
         position minus 100000. */
-    juce::Array<QuickPluginSelector::Entry> makeQuickPluginEntries();
+    juce::Array<QuickPluginSelector::Entry> makeQuickPluginEntries (const ProgramServices& services);
 
     /** Inserts an entry of the finder into the current rackspace, with a stereo gain control
         after it when asked. */
-    void insertEntry (const QuickPluginSelector::Entry& entry, bool addGainControl);
+    void insertEntry (const ProgramServices& services, const QuickPluginSelector::Entry& entry, bool addGainControl);
 
     /** How built-in blocks are told apart from known plug-ins in the finder's entries. */
     constexpr int builtInIndexOffset = 100000;

@@ -57,14 +57,14 @@ bool askStartNumber (juce::CommandID id, bool bankNumber, int& number)
     return true;
 }
 
-bool isZeroBased()
+bool isZeroBased (const ProgramServices& services)
 {
-    return AppSettings::getInstance().userSettings->getBoolValue ("zeroBasedPC", false);
+    return services.settings.userSettings->getBoolValue ("zeroBasedPC", false);
 }
 
 /** Every target's key, item by item: the first part or every part numbered one after the
     other, or a bank per item. */
-std::vector<std::vector<int>> numberTargets (Numbering numbering, int typed, const std::vector<int>& partCounts)
+std::vector<std::vector<int>> numberTargets (Numbering numbering, int typed, const std::vector<int>& partCounts, bool zeroBased)
 {
     if (numbering == Numbering::bankPerItem)
         return ProgramNumbering::bankPerItemKeys (typed, partCounts);
@@ -74,7 +74,7 @@ std::vector<std::vector<int>> numberTargets (Numbering numbering, int typed, con
     for (auto count : partCounts)
         numTargets += numbering == Numbering::firstPart ? juce::jmin (1, count) : count;
 
-    const auto keys = ProgramNumbering::consecutiveKeys (ProgramNumbering::startPosition (typed, isZeroBased()), numTargets);
+    const auto keys = ProgramNumbering::consecutiveKeys (ProgramNumbering::startPosition (typed, zeroBased), numTargets);
     std::vector<std::vector<int>> perItem;
     size_t next = 0;
 
@@ -90,11 +90,11 @@ std::vector<std::vector<int>> numberTargets (Numbering numbering, int typed, con
     return perItem;
 }
 
-void resetSongs (juce::CommandID id, Numbering numbering, const CommandContext& context)
+void resetSongs (const ProgramServices& services, juce::CommandID id, Numbering numbering, const CommandContext& context)
 {
     int typed = 0;
     const auto confirmed = askStartNumber (id, numbering == Numbering::bankPerItem, typed);
-    auto* setlist = findActiveSetlist();
+    auto* setlist = findActiveSetlist (services);
 
     // The dialog ran the message loop: the setlist must still be the active one.
     if (setlist == nullptr || setlist != context.activeSetlist)
@@ -107,7 +107,7 @@ void resetSongs (juce::CommandID id, Numbering numbering, const CommandContext& 
         for (auto* song : setlist->songs)
             partCounts.push_back (song->parts.size());
 
-        const auto keys = numberTargets (numbering, typed, partCounts);
+        const auto keys = numberTargets (numbering, typed, partCounts, isZeroBased (services));
         setlist->clearPrograms();
 
         for (size_t song = 0; song < keys.size(); ++song)
@@ -117,25 +117,25 @@ void resetSongs (juce::CommandID id, Numbering numbering, const CommandContext& 
                                              ProgramNumbering::bankOf (key), true);
     }
 
-    markShowChanged();
-    broadcast (MSG_SETLIST_CHANGED);
+    markShowChanged (services);
+    broadcast (services, MSG_SETLIST_CHANGED);
 }
 
-void resetRackSpaces (juce::CommandID id, Numbering numbering)
+void resetRackSpaces (const ProgramServices& services, juce::CommandID id, Numbering numbering)
 {
     int typed = 0;
 
     if (! askStartNumber (id, numbering == Numbering::bankPerItem, typed))
         return;
 
-    auto& show = *RackSpaceManager::getInstance();
+    auto& show = services.show;
     std::vector<int> variationCounts;
 
     for (int i = 0; i < show.getNumRackSpaces(); ++i)
         if (auto* rackSpace = show.getRackSpace (i))
             variationCounts.push_back (rackSpace->getVariations().size());
 
-    const auto keys = numberTargets (numbering, typed, variationCounts);
+    const auto keys = numberTargets (numbering, typed, variationCounts, isZeroBased (services));
     show.clearAllProgramChanges();
 
     for (size_t r = 0; r < keys.size() && (int) r < show.getNumRackSpaces(); ++r)
@@ -151,36 +151,34 @@ bool askToClear()
                         "Remove all Program Change numbers?", "Yes", "No", true);
 }
 
-void clearSongs (const CommandContext& context)
+void clearSongs (const ProgramServices& services, const CommandContext& context)
 {
     if (! askToClear())
         return;
 
-    auto* setlist = findActiveSetlist();
+    auto* setlist = findActiveSetlist (services);
 
     if (setlist == nullptr || setlist != context.activeSetlist)
         return;
 
     setlist->clearPrograms();
-    markShowChanged();
-    broadcast (MSG_SETLIST_CHANGED);
+    markShowChanged (services);
+    broadcast (services, MSG_SETLIST_CHANGED);
 }
 
-void clearRackSpaces()
+void clearRackSpaces (const ProgramServices& services)
 {
     if (! askToClear())
         return;
 
-    RackSpaceManager::getInstance()->clearAllProgramChanges();
-    markShowChanged();
-    broadcast (MSG_PRESET_CHANGED);
+    services.show.clearAllProgramChanges();
+    markShowChanged (services);
+    broadcast (services, MSG_PRESET_CHANGED);
 }
 
 /** Moves the rackspaces into the order given by their old indexes, one move per place. */
-void applyRackSpaceOrder (const std::vector<int>& order)
-{
-    auto& show = *RackSpaceManager::getInstance();
-    juce::Array<RackSpace*> wanted;
+void applyRackSpaceOrder (RackSpaceManager& show, const std::vector<int>& order)
+{    juce::Array<RackSpace*> wanted;
 
     for (auto index : order)
         wanted.add (show.getRackSpace (index));
@@ -195,12 +193,12 @@ void applyRackSpaceOrder (const std::vector<int>& order)
 }
 
 template <typename Sort>
-void sortRackSpacesWithWaitingWindow (Sort sort)
+void sortRackSpacesWithWaitingWindow (const ProgramServices& services, Sort sort)
 {
     const auto waiting = ProgressAlertWindow::showWaiting();
-    sort();
-    markShowChanged();
-    broadcast (MSG_RACK_SPACE_CHANGED);
+    sort (services.show);
+    markShowChanged (services);
+    broadcast (services, MSG_RACK_SPACE_CHANGED);
 }
 } // namespace
 
@@ -225,31 +223,27 @@ void ProgramChangeCommands::sortSongsByName (Setlist& setlist)
     setlist.reorderSongs (ProgramNumbering::orderByName (names));
 }
 
-void ProgramChangeCommands::sortRackSpacesByProgramChange()
-{
-    auto& show = *RackSpaceManager::getInstance();
-    std::vector<int> lowest ((size_t) show.getNumRackSpaces(), -1);
+void ProgramChangeCommands::sortRackSpacesByProgramChange (RackSpaceManager& show)
+{    std::vector<int> lowest ((size_t) show.getNumRackSpaces(), -1);
 
     for (const auto& [key, target] : show.getProgramChanges().getAll())
         if (juce::isPositiveAndBelow (target.rackSpace, (int) lowest.size()) && lowest[(size_t) target.rackSpace] < 0)
             lowest[(size_t) target.rackSpace] = key;
 
-    applyRackSpaceOrder (ProgramNumbering::orderByLowestKey (lowest));
+    applyRackSpaceOrder (show, ProgramNumbering::orderByLowestKey (lowest));
 }
 
-void ProgramChangeCommands::sortRackSpacesByName()
-{
-    auto& show = *RackSpaceManager::getInstance();
-    juce::StringArray names;
+void ProgramChangeCommands::sortRackSpacesByName (RackSpaceManager& show)
+{    juce::StringArray names;
 
     for (int i = 0; i < show.getNumRackSpaces(); ++i)
         if (auto* rackSpace = show.getRackSpace (i))
             names.add (rackSpace->getName());
 
-    applyRackSpaceOrder (ProgramNumbering::orderByName (names));
+    applyRackSpaceOrder (show, ProgramNumbering::orderByName (names));
 }
 
-bool ProgramChangeCommands::perform (juce::CommandID id, const CommandContext& context)
+bool ProgramChangeCommands::perform (juce::CommandID id, const CommandContext& context, const ProgramServices& services)
 {
     const auto songCommand = id >= CommandIDs::sortSongsByProgramChange && id <= CommandIDs::clearSongProgramChanges;
 
@@ -258,14 +252,14 @@ bool ProgramChangeCommands::perform (juce::CommandID id, const CommandContext& c
 
     switch (id)
     {
-        case CommandIDs::resetSongProgramsFirstPart:    resetSongs (id, Numbering::firstPart, context); break;
-        case CommandIDs::resetSongProgramsAllParts:     resetSongs (id, Numbering::everyPart, context); break;
-        case CommandIDs::resetSongProgramsBankPerSong:  resetSongs (id, Numbering::bankPerItem, context); break;
-        case CommandIDs::resetProgramsFirstVariation:   resetRackSpaces (id, Numbering::firstPart); break;
-        case CommandIDs::resetProgramsAllVariations:    resetRackSpaces (id, Numbering::everyPart); break;
-        case CommandIDs::resetProgramsBankPerRackspace: resetRackSpaces (id, Numbering::bankPerItem); break;
-        case CommandIDs::clearSongProgramChanges:       clearSongs (context); break;
-        case CommandIDs::clearRackspaceProgramChanges:  clearRackSpaces(); break;
+        case CommandIDs::resetSongProgramsFirstPart:    resetSongs (services, id, Numbering::firstPart, context); break;
+        case CommandIDs::resetSongProgramsAllParts:     resetSongs (services, id, Numbering::everyPart, context); break;
+        case CommandIDs::resetSongProgramsBankPerSong:  resetSongs (services, id, Numbering::bankPerItem, context); break;
+        case CommandIDs::resetProgramsFirstVariation:   resetRackSpaces (services, id, Numbering::firstPart); break;
+        case CommandIDs::resetProgramsAllVariations:    resetRackSpaces (services, id, Numbering::everyPart); break;
+        case CommandIDs::resetProgramsBankPerRackspace: resetRackSpaces (services, id, Numbering::bankPerItem); break;
+        case CommandIDs::clearSongProgramChanges:       clearSongs (services, context); break;
+        case CommandIDs::clearRackspaceProgramChanges:  clearRackSpaces (services); break;
 
         case CommandIDs::sortSongsByProgramChange:
         case CommandIDs::sortSongsByName:
@@ -274,12 +268,12 @@ bool ProgramChangeCommands::perform (juce::CommandID id, const CommandContext& c
             else
                 sortSongsByProgramChange (*context.activeSetlist);
 
-            markShowChanged();
-            broadcast (MSG_SETLIST_CHANGED);
+            markShowChanged (services);
+            broadcast (services, MSG_SETLIST_CHANGED);
             break;
 
-        case CommandIDs::sortRackspacesByProgramChange: sortRackSpacesWithWaitingWindow (sortRackSpacesByProgramChange); break;
-        case CommandIDs::sortRackspacesByName:          sortRackSpacesWithWaitingWindow (sortRackSpacesByName); break;
+        case CommandIDs::sortRackspacesByProgramChange: sortRackSpacesWithWaitingWindow (services, sortRackSpacesByProgramChange); break;
+        case CommandIDs::sortRackspacesByName:          sortRackSpacesWithWaitingWindow (services, sortRackSpacesByName); break;
 
         default:
             return false;

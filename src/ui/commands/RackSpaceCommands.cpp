@@ -18,23 +18,18 @@ using namespace commands;
 
 namespace
 {
-RackSpaceManager& theShow()
-{
-    return *RackSpaceManager::getInstance();
-}
-
-void newRackSpace (const CommandContext& context)
+void newRackSpace (const ProgramServices& services, const CommandContext& context)
 {
     if (! hasNavigator (context))
         return;
 
-    theShow().createNewRackSpace (false);
-    RacksAndVariations::showRackspaceProperties (theShow().getCurrentRackSpace (false));
+    services.show.createNewRackSpace (false);
+    RacksAndVariations::showRackspaceProperties (services, services.show.getCurrentRackSpace (false));
 }
 
-void quickJump (const CommandContext& context)
+void quickJump (const ProgramServices& services, const CommandContext& context)
 {
-    const auto setlistMode = Globals::getInstance().isSetlistMode();
+    const auto setlistMode = services.globals.isSetlistMode();
 
     if (setlistMode && context.activeSong != nullptr && context.activeSong->locked)
     {
@@ -47,13 +42,13 @@ void quickJump (const CommandContext& context)
 
     int rackSpace = -1, variation = -1;
 
-    if (QuickRackspaceSelector::selectRackspace (rackSpace, variation))
-        theShow().switchToRackSpace (rackSpace, variation, ! setlistMode, nullptr);
+    if (QuickRackspaceSelector::selectRackspace (services, rackSpace, variation))
+        services.show.switchToRackSpace (rackSpace, variation, ! setlistMode, nullptr);
 }
 
-void newVariation (const CommandContext& context)
+void newVariation (const ProgramServices& services, const CommandContext& context)
 {
-    auto& show = theShow();
+    auto& show = services.show;
 
     if (! hasNavigator (context) || show.getActiveIndex() < 0)
         return;
@@ -74,22 +69,23 @@ void newVariation (const CommandContext& context)
         if (auto* current = show.getCurrentRackSpace (false))
             current->renameVariation (index, name);
 
-    broadcast (MSG_RACK_SPACE_CHANGED);
-    broadcast (MSG_VARIATION_SWITCHED);
+    broadcast (services, MSG_RACK_SPACE_CHANGED);
+    broadcast (services, MSG_VARIATION_SWITCHED);
 }
 
-void showVariationProperties (const CommandContext& context)
+void showVariationProperties (const ProgramServices& services, const CommandContext& context)
 {
-    auto& show = theShow();
+    auto& show = services.show;
     auto* rackSpace = show.getCurrentRackSpace (false);
 
     if (show.getActiveIndex() >= 0 && hasNavigator (context) && rackSpace != nullptr)
-        RacksAndVariations::showVariationProperties (context.mainPanel, show.getActiveIndex(), rackSpace->getCurrentVariation());
+        RacksAndVariations::showVariationProperties (services, context.mainPanel, show.getActiveIndex(),
+                                                     rackSpace->getCurrentVariation());
 }
 
-void resetSongPartsToVariation()
+void resetSongPartsToVariation (const ProgramServices& services)
 {
-    auto& show = theShow();
+    auto& show = services.show;
     const auto active = show.getActiveIndex();
     auto* rackSpace = show.getCurrentRackSpace (false);
 
@@ -105,12 +101,12 @@ void resetSongPartsToVariation()
     // Applying a part may run the message loop: the songs are taken by uid.
     juce::StringArray uids;
 
-    for (auto* song : SetlistManager::createInstance().getMasterList().songs)
+    for (auto* song : services.setlists.getMasterList().songs)
         uids.add (song->uid);
 
     for (const auto& uid : uids)
-        for (int p = 0; findSongByUid (uid) != nullptr && p < findSongByUid (uid)->parts.size(); ++p)
-            if (auto* part = findSongByUid (uid)->parts[p]; part->rackspace == active && part->variation == variation)
+        for (int p = 0; findSongByUid (services, uid) != nullptr && p < findSongByUid (services, uid)->parts.size(); ++p)
+            if (auto* part = findSongByUid (services, uid)->parts[p]; part->rackspace == active && part->variation == variation)
                 part->clearSnapshot (false);
 }
 
@@ -126,9 +122,8 @@ struct DuplicateGuard
 /** Starts the copy afresh. A switch the MIDI input thread has running or pending drops the
     request; then it is tried again once that switch is through, so the copy never stays
     silent and nothing else is deactivated meanwhile. */
-void switchToCopy (int index)
+void switchToCopy (RackSpaceManager& show, int index)
 {
-    auto& show = theShow();
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) RackSpaceCommands::switchRetryMilliseconds;
 
     while (! show.switchToRackSpaceAfresh (index))
@@ -141,13 +136,12 @@ void switchToCopy (int index)
 }
 } // namespace
 
-int RackSpaceCommands::duplicateRackSpace()
+int RackSpaceCommands::duplicateRackSpace (RackSpaceManager& show)
 {
     if (DuplicateGuard::busy)
         return -1;
 
     const DuplicateGuard guard;
-    auto& show = theShow();
     auto* source = show.getRackSpace (show.getActiveIndex());
 
     if (source == nullptr)
@@ -170,36 +164,36 @@ int RackSpaceCommands::duplicateRackSpace()
     if (const auto key = ProgramNumbering::nextFreeKey (highest); key >= 0)
         show.assignProgramChange (index, 0, ProgramNumbering::programOf (key), ProgramNumbering::bankOf (key), false);
 
-    switchToCopy (index);
+    switchToCopy (show, index);
     return index;
 }
 
-bool RackSpaceCommands::perform (juce::CommandID id, const CommandContext& context)
+bool RackSpaceCommands::perform (juce::CommandID id, const CommandContext& context, const ProgramServices& services)
 {
-    auto& show = theShow();
+    auto& show = services.show;
 
     switch (id)
     {
-        case CommandIDs::newRackspace:              newRackSpace (context); break;
-        case CommandIDs::quickJump:                 quickJump (context); break;
-        case CommandIDs::newVariation:              newVariation (context); break;
-        case CommandIDs::showVariationProperties:   showVariationProperties (context); break;
-        case CommandIDs::resetSongPartsToVariation: resetSongPartsToVariation(); break;
-        case CommandIDs::duplicateRackspace:        duplicateRackSpace(); break;
+        case CommandIDs::newRackspace:              newRackSpace (services, context); break;
+        case CommandIDs::quickJump:                 quickJump (services, context); break;
+        case CommandIDs::newVariation:              newVariation (services, context); break;
+        case CommandIDs::showVariationProperties:   showVariationProperties (services, context); break;
+        case CommandIDs::resetSongPartsToVariation: resetSongPartsToVariation (services); break;
+        case CommandIDs::duplicateRackspace:        duplicateRackSpace (show); break;
 
         case CommandIDs::deleteRackspace:
             if (hasNavigator (context))
-                RacksAndVariations::removeCurrentRackspace();
+                RacksAndVariations::removeCurrentRackspace (services);
             break;
 
         case CommandIDs::deleteVariation:
             if (hasNavigator (context))
-                RacksAndVariations::removeCurrentVariation();
+                RacksAndVariations::removeCurrentVariation (services);
             break;
 
         case CommandIDs::showRackspaceProperties:
             if (auto* current = show.getCurrentRackSpace (false); current != nullptr && hasNavigator (context))
-                RacksAndVariations::showRackspaceProperties (current);
+                RacksAndVariations::showRackspaceProperties (services, current);
             break;
 
         default:

@@ -2,9 +2,6 @@
 
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
-#include "ui/script/ScriptEditorWindow.h"
-#include "ui/script/ScriptFiles.h"
-#include "ui/script/ScriptLogger.h"
 #include "ui/MainWindow.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandIDs.h"
@@ -15,10 +12,9 @@
 namespace vux
 {
 
-ScriptEditorWindow* findCurrentScriptEditorWindow()
+ScriptEditorWindow* findCurrentScriptEditorWindow (const RackSpaceManager& show)
 {
-    auto* show = RackSpaceManager::getInstance();
-    auto* current = show != nullptr ? show->getCurrentRackSpace (false) : nullptr;
+    auto* current = show.getCurrentRackSpace (false);
 
     if (current == nullptr)
         return nullptr;
@@ -45,12 +41,12 @@ bool ScriptCommands::perform (juce::CommandID id, const CommandContext& context,
             return true;
 
         case CommandIDs::showScriptHelper:
-            if (auto* editor = findCurrentScriptEditorWindow())
+            if (auto* editor = findCurrentScriptEditorWindow (window.getServices().show))
                 showScriptHelper (editor->getContentComponent());
             return true;
 
         case CommandIDs::saveScriptToFile:
-            if (auto* editor = findCurrentScriptEditorWindow())
+            if (auto* editor = findCurrentScriptEditorWindow (window.getServices().show))
             {
                 saveScriptFile (editor->getContentComponent());
                 window.menuItemsChanged();
@@ -58,7 +54,7 @@ bool ScriptCommands::perform (juce::CommandID id, const CommandContext& context,
             return true;
 
         case CommandIDs::openScriptFromFile:
-            if (auto* editor = findCurrentScriptEditorWindow())
+            if (auto* editor = findCurrentScriptEditorWindow (window.getServices().show))
             {
                 loadScriptFile (editor->getContentComponent(), {});
                 window.menuItemsChanged();

@@ -6,6 +6,7 @@ namespace vux
 {
 
 class MainWindow;
+class RackSpaceManager;
 class ScriptEditorWindow;
 struct CommandContext;
 
@@ -18,6 +19,6 @@ namespace ScriptCommands
 
 /** The first top-level window that is the script editor of the current rackspace, or null.
     Creates, shows and focuses nothing. */
-ScriptEditorWindow* findCurrentScriptEditorWindow();
+ScriptEditorWindow* findCurrentScriptEditorWindow (const RackSpaceManager& show);
 
 } // namespace vux

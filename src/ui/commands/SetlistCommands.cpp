@@ -21,12 +21,12 @@ namespace
 constexpr const char* setlistNameTitle = "Setlist Name";
 constexpr const char* setlistNameMessage = "Please enter a name for your setlist";
 
-void newSetlist (const CommandContext& context)
+void newSetlist (const ProgramServices& services, const CommandContext& context)
 {
     juce::String name ("<new setlist>");
 
     if (hasSetlistPanel (context) && askForText (setlistNameTitle, setlistNameMessage, name, false))
-        SetlistManager::createInstance().createSetlist (name);
+        services.setlists.createSetlist (name);
 }
 
 bool isEditableSetlist (const CommandContext& context)
@@ -34,12 +34,12 @@ bool isEditableSetlist (const CommandContext& context)
     return hasSetlistPanel (context) && context.activeSetlist != nullptr && ! context.activeSetlistIsMaster;
 }
 
-void removeSetlist (const CommandContext& context)
+void removeSetlist (const ProgramServices& services, const CommandContext& context)
 {
     if (! isEditableSetlist (context))
         return;
 
-    auto& setlists = SetlistManager::createInstance();
+    auto& setlists = services.setlists;
     const auto removed = SetlistPanel::getChosenSetlistItemId() - 1;
 
     if (removed <= 0)
@@ -59,7 +59,7 @@ void removeSetlist (const CommandContext& context)
     setlists.selectSetlist (SetlistCommands::chooseSetlistAfterRemoval (previous, removed, setlists.getNumSetlists()));
 }
 
-void duplicateSetlist (const CommandContext& context)
+void duplicateSetlist (const ProgramServices& services, const CommandContext& context)
 {
     if (! isEditableSetlist (context))
         return;
@@ -72,8 +72,8 @@ void duplicateSetlist (const CommandContext& context)
     if (! askForText (setlistNameTitle, setlistNameMessage, name, true))
         return;
 
-    auto* copy = SetlistManager::createInstance().createSetlist (name.isEmpty() ? sourceName : name);
-    const auto& master = SetlistManager::createInstance().getMasterList();
+    auto* copy = services.setlists.createSetlist (name.isEmpty() ? sourceName : name);
+    const auto& master = services.setlists.getMasterList();
 
     for (auto* song : songs)
         if (master.songs.contains (song))   // only songs that still exist
@@ -82,16 +82,16 @@ void duplicateSetlist (const CommandContext& context)
     if (auto* first = copy->getSong (0))
     {
         copy->activeSong = 0;
-        activateSong (*first, 0);
+        activateSong (services, *first, 0);
     }
 }
 
-void renameSetlist (const CommandContext& context)
+void renameSetlist (const ProgramServices& services, const CommandContext& context)
 {
     if (! isEditableSetlist (context))
         return;
 
-    auto& setlists = SetlistManager::createInstance();
+    auto& setlists = services.setlists;
     auto* setlist = context.activeSetlist;
     auto name = setlist->name;
 
@@ -108,8 +108,8 @@ void renameSetlist (const CommandContext& context)
 
         if (! setlists.isImporting())
         {
-            broadcast (MSG_SETLIST_CHANGED);
-            markShowChanged();
+            broadcast (services, MSG_SETLIST_CHANGED);
+            markShowChanged (services);
         }
     }
 }
@@ -123,18 +123,18 @@ void showSetlistView (MainPanel* panel)
     panel->showSetlistView (true);
 }
 
-void createVuxFromSetlist()
+void createVuxFromSetlist (const ProgramServices& services)
 {
-    auto* setlist = findActiveSetlist();
+    auto* setlist = findActiveSetlist (services);
 
-    if (! Globals::getInstance().isSetlistMode() || setlist == nullptr || setlist->getNumSongs() == 0)
+    if (! services.globals.isSetlistMode() || setlist == nullptr || setlist->getNumSongs() == 0)
         return;
 
     const auto file = FileChoosers::chooseFileToSave ("Please select a file to export to.", {}, "*.vux");
 
     if (file == juce::File())
         return;
-    setlist = findActiveSetlist();   // the chooser ran the message loop
+    setlist = findActiveSetlist (services);   // the chooser ran the message loop
 
     if (setlist == nullptr || setlist->getNumSongs() == 0)
         return;
@@ -144,7 +144,7 @@ void createVuxFromSetlist()
     {
         ProgressAlertWindow progress ("Exporting to VUX file...");
         const auto numSongs = setlist->getNumSongs();
-        document = SetlistCommands::createStandAloneShow (*setlist, [&progress, numSongs] (const juce::String& name)
+        document = SetlistCommands::createStandAloneShow (services, *setlist, [&progress, numSongs] (const juce::String& name)
         {
             progress.step (name, numSongs);
         });
@@ -166,10 +166,8 @@ void createVuxFromSetlist()
         showWarningBox ("Error", "could not write to file: '" + file.getFullPathName() + "'");
 }
 
-bool isStillInShow (const Setlist& setlist)
+bool isStillInShow (const SetlistManager& setlists, const Setlist& setlist)
 {
-    auto& setlists = SetlistManager::createInstance();
-
     for (int i = 0; i < setlists.getNumSetlists(); ++i)
         if (setlists.getSetlist (i) == &setlist)
             return true;
@@ -178,10 +176,8 @@ bool isStillInShow (const Setlist& setlist)
 }
 
 /** Points every part at the position of its rackspace among the file's rackspaces. */
-void renumberPartRackspaces (juce::XmlElement& songElement, const juce::StringArray& rackSpaceUids)
+void renumberPartRackspaces (const RackSpaceManager& show, juce::XmlElement& songElement, const juce::StringArray& rackSpaceUids)
 {
-    auto& show = *RackSpaceManager::getInstance();
-
     for (auto* part : songElement.getChildIterator())
     {
         if (! part->getTagName().equalsIgnoreCase ("SONG_PART"))
@@ -217,10 +213,10 @@ int SetlistCommands::chooseSetlistAfterRemoval (int previous, int removed, int r
     return removed + 1 < remaining ? removed + 1 : remaining - 1;
 }
 
-std::unique_ptr<juce::XmlElement> SetlistCommands::createStandAloneShow (const Setlist& setlist,
+std::unique_ptr<juce::XmlElement> SetlistCommands::createStandAloneShow (const ProgramServices& services, const Setlist& setlist,
                                                                          const std::function<void (const juce::String&)>& beforeSong)
 {
-    auto& show = *RackSpaceManager::getInstance();
+    auto& show = services.show;
 
     juce::Array<RackSpace*> used;
 
@@ -258,19 +254,19 @@ std::unique_ptr<juce::XmlElement> SetlistCommands::createStandAloneShow (const S
 
     for (const auto& uid : songUids)
     {
-        const auto* known = findSongByUid (uid);
+        const auto* known = findSongByUid (services, uid);
 
         if (beforeSong != nullptr)
             beforeSong (known != nullptr ? known->songName : juce::String());
 
         // The progress ran the message loop: what is written is looked up again.
-        const auto* song = findSongByUid (uid);
+        const auto* song = findSongByUid (services, uid);
 
-        if (song == nullptr || ! isStillInShow (setlist))
+        if (song == nullptr || ! isStillInShow (services.setlists, setlist))
             return nullptr;
 
         auto element = song->createXml();
-        renumberPartRackspaces (*element, usedUids);
+        renumberPartRackspaces (show, *element, usedUids);
         setlists->addChildElement (element.release());
     }
 
@@ -280,18 +276,18 @@ std::unique_ptr<juce::XmlElement> SetlistCommands::createStandAloneShow (const S
     return root;
 }
 
-bool SetlistCommands::perform (juce::CommandID id, const CommandContext& context)
+bool SetlistCommands::perform (juce::CommandID id, const CommandContext& context, const ProgramServices& services)
 {
     switch (id)
     {
-        case CommandIDs::newSetlist:            newSetlist (context); break;
-        case CommandIDs::removeSetlist:         removeSetlist (context); break;
-        case CommandIDs::duplicateSetlist:      duplicateSetlist (context); break;
-        case CommandIDs::renameSetlist:         renameSetlist (context); break;
-        case CommandIDs::findSong:              if (hasSetlistPanel (context)) QuickSongSelector::show (false); break;
-        case CommandIDs::addSongsToSetlist:     if (hasSetlistPanel (context)) QuickSongSelector::show (true); break;
+        case CommandIDs::newSetlist:            newSetlist (services, context); break;
+        case CommandIDs::removeSetlist:         removeSetlist (services, context); break;
+        case CommandIDs::duplicateSetlist:      duplicateSetlist (services, context); break;
+        case CommandIDs::renameSetlist:         renameSetlist (services, context); break;
+        case CommandIDs::findSong:              if (hasSetlistPanel (context)) QuickSongSelector::show (services, false); break;
+        case CommandIDs::addSongsToSetlist:     if (hasSetlistPanel (context)) QuickSongSelector::show (services, true); break;
         case CommandIDs::setlistView:           showSetlistView (context.mainPanel); break;
-        case CommandIDs::createVuxFromSetlist:  createVuxFromSetlist(); break;
+        case CommandIDs::createVuxFromSetlist:  createVuxFromSetlist (services); break;
         default:                                return false;
     }
 

@@ -9,13 +9,14 @@ namespace vux
 
 class Setlist;
 struct CommandContext;
+struct ProgramServices;
 
 /** New, remove, duplicate and rename setlist, the song finders, the setlist view, and a
     stand-alone show made from the active setlist. */
 namespace SetlistCommands
 {
     /** Carries out the command when it is one of these; false for any other id. */
-    bool perform (juce::CommandID id, const CommandContext& context);
+    bool perform (juce::CommandID id, const CommandContext& context, const ProgramServices& services);
 
     /** Which setlist becomes active after the one at `removed` went, `previous` having been
         active, with `remaining` setlists left. */
@@ -26,7 +27,7 @@ namespace SetlistCommands
         positions among those rackspaces, and the setlist itself unless it is the master list.
         `beforeSong` runs before each song (it may run the message loop); null when the
         setlist or one of its songs went meanwhile. */
-    std::unique_ptr<juce::XmlElement> createStandAloneShow (const Setlist& setlist,
+    std::unique_ptr<juce::XmlElement> createStandAloneShow (const ProgramServices& services, const Setlist& setlist,
                                                             const std::function<void (const juce::String& songName)>& beforeSong);
 }
 

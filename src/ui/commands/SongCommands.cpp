@@ -18,40 +18,40 @@ using namespace commands;
 
 namespace
 {
-void newSong (const CommandContext& context)
+void newSong (const ProgramServices& services, const CommandContext& context)
 {
     juce::String name ("<new song>");
 
     if (! hasSetlistPanel (context) || ! askForText ("Song Name", "Please enter a name for your song", name, false))
         return;
 
-    auto* setlist = findActiveSetlist();
+    auto* setlist = findActiveSetlist (services);
 
     if (setlist == nullptr)
         return;
 
     auto* song = setlist->createSong (name);
-    broadcast (MSG_SONG_CHANGED);
+    broadcast (services, MSG_SONG_CHANGED);
 
-    if (findActiveSong() == song)
-        activateSong (*song, song->currentPart);
+    if (findActiveSong (services) == song)
+        activateSong (services, *song, song->currentPart);
 }
 
-void duplicateSong()
+void duplicateSong (const ProgramServices& services)
 {
-    auto* song = findActiveSong();
+    auto* song = findActiveSong (services);
 
     if (song == nullptr)
         return;
 
-    auto& setlists = SetlistManager::createInstance();
+    auto& setlists = services.setlists;
     auto name = setlists.makeUniqueSongName (song->songName);
 
     if (! askForText ("Song Name", "Please enter a name for the new song:", name, true))
         return;
 
-    song = findActiveSong();
-    auto* setlist = findActiveSetlist();
+    song = findActiveSong (services);
+    auto* setlist = findActiveSetlist (services);
 
     if (song == nullptr || setlist == nullptr)
         return;
@@ -59,21 +59,21 @@ void duplicateSong()
     setlist->addSong (setlists.duplicateSong (*song, name).release(), false); // the master list owns it
 }
 
-void lockSong()
+void lockSong (const ProgramServices& services)
 {
-    auto* song = findActiveSong();
+    auto* song = findActiveSong (services);
 
-    if (! Globals::getInstance().isSetlistMode() || song == nullptr)
+    if (! services.globals.isSetlistMode() || song == nullptr)
         return;
 
     song->locked = ! song->locked;
-    markShowChanged();
-    broadcast (MSG_SONG_CHANGED);
+    markShowChanged (services);
+    broadcast (services, MSG_SONG_CHANGED);
 }
 
-void newSongPart (const CommandContext& context)
+void newSongPart (const ProgramServices& services, const CommandContext& context)
 {
-    auto* song = findActiveSong();
+    auto* song = findActiveSong (services);
 
     if (! hasSetlistPanel (context) || song == nullptr)
         return;
@@ -84,19 +84,19 @@ void newSongPart (const CommandContext& context)
         return;
 
     // The dialog ran the message loop: the song must still be the active one.
-    if (findActiveSong() != song)
+    if (findActiveSong (services) != song)
         return;
 
     song->addPart (name);
-    broadcast (MSG_SONG_CHANGED);
+    broadcast (services, MSG_SONG_CHANGED);
 
-    if (findActiveSong() == song)
-        activateSong (*song, song->currentPart);
+    if (findActiveSong (services) == song)
+        activateSong (services, *song, song->currentPart);
 }
 
-void removeSongPart (const CommandContext& context)
+void removeSongPart (const ProgramServices& services, const CommandContext& context)
 {
-    auto* song = findActiveSong();
+    auto* song = findActiveSong (services);
 
     if (context.activeSong == nullptr || ! hasSetlistPanel (context) || song == nullptr || song->parts.size() < 2)
         return;
@@ -104,11 +104,11 @@ void removeSongPart (const CommandContext& context)
     if (! askOkCancel ("Are you sure you want to remove this song part?", "Are you sure?", "OK", "Cancel", false))
         return;
 
-    if (findActiveSong() == song)
+    if (findActiveSong (services) == song)
         song->removeCurrentPart();
 }
 
-void pushSongPart (const CommandContext& context)
+void pushSongPart (const ProgramServices& services, const CommandContext& context)
 {
     auto* song = context.activeSong;
 
@@ -120,34 +120,34 @@ void pushSongPart (const CommandContext& context)
         return;
 
     // The question ran the message loop: the part is looked up again.
-    if (auto* now = findActiveSong(); now == song)
+    if (auto* now = findActiveSong (services); now == song)
         if (auto* part = song->parts[song->currentPart])
             part->pushSnapshotToRackspace();
 }
 
-juce::String variationName (int rackSpaceIndex, int variationIndex)
+juce::String variationName (const RackSpaceManager& show, int rackSpaceIndex, int variationIndex)
 {
-    if (auto* rackSpace = RackSpaceManager::getInstance()->getRackSpace (rackSpaceIndex))
+    if (auto* rackSpace = show.getRackSpace (rackSpaceIndex))
         if (auto* variation = rackSpace->getVariations()[variationIndex])
             return variation->name;
 
     return {};
 }
 
-juce::String rackSpaceName (int index)
+juce::String rackSpaceName (const RackSpaceManager& show, int index)
 {
-    auto* rackSpace = RackSpaceManager::getInstance()->getRackSpace (index);
+    auto* rackSpace = show.getRackSpace (index);
     return rackSpace != nullptr ? rackSpace->getName() : juce::String();
 }
 
-void bulkReset()
+void bulkReset (const ProgramServices& services)
 {
     int newRackSpace = -1, newVariation = -1;
 
-    if (! QuickRackspaceSelector::selectRackspace (newRackSpace, newVariation))
+    if (! QuickRackspaceSelector::selectRackspace (services, newRackSpace, newVariation))
         return;
 
-    auto& show = *RackSpaceManager::getInstance();
+    auto& show = services.show;
     const auto oldRackSpace = show.getActiveIndex();
     auto* current = show.getCurrentRackSpace (false);
     const auto oldVariation = current != nullptr ? current->getCurrentVariation() : -1;
@@ -155,14 +155,16 @@ void bulkReset()
     if (newRackSpace == oldRackSpace && newVariation == oldVariation)
         return;
 
-    const auto question = SongCommands::makeBulkResetQuestion (rackSpaceName (oldRackSpace), variationName (oldRackSpace, oldVariation),
-                                                                rackSpaceName (newRackSpace), variationName (newRackSpace, newVariation));
+    const auto question = SongCommands::makeBulkResetQuestion (rackSpaceName (show, oldRackSpace),
+                                                                variationName (show, oldRackSpace, oldVariation),
+                                                                rackSpaceName (show, newRackSpace),
+                                                                variationName (show, newRackSpace, newVariation));
 
     if (! askOkCancel (question, "Are you sure?", "OK", "Cancel", false))
         return;
 
     // Every setlist's songs are songs of the master list.
-    const auto songs = SetlistManager::createInstance().getMasterList().songs;
+    const auto songs = services.setlists.getMasterList().songs;
 
     for (auto* song : songs)
     {
@@ -175,8 +177,8 @@ void bulkReset()
             }
         }
 
-        broadcast (MSG_SONG_PART_CHANGED);
-        markShowChanged();
+        broadcast (services, MSG_SONG_PART_CHANGED);
+        markShowChanged (services);
     }
 }
 } // namespace
@@ -188,19 +190,19 @@ juce::String SongCommands::makeBulkResetQuestion (const juce::String& oldRackSpa
            + "'\nwill be changed to use\n   '" + newRackSpace + ":" + newVariation + "'";
 }
 
-bool SongCommands::perform (juce::CommandID id, const CommandContext& context)
+bool SongCommands::perform (juce::CommandID id, const CommandContext& context, const ProgramServices& services)
 {
     auto* song = context.activeSong;
 
     switch (id)
     {
-        case CommandIDs::newSong:                   newSong (context); break;
-        case CommandIDs::duplicateSong:             duplicateSong(); break;
-        case CommandIDs::lockSong:                  lockSong(); break;
-        case CommandIDs::newSongPart:               newSongPart (context); break;
-        case CommandIDs::removeSongPart:            removeSongPart (context); break;
-        case CommandIDs::pushSongPartChanges:       pushSongPart (context); break;
-        case CommandIDs::bulkResetSongParts:        bulkReset(); break;
+        case CommandIDs::newSong:                   newSong (services, context); break;
+        case CommandIDs::duplicateSong:             duplicateSong (services); break;
+        case CommandIDs::lockSong:                  lockSong (services); break;
+        case CommandIDs::newSongPart:               newSongPart (services, context); break;
+        case CommandIDs::removeSongPart:            removeSongPart (services, context); break;
+        case CommandIDs::pushSongPartChanges:       pushSongPart (services, context); break;
+        case CommandIDs::bulkResetSongParts:        bulkReset (services); break;
 
         case CommandIDs::removeSong:
             if (song != nullptr && hasSetlistPanel (context))
@@ -209,12 +211,12 @@ bool SongCommands::perform (juce::CommandID id, const CommandContext& context)
 
         case CommandIDs::showSongProperties:
             if (song != nullptr && hasSetlistPanel (context))
-                SongPropertiesDialog::show (*song);
+                SongPropertiesDialog::show (services, *song);
             break;
 
         case CommandIDs::showSongPartProperties:
             if (song != nullptr && hasSetlistPanel (context))
-                SongPartPropertiesDialog::show (song->parts[song->currentPart]);
+                SongPartPropertiesDialog::show (services, song->parts[song->currentPart]);
             break;
 
         default:

@@ -6,6 +6,7 @@ namespace vux
 {
 
 struct CommandContext;
+struct ProgramServices;
 
 /** New, duplicate, remove and lock songs, their property dialogs, new and removed song
     parts, pushing a part's values into its rackspace, and moving every part on one
@@ -13,7 +14,7 @@ struct CommandContext;
 namespace SongCommands
 {
     /** Carries out the command when it is one of these; false for any other id. */
-    bool perform (juce::CommandID id, const CommandContext& context);
+    bool perform (juce::CommandID id, const CommandContext& context, const ProgramServices& services);
 
     /** The question of the bulk reset, from the names of the old and the new pair. */
     juce::String makeBulkResetQuestion (const juce::String& oldRackSpace, const juce::String& oldVariation,

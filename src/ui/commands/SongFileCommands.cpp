@@ -18,14 +18,14 @@ using namespace commands;
 
 namespace
 {
-bool inSetlistMode()
+bool inSetlistMode (const ProgramServices& services)
 {
-    return Globals::getInstance().isSetlistMode();
+    return services.globals.isSetlistMode();
 }
 
-void importSongs()
+void importSongs (const ProgramServices& services)
 {
-    if (! inSetlistMode())
+    if (! inSetlistMode (services))
         return;
 
     SongFileExchange exchange;
@@ -36,19 +36,19 @@ void importSongs()
         showWarningBox ("Error", error);
 }
 
-void exportCurrentSong()
+void exportCurrentSong (const ProgramServices& services)
 {
-    auto* song = findActiveSong();
+    auto* song = findActiveSong (services);
 
-    if (inSetlistMode() && song != nullptr)
+    if (inSetlistMode (services) && song != nullptr)
         SongFileExchange().exportSongFile (*song, {});
 }
 
-void chooseFolderAndExportSongs()
+void chooseFolderAndExportSongs (const ProgramServices& services)
 {
-    auto* setlist = findActiveSetlist();
+    auto* setlist = findActiveSetlist (services);
 
-    if (! inSetlistMode() || setlist == nullptr || setlist->getNumSongs() == 0)
+    if (! inSetlistMode (services) || setlist == nullptr || setlist->getNumSongs() == 0)
         return;
 
     const auto name = setlist->name;
@@ -68,7 +68,7 @@ void chooseFolderAndExportSongs()
         return;
     }
 
-    SongFileCommands::exportSetlistSongs (folder);
+    SongFileCommands::exportSetlistSongs (services, folder);
 }
 
 /** A copy of the outside file in the lyrics folder: the file of that name there when it
@@ -91,7 +91,8 @@ juce::File copyIntoLyricsFolder (const juce::File& source, const juce::File& lyr
     return source.copyFileTo (target) ? target : juce::File();
 }
 
-void updateSongFromChordPro (const juce::File& file, const juce::File& lyricsFolder, bool& applyToAll, bool& lastAnswer)
+void updateSongFromChordPro (const ProgramServices& services, const juce::File& file, const juce::File& lyricsFolder,
+                             bool& applyToAll, bool& lastAnswer)
 {
     ChordProAST document;
 
@@ -105,7 +106,7 @@ void updateSongFromChordPro (const juce::File& file, const juce::File& lyricsFol
     if (title.isEmpty())
         return;
 
-    auto& master = SetlistManager::createInstance().getMasterList();
+    auto& master = services.setlists.getMasterList();
     Song* song = nullptr;
 
     for (auto* candidate : master.songs)
@@ -126,7 +127,7 @@ void updateSongFromChordPro (const juce::File& file, const juce::File& lyricsFol
                                        "Do this for all other existing songs.", "OK", "Cancel");
 
         // The question ran the message loop: the song is looked up again.
-        song = findSongByUid (uid);
+        song = findSongByUid (services, uid);
 
         if (song == nullptr)
             return;
@@ -134,16 +135,16 @@ void updateSongFromChordPro (const juce::File& file, const juce::File& lyricsFol
         if (lastAnswer)
         {
             song->songName = title;
-            markShowChanged();
+            markShowChanged (services);
             song->songArtist = artist;
-            markShowChanged();
+            markShowChanged (services);
         }
     }
     else
     {
         song = master.createSong (title);
         song->songArtist = artist;
-        markShowChanged();
+        markShowChanged (services);
     }
 
     const auto reference = SongFileCommands::makeLyricsReference (file, lyricsFolder);
@@ -151,37 +152,37 @@ void updateSongFromChordPro (const juce::File& file, const juce::File& lyricsFol
     if (song->songCordsLyrics != reference)
     {
         song->songCordsLyrics = reference;
-        markShowChanged();
+        markShowChanged (services);
     }
 }
 
-void chooseAndImportChordProFiles()
+void chooseAndImportChordProFiles (const ProgramServices& services)
 {
-    if (! inSetlistMode())
+    if (! inSetlistMode (services))
         return;
 
     const auto files = FileChoosers::chooseFilesToOpen ("Select lyrics-chords file(s)",
-                                                        juce::File (AppSettings::getInstance().getChordFolder()),
+                                                        juce::File (services.settings.getChordFolder()),
                                                         "*.vxchord;*.cpro;*.chopro;*.pro;*.crd;*.cho;*.txt");
 
     if (files.isEmpty())
         return;
 
-    SongFileCommands::importChordProFiles (files);
+    SongFileCommands::importChordProFiles (services, files);
 }
 
-void showLyricsWindow()
+void showLyricsWindow (Globals& globals)
 {
-    if (auto* lyrics = Globals::getInstance().getChordProWindow())
+    if (auto* lyrics = globals.getChordProWindow())
     {
         lyrics->setVisible (true);
         lyrics->toFront (true);
     }
 }
 
-void loadOrSaveLyrics (bool load)
+void loadOrSaveLyrics (const Globals& globals, bool load)
 {
-    auto* lyrics = Globals::getInstance().findChordProWindow();
+    auto* lyrics = globals.findChordProWindow();
 
     if (lyrics == nullptr || ! lyrics->isVisible())
         return;
@@ -206,9 +207,9 @@ juce::File SongFileCommands::makeExportFolder (const juce::File& chosen, const j
     return folder.isAChildOf (chosen) ? folder : juce::File();
 }
 
-void SongFileCommands::exportSetlistSongs (const juce::File& folder)
+void SongFileCommands::exportSetlistSongs (const ProgramServices& services, const juce::File& folder)
 {
-    auto* setlist = findActiveSetlist();
+    auto* setlist = findActiveSetlist (services);
 
     if (setlist == nullptr)
         return;
@@ -230,10 +231,10 @@ void SongFileCommands::exportSetlistSongs (const juce::File& folder)
 
         for (const auto& uid : uids)
         {
-            if (auto* song = findSongByUid (uid))
+            if (auto* song = findSongByUid (services, uid))
                 progress.step (song->songName, uids.size());
 
-            auto* song = findSongByUid (uid);
+            auto* song = findSongByUid (services, uid);
 
             if (song == nullptr)
                 continue;
@@ -257,9 +258,9 @@ juce::String SongFileCommands::makeLyricsReference (const juce::File& file, cons
     return path.length() >= folderPath.length() ? path.substring (folderPath.length()) : juce::String();
 }
 
-void SongFileCommands::importChordProFiles (const juce::Array<juce::File>& files)
+void SongFileCommands::importChordProFiles (const ProgramServices& services, const juce::Array<juce::File>& files)
 {
-    const juce::File lyricsFolder (AppSettings::getInstance().getChordFolder());
+    const juce::File lyricsFolder (services.settings.getChordFolder());
     bool askedAboutCopies = false, applyToAll = false, lastAnswer = false;
 
     for (auto file : files)
@@ -291,21 +292,21 @@ void SongFileCommands::importChordProFiles (const juce::Array<juce::File>& files
             file = copy;
         }
 
-        updateSongFromChordPro (file, lyricsFolder, applyToAll, lastAnswer);
+        updateSongFromChordPro (services, file, lyricsFolder, applyToAll, lastAnswer);
     }
 }
 
-bool SongFileCommands::perform (juce::CommandID id, const CommandContext&)
+bool SongFileCommands::perform (juce::CommandID id, const CommandContext&, const ProgramServices& services)
 {
     switch (id)
     {
-        case CommandIDs::importSongs:           importSongs(); break;
-        case CommandIDs::exportCurrentSong:     exportCurrentSong(); break;
-        case CommandIDs::exportSetlistSongs:    chooseFolderAndExportSongs(); break;
-        case CommandIDs::importChordProFiles:   chooseAndImportChordProFiles(); break;
-        case CommandIDs::songLyrics:            showLyricsWindow(); break;
-        case CommandIDs::loadLyrics:            loadOrSaveLyrics (true); break;
-        case CommandIDs::saveLyrics:            loadOrSaveLyrics (false); break;
+        case CommandIDs::importSongs:           importSongs (services); break;
+        case CommandIDs::exportCurrentSong:     exportCurrentSong (services); break;
+        case CommandIDs::exportSetlistSongs:    chooseFolderAndExportSongs (services); break;
+        case CommandIDs::importChordProFiles:   chooseAndImportChordProFiles (services); break;
+        case CommandIDs::songLyrics:            showLyricsWindow (services.globals); break;
+        case CommandIDs::loadLyrics:            loadOrSaveLyrics (services.globals, true); break;
+        case CommandIDs::saveLyrics:            loadOrSaveLyrics (services.globals, false); break;
         default:                                return false;
     }
 

@@ -7,6 +7,7 @@
 #include "ui/AboutBox.h"
 #include "ui/MainWindow.h"
 #include "ui/MidiAssignmentViewer.h"
+#include "ui/ProgramServices.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandServices.h"
@@ -80,9 +81,9 @@ RackView* findEditedRackView (const CommandContext& context)
     return dynamic_cast<RackView*> (&context.currentRackSpace->getPanel());
 }
 
-void showMidiMonitor()
+void showMidiMonitor (Globals& globals)
 {
-    if (auto* monitor = Globals::getInstance().getMidiMonitorWindow())
+    if (auto* monitor = globals.getMidiMonitorWindow())
         bringToFront (*monitor);
 }
 
@@ -90,11 +91,12 @@ void showRigManager (MainWindow& window)
 {
     if (window.rigManagerWindow == nullptr)
     {
-        auto rigWindow = std::make_unique<RigManagerWindow> (Globals::getInstance().getRigManager());
+        auto& globals = window.getServices().globals;
+        auto rigWindow = std::make_unique<RigManagerWindow> (globals.getRigManager());
         rigWindow->onClose = [&window] { window.rigManagerWindow.reset(); };
         rigWindow->setVisible (true);
 
-        if (auto* commands = Globals::getInstance().getCommandManager())
+        if (auto* commands = globals.getCommandManager())
             rigWindow->addKeyListener (commands->getKeyMappings());
 
         window.rigManagerWindow = std::move (rigWindow);
@@ -105,7 +107,7 @@ void showRigManager (MainWindow& window)
 
 void showMidiAssignments (MainWindow& window)
 {
-    const auto rows = ViewCommands::collectAssignmentRows();   // outlives the dialog
+    const auto rows = ViewCommands::collectAssignmentRows (window.getServices());   // outlives the dialog
     juce::DialogWindow::LaunchOptions options;
     options.content.setOwned (std::make_unique<MidiAssignmentViewer> (rows).release());
     options.dialogTitle = "MIDI Assignment List";
@@ -130,7 +132,7 @@ void showLatencyTester (MainWindow& window)
     tester->onClose = [&window] { window.latencyTesterWindow.reset(); };
     tester->setVisible (true);
 
-    if (auto* commands = Globals::getInstance().getCommandManager())
+    if (auto* commands = window.getServices().globals.getCommandManager())
         tester->addKeyListener (commands->getKeyMappings());
 
     window.latencyTesterWindow = std::move (tester);
@@ -138,18 +140,17 @@ void showLatencyTester (MainWindow& window)
 }
 } // namespace
 
-juce::Array<MIDIControlListener::AssignmentRow> ViewCommands::collectAssignmentRows()
+juce::Array<MIDIControlListener::AssignmentRow> ViewCommands::collectAssignmentRows (const ProgramServices& services)
 {
     juce::Array<MIDIControlListener::AssignmentRow> rows;
-    auto& listener = Globals::getInstance().getMidiControlListener();
+    auto& listener = services.globals.getMidiControlListener();
     MIDIControlListener::collectAssignments ("Global", listener.getGlobalCommandAssignments(), rows);
 
     if (auto* widgets = listener.getActiveRackSpaceAssignments())
         MIDIControlListener::collectAssignments ("Widget", *widgets, rows);
 
-    if (auto* show = RackSpaceManager::getInstance())
-        if (auto* global = show->getGlobalRackSpace())
-            MIDIControlListener::collectAssignments ("Global Widget", global->getMidiAssignments(), rows);
+    if (auto* global = services.show.getGlobalRackSpace())
+        MIDIControlListener::collectAssignments ("Global Widget", global->getMidiAssignments(), rows);
 
     return rows;
 }
@@ -163,7 +164,7 @@ bool ViewCommands::perform (juce::CommandID id, const CommandContext& context, M
         case CommandIDs::scriptingSettings:     OptionsDialog::showDialog (window.getServices(), &window, OptionsDialog::scriptingPage); break;
         case CommandIDs::about:                 showAboutBox (window); break;
         case CommandIDs::toggleFullScreen:      toggleFullScreen (window); break;
-        case CommandIDs::midiMonitor:           showMidiMonitor(); break;
+        case CommandIDs::midiMonitor:           showMidiMonitor (window.getServices().globals); break;
         case CommandIDs::rigManager:            showRigManager (window); break;
         case CommandIDs::showMidiAssignments:   showMidiAssignments (window); break;
         case CommandIDs::measureLatency:        showLatencyTester (window); break;

@@ -9,6 +9,7 @@ namespace vux
 
 class MainWindow;
 struct CommandContext;
+struct ProgramServices;
 
 /** The views (front panel, wiring, full screen, widget editing), copy and paste of widgets,
     and the about box, scripting options, MIDI monitor, rig manager, MIDI assignment list
@@ -20,7 +21,7 @@ namespace ViewCommands
 
     /** The rows of the MIDI assignment list: the global commands, the active rackspace's
         widgets, then the global rackspace's widgets when there is one. */
-    juce::Array<MIDIControlListener::AssignmentRow> collectAssignmentRows();
+    juce::Array<MIDIControlListener::AssignmentRow> collectAssignmentRows (const ProgramServices& services);
 }
 
 } // namespace vux

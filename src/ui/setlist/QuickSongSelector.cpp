@@ -9,8 +9,9 @@
 namespace vux
 {
 
-QuickSongSelector::QuickSongSelector (bool isAddMode)
-    : addMode (isAddMode)
+QuickSongSelector::QuickSongSelector (const ProgramServices& programServices, bool isAddMode)
+    : services (programServices),
+      addMode (isAddMode)
 {
     addAndMakeVisible (songList);
     songList.setModel (this);
@@ -30,9 +31,9 @@ QuickSongSelector::QuickSongSelector (bool isAddMode)
     teFilter.setExplicitFocusOrder (1);
     btnClose.setExplicitFocusOrder (2);
 
-    auto* setlists = SetlistManager::getInstance();
-    auto* source = setlists == nullptr || setlists->getNumSetlists() == 0 ? nullptr
-                   : addMode ? &setlists->getMasterList() : setlists->getActiveSetlist();
+    auto& setlists = services.setlists;
+    auto* source = setlists.getNumSetlists() == 0 ? nullptr
+                   : addMode ? &setlists.getMasterList() : setlists.getActiveSetlist();
 
     for (int i = 0; source != nullptr && i < source->getNumSongs(); ++i)
     {
@@ -57,17 +58,17 @@ QuickSongSelector::~QuickSongSelector()
     songList.setModel (nullptr);
 }
 
-void QuickSongSelector::show (bool addMode)
+void QuickSongSelector::show (const ProgramServices& services, bool addMode)
 {
-    auto* setlists = SetlistManager::getInstance();
+    auto& setlists = services.setlists;
 
-    if (setlists == nullptr || setlists->getNumSetlists() == 0)
+    if (setlists.getNumSetlists() == 0)
         return;
 
-    if (addMode && (setlists->getActiveSetlist() == nullptr || setlists->getActiveSetlist()->isMasterList))
+    if (addMode && (setlists.getActiveSetlist() == nullptr || setlists.getActiveSetlist()->isMasterList))
         return;
 
-    QuickSongSelector selector (addMode);
+    QuickSongSelector selector (services, addMode);
 
     juce::DialogWindow::LaunchOptions options;
     options.content.setNonOwned (&selector);
@@ -86,7 +87,7 @@ void QuickSongSelector::show (bool addMode)
         return;
 
     // Closing the adding pop-up applies the current part again, whatever was added.
-    if (auto* setlist = setlists->getActiveSetlist())
+    if (auto* setlist = setlists.getActiveSetlist())
     {
         auto* song = setlist->getActiveSong();
         auto* part = song != nullptr ? song->parts[song->currentPart] : nullptr;
@@ -98,7 +99,7 @@ void QuickSongSelector::show (bool addMode)
             part->activate();
     }
 
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_SETLIST_CHANGED);
+    services.globals.getActionBroadcaster().sendActionMessage (MSG_SETLIST_CHANGED);
 }
 
 //==============================================================================
@@ -129,8 +130,8 @@ void QuickSongSelector::applyFilter (const juce::String& text)
 void QuickSongSelector::chooseSelectedSong()
 {
     const auto row = songList.getSelectedRow();
-    auto* setlists = SetlistManager::getInstance();
-    auto* setlist = setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
+    auto& setlists = services.setlists;
+    auto* setlist = setlists.getActiveSetlist();
 
     if (! juce::isPositiveAndBelow (row, filteredRows.size()) || setlist == nullptr)
     {
@@ -142,7 +143,7 @@ void QuickSongSelector::chooseSelectedSong()
 
     if (addMode)
     {
-        setlist->addSong (setlists->getMasterList().getSong (songIndex), true);
+        setlist->addSong (setlists.getMasterList().getSong (songIndex), true);
         songList.repaintRow (row);
         teFilter.selectAll();
         return;
@@ -156,13 +157,13 @@ void QuickSongSelector::chooseSelectedSong()
 
 bool QuickSongSelector::isInActiveSetlist (int row) const
 {
-    auto* setlists = SetlistManager::getInstance();
-    auto* setlist = setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
+    const auto& setlists = services.setlists;
+    auto* setlist = setlists.getActiveSetlist();
 
     if (setlist == nullptr || ! juce::isPositiveAndBelow (row, filteredRows.size()))
         return false;
 
-    return setlist->songs.contains (setlists->getMasterList().getSong (entries[(size_t) filteredRows[row]].index));
+    return setlist->songs.contains (setlists.getMasterList().getSong (entries[(size_t) filteredRows[row]].index));
 }
 
 void QuickSongSelector::close()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vux
@@ -16,12 +18,12 @@ class QuickSongSelector : public juce::Component,
                           private juce::Button::Listener
 {
 public:
-    explicit QuickSongSelector (bool addMode);
+    QuickSongSelector (const ProgramServices& services, bool addMode);
     ~QuickSongSelector() override;
 
     /** Builds, runs and removes the pop-up. Add mode opens nothing while the master list is
         the active setlist. */
-    static void show (bool addMode);
+    static void show (const ProgramServices& services, bool addMode);
 
     /** Keeps the rows whose text contains the filter, ignoring case, and selects the first. */
     void applyFilter (const juce::String& text);
@@ -63,6 +65,7 @@ private:
     bool isInActiveSetlist (int row) const;
     void close();
 
+    const ProgramServices services;
     const bool addMode;
     int paintCount = 0;
     std::vector<NamedIndex> entries;

@@ -23,15 +23,9 @@ const char* const rackspacesMinimizedKey = "setlistRackspacesMinimized";
 
 juce::Component::SafePointer<SetlistPanel> livePanel;
 
-juce::PropertiesFile* userSettings()
+bool isDynamicLoadingOn (const AppSettings& settings)
 {
-    return AppSettings::getInstance().userSettings;
-}
-
-bool isDynamicLoadingOn()
-{
-    auto* settings = userSettings();
-    return settings != nullptr && settings->getBoolValue ("dynamicLoading", false);
+    return settings.userSettings != nullptr && settings.userSettings->getBoolValue ("dynamicLoading", false);
 }
 
 /** A round 32 x 32 icon: a dark disc with the motif drawn over it. */
@@ -79,9 +73,9 @@ void setUpImageButton (juce::Component& parent, juce::ImageButton& button, const
     parent.addAndMakeVisible (button);
 }
 
-void addCommand (juce::PopupMenu& menu, juce::CommandID command, const juce::String& text)
+void addCommandItem (const Globals& globals, juce::PopupMenu& menu, juce::CommandID command, const juce::String& text)
 {
-    if (auto* commands = Globals::getInstance().getCommandManager())
+    if (auto* commands = globals.getCommandManager())
         menu.addCommandItem (commands, command, text);
     else
         menu.addItem (juce::PopupMenu::Item (text).setEnabled (false));
@@ -91,8 +85,9 @@ void addCommand (juce::PopupMenu& menu, juce::CommandID command, const juce::Str
 std::function<int()> SetlistPanel::chosenItemId;
 
 //==============================================================================
-SetlistPanel::SetlistPanel()
-    : backgroundImage (SetlistViewSupport::getBackgroundTexture())
+SetlistPanel::SetlistPanel (const ProgramServices& programServices)
+    : services (programServices),
+      backgroundImage (SetlistViewSupport::getBackgroundTexture())
 {
     progressBar = std::make_unique<SimpleProgressBar> (juce::Colour (0xff006400), juce::Colour (0xff8b0000), juce::Colour (0xfff5f5f5));
     progressBar->setText ("|-O-|");
@@ -100,12 +95,12 @@ SetlistPanel::SetlistPanel()
     progressBar->setTooltip ("Predictive loading status");
     addChildComponent (*progressBar);
 
-    auto rackspaces = std::make_unique<RackSpacesTreeView> (false);
+    auto rackspaces = std::make_unique<RackSpacesTreeView> (services, false);
     rackspaces->refresh();
     pnlRackSpaces = std::move (rackspaces);
     addAndMakeVisible (*pnlRackSpaces);
 
-    pnlSongs = std::make_unique<SetlistTreeView>();
+    pnlSongs = std::make_unique<SetlistTreeView> (services);
     addAndMakeVisible (*pnlSongs);
 
     cbSetlists.setEditableText (false);
@@ -133,12 +128,11 @@ SetlistPanel::SetlistPanel()
     btnShowHideRackspaces.addListener (this);
     addAndMakeVisible (btnShowHideRackspaces);
 
-    auto* settings = userSettings();
+    auto* settings = services.settings.userSettings;
     rackspacesMinimized = settings != nullptr && settings->getBoolValue (rackspacesMinimizedKey, false);
     installArrowShape();
 
-    auto& broadcaster = Globals::getInstance().getActionBroadcaster();
-    broadcaster.addActionListener (this);
+    services.globals.getActionBroadcaster().addActionListener (this);
     updateSetlistChooser();
     updateDynamicLoadingUI (false);
     livePanel = this;
@@ -148,7 +142,7 @@ SetlistPanel::SetlistPanel()
 SetlistPanel::~SetlistPanel()
 {
     // An installed progress callback holds a safe pointer: it does nothing once the panel is gone.
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    services.globals.getActionBroadcaster().removeActionListener (this);
     cbSetlists.removeListener (this);
     btnMenu.removeListener (this);
     btnLock.removeListener (this);
@@ -172,7 +166,7 @@ int SetlistPanel::getChosenSetlistItemId()
 
 void SetlistPanel::updateDynamicLoadingUI (bool installCallback)
 {
-    const auto visible = isDynamicLoadingOn();
+    const auto visible = isDynamicLoadingOn (services.settings);
 
     if (progressBar->isVisible() != visible)
     {
@@ -183,12 +177,11 @@ void SetlistPanel::updateDynamicLoadingUI (bool installCallback)
     if (! installCallback)
         return;
 
-    if (auto* show = RackSpaceManager::getInstance())
-        show->dynamicLoadingProgressCallback = [panel = juce::Component::SafePointer<SetlistPanel> (this)] (bool busy, double progress)
-        {
-            if (panel != nullptr)
-                panel->showPredictiveLoadingProgress (busy, progress);
-        };
+    services.show.dynamicLoadingProgressCallback = [panel = juce::Component::SafePointer<SetlistPanel> (this)] (bool busy, double progress)
+    {
+        if (panel != nullptr)
+            panel->showPredictiveLoadingProgress (busy, progress);
+    };
 }
 
 void SetlistPanel::showPredictiveLoadingProgress (bool busy, double progress)
@@ -206,17 +199,17 @@ void SetlistPanel::showPredictiveLoadingProgress (bool busy, double progress)
 void SetlistPanel::updateSetlistChooser()
 {
     cbSetlists.clear (juce::dontSendNotification);
-    auto* setlists = SetlistManager::getInstance();
+    const auto& setlists = services.setlists;
 
-    if (setlists == nullptr || setlists->getNumSetlists() == 0)
+    if (setlists.getNumSetlists() == 0)
         return;
 
     struct Entry { juce::String name; int id; };
     std::vector<Entry> entries;
 
-    for (int i = 1; i < setlists->getNumSetlists(); ++i)
+    for (int i = 1; i < setlists.getNumSetlists(); ++i)
     {
-        Entry entry { setlists->getSetlist (i)->name, i + 1 };
+        Entry entry { setlists.getSetlist (i)->name, i + 1 };
         const auto place = std::upper_bound (entries.begin(), entries.end(), entry, [] (const Entry& a, const Entry& b)
         {
             return a.name.compare (b.name) < 0;
@@ -224,20 +217,18 @@ void SetlistPanel::updateSetlistChooser()
         entries.insert (place, entry);
     }
 
-    cbSetlists.addItem (setlists->getSetlist (0)->name, 1);
+    cbSetlists.addItem (setlists.getSetlist (0)->name, 1);
 
     for (const auto& entry : entries)
         cbSetlists.addItem (entry.name, entry.id);
 
-    cbSetlists.setSelectedId (setlists->getActiveSetlistIndex() + 1, juce::dontSendNotification);
+    cbSetlists.setSelectedId (setlists.getActiveSetlistIndex() + 1, juce::dontSendNotification);
 }
 
 void SetlistPanel::comboBoxChanged (juce::ComboBox* box)
 {
-    auto* setlists = SetlistManager::getInstance();
-
-    if (box == &cbSetlists && setlists != nullptr && cbSetlists.getSelectedId() > 0)
-        setlists->selectSetlist (cbSetlists.getSelectedId() - 1);
+    if (box == &cbSetlists && cbSetlists.getSelectedId() > 0)
+        services.setlists.selectSetlist (cbSetlists.getSelectedId() - 1);
 }
 
 //==============================================================================
@@ -251,7 +242,7 @@ void SetlistPanel::actionListenerCallback (const juce::String& message)
 
 void SetlistPanel::updateLockDisplay()
 {
-    auto* song = SetlistViewSupport::getActiveSong();
+    auto* song = SetlistViewSupport::getActiveSong (services.setlists);
 
     if (song == nullptr)
     {
@@ -275,14 +266,11 @@ void SetlistPanel::buttonClicked (juce::Button* button)
     }
     else if (button == &btnLock)
     {
-        if (auto* song = SetlistViewSupport::getActiveSong())
+        if (auto* song = SetlistViewSupport::getActiveSong (services.setlists))
         {
             song->locked = ! song->locked;
-
-            if (auto* show = RackSpaceManager::getInstance())
-                show->markChanged();
-
-            Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_SONG_CHANGED);
+            services.show.markChanged();
+            services.globals.getActionBroadcaster().sendActionMessage (MSG_SONG_CHANGED);
         }
     }
     else if (button == &btnShowHideRackspaces)
@@ -296,7 +284,7 @@ void SetlistPanel::toggleRackspaceList()
     rackspacesMinimized = ! rackspacesMinimized;
     installArrowShape();
 
-    if (auto* settings = userSettings())
+    if (auto* settings = services.settings.userSettings)
     {
         settings->setValue (rackspacesMinimizedKey, rackspacesMinimized);
         settings->saveIfNeeded();
@@ -318,9 +306,13 @@ void SetlistPanel::installArrowShape()
 //==============================================================================
 juce::PopupMenu SetlistPanel::createMoreMenu()
 {
-    auto* setlists = SetlistManager::getInstance();
-    auto* setlist = SetlistViewSupport::getActiveSetlist();
-    auto* song = SetlistViewSupport::getActiveSong();
+    const auto& setlists = services.setlists;
+    auto* setlist = SetlistViewSupport::getActiveSetlist (setlists);
+    auto* song = SetlistViewSupport::getActiveSong (setlists);
+    const auto addCommand = [this] (juce::PopupMenu& m, juce::CommandID command, const juce::String& text)
+    {
+        addCommandItem (services.globals, m, command, text);
+    };
 
     juce::PopupMenu menu;
     menu.addSectionHeader ("Setlists");
@@ -346,12 +338,12 @@ juce::PopupMenu SetlistPanel::createMoreMenu()
     juce::PopupMenu targets;
     addToSetlistIndexes.clear();
 
-    for (int i = 1; setlists != nullptr && i < setlists->getNumSetlists(); ++i)
+    for (int i = 1; i < setlists.getNumSetlists(); ++i)
     {
-        if (setlists->getSetlist (i) == setlist)
+        if (setlists.getSetlist (i) == setlist)
             continue;
 
-        targets.addItem (firstSetlistResult + addToSetlistIndexes.size(), setlists->getSetlist (i)->name);
+        targets.addItem (firstSetlistResult + addToSetlistIndexes.size(), setlists.getSetlist (i)->name);
         addToSetlistIndexes.add (i);
     }
 
@@ -377,10 +369,10 @@ void SetlistPanel::showMoreMenu (juce::Button* attachTo)
 void SetlistPanel::performMoreMenuResult (int result)
 {
     // The menu ran the message loop: the song and the setlist are looked up again.
-    auto* song = SetlistViewSupport::getActiveSong();
-    auto* setlists = SetlistManager::getInstance();
+    auto* song = SetlistViewSupport::getActiveSong (services.setlists);
+    auto& setlists = services.setlists;
 
-    if (song == nullptr || setlists == nullptr)
+    if (song == nullptr)
         return;
 
     if (result == removePermanentlyResult)
@@ -391,8 +383,8 @@ void SetlistPanel::performMoreMenuResult (int result)
     {
         const auto index = addToSetlistIndexes[result - firstSetlistResult];
 
-        if (index > 0 && index < setlists->getNumSetlists())
-            setlists->getSetlist (index)->addSong (song, false);
+        if (index > 0 && index < setlists.getNumSetlists())
+            setlists.getSetlist (index)->addSong (song, false);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -14,7 +16,8 @@ class SimpleProgressBar;
 /** The setlist view of the left pane: the chooser of the setlist to play, the "More..." menu
     of setlist and song commands, the song tree, the header of the rackspace list with the
     song lock, and the rackspace list with the predictive-loading bar below it. It reads and
-    changes the songs only through the setlist model. Message thread only. */
+    changes the songs only through the setlist model, on the services it is handed. Message
+    thread only. */
 class SetlistPanel : public juce::Component,
                      public juce::ActionListener,
                      public juce::DragAndDropContainer,
@@ -22,7 +25,7 @@ class SetlistPanel : public juce::Component,
                      private juce::Button::Listener
 {
 public:
-    SetlistPanel();
+    explicit SetlistPanel (const ProgramServices& services);
     ~SetlistPanel() override;
 
     /** Shows the progress bar when "dynamicLoading" is on; with installCallback the panel
@@ -73,6 +76,7 @@ private:
     void toggleRackspaceList();
     void installArrowShape();
 
+    const ProgramServices services;
     juce::Image backgroundImage;
     bool rackspacesMinimized = false;
     juce::Array<int> addToSetlistIndexes;

@@ -1,5 +1,6 @@
 #include "ui/setlist/SetlistTreeView.h"
 
+#include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
@@ -21,22 +22,15 @@ const juce::Colour activeColour (0xff7e4319);
 const char* const songDescription = "SONG";
 const char* const partDescription = "SONGPART";
 
-bool isImporting()
-{
-    auto* setlists = SetlistManager::getInstance();
-    return setlists != nullptr && setlists->isImporting();
-}
-
 /** Program changes cannot arrive at all: no input takes them. */
-bool areProgramChangesImpossible()
+bool areProgramChangesImpossible (Globals& globals)
 {
-    auto& globals = Globals::getInstance();
     return ! globals.isAcceptingAnyPCMessages() && globals.getAllowedPCDevices().isEmpty();
 }
 
-juce::String programText (int program)
+juce::String programText (const AppSettings& settings, int program)
 {
-    return juce::String (program + (SetlistViewSupport::isZeroBasedPC() ? 0 : 1));
+    return juce::String (program + (SetlistViewSupport::isZeroBasedPC (settings) ? 0 : 1));
 }
 
 void drawBank (juce::Graphics& g, int bank, int width, int height)
@@ -47,24 +41,25 @@ void drawBank (juce::Graphics& g, int bank, int width, int height)
     g.setFont (font);
 }
 
-juce::Colour dimmed (juce::Colour colour)
+juce::Colour dimmed (Globals& globals, juce::Colour colour)
 {
-    return areProgramChangesImpossible() ? colour.withAlpha ((juce::uint8) 0x33) : colour;
+    return areProgramChangesImpossible (globals) ? colour.withAlpha ((juce::uint8) 0x33) : colour;
 }
 
 /** Runs the action after the current event, for the song still at the index, so that the
-    modal step never runs inside a row that a rebuild deletes. */
-void postForSong (int songIndex, std::function<void (Song&)> action)
+    modal step never runs inside a row that a rebuild deletes. The services live as long as
+    the program. */
+void postForSong (const ProgramServices& services, int songIndex, std::function<void (Song&)> action)
 {
-    auto* song = SetlistViewSupport::getActiveSetlist() != nullptr
-                     ? SetlistViewSupport::getActiveSetlist()->getSong (songIndex) : nullptr;
+    auto* setlist = SetlistViewSupport::getActiveSetlist (services.setlists);
+    auto* song = setlist != nullptr ? setlist->getSong (songIndex) : nullptr;
 
     if (song == nullptr)
         return;
 
-    juce::MessageManager::callAsync ([uid = song->uid, action = std::move (action)]
+    juce::MessageManager::callAsync ([services, uid = song->uid, action = std::move (action)]
     {
-        if (auto* found = SetlistViewSupport::findSongByUid (uid))
+        if (auto* found = SetlistViewSupport::findSongByUid (services.setlists, uid))
             action (*found);
     });
 }
@@ -81,23 +76,28 @@ public:
 class BaseSetlistTreeItem : public juce::TreeViewItem
 {
 public:
-    explicit BaseSetlistTreeItem (int index) : songIndex (index) {}
+    BaseSetlistTreeItem (const ProgramServices& treeServices, int index) : services (treeServices), songIndex (index) {}
+
+    Setlist* findSetlist() const
+    {
+        return SetlistViewSupport::getActiveSetlist (services.setlists);
+    }
 
     Song* findSong() const
     {
-        auto* setlist = SetlistViewSupport::getActiveSetlist();
+        auto* setlist = findSetlist();
         return setlist != nullptr ? setlist->getSong (songIndex) : nullptr;
     }
 
     bool isActiveSong() const
     {
-        auto* setlist = SetlistViewSupport::getActiveSetlist();
+        auto* setlist = findSetlist();
         return setlist != nullptr && setlist->activeSong == songIndex && findSong() != nullptr;
     }
 
     void itemClicked (const juce::MouseEvent& e) override
     {
-        if (! (e.mods.isPopupMenu() || e.mods.isCtrlDown()) || ! Globals::getInstance().isSetlistMode())
+        if (! (e.mods.isPopupMenu() || e.mods.isCtrlDown()) || ! services.globals.isSetlistMode())
             return;
 
         juce::MessageManager::callAsync ([tree = juce::Component::SafePointer<juce::Component> (getOwnerView())]
@@ -111,6 +111,7 @@ public:
     int getItemHeight() const override  { return 24; }
     bool mightContainSubItems() override { return true; }
 
+    const ProgramServices& services;   ///< the tree's, which outlives its rows
     const int songIndex;
 };
 
@@ -124,7 +125,7 @@ public:
     void paintItem (juce::Graphics& g, int width, int height) override
     {
         auto* song = findSong();
-        auto* setlist = SetlistViewSupport::getActiveSetlist();
+        auto* setlist = findSetlist();
 
         if (song == nullptr || setlist == nullptr)
             return;
@@ -147,7 +148,7 @@ public:
         const auto text = SetlistViewSupport::getListTextColour (*getOwnerView(), active ? 1.0f : 0.6f);
         g.setColour (text);
 
-        auto number = juce::String (songIndex + (SetlistViewSupport::isZeroBasedPC() ? 0 : 1));
+        auto number = juce::String (songIndex + (SetlistViewSupport::isZeroBasedPC (services.settings) ? 0 : 1));
         const auto entries = setlist->partPrograms.find (songIndex);
 
         if (entries != setlist->partPrograms.end() && ! entries->second.empty())
@@ -155,7 +156,7 @@ public:
             if (entries->second.size() == 1)
             {
                 const auto key = Setlist::entryKey (entries->second.front());
-                number = programText (key & 0xff);
+                number = programText (services.settings, key & 0xff);
 
                 if ((key >> 8) != 0)
                     drawBank (g, key >> 8, width, height);
@@ -166,7 +167,7 @@ public:
             }
         }
 
-        g.setColour (dimmed (text));
+        g.setColour (dimmed (services.globals, text));
         g.drawText (number, 0, 0, numberWidth, height, juce::Justification::centredRight, true);
         g.setColour (text);
         g.drawText (song->songName, numberWidth + 4, 0, width - numberWidth, height, juce::Justification::centredLeft, true);
@@ -174,7 +175,7 @@ public:
 
     void itemSelectionChanged (bool isNowSelected) override
     {
-        auto* setlist = SetlistViewSupport::getActiveSetlist();
+        auto* setlist = findSetlist();
 
         if (! isNowSelected || isShiftKeyDown() || setlist == nullptr || findSong() == nullptr
              || setlist->activeSong == songIndex)
@@ -185,7 +186,7 @@ public:
 
     void itemDoubleClicked (const juce::MouseEvent&) override
     {
-        postForSong (songIndex, [] (Song& song) { SongPropertiesDialog::show (song); });
+        postForSong (services, songIndex, [services = services] (Song& song) { SongPropertiesDialog::show (services, song); });
     }
 
     static constexpr int numberWidth = 50;
@@ -194,8 +195,8 @@ public:
 class SongPartTreeViewItem final : public BaseSetlistTreeItem
 {
 public:
-    SongPartTreeViewItem (int song, int part, int key)
-        : BaseSetlistTreeItem (song), partIndex (part),
+    SongPartTreeViewItem (const ProgramServices& treeServices, int song, int part, int key)
+        : BaseSetlistTreeItem (treeServices, song), partIndex (part),
           programNumber (key >= 0 ? key & 0xff : -1),
           bankNumber (key >= 0 ? key >> 8 : 0)
     {
@@ -239,8 +240,8 @@ public:
 
         if (programNumber >= 0)
         {
-            g.setColour (dimmed (text));
-            g.drawText (programText (programNumber), 0, 0, nameIndent - 10, height, juce::Justification::centredRight, true);
+            g.setColour (dimmed (services.globals, text));
+            g.drawText (programText (services.settings, programNumber), 0, 0, nameIndent - 10, height, juce::Justification::centredRight, true);
 
             if (bankNumber > 0)
                 drawBank (g, bankNumber, width, height);
@@ -261,7 +262,10 @@ public:
 
     void itemDoubleClicked (const juce::MouseEvent&) override
     {
-        postForSong (songIndex, [] (Song& song) { SongPartPropertiesDialog::show (song.parts[song.currentPart]); });
+        postForSong (services, songIndex, [services = services] (Song& song)
+        {
+            SongPartPropertiesDialog::show (services, song.parts[song.currentPart]);
+        });
     }
 
     const int partIndex, programNumber, bankNumber;
@@ -269,8 +273,9 @@ public:
 };
 
 //==============================================================================
-SetlistTreeView::SetlistTreeView()
-    : rootItem (std::make_unique<RootItem>())
+SetlistTreeView::SetlistTreeView (const ProgramServices& programServices)
+    : services (programServices),
+      rootItem (std::make_unique<RootItem>())
 {
     setName ("Setlist Tree");
     getViewport()->setScrollBarThickness (6);
@@ -281,13 +286,13 @@ SetlistTreeView::SetlistTreeView()
     setDefaultOpenness (false);
     setMultiSelectEnabled (false);
     importFiles = [] (const juce::StringArray& paths) { SongFileExchange().importSongFileList (paths); };
-    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    services.globals.getActionBroadcaster().addActionListener (this);
     rebuild (false);
 }
 
 SetlistTreeView::~SetlistTreeView()
 {
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    services.globals.getActionBroadcaster().removeActionListener (this);
     stopTimer();
     setRootItem (nullptr);
 }
@@ -300,12 +305,13 @@ void SetlistTreeView::rebuild (bool scrollToEnd)
     rootItem->clearSubItems();
     dropTarget = nullptr;
 
-    if (auto* setlist = SetlistViewSupport::getActiveSetlist())
+    if (auto* setlist = SetlistViewSupport::getActiveSetlist (services.setlists))
     {
         for (int i = 0; i < setlist->getNumSongs(); ++i)
         {
-            auto* songRow = new SongTreeViewItem (i);
-            rootItem->addSubItem (songRow); // the root owns its rows
+            auto ownedRow = std::make_unique<SongTreeViewItem> (services, i);
+            auto* songRow = ownedRow.get();
+            rootItem->addSubItem (ownedRow.release()); // the root owns its rows
 
             if (i == setlist->activeSong)
             {
@@ -316,7 +322,7 @@ void SetlistTreeView::rebuild (bool scrollToEnd)
             auto* song = setlist->getSong (i);
 
             for (int j = 0; j < song->parts.size(); ++j)
-                songRow->addSubItem (new SongPartTreeViewItem (i, j, setlist->getPartProgram (i, j)));
+                songRow->addSubItem (std::make_unique<SongPartTreeViewItem> (services, i, j, setlist->getPartProgram (i, j)).release());
         }
     }
 
@@ -358,7 +364,7 @@ juce::TreeViewItem* SetlistTreeView::findSongRow (int songIndex) const
 
 void SetlistTreeView::showCurrentPosition()
 {
-    auto* setlist = SetlistViewSupport::getActiveSetlist();
+    auto* setlist = SetlistViewSupport::getActiveSetlist (services.setlists);
     auto* songRow = setlist != nullptr ? findSongRow (setlist->activeSong) : nullptr;
 
     if (songRow == nullptr || setlist->getActiveSong() == nullptr)
@@ -384,17 +390,16 @@ void SetlistTreeView::showCurrentPosition()
 
 void SetlistTreeView::followSwitch()
 {
-    auto* song = SetlistViewSupport::getActiveSong();
-    auto* show = RackSpaceManager::getInstance();
+    auto* song = SetlistViewSupport::getActiveSong (services.setlists);
 
-    if (! Globals::getInstance().isSetlistMode() || isImporting() || song == nullptr || song->locked || show == nullptr)
+    if (! services.globals.isSetlistMode() || services.setlists.isImporting() || song == nullptr || song->locked)
         return;
 
     auto* part = song->parts[song->currentPart];
-    auto* rackSpace = show->getCurrentRackSpace (false);
+    auto* rackSpace = services.show.getCurrentRackSpace (false);
 
     if (part != nullptr && rackSpace != nullptr)
-        part->setRackspaceAndVariation (show->indexOfRackSpace (rackSpace), rackSpace->getCurrentVariation(), false);
+        part->setRackspaceAndVariation (services.show.indexOfRackSpace (rackSpace), rackSpace->getCurrentVariation(), false);
 }
 
 void SetlistTreeView::actionListenerCallback (const juce::String& message)
@@ -496,7 +501,7 @@ void SetlistTreeView::itemDragExit (const SourceDetails&)
 
 void SetlistTreeView::itemDropped (const SourceDetails& details)
 {
-    auto* setlist = SetlistViewSupport::getActiveSetlist();
+    auto* setlist = SetlistViewSupport::getActiveSetlist (services.setlists);
     auto* selected = getSelectedItem (0);
     findDropTarget (details);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -21,7 +23,7 @@ class SetlistTreeView : public juce::TreeView,
                         private juce::Timer
 {
 public:
-    SetlistTreeView();
+    explicit SetlistTreeView (const ProgramServices& services);
     ~SetlistTreeView() override;
 
     /** Recreates every row from the active setlist; optionally shows the last song. */
@@ -62,6 +64,7 @@ private:
     void followSwitch();
     juce::TreeViewItem* findSongRow (int songIndex) const;
 
+    const ProgramServices services;
     std::unique_ptr<RootItem> rootItem;
     juce::TreeViewItem* dropTarget = nullptr;
 

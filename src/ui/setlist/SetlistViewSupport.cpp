@@ -9,36 +9,32 @@
 namespace vux::SetlistViewSupport
 {
 
-Setlist* getActiveSetlist()
+Setlist* getActiveSetlist (const SetlistManager& setlists)
 {
-    auto* setlists = SetlistManager::getInstance();
-    return setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
+    return setlists.getActiveSetlist();
 }
 
-Song* getActiveSong()
+Song* getActiveSong (const SetlistManager& setlists)
 {
-    auto* setlist = getActiveSetlist();
+    auto* setlist = getActiveSetlist (setlists);
     return setlist != nullptr ? setlist->getActiveSong() : nullptr;
 }
 
-Song* findSongByUid (const juce::String& uid)
+Song* findSongByUid (const SetlistManager& setlists, const juce::String& uid)
 {
-    auto* setlists = SetlistManager::getInstance();
-
-    if (setlists == nullptr || setlists->getNumSetlists() == 0)
+    if (setlists.getNumSetlists() == 0)
         return nullptr;
 
-    for (auto* song : setlists->getMasterList().songs)
+    for (auto* song : setlists.getMasterList().songs)
         if (song->uid == uid)
             return song;
 
     return nullptr;
 }
 
-bool isZeroBasedPC()
+bool isZeroBasedPC (const AppSettings& settings)
 {
-    auto* settings = AppSettings::getInstance().userSettings;
-    return settings != nullptr && settings->getBoolValue ("zeroBasedPC", false);
+    return settings.userSettings != nullptr && settings.userSettings->getBoolValue ("zeroBasedPC", false);
 }
 
 juce::Image getBackgroundTexture()

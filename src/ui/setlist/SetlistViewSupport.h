@@ -5,7 +5,9 @@
 namespace vux
 {
 
+class AppSettings;
 class Setlist;
+class SetlistManager;
 class Song;
 class SongPart;
 
@@ -15,16 +17,16 @@ class SongPart;
 namespace SetlistViewSupport
 {
     /** The active setlist, or null. */
-    Setlist* getActiveSetlist();
+    Setlist* getActiveSetlist (const SetlistManager& setlists);
 
     /** The active setlist's active song, or null when either index names nothing. */
-    Song* getActiveSong();
+    Song* getActiveSong (const SetlistManager& setlists);
 
     /** The song of the show with that uid, or null once it has been deleted. */
-    Song* findSongByUid (const juce::String& uid);
+    Song* findSongByUid (const SetlistManager& setlists, const juce::String& uid);
 
     /** True when program numbers are shown counting from 0. */
-    bool isZeroBasedPC();
+    bool isZeroBasedPC (const AppSettings& settings);
 
     /** The look's background texture behind the setlist views; invalid without the look. */
     juce::Image getBackgroundTexture();

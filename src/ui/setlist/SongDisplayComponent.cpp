@@ -12,9 +12,9 @@ namespace vux
 
 namespace
 {
-int readSetting (const char* key, int defaultValue, int minimum, int maximum)
+int readSetting (const AppSettings& appSettings, const char* key, int defaultValue, int minimum, int maximum)
 {
-    auto* settings = AppSettings::getInstance().userSettings;
+    auto* settings = appSettings.userSettings;
     const auto value = settings != nullptr ? settings->getIntValue (key, defaultValue) : defaultValue;
     return value >= minimum && value <= maximum ? value : defaultValue;
 }
@@ -47,8 +47,9 @@ void drawBevel (juce::Graphics& g, juce::Rectangle<int> area)
 }
 } // namespace
 
-SongDisplayComponent::SongDisplayComponent()
-    : backgroundTexture (SetlistViewSupport::getBackgroundTexture())
+SongDisplayComponent::SongDisplayComponent (const ProgramServices& programServices)
+    : services (programServices),
+      backgroundTexture (SetlistViewSupport::getBackgroundTexture())
 {
     lblSongName.setText ("---", juce::dontSendNotification);
     lblSongName.setFont (juce::Font (36.0f, juce::Font::bold));
@@ -68,14 +69,14 @@ SongDisplayComponent::SongDisplayComponent()
     setUpSmallCaption (*this, lblNext, "NEXT SONG");
 
     rebuildPartPanels();
-    setSong (SetlistViewSupport::getActiveSong());
+    setSong (SetlistViewSupport::getActiveSong (services.setlists));
     setSize (600, 400);
-    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    services.globals.getActionBroadcaster().addActionListener (this);
 }
 
 SongDisplayComponent::~SongDisplayComponent()
 {
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    services.globals.getActionBroadcaster().removeActionListener (this);
     btnNextSong.removeListener (this);
     btnPrevSong.removeListener (this);
     cells.clear();
@@ -87,20 +88,20 @@ void SongDisplayComponent::rebuildPartPanels()
     cells.clear();
     rows.clear();
 
-    partsPerRow = readSetting ("songPartsPerRow", 5, 3, 8);
-    const auto numRows = readSetting ("songPartRows", 1, 1, 3);
+    partsPerRow = readSetting (services.settings, "songPartsPerRow", 5, 3, 8);
+    const auto numRows = readSetting (services.settings, "songPartRows", 1, 1, 3);
 
     for (int r = 0; r < numRows; ++r)
     {
         auto* row = rows.add (std::make_unique<juce::Component>());
 
         for (int c = 0; c < partsPerRow; ++c)
-            row->addAndMakeVisible (cells.add (std::make_unique<SongPartDisplayComponent>()));
+            row->addAndMakeVisible (cells.add (std::make_unique<SongPartDisplayComponent> (services.setlists)));
 
         addAndMakeVisible (row);
     }
 
-    auto* settings = AppSettings::getInstance().userSettings;
+    auto* settings = services.settings.userSettings;
 
     if (settings != nullptr && settings->getBoolValue ("songPartsInverted", false))
         for (int i = 0, j = rows.size() - 1; i < j; ++i, --j)
@@ -140,7 +141,7 @@ void SongDisplayComponent::setSong (Song* songToShow)
         cells[i]->setHighlighted (i == song->currentPart);
     }
 
-    auto* setlist = SetlistViewSupport::getActiveSetlist();
+    auto* setlist = SetlistViewSupport::getActiveSetlist (services.setlists);
     setButtonText (btnNextSong, setlist != nullptr ? setlist->getNextSongName() : juce::String());
 
     juce::String previous;
@@ -167,12 +168,12 @@ int SongDisplayComponent::getPreferredHeight() const
 
 void SongDisplayComponent::showActiveSong()
 {
-    setSong (SetlistViewSupport::getActiveSong());
+    setSong (SetlistViewSupport::getActiveSong (services.setlists));
 }
 
 void SongDisplayComponent::visibilityChanged()
 {
-    Globals::getInstance().setSetlistMode (isVisible());
+    services.globals.setSetlistMode (isVisible());
 }
 
 void SongDisplayComponent::paint (juce::Graphics& g)
@@ -230,7 +231,7 @@ void SongDisplayComponent::actionListenerCallback (const juce::String& message)
 
 void SongDisplayComponent::buttonClicked (juce::Button* button)
 {
-    auto* setlist = SetlistViewSupport::getActiveSetlist();
+    auto* setlist = SetlistViewSupport::getActiveSetlist (services.setlists);
 
     if (setlist == nullptr)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vux
@@ -18,7 +20,7 @@ class SongDisplayComponent : public juce::Component,
                              private juce::Button::Listener
 {
 public:
-    SongDisplayComponent();
+    explicit SongDisplayComponent (const ProgramServices& services);
     ~SongDisplayComponent() override;
 
     /** Builds the part grid anew from the settings; follow it with setSong(). */
@@ -53,6 +55,7 @@ private:
     void showActiveSong();
     static void setButtonText (juce::Button& button, const juce::String& name);
 
+    const ProgramServices services;
     int partsPerRow = 5;
     juce::OwnedArray<SongPartDisplayComponent> cells;
     juce::OwnedArray<juce::Component> rows;

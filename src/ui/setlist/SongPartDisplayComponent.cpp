@@ -6,7 +6,8 @@
 namespace vux
 {
 
-SongPartDisplayComponent::SongPartDisplayComponent()
+SongPartDisplayComponent::SongPartDisplayComponent (const SetlistManager& setlistsToUse)
+    : setlists (setlistsToUse)
 {
     lblPartNumber.setFont (juce::Font (48.0f, juce::Font::bold));
     lblPartNumber.setJustificationType (juce::Justification::centred);
@@ -65,7 +66,7 @@ void SongPartDisplayComponent::resized()
 
 void SongPartDisplayComponent::buttonClicked (juce::Button*)
 {
-    auto* song = SetlistViewSupport::getActiveSong();
+    auto* song = SetlistViewSupport::getActiveSong (setlists);
 
     if (song != nullptr && partIndex >= 0 && partIndex < song->parts.size())
         song->selectPart (partIndex);

@@ -5,13 +5,16 @@
 namespace vux
 {
 
+class SetlistManager;
+
 /** One cell of the song display's part grid: the part's number and name. Clicking the cell
-    makes its part the active song's current part. Message thread only. */
+    makes its part the active song's current part, in the setlists it is handed. Message
+    thread only. */
 class SongPartDisplayComponent : public juce::Component,
                                  private juce::Button::Listener
 {
 public:
-    SongPartDisplayComponent();
+    explicit SongPartDisplayComponent (const SetlistManager& setlists);
     ~SongPartDisplayComponent() override;
 
     /** Index 0 or more shows "01", "02" ... and the name; a negative index empties both. */
@@ -30,6 +33,7 @@ public:
 private:
     void buttonClicked (juce::Button* button) override;
 
+    const SetlistManager& setlists;
     int partIndex = -1;
     bool highlighted = false;
 

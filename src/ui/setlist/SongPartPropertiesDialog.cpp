@@ -1,5 +1,6 @@
 #include "ui/setlist/SongPartPropertiesDialog.h"
 
+#include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "app/UserDialogs.h"
@@ -16,12 +17,10 @@ namespace
 {
 const char* const midiErrorTitle = "Error in midi out data.";
 
-bool isLiveSetlist (const Setlist* setlist)
+bool isLiveSetlist (const SetlistManager& setlists, const Setlist* setlist)
 {
-    auto* setlists = SetlistManager::getInstance();
-
-    for (int i = 0; setlists != nullptr && i < setlists->getNumSetlists(); ++i)
-        if (setlists->getSetlist (i) == setlist)
+    for (int i = 0; i < setlists.getNumSetlists(); ++i)
+        if (setlists.getSetlist (i) == setlist)
             return true;
 
     return false;
@@ -35,10 +34,11 @@ juce::String quoted (const juce::String& text)
 
 using namespace SetlistViewSupport;
 
-SongPartPropertiesDialog::SongPartPropertiesDialog (const SongPart& part)
-    : songUid (part.song != nullptr ? part.song->uid : juce::String()),
+SongPartPropertiesDialog::SongPartPropertiesDialog (const ProgramServices& programServices, const SongPart& part)
+    : services (programServices),
+      songUid (part.song != nullptr ? part.song->uid : juce::String()),
       editedPart (&part),
-      setlist (getActiveSetlist())
+      setlist (getActiveSetlist (services.setlists))
 {
     setUpCaption (*this, lblName, "Name:");
     setUpCaption (*this, lblTempo, "Tempo");
@@ -90,7 +90,7 @@ SongPartPropertiesDialog::SongPartPropertiesDialog (const SongPart& part)
         partIndex = part.song->currentPart;
     }
 
-    const auto zeroBased = isZeroBasedPC();
+    const auto zeroBased = isZeroBasedPC (services.settings);
 
     if (zeroBased)
         sliderPCNumber.setRange (0.0, 127.0, 1.0);
@@ -123,28 +123,28 @@ SongPartPropertiesDialog::~SongPartPropertiesDialog()
     txtMIDIOut.removeListener (this);
 }
 
-void SongPartPropertiesDialog::show (SongPart* part)
+void SongPartPropertiesDialog::show (const ProgramServices& services, SongPart* part)
 {
     if (part == nullptr || part->song == nullptr)
         return;
 
     const auto uid = part->song->uid;
-    SongPartPropertiesDialog dialog (*part);
+    SongPartPropertiesDialog dialog (services, *part);
 
     if (runDialog (dialog, "Song Part Properties", nullptr) != 0)
         return;
 
     // The dialog ran the message loop: the song may have gone meanwhile.
-    auto* song = findSongByUid (uid);
-    auto* active = getActiveSetlist();
+    auto* song = findSongByUid (services.setlists, uid);
+    auto* active = getActiveSetlist (services.setlists);
 
     if (song != nullptr && active != nullptr && active->getActiveSong() == song)
-        SetlistManager::getInstance()->enterSong (*song, song->currentPart);
+        services.setlists.enterSong (*song, song->currentPart);
 }
 
 SongPart* SongPartPropertiesDialog::findPart() const
 {
-    auto* song = findSongByUid (songUid);
+    auto* song = findSongByUid (services.setlists, songUid);
 
     if (song == nullptr)
         return nullptr;
@@ -161,7 +161,7 @@ bool SongPartPropertiesDialog::decideProgramKey (const Setlist& list, int& key) 
         return true;
 
     const auto typed = (int) sliderPCNumber.getValue();
-    const auto program = typed - (isZeroBasedPC() ? 0 : 1);
+    const auto program = typed - (isZeroBasedPC (services.settings) ? 0 : 1);
     const auto bank = (int) sliderBank.getValue();
 
     if (program < 0)
@@ -226,7 +226,7 @@ bool SongPartPropertiesDialog::apply()
         return false;
     }
 
-    const auto assigns = setlist != nullptr && isLiveSetlist (setlist) && songIndex >= 0 && partIndex >= 0
+    const auto assigns = setlist != nullptr && isLiveSetlist (services.setlists, setlist) && songIndex >= 0 && partIndex >= 0
                           && setlist->getSong (songIndex) == part->song;
     int key = -1;
 
@@ -247,10 +247,8 @@ bool SongPartPropertiesDialog::apply()
     if (const auto error = part->setMidiOut (txtMIDIOut.getText()); error.isNotEmpty())
         showWarningLater (midiErrorTitle, error);
 
-    if (auto* show = RackSpaceManager::getInstance())
-        show->markChanged();
-
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_SONG_CHANGED);
+    services.show.markChanged();
+    services.globals.getActionBroadcaster().sendActionMessage (MSG_SONG_CHANGED);
     finish (0);
     return true;
 }

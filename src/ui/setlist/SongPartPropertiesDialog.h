@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vux
@@ -24,11 +26,11 @@ class SongPartPropertiesDialog : public juce::Component,
                                  private juce::Label::Listener
 {
 public:
-    explicit SongPartPropertiesDialog (const SongPart& part);
+    SongPartPropertiesDialog (const ProgramServices& services, const SongPart& part);
     ~SongPartPropertiesDialog() override;
 
     /** Runs the dialog for the part; nothing for none. */
-    static void show (SongPart* part);
+    static void show (const ProgramServices& services, SongPart* part);
 
     /** Apply: checks, then writes and ends the run; false while the dialog stays open. */
     bool apply();
@@ -58,6 +60,7 @@ private:
     bool decideProgramKey (const Setlist& setlist, int& key) const;
     void finish (int result);
 
+    const ProgramServices services;
     const juce::String songUid;
     const SongPart* const editedPart;
     Setlist* const setlist;   // the active setlist when the dialog was built; checked before use

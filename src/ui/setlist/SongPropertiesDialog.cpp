@@ -1,5 +1,6 @@
 #include "ui/setlist/SongPropertiesDialog.h"
 
+#include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
@@ -14,28 +15,23 @@ namespace
 {
 const char* const noFileText = "<none>";
 
-void markChanged()
-{
-    if (auto* show = RackSpaceManager::getInstance())
-        show->markChanged();
-}
-
 /** Writes the value and marks the show changed when it differs. */
 template <typename Value>
-void store (Value& field, const Value& value)
+void store (RackSpaceManager& show, Value& field, const Value& value)
 {
     if (field == value)
         return;
 
     field = value;
-    markChanged();
+    show.markChanged();
 }
 } // namespace
 
 using namespace SetlistViewSupport;
 
-SongPropertiesDialog::SongPropertiesDialog (const Song& song)
-    : songUid (song.uid)
+SongPropertiesDialog::SongPropertiesDialog (const ProgramServices& programServices, const Song& song)
+    : services (programServices),
+      songUid (song.uid)
 {
     setUpCaption (*this, lblName, "Name:");
     setUpCaption (*this, lblArtist, "Artist:");
@@ -127,7 +123,7 @@ void SongPropertiesDialog::fillFrom (const Song& song)
                              juce::dontSendNotification);
     toggleSendPC.setToggleState (song.sendPC, juce::dontSendNotification);
 
-    const auto zeroBased = isZeroBasedPC();
+    const auto zeroBased = isZeroBasedPC (services.settings);
 
     if (zeroBased)
         sliderPCNumber.setRange (0.0, 127.0, 1.0);
@@ -137,27 +133,27 @@ void SongPropertiesDialog::fillFrom (const Song& song)
 }
 
 //==============================================================================
-void SongPropertiesDialog::show (Song& song)
+void SongPropertiesDialog::show (const ProgramServices& services, Song& song)
 {
     const auto uid = song.uid;
-    SongPropertiesDialog dialog (song);
+    SongPropertiesDialog dialog (services, song);
 
     if (runDialog (dialog, "Song Properties", nullptr) != 0)
         return;
 
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_SONG_CHANGED);
+    services.globals.getActionBroadcaster().sendActionMessage (MSG_SONG_CHANGED);
 
     // The dialog ran the message loop: the song may have gone meanwhile.
-    auto* found = findSongByUid (uid);
-    auto* setlist = getActiveSetlist();
+    auto* found = findSongByUid (services.setlists, uid);
+    auto* setlist = getActiveSetlist (services.setlists);
 
     if (found != nullptr && setlist != nullptr && setlist->getActiveSong() == found)
-        SetlistManager::getInstance()->enterSong (*found, found->currentPart);
+        services.setlists.enterSong (*found, found->currentPart);
 }
 
 void SongPropertiesDialog::apply()
 {
-    auto* song = findSongByUid (songUid);
+    auto* song = findSongByUid (services.setlists, songUid);
 
     if (song == nullptr)
     {
@@ -165,24 +161,24 @@ void SongPropertiesDialog::apply()
         return;
     }
 
-    store (song->songName, edtName.getText());
-    store (song->songArtist, edtArtist.getText());
-    store (song->rootNote, cbSongRootNote.getSelectedItemIndex());
-    store (song->usesMinorKey, cbMajorMinor.getSelectedItemIndex() == 1);
-    store (song->transpose, (int) sliderTranspose.getValue());
-    store (song->overrideTime, tglChangeTimeInfo.getToggleState());
-    store (song->bpm, (float) sliderBPM.getValue());
-    store (song->sigNum, parseNumerator (lblNumerator.getText()));
-    store (song->sigDen, readDenominator (cbDenominator));
+    store (services.show, song->songName, edtName.getText());
+    store (services.show, song->songArtist, edtArtist.getText());
+    store (services.show, song->rootNote, cbSongRootNote.getSelectedItemIndex());
+    store (services.show, song->usesMinorKey, cbMajorMinor.getSelectedItemIndex() == 1);
+    store (services.show, song->transpose, (int) sliderTranspose.getValue());
+    store (services.show, song->overrideTime, tglChangeTimeInfo.getToggleState());
+    store (services.show, song->bpm, (float) sliderBPM.getValue());
+    store (services.show, song->sigNum, parseNumerator (lblNumerator.getText()));
+    store (services.show, song->sigDen, readDenominator (cbDenominator));
 
     const auto file = lblChordProFile.getText();
-    store (song->songCordsLyrics, file == noFileText ? juce::String() : file);
+    store (services.show, song->songCordsLyrics, file == noFileText ? juce::String() : file);
 
-    store (song->sendPC, toggleSendPC.getToggleState());
-    store (song->pcToSend, (int) sliderPCNumber.getValue() - (isZeroBasedPC() ? 0 : 1));
-    store (song->bankToSend, (int) sliderBank.getValue());
+    store (services.show, song->sendPC, toggleSendPC.getToggleState());
+    store (services.show, song->pcToSend, (int) sliderPCNumber.getValue() - (isZeroBasedPC (services.settings) ? 0 : 1));
+    store (services.show, song->bankToSend, (int) sliderBank.getValue());
 
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_SONG_CHANGED);
+    services.globals.getActionBroadcaster().sendActionMessage (MSG_SONG_CHANGED);
     finish (0);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vux
@@ -18,12 +20,12 @@ class SongPropertiesDialog : public juce::Component,
                              private juce::Label::Listener
 {
 public:
-    explicit SongPropertiesDialog (const Song& song);
+    SongPropertiesDialog (const ProgramServices& services, const Song& song);
     ~SongPropertiesDialog() override;
 
     /** Runs the dialog for the song; after Apply (or the close button) the song's entry
         steps run again when it is the active song. */
-    static void show (Song& song);
+    static void show (const ProgramServices& services, Song& song);
 
     /** Apply: writes every field into the song, if it still exists, and ends the run. */
     void apply();
@@ -49,6 +51,7 @@ private:
     void fillFrom (const Song& song);
     void finish (int result);
 
+    const ProgramServices services;
     const juce::String songUid;
     juce::Label lblName, lblArtist, lblKey, lblTranspose, lblSemitones, lblTempo, lblBpm, lblTime, lblSlash,
                 lblChordProCaption, lblPC, lblBank;

@@ -57,7 +57,7 @@ protected:
 
 TEST_F (QuickSongSelectorTest, TheFilterMatchesNameAndArtistIgnoringCase)
 {
-    QuickSongSelector selector (false);
+    QuickSongSelector selector (window->getServices(), false);
     EXPECT_EQ (rows (selector).size(), 4);
     EXPECT_EQ (selector.songList.getSelectedRow(), 0);
 
@@ -78,7 +78,7 @@ TEST_F (QuickSongSelectorTest, TheFilterMatchesNameAndArtistIgnoringCase)
 
 TEST_F (QuickSongSelectorTest, ArrowKeysMoveTheSelectionButNotPastTheEnds)
 {
-    QuickSongSelector selector (false);
+    QuickSongSelector selector (window->getServices(), false);
     const auto up = juce::KeyPress (juce::KeyPress::upKey), down = juce::KeyPress (juce::KeyPress::downKey);
 
     EXPECT_FALSE (selector.keyPressed (up, &selector.teFilter)) << "Up at the first row";
@@ -98,11 +98,11 @@ TEST_F (QuickSongSelectorTest, ReturnJumpsToTheFirstMatchAndCloses)
     answers.then (typeAndReturn ("ver"));
     answers.then (typeAndReturn ("green"));
 
-    QuickSongSelector::show (false);
+    QuickSongSelector::show (window->getServices(), false);
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ({ "Quick song finder" }));
     EXPECT_EQ (master().activeSong, 0);
 
-    QuickSongSelector::show (false);
+    QuickSongSelector::show (window->getServices(), false);
     EXPECT_EQ (master().activeSong, 3);
     EXPECT_EQ (master().getSong (3)->currentPart, 0);
 }
@@ -114,7 +114,7 @@ TEST_F (QuickSongSelectorTest, AddModeAddsEachSongOnceAndStaysOpen)
 
     ModalAnswers answers;
     answers.then (typeAndReturn ("blue", 2, true));
-    QuickSongSelector::show (true);
+    QuickSongSelector::show (window->getServices(), true);
 
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ({ "Add songs to setlist" }));
     ASSERT_EQ (gig->getNumSongs(), 1);
@@ -125,7 +125,7 @@ TEST_F (QuickSongSelectorTest, AddModeGreysASongOnceItIsInTheSetlist)
 {
     setlists().createSetlist ("Gig");
     setlists().selectSetlist (1);
-    QuickSongSelector selector (true);
+    QuickSongSelector selector (window->getServices(), true);
     selector.applyFilter ("blue");
     ASSERT_EQ (selector.getNumFilteredRows(), 1);
 
@@ -162,7 +162,7 @@ TEST_F (QuickSongSelectorTest, AddModeOpensNothingWhileTheMasterListIsActive)
     setlists().selectSetlist (0);
     ModalAnswers answers;
     answers.then (test::click ("Close"));
-    QuickSongSelector::show (true);
+    QuickSongSelector::show (window->getServices(), true);
     test::runPendingMessages();
     EXPECT_EQ (answers.getNumAnswered(), 0);
 }

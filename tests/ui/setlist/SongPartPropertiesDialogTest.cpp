@@ -50,7 +50,7 @@ TEST_F (SongPartPropertiesDialogTest, ATakenNumberIsRefusedAndNothingOfTheEditIs
     master().setPartProgram (1, 2, 4, 0, true);   // "Ballad" : Chorus holds program 5
     auto& edited = part (0, 0);
 
-    SongPartPropertiesDialog dialog (edited);
+    SongPartPropertiesDialog dialog (window->getServices(), edited);
     dialog.edtName.setText ("Changed");
     dialog.lblNumerator.setText ("7", juce::dontSendNotification);
     choose (dialog, 5, 0);
@@ -78,7 +78,7 @@ TEST_F (SongPartPropertiesDialogTest, OverridingTheAutomaticMappingAsksOnBankZer
     auto& edited = part (0, 1);
 
     {
-        SongPartPropertiesDialog dialog (edited);
+        SongPartPropertiesDialog dialog (window->getServices(), edited);
         dialog.edtName.setText ("Changed");
         choose (dialog, 2, 0);   // program 1 selects "Ballad" by its position
 
@@ -100,7 +100,7 @@ TEST_F (SongPartPropertiesDialogTest, OverridingTheAutomaticMappingAsksOnBankZer
     }
 
     {
-        SongPartPropertiesDialog dialog (edited);
+        SongPartPropertiesDialog dialog (window->getServices(), edited);
         choose (dialog, 2, 1);
         ModalAnswers answers;
         EXPECT_TRUE (dialog.apply());
@@ -109,7 +109,7 @@ TEST_F (SongPartPropertiesDialogTest, OverridingTheAutomaticMappingAsksOnBankZer
     }
 
     {
-        SongPartPropertiesDialog dialog (edited);
+        SongPartPropertiesDialog dialog (window->getServices(), edited);
         choose (dialog, 1, 0);   // program 0 is the part's own song: no question
         ModalAnswers answers;
         EXPECT_TRUE (dialog.apply());
@@ -123,7 +123,7 @@ TEST_F (SongPartPropertiesDialogTest, AYesToTheQuestionAssignsAndTheToggleOffRem
     auto& edited = part (0, 0);
 
     {
-        SongPartPropertiesDialog dialog (edited);
+        SongPartPropertiesDialog dialog (window->getServices(), edited);
         choose (dialog, 3, 0);
         ModalAnswers answers;
         answers.then (test::click ("Yes"));
@@ -131,7 +131,7 @@ TEST_F (SongPartPropertiesDialogTest, AYesToTheQuestionAssignsAndTheToggleOffRem
         EXPECT_EQ (master().getPartProgram (0, 0), 2);
     }
 
-    SongPartPropertiesDialog dialog (edited);
+    SongPartPropertiesDialog dialog (window->getServices(), edited);
     EXPECT_TRUE (dialog.toggleUsePC.getToggleState());
     EXPECT_EQ (dialog.sliderPCNumber.getValue(), 3.0);
     dialog.toggleUsePC.setToggleState (false, juce::sendNotificationSync);
@@ -143,7 +143,7 @@ TEST_F (SongPartPropertiesDialogTest, AYesToTheQuestionAssignsAndTheToggleOffRem
 TEST_F (SongPartPropertiesDialogTest, AMissingMidiTargetIsReportedWithTheRackspaceName)
 {
     auto& edited = part (2, 0);
-    SongPartPropertiesDialog dialog (edited);
+    SongPartPropertiesDialog dialog (window->getServices(), edited);
     dialog.txtMIDIOut.setText ("mySynth: xB0 07 64");
 
     ModalAnswers answers;
@@ -164,7 +164,7 @@ TEST_F (SongPartPropertiesDialogTest, AMissingMidiTargetIsReportedWithTheRackspa
 TEST_F (SongPartPropertiesDialogTest, MidiTextThatDoesNotParseKeepsTheDialogOpenAndStoresNothing)
 {
     auto& edited = part (2, 1);
-    SongPartPropertiesDialog dialog (edited);
+    SongPartPropertiesDialog dialog (window->getServices(), edited);
     dialog.edtName.setText ("Changed");
     dialog.txtMIDIOut.setText ("mySynth: xZZ");
 
@@ -189,7 +189,7 @@ TEST_F (SongPartPropertiesDialogTest, CancelLeavesThePartAsItWasAndApplyStoresTh
         dialog->edtName.setText ("Nope");
         dialog->btnCancel.triggerClick();
     });
-    SongPartPropertiesDialog::show (&edited);
+    SongPartPropertiesDialog::show (window->getServices(), &edited);
     EXPECT_EQ (edited.songPartName, "Intro");
 
     answers.then ([] (juce::Component& modal)
@@ -203,7 +203,7 @@ TEST_F (SongPartPropertiesDialogTest, CancelLeavesThePartAsItWasAndApplyStoresTh
         dialog->cbDenominator.setSelectedId (5);
         dialog->btnApply.triggerClick();
     });
-    SongPartPropertiesDialog::show (&edited);
+    SongPartPropertiesDialog::show (window->getServices(), &edited);
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ({ "Song Part Properties", "Song Part Properties" }));
     EXPECT_EQ (edited.songPartName, "Start");
     EXPECT_TRUE (edited.overrideTime);
@@ -215,7 +215,7 @@ TEST_F (SongPartPropertiesDialogTest, CancelLeavesThePartAsItWasAndApplyStoresTh
 TEST_F (SongPartPropertiesDialogTest, ApplyLeavesAPartRemovedMeanwhileAlone)
 {
     auto& edited = part (0, 2);
-    SongPartPropertiesDialog dialog (edited);
+    SongPartPropertiesDialog dialog (window->getServices(), edited);
     choose (dialog, 100, 3);
 
     master().getSong (0)->removeCurrentPart();   // as OSC or a script would
@@ -226,7 +226,7 @@ TEST_F (SongPartPropertiesDialogTest, ApplyLeavesAPartRemovedMeanwhileAlone)
 
 TEST_F (SongPartPropertiesDialogTest, APartRemovedWhileTheQuestionIsOpenIsNotWritten)
 {
-    SongPartPropertiesDialog dialog (part (0, 1));
+    SongPartPropertiesDialog dialog (window->getServices(), part (0, 1));
     dialog.edtName.setText ("Changed");
     choose (dialog, 2, 0);   // program 1 selects "Ballad" by its position: the dialog asks
 

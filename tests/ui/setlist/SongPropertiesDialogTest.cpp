@@ -45,7 +45,7 @@ TEST_F (SongPropertiesDialogTest, ClearThenCancelKeepsTheLyricsFileAndClearThenA
         EXPECT_EQ (dialog.lblChordProFile.getText(), "<none>");
         dialog.btnCancel.triggerClick();
     }));
-    SongPropertiesDialog::show (song);
+    SongPropertiesDialog::show (window->getServices(), song);
     EXPECT_EQ (song.songCordsLyrics, "/songs/tune.cho");
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ({ "Song Properties" }));
 
@@ -54,7 +54,7 @@ TEST_F (SongPropertiesDialogTest, ClearThenCancelKeepsTheLyricsFileAndClearThenA
         dialog.btnClearChordPro.triggerClick();
         dialog.btnApply.triggerClick();
     }));
-    SongPropertiesDialog::show (song);
+    SongPropertiesDialog::show (window->getServices(), song);
     EXPECT_EQ (song.songCordsLyrics, "");
 }
 
@@ -63,14 +63,14 @@ TEST_F (SongPropertiesDialogTest, ARootNoteOutsideTheOctaveShowsNoKeyAndIsWritte
     auto& song = makeSong();
     song.rootNote = 12;
 
-    SongPropertiesDialog dialog (song);
+    SongPropertiesDialog dialog (window->getServices(), song);
     EXPECT_EQ (dialog.cbSongRootNote.getText(), "");
     dialog.apply();
     EXPECT_EQ (song.rootNote, -1);
 
     song.rootNote = 4;
     song.usesMinorKey = false;
-    SongPropertiesDialog again (song);
+    SongPropertiesDialog again (window->getServices(), song);
     EXPECT_EQ (again.cbSongRootNote.getText(), "E");
     again.cbMajorMinor.setSelectedId (2);
     again.apply();
@@ -84,7 +84,7 @@ TEST_F (SongPropertiesDialogTest, ApplyWritesTheFieldsAndNeverAZeroNumerator)
     song.pcToSend = 0;
     song.bpm = 900.0f;
 
-    SongPropertiesDialog dialog (song);
+    SongPropertiesDialog dialog (window->getServices(), song);
     EXPECT_EQ (dialog.sliderPCNumber.getValue(), 1.0) << "counting from 1";
     EXPECT_EQ (dialog.sliderBPM.getValue(), 640.0) << "shown clamped";
 
@@ -108,7 +108,7 @@ TEST_F (SongPropertiesDialogTest, ApplyWritesTheFieldsAndNeverAZeroNumerator)
     EXPECT_TRUE (song.sendPC);
     EXPECT_EQ (song.bpm, 640.0f);
 
-    SongPropertiesDialog empty (song);
+    SongPropertiesDialog empty (window->getServices(), song);
     empty.lblNumerator.setText ("", juce::dontSendNotification);
     empty.apply();
     EXPECT_EQ (song.sigNum, 1);
@@ -120,7 +120,7 @@ TEST_F (SongPropertiesDialogTest, CountingFromZeroShowsAndWritesTheStoredProgram
     auto& song = makeSong();
     song.pcToSend = 0;
 
-    SongPropertiesDialog dialog (song);
+    SongPropertiesDialog dialog (window->getServices(), song);
     EXPECT_EQ (dialog.sliderPCNumber.getValue(), 0.0);
     EXPECT_EQ (dialog.sliderPCNumber.getMinimum(), 0.0);
     dialog.apply();
@@ -130,7 +130,7 @@ TEST_F (SongPropertiesDialogTest, CountingFromZeroShowsAndWritesTheStoredProgram
 TEST_F (SongPropertiesDialogTest, ApplyLeavesASongRemovedMeanwhileAlone)
 {
     auto& song = makeSong();
-    SongPropertiesDialog dialog (song);
+    SongPropertiesDialog dialog (window->getServices(), song);
     dialog.edtName.setText ("Ghost");
 
     master().removeSong (0);   // as OSC or a script would, while the dialog is open
@@ -149,7 +149,7 @@ TEST_F (SongPropertiesDialogTest, ApplyOnTheActiveSongEntersItAgain)
         dialog.sliderTranspose.setValue (5);
         dialog.btnApply.triggerClick();
     }));
-    SongPropertiesDialog::show (song);
+    SongPropertiesDialog::show (window->getServices(), song);
     EXPECT_EQ (song.transpose, 5);
     EXPECT_EQ (show().getGlobalTranspose(), 5);
 }
