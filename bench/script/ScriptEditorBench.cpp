@@ -3,6 +3,7 @@
 // an image, against the same key in the class library's plain code editor with its C++
 // colouring. And the script logger: 10,000 lines from a worker thread until the last shows,
 // for logs of different lengths, so that the cost per line can be seen not to grow.
+#include "app/AppSettings.h"
 #include "ui/script/CodeEditorTab.h"
 #include "ui/script/ScriptLogger.h"
 #include "ui/script/VXCodeEditorComponent.h"
@@ -90,7 +91,7 @@ BENCHMARK (BM_KeyInPlainCodeEditor)->Unit (benchmark::kMillisecond);
     until the last one is in the log. */
 void BM_LoggerLinesFromAWorker (benchmark::State& state)
 {
-    ScriptLogger logger;
+    ScriptLogger logger { AppSettings::getInstance() };
     const int before = (int) state.range (0);
 
     for (auto _ : state)

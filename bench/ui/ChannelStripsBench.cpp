@@ -18,7 +18,7 @@ constexpr int numChannels = 64;
 void BM_MainPanelMeterTick (benchmark::State& state)
 {
     Globals::getInstance().setVirtualChannels (numChannels, numChannels, false);
-    MainPanel panel;
+    MainPanel panel { ProgramServices::ofProgram() };
     panel.setSize (1920, 1080);
     auto& strips = panel.getBottomPanelControls();
     strips.setCollapsed (state.range (0) != 0);

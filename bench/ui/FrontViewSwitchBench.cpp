@@ -151,7 +151,7 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
     manager.switchToRackSpace (0, -1, true);
 
     juce::Component window;
-    RightPane pane;
+    RightPane pane { ProgramServices::ofProgram() };
     window.setSize (1280, 800);
     window.addAndMakeVisible (pane);
     pane.setBounds (300, 0, 980, 800);

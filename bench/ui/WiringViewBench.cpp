@@ -55,7 +55,7 @@ struct LargeWiring
 
     DefaultLookAndFeel lookAndFeel;
     RackSpace rackSpace { "Large" };
-    GraphEditorPanel panel;
+    GraphEditorPanel panel { ProgramServices::ofProgram() };
     juce::Array<juce::uint32> ids;
 };
 

@@ -5,8 +5,8 @@
 namespace vux
 {
 
-DiagramView::DiagramView()
-    : panel (std::make_unique<GraphEditorPanel>())
+DiagramView::DiagramView (const ProgramServices& services)
+    : panel (std::make_unique<GraphEditorPanel> (services))
 {
     panel->setName ("graphEditor");
     addAndMakeVisible (*panel);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -14,7 +16,7 @@ class GraphEditorPanel;
 class DiagramView : public juce::Component
 {
 public:
-    DiagramView();
+    explicit DiagramView (const ProgramServices& services);
     ~DiagramView() override;
 
     GraphEditorPanel& getPanel() noexcept { return *panel; }

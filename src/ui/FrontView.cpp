@@ -21,10 +21,9 @@ namespace vux
 
 namespace
 {
-std::unique_ptr<juce::Drawable> makeWatermark()
+std::unique_ptr<juce::Drawable> makeWatermark (const AppSettings& settings)
 {
     auto image = EmbeddedAssets::getImage ("watermark.jpg");
-    auto& settings = AppSettings::getInstance();
 
     if (settings.brandingLoaded && settings.brandLogo != nullptr && settings.brandLogo->isValid())
         image = *settings.brandLogo;
@@ -44,7 +43,8 @@ juce::Image inspectorBackground()
 }
 } // namespace
 
-FrontView::FrontView()
+FrontView::FrontView (const ProgramServices& programServices)
+    : services (programServices)
 {
     viewportFront = std::make_unique<juce::Viewport> ("viewportFront");
     viewportFront->setScrollBarsShown (false, false, true, false);
@@ -56,7 +56,7 @@ FrontView::FrontView()
     inspector->setOutline (0);
 
     auto rackspace = std::make_unique<RackspaceInspectorPanel>();
-    auto widget = std::make_unique<WidgetInspectorPanel>();
+    auto widget = std::make_unique<WidgetInspectorPanel> (services);
     auto rackUnit = std::make_unique<RackUnitInspectorPanel>();
     auto multi = std::make_unique<MultiWidgetPropertiesPanel>();
     rackspaceInspector = rackspace.get();
@@ -71,17 +71,17 @@ FrontView::FrontView()
     inspector->addTab ("Multi Widget Properties", juce::Colours::transparentBlack, multi.release(), true);
     addChildComponent (*inspector);
 
-    watermark = makeWatermark();
+    watermark = makeWatermark (services.settings);
     inspectorTexture = inspectorBackground();
 
     inspector->setCurrentTabIndex (rackspacePage, false);
-    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    services.globals.getActionBroadcaster().addActionListener (this);
     setSize (600, 400);
 }
 
 FrontView::~FrontView()
 {
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    services.globals.getActionBroadcaster().removeActionListener (this);
 
     // The rackspace owns its panel: the viewport only lets go of it.
     viewportFront->setViewedComponent (nullptr, false);
@@ -139,8 +139,7 @@ void FrontView::actionListenerCallback (const juce::String& message)
 
 void FrontView::showCurrentRackSpace()
 {
-    auto* manager = RackSpaceManager::getInstance();
-    auto* global = manager != nullptr ? manager->getGlobalRackSpace() : nullptr;
+    auto* global = services.show.getGlobalRackSpace();
 
     // The global rackspace's panel may be shown elsewhere at the same time: it stays visible.
     if (auto* shown = getShownRackView(); shown != nullptr && (global == nullptr || &global->getPanel() != shown))
@@ -148,7 +147,7 @@ void FrontView::showCurrentRackSpace()
 
     viewportFront->setViewedComponent (nullptr, false);
 
-    auto* current = manager != nullptr ? manager->getCurrentRackSpace (false) : nullptr;
+    auto* current = services.show.getCurrentRackSpace (false);
     auto* view = current != nullptr ? dynamic_cast<RackView*> (&current->getPanel()) : nullptr;
 
     if (view == nullptr)
@@ -223,7 +222,7 @@ void FrontView::carryParameterLearnOver (int numSelected)
 
 void FrontView::carryMIDILearnOver (int numSelected)
 {
-    auto& listener = Globals::getInstance().getMidiControlListener();
+    auto& listener = services.globals.getMidiControlListener();
 
     if (! listener.isLearning())
         return;

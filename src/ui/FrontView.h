@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -27,7 +29,8 @@ class FrontView : public juce::Component,
                   public juce::ActionListener
 {
 public:
-    FrontView();
+    /** The view with its inspector pages, which it hands the services. */
+    explicit FrontView (const ProgramServices& services);
     ~FrontView() override;
 
     /** The inspector's pages, by index. */
@@ -65,6 +68,7 @@ private:
     void carryMIDILearnOver (int numSelected);
     void showAlignButtons (const juce::Array<VuxRackWidget*>& selection);
 
+    const ProgramServices services;
     std::unique_ptr<juce::Viewport> viewportFront;
     std::unique_ptr<juce::TabbedComponent> inspector;
     std::unique_ptr<juce::Drawable> watermark;

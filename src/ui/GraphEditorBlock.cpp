@@ -20,16 +20,16 @@ constexpr int midiChannel = AudioProcessorGraph::midiChannelIndex;
 constexpr int blockHeight = 60;
 constexpr int defaultMaxChannels = 32;
 
-int userSetting (const char* key, int fallback)
+int userSetting (const AppSettings& settings, const char* key, int fallback)
 {
-    auto* settings = AppSettings::getInstance().userSettings;
-    return settings != nullptr ? settings->getIntValue (key, fallback) : fallback;
+    auto* file = settings.userSettings;
+    return file != nullptr ? file->getIntValue (key, fallback) : fallback;
 }
 
 /** Active channels of the audio device; the rest of the program's channels are virtual. */
-int physicalChannelCount (bool input)
+int physicalChannelCount (Globals& globals, bool input)
 {
-    auto* device = Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice();
+    auto* device = globals.getAudioDeviceManager().getCurrentAudioDevice();
 
     if (device == nullptr)
         return 0;
@@ -44,11 +44,10 @@ int physicalChannelCount (bool input)
     return count;
 }
 
-bool isVirtualChannel (int channel, bool input)
+bool isVirtualChannel (Globals& globals, int channel, bool input)
 {
-    auto& globals = Globals::getInstance();
     const auto total = input ? globals.getNumInputChannels() : globals.getNumOutputChannels();
-    const auto physical = physicalChannelCount (input);
+    const auto physical = physicalChannelCount (globals, input);
     return total > physical && channel >= physical;
 }
 
@@ -109,7 +108,7 @@ GraphEditorPanel::PluginComponent::~PluginComponent()
     pins.clear();
 }
 
-int GraphEditorPanel::PluginComponent::limitedChannelCount (const juce::AudioProcessor& processor, int count)
+int GraphEditorPanel::PluginComponent::limitedChannelCount (const juce::AudioProcessor& processor, int count) const
 {
     const auto isHosted = dynamic_cast<const InternalPlugin*> (&processor) == nullptr;
     const auto isPlaceholder = dynamic_cast<const ChameleonAudioProcessor*> (&processor) != nullptr;
@@ -117,7 +116,7 @@ int GraphEditorPanel::PluginComponent::limitedChannelCount (const juce::AudioPro
     if (! isHosted && ! isPlaceholder)
         return count;
 
-    auto limit = userSetting ("maxChannelsDisplay", defaultMaxChannels);
+    auto limit = userSetting (panel.getServices().settings, "maxChannelsDisplay", defaultMaxChannels);
     return juce::jmin (count, limit < 2 ? defaultMaxChannels : limit);
 }
 
@@ -222,13 +221,13 @@ void GraphEditorPanel::PluginComponent::rebuildPins (const juce::AudioProcessor*
     };
 
     for (int channel = 0; channel < audioInputs; ++channel)
-        addPin (channel, true, isAudioOutputNode && isVirtualChannel (channel, false));
+        addPin (channel, true, isAudioOutputNode && isVirtualChannel (panel.getServices().globals, channel, false));
 
     if (processor->acceptsMidi())
         addPin (midiChannel, true, false);
 
     for (int channel = 0; channel < audioOutputs; ++channel)
-        addPin (channel, false, isAudioInputNode && isVirtualChannel (channel, true));
+        addPin (channel, false, isAudioInputNode && isVirtualChannel (panel.getServices().globals, channel, true));
 
     if (processor->producesMidi())
         addPin (midiChannel, false, false);
@@ -305,7 +304,7 @@ juce::AttributedString GraphEditorPanel::PluginComponent::getInfoText() const
 //==============================================================================
 void GraphEditorPanel::PluginComponent::mouseEnter (const juce::MouseEvent&)
 {
-    auto* settings = AppSettings::getInstance().userSettings;
+    auto* settings = panel.getServices().settings.userSettings;
 
     if (settings != nullptr && ! settings->getBoolValue ("showPluginInfoOnMouseOver", true))
         return;

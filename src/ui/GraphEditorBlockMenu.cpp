@@ -35,9 +35,9 @@ bool allowsBusLayoutChange (const juce::AudioProcessor& processor)
     return processor.getBusCount (true) > 0 || processor.getBusCount (false) > 0;
 }
 
-juce::String deviceMenuName (const juce::String& device)
+juce::String deviceMenuName (Globals& globals, const juce::String& device)
 {
-    if (auto* rig = Globals::getInstance().getRigManager().getCurrentRig())
+    if (auto* rig = globals.getRigManager().getCurrentRig())
         if (const auto alias = rig->getDeviceAliasForMidiDevice (device); alias.isNotEmpty())
             return alias;
 
@@ -73,13 +73,12 @@ RackSpace* rackSpaceAfterDialog (const juce::Component::SafePointer<GraphEditorP
 }
 
 /** The rackspaces a device change may reach: the show's, and the one shown. */
-juce::Array<RackSpace*> rackSpacesToSearch (RackSpace* shown)
+juce::Array<RackSpace*> rackSpacesToSearch (const RackSpaceManager& show, RackSpace* shown)
 {
     juce::Array<RackSpace*> result;
 
-    if (auto* manager = RackSpaceManager::getInstance())
-        for (int i = 0; i < manager->getNumRackSpaces(); ++i)
-            result.addIfNotAlreadyThere (manager->getRackSpace (i));
+    for (int i = 0; i < show.getNumRackSpaces(); ++i)
+        result.addIfNotAlreadyThere (show.getRackSpace (i));
 
     result.addIfNotAlreadyThere (shown);
     result.removeAllInstancesOf (nullptr);
@@ -107,7 +106,7 @@ juce::PopupMenu GraphEditorPanel::PluginComponent::createMenu() const
     menu.addItem (duplicateItem, "Duplicate", ! isIO);
     menu.addItem (busLayoutItem, "Bus layout", allowsBusLayoutChange (*processor));
 
-    auto& globals = Globals::getInstance();
+    auto& globals = panel.getServices().globals;
 
     if (auto* receiver = dynamic_cast<MIDIMessageReceiver*> (processor))
     {
@@ -120,7 +119,7 @@ juce::PopupMenu GraphEditorPanel::PluginComponent::createMenu() const
         const auto names = globals.getMidiInputNames();
 
         for (int i = 0; i < names.size(); ++i)
-            devices.addItem (midiInDeviceBase + 1 + i, deviceMenuName (names[i]), names[i] != current);
+            devices.addItem (midiInDeviceBase + 1 + i, deviceMenuName (globals, names[i]), names[i] != current);
 
         addNoDevicesNote (devices, names, true);
         menu.addSubMenu ("Change MIDI Input Device", devices);
@@ -153,7 +152,7 @@ juce::PopupMenu GraphEditorPanel::PluginComponent::createMenu() const
     if (findParentComponentOfClass<MainWindow>() != nullptr)
     {
         juce::PopupMenu plugins;
-        MainWindow::createPluginMenu (plugins);
+        MainWindow::createPluginMenu (panel.getServices().globals, plugins);
         menu.addSubMenu ("Replace plugin", plugins, ! isIO);
     }
 
@@ -191,10 +190,10 @@ void GraphEditorPanel::PluginComponent::performMenuItem (int result)
 
             // The rackspace is looked up again when the call runs: it may be gone by then.
             if (wasScripted && ! juce::MessageManager::getInstance()->hasStopMessageBeenSent())
-                juce::MessageManager::callAsync ([uid = rackSpace->uid, weakPanel = juce::Component::SafePointer<GraphEditorPanel> (&panel)]
+                juce::MessageManager::callAsync ([uid = rackSpace->uid, weakPanel = juce::Component::SafePointer<GraphEditorPanel> (&panel),
+                                                  &show = panel.getServices().show]
                 {
-                    auto* manager = RackSpaceManager::getInstance();
-                    auto* target = manager != nullptr ? manager->getRackSpaceByUid (uid) : nullptr;
+                    auto* target = show.getRackSpaceByUid (uid);
 
                     if (target == nullptr && weakPanel != nullptr && weakPanel->getRackSpace() != nullptr
                         && weakPanel->getRackSpace()->uid == uid)
@@ -325,7 +324,9 @@ void GraphEditorPanel::PluginComponent::changeMidiDevice (int result)
     if (! isInput && sender == nullptr)
         return;
 
-    auto& globals = Globals::getInstance();
+    // The block may be gone after the question below: what it needs later is taken now.
+    auto& globals = panel.getServices().globals;
+    auto& show = panel.getServices().show;
     juce::StringArray devices;
 
     if (isInput)
@@ -363,7 +364,7 @@ void GraphEditorPanel::PluginComponent::changeMidiDevice (int result)
     const auto byCaption = askOkCancel ("Do you want to use the caption or the current device to find other matching blocks",
                                         "Choose option", "Use caption", "Use current device", true);
 
-    for (auto* each : rackSpacesToSearch (rackSpaceAfterDialog (alive)))
+    for (auto* each : rackSpacesToSearch (show, rackSpaceAfterDialog (alive)))
     {
         auto& graph = each->getGraph();
 
@@ -421,7 +422,7 @@ void GraphEditorPanel::PluginComponent::replacePlugin (int result)
     auto* rackSpace = panel.getRackSpace();
     const auto wasScripted = rackSpace->isNodeScriptEnabled (nodeId);
 
-    if (const auto description = MainWindow::findPluginDescriptionForMenu (result))
+    if (const auto description = MainWindow::findPluginDescriptionForMenu (panel.getServices().globals, result))
     {
         rackSpace->replaceNode (nodeId, *description);
         isPlaceholder = rackSpace->isPlaceholderNode (nodeId);

@@ -7,7 +7,6 @@
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
 #include "ui/PluginWindow.h"
-#include "ui/CurrentRackSpace.h"
 #include "ui/MainWindow.h"
 #include "ui/PluginWindow.h"
 #include "widgets/VuxRackLookAndFeel.h"
@@ -24,12 +23,6 @@ namespace
 constexpr int userBlockFirstId = 4;     // ids 1 to 3: the audio input, audio output and MIDI In blocks
 constexpr int suggestionStep = 72;      // 1.2 block heights
 constexpr int suggestionFloor = 120;    // no suggestion whose centre lies lower than this above the bottom
-
-RackSpace* globalRackSpace()
-{
-    auto* manager = RackSpaceManager::getInstance();
-    return manager != nullptr ? manager->getGlobalRackSpace() : nullptr;
-}
 
 double propertyOf (const AudioProcessorGraph::Node& node, const char* name)
 {
@@ -67,8 +60,9 @@ juce::String GraphEditorPanel::makeInstructionsText()
     return "Right click or press " + PlatformText::describeKeyPress (insertPluginKey) + " to insert a new plugin.";
 }
 
-GraphEditorPanel::GraphEditorPanel()
-    : deletionWatch (std::make_unique<DeletionWatch> (*this)),
+GraphEditorPanel::GraphEditorPanel (const ProgramServices& programServices)
+    : services (programServices),
+      deletionWatch (std::make_unique<DeletionWatch> (*this)),
       bubble (std::make_unique<juce::BubbleMessageComponent> (150)),
       lblInstructions (std::make_unique<juce::Label> ("lblInstructions", makeInstructionsText()))
 {
@@ -80,12 +74,12 @@ GraphEditorPanel::GraphEditorPanel()
     if (auto* theme = Globals::getLookAndFeel())
         backgroundImage = theme->getPanelBackgroundImage();
 
-    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    services.globals.getActionBroadcaster().addActionListener (this);
 }
 
 GraphEditorPanel::~GraphEditorPanel()
 {
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    services.globals.getActionBroadcaster().removeActionListener (this);
 
     if (rackSpace != nullptr)
         rackSpace->removeChangeListener (this);
@@ -321,7 +315,7 @@ void GraphEditorPanel::insertPluginAt (juce::Point<int> position)
         return;
 
     juce::PopupMenu menu;
-    MainWindow::createPluginMenu (menu);
+    MainWindow::createPluginMenu (services.globals, menu);
     const SafePointer<GraphEditorPanel> alive (this);
     const auto result = menu.showMenu (juce::PopupMenu::Options().withMousePosition());
 
@@ -329,8 +323,7 @@ void GraphEditorPanel::insertPluginAt (juce::Point<int> position)
         return;
 
     if (rackSpace == nullptr)
-        if (auto* manager = RackSpaceManager::getInstance())
-            setRackSpace (manager->getCurrentRackSpace (true));
+        setRackSpace (services.show.getCurrentRackSpace (true));
 
     if (rackSpace == nullptr)
         return;
@@ -338,7 +331,7 @@ void GraphEditorPanel::insertPluginAt (juce::Point<int> position)
     // Adding the plug-in and opening its window may run the message loop: the node is looked
     // up again each time, in the rackspace it went into (the panel may show another by then).
     const auto insertedInto = rackSpace->uid;
-    const auto nodeId = MainWindow::addPluginFromMenu (rackSpace, result);
+    const auto nodeId = MainWindow::addPluginFromMenu (services.globals, rackSpace, result);
     const auto findNode = [&]() -> AudioProcessorGraph::Node*
     {
         return nodeId != 0 && alive != nullptr && rackSpace != nullptr && rackSpace->uid == insertedInto
@@ -367,10 +360,10 @@ void GraphEditorPanel::paint (juce::Graphics& g)
         g.fillAll();
     }
 
-    auto* global = globalRackSpace();
+    auto* global = services.show.getGlobalRackSpace();
     const auto showsGlobal = showingGlobalRackSpace && global != nullptr && rackSpace == global;
 
-    if (auto* current = findCurrentRackSpace(); current != rackSpace && ! showsGlobal)
+    if (auto* current = services.show.getCurrentRackSpace (false); current != rackSpace && ! showsGlobal)
     {
         showingGlobalRackSpace = false;
         setRackSpace (current);
@@ -406,15 +399,15 @@ void GraphEditorPanel::actionListenerCallback (const juce::String& message)
     if (message == MSG_RACK_SPACE_CHANGED)
     {
         showingGlobalRackSpace = false;
-        setRackSpace (findCurrentRackSpace());
+        setRackSpace (services.show.getCurrentRackSpace (false));
     }
     else if (message == MSG_SHOW_GLOBAL_RACK_SPACE)
     {
         // A show has no global rackspace of its own, so this usually changes nothing.
-        if (auto* global = globalRackSpace())
+        if (auto* global = services.show.getGlobalRackSpace())
         {
             showingGlobalRackSpace = rackSpace != global;
-            setRackSpace (showingGlobalRackSpace ? global : findCurrentRackSpace());
+            setRackSpace (showingGlobalRackSpace ? global : services.show.getCurrentRackSpace (false));
         }
     }
     else if (message == MSG_PLUGIN_BYPASS_CHANGED || message == MSG_UPDATE_CONNECTIONS_VIEW)

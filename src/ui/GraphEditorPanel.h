@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -33,7 +35,10 @@ class GraphEditorPanel : public juce::Component,
                          public juce::ActionListener
 {
 public:
-    GraphEditorPanel();
+    /** The panel of the show the services hold. */
+    explicit GraphEditorPanel (const ProgramServices& services);
+
+    const ProgramServices& getServices() const noexcept { return services; }
     ~GraphEditorPanel() override;
 
     class BaseGraphPanelComponent;
@@ -107,6 +112,7 @@ private:
     PluginComponent* findNearestBlock (juce::Point<int> mouse, const PluginComponent* excluded) const;
     PinComponent* findMagneticPin (juce::Point<int> mouse, const PluginComponent* fixedBlock) const;
 
+    const ProgramServices services;
     RackSpace* rackSpace = nullptr;    // cleared by the deletion watch before the rackspace goes
     bool showingGlobalRackSpace = false;
     std::unique_ptr<DeletionWatch> deletionWatch;
@@ -296,7 +302,7 @@ private:
     void editBusLayout();
     void replacePlugin (int result);
     void openEditorWindow (int kind);
-    static int limitedChannelCount (const juce::AudioProcessor& processor, int count);
+    int limitedChannelCount (const juce::AudioProcessor& processor, int count) const;
 
     juce::OwnedArray<PinComponent> pins;
     int builtInputPins = 0, builtOutputPins = 0;

@@ -16,12 +16,12 @@ namespace vux
 
 namespace
 {
-juce::RecentlyOpenedFilesList restoreRecent (const char* key)
+juce::RecentlyOpenedFilesList restoreRecent (const AppSettings& programSettings, const char* key)
 {
     juce::RecentlyOpenedFilesList recent;
     recent.setMaxNumberOfItems (10);
 
-    if (auto* settings = AppSettings::getInstance().userSettings)
+    if (auto* settings = programSettings.userSettings)
         recent.restoreFromString (settings->getValue (key));
 
     return recent;
@@ -37,9 +37,10 @@ juce::PopupMenu makeInstanceMenu (const juce::StringArray& names, int baseId)
     return menu;
 }
 
-juce::PopupMenu makeFileMenu (juce::ApplicationCommandManager& commands, const CommandContext& context)
+juce::PopupMenu makeFileMenu (juce::ApplicationCommandManager& commands, const CommandContext& context,
+                             const ProgramServices& services)
 {
-    auto& globals = Globals::getInstance();
+    auto& globals = services.globals;
     juce::PopupMenu menu;
     const auto add = [&] (int id) { menu.addCommandItem (&commands, id); };
 
@@ -53,7 +54,7 @@ juce::PopupMenu makeFileMenu (juce::ApplicationCommandManager& commands, const C
     add (CommandIDs::openVux);
 
     juce::PopupMenu recentMenu;
-    restoreRecent ("recentVuxRackFiles").createPopupMenuItems (recentMenu, MainMenus::recentVuxBase, true, true);
+    restoreRecent (services.settings, "recentVuxRackFiles").createPopupMenuItems (recentMenu, MainMenus::recentVuxBase, true, true);
     menu.addSubMenu ("Open Recent", recentMenu);
 
     add (CommandIDs::saveVux);
@@ -64,7 +65,7 @@ juce::PopupMenu makeFileMenu (juce::ApplicationCommandManager& commands, const C
     add (CommandIDs::exportCurrentRackspace);
     add (CommandIDs::exportAllRackspaces);
 
-    const auto multiInstance = AppSettings::getInstance().userSettings->getBoolValue ("enableMultiInstance", false);
+    const auto multiInstance = services.settings.userSettings->getBoolValue ("enableMultiInstance", false);
 
     if (globals.isDefaultInstance() && multiInstance)
     {
@@ -88,7 +89,7 @@ juce::PopupMenu makeFileMenu (juce::ApplicationCommandManager& commands, const C
     add (CommandIDs::openScriptFromFile);
 
     juce::PopupMenu recentScripts;
-    restoreRecent ("recentScriptFiles").createPopupMenuItems (recentScripts, MainMenus::recentScriptBase, true, true);
+    restoreRecent (services.settings, "recentScriptFiles").createPopupMenuItems (recentScripts, MainMenus::recentScriptBase, true, true);
     menu.addSubMenu ("Open Recent Script File...", recentScripts, context.scriptEditorOpen);
 
     add (CommandIDs::saveScriptToFile);
@@ -182,13 +183,14 @@ juce::PopupMenu makeCommandMenu (juce::ApplicationCommandManager& commands, std:
 
 void openRecentVux (int index, MainWindow& window)
 {
-    const auto recent = restoreRecent ("recentVuxRackFiles");
-    auto* show = RackSpaceManager::getInstance();
+    const auto& services = window.getServices();
+    const auto recent = restoreRecent (services.settings, "recentVuxRackFiles");
+    auto& show = services.show;
 
-    if (show == nullptr || show->saveIfNeededAndUserAgrees() != juce::FileBasedDocument::savedOk)
+    if (show.saveIfNeededAndUserAgrees() != juce::FileBasedDocument::savedOk)
         return;
 
-    show->loadFrom (recent.getFile (index), true);
+    show.loadFrom (recent.getFile (index), true);
     window.menuItemsChanged();
 }
 
@@ -205,7 +207,7 @@ void deleteInstance (int index, MainWindow& window)
     if (! juce::isPositiveAndBelow (index, names.size()))
         return;
 
-    const auto settingsFile = AppSettings::getInstance().userSettings->getFile();
+    const auto settingsFile = window.getServices().settings.userSettings->getFile();
     const auto file = settingsFile.getParentDirectory().getChildFile (settingsFile.getFileNameWithoutExtension()
                                                                       + "." + names[index]);
 
@@ -222,7 +224,7 @@ void deleteInstance (int index, MainWindow& window)
 
 void openRecentScript (int index, MainWindow& window)
 {
-    const auto recent = restoreRecent ("recentScriptFiles");
+    const auto recent = restoreRecent (window.getServices().settings, "recentScriptFiles");
 
     if (auto* editor = findCurrentScriptEditorWindow (window.getServices().show))
     {
@@ -237,11 +239,12 @@ juce::StringArray MainMenus::getNames()
     return { "File", "Edit", "Options", "Window", "Help" };
 }
 
-juce::PopupMenu MainMenus::build (int menuIndex, juce::ApplicationCommandManager& commands, const CommandContext& context)
+juce::PopupMenu MainMenus::build (int menuIndex, juce::ApplicationCommandManager& commands, const CommandContext& context,
+                                  const ProgramServices& services)
 {
     switch (menuIndex)
     {
-        case 0: return makeFileMenu (commands, context);
+        case 0: return makeFileMenu (commands, context, services);
         case 1: return makeEditMenu (commands, context);
 
         case 2:

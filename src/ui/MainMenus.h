@@ -7,6 +7,7 @@ namespace vux
 
 class MainWindow;
 struct CommandContext;
+struct ProgramServices;
 
 /** The menu bar's five menus. Each is built afresh whenever it opens: commands are shown
     through the command manager (so their texts, keys and enabled states follow the command
@@ -26,7 +27,8 @@ namespace MainMenus
     juce::StringArray getNames();
 
     /** The menu of that index (0 File, 1 Edit, 2 Options, 3 Window, 4 Help). */
-    juce::PopupMenu build (int menuIndex, juce::ApplicationCommandManager& commands, const CommandContext& context);
+    juce::PopupMenu build (int menuIndex, juce::ApplicationCommandManager& commands, const CommandContext& context,
+                           const ProgramServices& services);
 
     /** Carries out a chosen item that is not a command. */
     void handleItem (int itemId, MainWindow& window);

@@ -15,7 +15,6 @@
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
 #include "ui/ActivityIndicatorComponent.h"
-#include "ui/CurrentRackSpace.h"
 #include "ui/FrontView.h"
 #include "ui/LeftPane.h"
 #include "ui/MainPanelBottomControls.h"
@@ -38,18 +37,17 @@ namespace
 {
 const juce::Colour labelBackground = juce::Colours::darkgrey.darker (0.65f);
 
-Song* findActiveSong()
+Song* findActiveSong (const SetlistManager& setlists)
 {
-    if (auto* setlists = SetlistManager::getInstance())
-        if (auto* setlist = setlists->getActiveSetlist())
-            return setlist->getActiveSong();
+    if (auto* setlist = setlists.getActiveSetlist())
+        return setlist->getActiveSong();
 
     return nullptr;
 }
 
-SongPart* findActivePart()
+SongPart* findActivePart (const SetlistManager& setlists)
 {
-    if (auto* song = findActiveSong())
+    if (auto* song = findActiveSong (setlists))
         return song->parts[song->currentPart];
 
     return nullptr;
@@ -67,8 +65,9 @@ void tile (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> are
 } // namespace
 
 //==============================================================================
-MainPanel::MainPanel()
-    : topTile (EmbeddedAssets::getImage ("panel_top_tile.png")),
+MainPanel::MainPanel (const ProgramServices& programServices)
+    : services (programServices),
+      topTile (EmbeddedAssets::getImage ("panel_top_tile.png")),
       bottomTile (EmbeddedAssets::getImage ("panel_bottom_tile.png")),
       frameImage (EmbeddedAssets::getImage ("panel_frame.png"))
 {
@@ -82,7 +81,7 @@ MainPanel::MainPanel()
     addAndMakeVisible (pnlMain);
 
     leftPane = std::make_unique<LeftPane>();
-    rightPane = std::make_unique<RightPane>();
+    rightPane = std::make_unique<RightPane> (services);
     rightPane->setLeftPane (leftPane.get());
     split = std::make_unique<SplitComponent> (leftPane.get(), rightPane.get(), maximumLeftPaneWidth);
 
@@ -148,7 +147,7 @@ MainPanel::MainPanel()
     setSize (1280, 1024);
     split->setSplitPosition (300);
 
-    auto& globals = Globals::getInstance();
+    auto& globals = services.globals;
     globals.getActionBroadcaster().addActionListener (this);
 
     for (auto* label : { &lblCPUUsageTitle, &lblCPUUsage, &lblMainTitle, &lblMainDb, &lblRecordTime })
@@ -166,7 +165,7 @@ MainPanel::MainPanel()
 
     showRackspaceName();
 
-    if (auto* rackSpace = findCurrentRackSpace())
+    if (auto* rackSpace = services.show.getCurrentRackSpace (false))
         pnlBottom->bindToRackSpace (*rackSpace);
 
     resized();
@@ -176,7 +175,7 @@ MainPanel::~MainPanel()
 {
     stopTimer();
     messageTimer.stop();
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    services.globals.getActionBroadcaster().removeActionListener (this);
 
     // The lights, the knob and the tuner view outlive the panel.
     removeAllChildren();
@@ -209,10 +208,11 @@ void MainPanel::setUpImageButton (juce::ImageButton& button, const juce::String&
 
 void MainPanel::addTunerView()
 {
-    auto& tuner = TunerView::getInstance();
-    tuner.setName ("TunerView");
-    addChildComponent (tuner);
-    tuner.setAlwaysOnTop (true);
+    auto& view = TunerView::createInstance (services);
+    tuner = &view;
+    view.setName ("TunerView");
+    addChildComponent (view);
+    view.setAlwaysOnTop (true);
 
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainPanel> (this)]
     {
@@ -283,7 +283,7 @@ void MainPanel::showSetlistView (bool show)
         return;
 
     songDisplay->setVisible (show);
-    Globals::getInstance().setSetlistMode (show);
+    services.globals.setSetlistMode (show);
     btnSongView.setToggleState (show, juce::dontSendNotification);
     leftPane->showPage (show ? 2 : 0);
     leftPane->getNavigator().updateDynamicLoadingUI (! show);
@@ -292,15 +292,15 @@ void MainPanel::showSetlistView (bool show)
                                       (juce::Component*) &rightPane->btnClearOverride, (juce::Component*) &rightPane->lblCompare })
         control->setVisible (show);
 
-    auto& broadcaster = Globals::getInstance().getActionBroadcaster();
+    auto& broadcaster = services.globals.getActionBroadcaster();
 
     if (show)
     {
         // The part-override controls follow the current song part's snapshot.
-        auto* part = findActivePart();
+        auto* part = findActivePart (services.setlists);
         const auto hasSnapshot = part != nullptr && part->snapshot != nullptr;
         rightPane->btnOverriden.setToggleState (hasSnapshot, juce::dontSendNotification);
-        rightPane->btnClearOverride.setVisible (hasSnapshot && Globals::getInstance().isSetlistMode());
+        rightPane->btnClearOverride.setVisible (hasSnapshot && services.globals.isSetlistMode());
         rightPane->lblCompare.setVisible (rightPane->btnClearOverride.isVisible());
 
         resized();
@@ -309,11 +309,11 @@ void MainPanel::showSetlistView (bool show)
         rightPane->btnModify.setVisible (false);
         leftPane->getSetlistPanel().updateDynamicLoadingUI (true);
 
-        if (auto* rackSpace = findCurrentRackSpace())
+        if (auto* rackSpace = services.show.getCurrentRackSpace (false))
             if (auto* variation = rackSpace->getVariations()[rackSpace->getCurrentVariation()])
                 variation->captureWidgetValues();
 
-        if (auto* song = findActiveSong())
+        if (auto* song = findActiveSong (services.setlists))
             song->selectPart (song->currentPart);
 
         broadcaster.sendActionMessage (MSG_SWITCH_TO_SETLIST_VIEW);
@@ -322,23 +322,22 @@ void MainPanel::showSetlistView (bool show)
     {
         resized();
 
-        if (auto* part = findActivePart())
-            if (auto* manager = RackSpaceManager::getInstance())
-                manager->switchToRackSpace (part->rackspace, part->variation, true);
+        if (auto* part = findActivePart (services.setlists))
+            services.show.switchToRackSpace (part->rackspace, part->variation, true);
 
         broadcaster.sendActionMessage (MSG_SWITCH_TO_RACKSPACE_VIEW);
     }
 
-    auto& settings = AppSettings::getInstance();
+    auto& settings = services.settings;
     settings.userSettings->setValue ("songViewStart", show);
     settings.saveIfNeeded();
 
-    juce::MessageManager::callAsync ([]
+    juce::MessageManager::callAsync ([&globals = services.globals]
     {
-        if (auto* window = Globals::getInstance().getMainWindow())
+        if (auto* window = globals.getMainWindow())
             window->menuItemsChanged();
 
-        if (auto* commands = Globals::getInstance().getCommandManager())
+        if (auto* commands = globals.getCommandManager())
             commands->commandStatusChanged();
     });
 }
@@ -349,7 +348,7 @@ void MainPanel::rebuildChannelStrips()
     pnlBottom->clearChannelStrips();
     pnlBottom->createChannelStrips();
 
-    if (auto* rackSpace = findCurrentRackSpace())
+    if (auto* rackSpace = services.show.getCurrentRackSpace (false))
         pnlBottom->bindToRackSpace (*rackSpace);
 }
 
@@ -357,7 +356,7 @@ void MainPanel::toggleBottomCollapsed()
 {
     pnlBottom->setCollapsed (! pnlBottom->isCollapsed());
 
-    auto& settings = AppSettings::getInstance();
+    auto& settings = services.settings;
     settings.userSettings->setValue ("bottomCollapsed", pnlBottom->isCollapsed());
     settings.saveIfNeeded();
 
@@ -382,7 +381,7 @@ void MainPanel::showRackspaceName()
 {
     juce::String text;
 
-    if (auto* rackSpace = findCurrentRackSpace())
+    if (auto* rackSpace = services.show.getCurrentRackSpace (false))
     {
         const auto* variation = rackSpace->getVariations()[rackSpace->getCurrentVariation()];
         text = rackSpace->getName() + " : " + (variation != nullptr ? variation->name : juce::String());
@@ -393,7 +392,7 @@ void MainPanel::showRackspaceName()
 
 void MainPanel::audioConnectionChanged()
 {
-    const auto connected = Globals::getInstance().isAudioDevicePresent();
+    const auto connected = services.globals.isAudioDevicePresent();
     const auto shown = lblDisconnected.getParentComponent() == this;
 
     if (connected && shown)
@@ -417,7 +416,7 @@ void MainPanel::actionListenerCallback (const juce::String& message)
         showRackspaceName();
 
         if (message == MSG_RACK_SPACE_CHANGED)
-            if (auto* rackSpace = findCurrentRackSpace())
+            if (auto* rackSpace = services.show.getCurrentRackSpace (false))
                 pnlBottom->bindToRackSpace (*rackSpace);
 
     }
@@ -441,13 +440,15 @@ void MainPanel::actionListenerCallback (const juce::String& message)
 
 void MainPanel::tunerButtonClicked()
 {
-    if (Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
+    if (services.globals.getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
+        return;
+
+    if (tuner == nullptr)
         return;
 
     // The view may have switched itself off (Escape, a rackspace switch): ask it, not the button.
-    auto& tuner = TunerView::getInstance();
-    const auto wasOn = tuner.isActive();
-    tuner.setTunerActive (! wasOn);
+    const auto wasOn = tuner->isActive();
+    tuner->setTunerActive (! wasOn);
     btnTuner.setToggleState (! wasOn, juce::dontSendNotification);
 }
 
@@ -467,8 +468,7 @@ void MainPanel::buttonClicked (juce::Button* button)
     }
     else if (button == &btnPanic)
     {
-        if (auto* manager = RackSpaceManager::getInstance())
-            manager->panic();
+        services.show.panic();
     }
     else if (button == &btnRecord)
     {
@@ -542,7 +542,7 @@ void MainPanel::layOutTopBar (int w)
     pnlMidiOut.setBounds (x + 174, 22, 16, 2);
     lblCPUUsage.setBounds (x + 172, 30, 30, 12);
 
-    auto& globals = Globals::getInstance();
+    auto& globals = services.globals;
 
     if (auto* light = globals.getMidiClockIndicator())  light->setBounds (pnlMidiClock.getBounds());
     if (auto* light = globals.getMidiInIndicator())     light->setBounds (pnlMidiIn.getBounds());
@@ -587,7 +587,7 @@ void MainPanel::resized()
     pnlMain.setBounds (main);
     split->setBounds (pnlMain.getLocalBounds());
 
-    if (auto* tuner = TunerView::getInstanceIfExists(); tuner != nullptr && tuner->getParentComponent() == this)
+    if (tuner != nullptr && tuner->getParentComponent() == this)
         tuner->setBounds (0, topBarHeight, w, juce::jmax (0, h - topBarHeight));
 
     if (lblDisconnected.getParentComponent() == this)

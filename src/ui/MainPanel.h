@@ -2,6 +2,7 @@
 
 #include "app/BasicTimer.h"
 #include "app/SplitComponent.h"
+#include "ui/ProgramServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,6 +17,7 @@ class LeftPane;
 class MainWindow;
 class RightPane;
 class SongDisplayComponent;
+class TunerView;
 
 /** The main window's content and the container of every view of the show.
 
@@ -36,7 +38,8 @@ class MainPanel : public juce::Component,
 public:
     class BottomPanelControls;
 
-    MainPanel();
+    /** The panel with its views, which it hands the services. */
+    explicit MainPanel (const ProgramServices& services);
     ~MainPanel() override;
 
     /** The main window, set by its constructor. */
@@ -55,7 +58,8 @@ public:
     bool isInEditMode() const noexcept;
     void setEditMode (bool shouldEdit);
 
-    /** Adds the tuner view as a hidden child on top, and lays the panel out once, later. */
+    /** Adds the tuner view (made when there is none) as a hidden child on top, and lays the
+        panel out once, later. */
     void addTunerView();
 
     //==============================================================================
@@ -113,6 +117,8 @@ public:
     /** The left pane, where the setlist view's rackspace tree lies. */
     juce::Component& getLeftPaneComponent() const noexcept;
 
+    const ProgramServices& getServices() const noexcept { return services; }
+
     LeftPane& getLeftPane() const noexcept           { return *leftPane; }
     RightPane& getRightPane() const noexcept         { return *rightPane; }
     SongDisplayComponent& getSongDisplay() const noexcept { return *songDisplay; }
@@ -148,6 +154,9 @@ private:
     void layOutRecorder (juce::Rectangle<int> area, bool collapsed);
     void setRecorderColours (juce::Colour light, juce::Colour text);
     void updateArrowShape();
+
+    const ProgramServices services;
+    juce::Component::SafePointer<TunerView> tuner;   ///< outlives the panel, or is remade for a new audio device
 
     juce::Component pnlTop, pnlMain;
     std::unique_ptr<BottomPanelControls> pnlBottom;

@@ -8,7 +8,6 @@
 #include "document/RackSpace.h"
 #include "internal/audio/IOAudioProcessor.h"
 #include "ui/ActivityIndicatorComponent.h"
-#include "ui/CurrentRackSpace.h"
 #include "widgets/MeterComponent.h"
 #include "widgets/VuxRackSlider.h"
 
@@ -39,8 +38,8 @@ juce::String verticalText (const juce::String& text)
 class MainPanel::BottomPanelControls::ChannelNumberLabel final : public juce::Label
 {
 public:
-    ChannelNumberLabel (int channelNumber, bool input, juce::Colour background)
-        : juce::Label ({}, juce::String (channelNumber)), channel (channelNumber), isInput (input)
+    ChannelNumberLabel (RackSpaceManager& showToMute, int channelNumber, bool input, juce::Colour background)
+        : juce::Label ({}, juce::String (channelNumber)), show (showToMute), channel (channelNumber), isInput (input)
     {
         setFont (juce::Font (11.0f));
         setJustificationType (juce::Justification::centred);
@@ -53,16 +52,17 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override
     {
-        if (auto* block = findBlock (isInput))
+        if (auto* block = findBlock (show, isInput))
             block->setChannelMuted (channel, ! block->isChannelMuted (channel));
     }
 
     void mouseDoubleClick (const juce::MouseEvent&) override
     {
-        if (auto* block = findBlock (isInput))
+        if (auto* block = findBlock (show, isInput))
             block->setAllChannelsMuted (! block->isChannelMuted (channel));
     }
 
+    RackSpaceManager& show;
     const int channel;
     const bool isInput;
 };
@@ -71,8 +71,8 @@ public:
 class MainPanel::BottomPanelControls::IOLabel final : public juce::Label
 {
 public:
-    explicit IOLabel (bool input)
-        : juce::Label (input ? "lblIN" : "lblOUT", input ? "IN" : "OUT"), isInput (input)
+    IOLabel (RackSpaceManager& showToReset, bool input)
+        : juce::Label (input ? "lblIN" : "lblOUT", input ? "IN" : "OUT"), show (showToReset), isInput (input)
     {
         setFont (juce::Font (9.0f));
         setJustificationType (juce::Justification::centred);
@@ -84,15 +84,14 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override
     {
-        if (auto* block = findBlock (isInput))
+        if (auto* block = findBlock (show, isInput))
         {
             block->setGain (-1, 1.0f);
-
-            if (auto* manager = RackSpaceManager::getInstance())
-                manager->markChanged();
+            show.markChanged();
         }
     }
 
+    RackSpaceManager& show;
     const bool isInput;
 };
 
@@ -121,14 +120,15 @@ MainPanel::BottomPanelControls::BottomPanelControls (MainPanel& ownerPanel)
     : owner (ownerPanel),
       bottomTile (EmbeddedAssets::getImage ("panel_bottom_tile.png")),
       frameImage (EmbeddedAssets::getImage ("panel_frame.png")),
-      collapsed (AppSettings::getInstance().userSettings->getBoolValue ("bottomCollapsed", false)),
+      collapsed (ownerPanel.getServices().settings.userSettings->getBoolValue ("bottomCollapsed", false)),
       inputs (std::make_unique<Strips>()),
       outputs (std::make_unique<Strips>())
 {
     setName ("pnlBottom");
 
-    lblOUT = std::make_unique<IOLabel> (false);
-    lblIN = std::make_unique<IOLabel> (true);
+    auto& show = owner.getServices().show;
+    lblOUT = std::make_unique<IOLabel> (show, false);
+    lblIN = std::make_unique<IOLabel> (show, true);
     addAndMakeVisible (*lblOUT);
     addAndMakeVisible (*lblIN);
 
@@ -173,9 +173,9 @@ void MainPanel::BottomPanelControls::unbindSliders()
     boundRackSpace = nullptr;
 }
 
-IOAudioProcessor* MainPanel::BottomPanelControls::findBlock (bool isInput)
+IOAudioProcessor* MainPanel::BottomPanelControls::findBlock (const RackSpaceManager& show, bool isInput)
 {
-    if (auto* rackSpace = findCurrentRackSpace())
+    if (auto* rackSpace = show.getCurrentRackSpace (false))
         return isInput ? rackSpace->getAudioInput() : rackSpace->getAudioOutput();
 
     return nullptr;
@@ -263,7 +263,7 @@ void MainPanel::BottomPanelControls::buildStrips (Strips& strips, bool isInput, 
         auto* light = strips.lights.add (std::make_unique<ActivityIndicatorComponent> (juce::Colours::limegreen,
                                                                                       juce::Colours::darkgrey.darker (0.65f),
                                                                                       juce::Colours::grey));
-        auto* number = strips.numbers.add (std::make_unique<ChannelNumberLabel> (n, isInput, normalColour));
+        auto* number = strips.numbers.add (std::make_unique<ChannelNumberLabel> (owner.getServices().show, n, isInput, normalColour));
 
         for (juce::Component* part : { (juce::Component*) slider, (juce::Component*) meter, (juce::Component*) light,
                                        (juce::Component*) number })
@@ -284,7 +284,7 @@ void MainPanel::BottomPanelControls::buildStrips (Strips& strips, bool isInput, 
 void MainPanel::BottomPanelControls::createChannelStrips()
 {
     clearChannelStrips();
-    auto& globals = Globals::getInstance();
+    auto& globals = owner.getServices().globals;
 
     firstInput = 0;
     buildStrips (*inputs, true, globals.getNumInputChannels());
@@ -327,7 +327,7 @@ void MainPanel::BottomPanelControls::bindToRackSpace (RackSpace& rackSpace)
 
 void MainPanel::BottomPanelControls::updateMuteStates()
 {
-    auto* rackSpace = findCurrentRackSpace();
+    auto* rackSpace = owner.getServices().show.getCurrentRackSpace (false);
 
     if (rackSpace == nullptr)
         return;

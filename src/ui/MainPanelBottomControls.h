@@ -8,6 +8,7 @@ namespace vux
 
 class ActivityIndicatorComponent;
 class IOAudioProcessor;
+class RackSpaceManager;
 class MeterComponent;
 class VuxRackSlider;
 
@@ -84,7 +85,7 @@ private:
     void buildStrips (Strips& strips, bool isInput, int count);
     void layOutStrips (Strips& strips, bool isInput);
     void updateIOLabelTexts();
-    static IOAudioProcessor* findBlock (bool isInput);
+    static IOAudioProcessor* findBlock (const RackSpaceManager& show, bool isInput);
 
     MainPanel& owner;
     juce::Image bottomTile, frameImage;

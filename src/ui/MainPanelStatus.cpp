@@ -20,17 +20,9 @@ namespace
 const juce::Colour armedColour = juce::Colours::yellow.darker (0.4f);
 const juce::Colour recordingTextColour = juce::Colours::red.brighter (0.4f);
 
-BackgroundRackspace* findBackgroundRackspace()
+bool isShowRecording (const RackSpaceManager& show)
 {
-    if (auto* manager = RackSpaceManager::getInstance())
-        return manager->getBackgroundRackspace();
-
-    return nullptr;
-}
-
-bool isRecording()
-{
-    auto* background = findBackgroundRackspace();
+    auto* background = show.getBackgroundRackspace();
     return background != nullptr && background->isRecording();
 }
 } // namespace
@@ -129,9 +121,9 @@ void MainPanel::setRecorderColours (juce::Colour light, juce::Colour text)
 
 void MainPanel::recordButtonClicked()
 {
-    if (isRecording())
+    if (isShowRecording (services.show))
     {
-        if (auto* background = findBackgroundRackspace())
+        if (auto* background = services.show.getBackgroundRackspace())
             background->stopRecording();
 
         return;
@@ -141,7 +133,7 @@ void MainPanel::recordButtonClicked()
     {
         stopTimer();
         recordScheduled = false;
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_REC);
+        services.globals.getActionBroadcaster().sendActionMessage (MSG_REC);
         updateRecorderDisplay();
         return;
     }
@@ -155,20 +147,20 @@ void MainPanel::recordButtonClicked()
 
     if (result == OptionsRecording::startNow)
     {
-        if (auto* background = findBackgroundRackspace())
+        if (auto* background = services.show.getBackgroundRackspace())
             background->startRecording();
     }
     else if (result == OptionsRecording::startAtTime)
     {
         recordStartTime = OptionsRecording::getDelayedStartTime (juce::Time (clock()), hour, minute).toMilliseconds();
         recordScheduled = true;
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_REC);
+        services.globals.getActionBroadcaster().sendActionMessage (MSG_REC);
     }
 }
 
 void MainPanel::updateRecorderDisplay()
 {
-    const auto recording = isRecording();
+    const auto recording = isShowRecording (services.show);
     const auto on = recording || recordScheduled;
     btnRecord.setToggleState (on, juce::dontSendNotification);
 
@@ -187,8 +179,8 @@ void MainPanel::updateRecorderDisplay()
         else
             setRecorderColours (juce::Colours::red, recordingTextColour);
 
-        const auto& settings = AppSettings::getInstance();
-        lblRecodInfo.setText (describeRecording (settings.getRecordChannels(), Globals::getInstance().getNumInputChannels(),
+        const auto& settings = services.settings;
+        lblRecodInfo.setText (describeRecording (settings.getRecordChannels(), services.globals.getNumInputChannels(),
                                                  settings.userSettings->getIntValue ("recordBitDepth", 16)),
                               juce::dontSendNotification);
         ledRecord->flashFor (500);
@@ -213,7 +205,7 @@ void MainPanel::timerCallback()
         lblRecordTime.setColour (juce::Label::textColourId, recordingTextColour);
         lblRecodInfo.setColour (juce::Label::textColourId, recordingTextColour);
 
-        if (auto* background = findBackgroundRackspace())
+        if (auto* background = services.show.getBackgroundRackspace())
             background->startRecording();
     }
 

@@ -44,11 +44,6 @@ namespace
 std::atomic<MainWindow*> currentMainWindow { nullptr };
 
 constexpr const char* openGLRendererName = "OpenGL Renderer";
-
-juce::PropertiesFile& userSettings()
-{
-    return *AppSettings::getInstance().userSettings;
-}
 } // namespace
 
 //==============================================================================
@@ -62,15 +57,17 @@ MainWindow::MainWindow (juce::ApplicationCommandManager& commands, const Program
 {
     currentMainWindow = this;
     dispatcher = std::make_unique<CommandDispatcher> (*this);
-    RightPane::pluginMenu = { &MainWindow::createPluginMenu, &MainWindow::addPluginFromMenu };
+    RightPane::pluginMenu = { [&globals = services.globals] (juce::PopupMenu& menu) { createPluginMenu (globals, menu); },
+                              [&globals = services.globals] (RackSpace* rackSpace, int menuId)
+                              { return addPluginFromMenu (globals, rackSpace, menuId); } };
 
     setResizable (true, false);
     centreWithSize (getWidth(), getHeight());
     addToDesktopWithNativeTitleBar (*this);
 
-    auto* panel = new MainPanel();
+    auto panel = std::make_unique<MainPanel> (services);
     panel->ownerWindow = this;
-    setContentOwned (panel, true);
+    setContentOwned (panel.release(), true);
 
     fileToOpenAtStartup.clear();
     startupFinished = false;
@@ -81,7 +78,7 @@ MainWindow::MainWindow (juce::ApplicationCommandManager& commands, const Program
     setVisible (true);
 
     // The splash stays in front until it goes, also where no window manager keeps it there.
-    if (auto* splash = Globals::getInstance().getSplashScreen())
+    if (auto* splash = services.globals.getSplashScreen())
         splash->keepAbove (*this);
 
     createScriptLogger();
@@ -92,7 +89,7 @@ MainWindow::MainWindow (juce::ApplicationCommandManager& commands, const Program
     checkMidiDevices (false);
     lastCpuPercent = 0;
 
-    auto& globals = Globals::getInstance();
+    auto& globals = services.globals;
     globals.getActionBroadcaster().addActionListener (this);
     globals.setMainWindow (this);
     addKeyListener (commandManager.getKeyMappings());
@@ -105,7 +102,7 @@ MainWindow::MainWindow (juce::ApplicationCommandManager& commands, const Program
 
     if (! isCtrlKeyDown())
     {
-        const auto saved = userSettings().getValue ("renderingEngine");
+        const auto saved = services.settings.userSettings->getValue ("renderingEngine");
         const auto index = getRenderingEngines().indexOf (saved);
 
         if (saved.isNotEmpty() && index >= 0 && index != getActiveRenderingEngine())
@@ -120,7 +117,7 @@ MainWindow::~MainWindow()
     setMenuBar (nullptr);
     juce::Desktop::setScreenSaverEnabled (true);
 
-    auto& globals = Globals::getInstance();
+    auto& globals = services.globals;
     globals.getActionBroadcaster().removeActionListener (this);
 
     if (globals.getMainWindow() == this)
@@ -160,12 +157,12 @@ MainPanel* MainWindow::getMainPanel() const noexcept
 juce::String MainWindow::makeTitle() const
 {
     auto title = getName();
-    const auto& settings = AppSettings::getInstance();
+    const auto& settings = services.settings;
 
     if (settings.brandingLoaded)
         title << " (" << settings.brandName << ")";
 
-    if (const auto& instance = Globals::getInstance().getInstanceName(); instance.isNotEmpty())
+    if (const auto& instance = services.globals.getInstanceName(); instance.isNotEmpty())
         title << " (" << instance << ")";
 
     return title;
@@ -173,7 +170,8 @@ juce::String MainWindow::makeTitle() const
 
 void MainWindow::applyWindowState()
 {
-    const auto state = userSettings().getValue ("mainWindowState");
+    auto& userSettings = *services.settings.userSettings;
+    const auto state = userSettings.getValue ("mainWindowState");
 
     if (state.isNotEmpty())
         restoreWindowStateFromString (state);
@@ -181,13 +179,13 @@ void MainWindow::applyWindowState()
     if (auto* panel = getMainPanel())
     {
         auto& split = panel->getSplitter();
-        split.setSplitPosition (userSettings().getIntValue ("mainSplitterPos", split.getSplitPosition()));
+        split.setSplitPosition (userSettings.getIntValue ("mainSplitterPos", split.getSplitPosition()));
     }
 }
 
 void MainWindow::createScriptLogger()
 {
-    scriptLogger = std::make_unique<ScriptLogger>();
+    scriptLogger = std::make_unique<ScriptLogger> (services.settings);
     scriptLogger->addKeyListener (commandManager.getKeyMappings());
 
     // The scripts' messages go to it from now on.
@@ -229,7 +227,7 @@ void MainWindow::timerCallback()
     }
     else
     {
-        cpuSum += (int) (Globals::getInstance().getCpuUsage() * 100.0);
+        cpuSum += (int) (services.globals.getCpuUsage() * 100.0);
     }
 
     if (deviceCheckCountdown-- <= 1)
@@ -244,8 +242,7 @@ void MainWindow::timerCallback()
 void MainWindow::feedChannelMeters()
 {
     auto* panel = getMainPanel();
-    auto* show = RackSpaceManager::getInstance();
-    auto* rackSpace = show != nullptr ? show->getCurrentRackSpace (false) : nullptr;
+    auto* rackSpace = services.show.getCurrentRackSpace (false);
 
     if (panel == nullptr || rackSpace == nullptr)
         return;
@@ -268,7 +265,7 @@ void MainWindow::feedChannelMeters()
 
 void MainWindow::updateCpuLoad()
 {
-    cpuSum += (int) (Globals::getInstance().getCpuUsage() * 100.0);
+    cpuSum += (int) (services.globals.getCpuUsage() * 100.0);
     const auto cpu = cpuSum / 10;
     cpuSum = 0;
     cpuCountdown = 10;
@@ -284,7 +281,7 @@ void MainWindow::updateCpuLoad()
 
 void MainWindow::blinkLowVolume()
 {
-    if (Globals::getInstance().getMasterGain() > MasterVolumeDisplay::lowVolumeGain)
+    if (services.globals.getMasterGain() > MasterVolumeDisplay::lowVolumeGain)
         return;
 
     if (auto* panel = getMainPanel())
@@ -299,7 +296,7 @@ void MainWindow::saveWindowState()
 {
     stopTimer();
 
-    auto& settings = userSettings();
+    auto& settings = *services.settings.userSettings;
     settings.setValue ("mainWindowState", getWindowStateAsString());
 
     if (auto* panel = getMainPanel())
@@ -307,7 +304,7 @@ void MainWindow::saveWindowState()
 
     settings.setValue ("renderingEngine", getRenderingEngines()[getActiveRenderingEngine()]);
 
-    if (auto* lyrics = Globals::getInstance().findChordProWindow())
+    if (auto* lyrics = services.globals.findChordProWindow())
         lyrics->setVisible (false);
     PluginWindow::closeAllWindows();
 
@@ -461,8 +458,7 @@ void MainWindow::showSetlistView (int program)
     }
 
     if (program >= 0)
-        if (auto* setlists = SetlistManager::getInstance())
-            setlists->selectByProgramChange (program);
+        services.setlists.selectByProgramChange (program);
 }
 
 void MainWindow::menuItemsChanged()
@@ -491,7 +487,7 @@ juce::PopupMenu MainWindow::getMenuForIndex (int menuIndex, const juce::String&)
     if (getMainPanel() == nullptr)
         return {};
 
-    return MainMenus::build (menuIndex, commandManager, CommandContext::gather (services, getMainPanel()));
+    return MainMenus::build (menuIndex, commandManager, CommandContext::gather (services, getMainPanel()), services);
 }
 
 void MainWindow::menuItemSelected (int menuItemID, int)

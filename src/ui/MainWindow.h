@@ -10,6 +10,7 @@ namespace vux
 {
 
 class CommandDispatcher;
+class Globals;
 class MainPanel;
 class PluginListWindow;
 class PluginDescription;
@@ -36,8 +37,8 @@ class MainWindow : public juce::DocumentWindow,
                    public MainWindowServices
 {
 public:
-    /** Builds the window with its main panel and Script Logger, at the saved place. */
-    /** The window with its panel; the views it builds are handed the services. */
+    /** Builds the window with its main panel and Script Logger, at the saved place; the views
+        it builds are handed the services. */
     MainWindow (juce::ApplicationCommandManager& commandManager, const ProgramServices& services);
 
     /** The services the window was built with, which it hands the views it builds. */
@@ -78,6 +79,10 @@ public:
     /** The rest of start-up, run once when the start-up plug-in scan has ended. */
     void continueStartup();
 
+    /** Starts a new empty show, unless a modal box other than a text label is open; then only
+        "the rackspace changed" is announced. */
+    void startNewDocumentUnlessModal();
+
     /** True while start-up goes on or a command runs, either of which may run the message
         loop with the show half rebuilt. */
     bool isRunningSomething() const noexcept;
@@ -100,11 +105,11 @@ public:
 
     //==============================================================================
     // The insert-plug-in menu, the same wherever it is shown.
-    static void createPluginMenu (juce::PopupMenu& menu);
-    static juce::uint32 addPluginFromMenu (RackSpace* rackSpace, int menuId);
+    static void createPluginMenu (Globals& globals, juce::PopupMenu& menu);
+    static juce::uint32 addPluginFromMenu (Globals& globals, RackSpace* rackSpace, int menuId);
 
     /** The description a result of that menu stands for; null when it names none. */
-    static std::unique_ptr<PluginDescription> findPluginDescriptionForMenu (int menuId);
+    static std::unique_ptr<PluginDescription> findPluginDescriptionForMenu (Globals& globals, int menuId);
     static constexpr int knownPluginMenuIdBase = 843383796;
 
 
@@ -154,6 +159,7 @@ private:
     juce::String makeTitle() const;
     void createScriptLogger();
     void startStartupScan();
+    void openStartupShow (const juce::String& fileToOpen, bool shiftHeld);
     void updateCpuLoad();
 
     /** Hands the current rackspace's channel peaks to the main panel's channel strips. */
@@ -165,7 +171,7 @@ private:
     const ProgramServices services;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     juce::OpenGLContext openGLContext;
-    MidiDeviceWatcher midiDeviceWatcher;
+    MidiDeviceWatcher midiDeviceWatcher { services };
     std::unique_ptr<CommandDispatcher> dispatcher;
 
     bool continuingStartup = false;
@@ -183,9 +189,5 @@ private:
     save the unsaved work, the lyrics editor's text first, then the show. True when the
     program may end; any answer but a save or a discard keeps it running. */
 bool offerToSaveBeforeQuitting();
-
-/** Starts a new empty show, unless a modal box other than a text label is open; then only
-    "the rackspace changed" is announced. */
-void startNewDocumentUnlessModal();
 
 } // namespace vux

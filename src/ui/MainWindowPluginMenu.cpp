@@ -71,9 +71,8 @@ void addTree (juce::PopupMenu& menu, const juce::KnownPluginList::PluginTree& tr
 }
 } // namespace
 
-void MainWindow::createPluginMenu (juce::PopupMenu& menu)
+void MainWindow::createPluginMenu (Globals& globals, juce::PopupMenu& menu)
 {
-    auto& globals = Globals::getInstance();
     const auto& builtIns = globals.getBuiltInPluginDescriptions();
 
     for (const auto& submenu : builtInSubmenus)
@@ -96,9 +95,8 @@ void MainWindow::createPluginMenu (juce::PopupMenu& menu)
         addTree (menu, *tree, known.getTypes());
 }
 
-std::unique_ptr<PluginDescription> MainWindow::findPluginDescriptionForMenu (int menuId)
+std::unique_ptr<PluginDescription> MainWindow::findPluginDescriptionForMenu (Globals& globals, int menuId)
 {
-    auto& globals = Globals::getInstance();
     const auto& builtIns = globals.getBuiltInPluginDescriptions();
 
     if (menuId >= 1 && menuId <= builtIns.size())
@@ -113,12 +111,12 @@ std::unique_ptr<PluginDescription> MainWindow::findPluginDescriptionForMenu (int
     return std::make_unique<PluginDescription> (known.getReference ((int) index));
 }
 
-juce::uint32 MainWindow::addPluginFromMenu (RackSpace* rackSpace, int menuId)
+juce::uint32 MainWindow::addPluginFromMenu (Globals& globals, RackSpace* rackSpace, int menuId)
 {
     if (rackSpace == nullptr)
         return 0;
 
-    const auto description = findPluginDescriptionForMenu (menuId);
+    const auto description = findPluginDescriptionForMenu (globals, menuId);
     return description != nullptr ? rackSpace->addPluginFromDescription (description.get(), 0) : 0;
 }
 

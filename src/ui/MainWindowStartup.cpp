@@ -19,29 +19,31 @@ namespace vux
 
 namespace
 {
-juce::PropertiesFile& userSettings()
+bool brandingAllows (const AppSettings& settings, bool brandSwitch)
 {
-    return *AppSettings::getInstance().userSettings;
+    return ! settings.brandingLoaded || brandSwitch;
+}
+} // namespace
+
+const juce::StringArray& MainWindow::getSplashSayings()
+{
+    static const juce::StringArray sayings { "Break a leg!", "Your rig, your stage.", "Own the stage!" };
+    return sayings;
 }
 
-bool brandingAllows (bool brandSwitch)
+void MainWindow::openStartupShow (const juce::String& fileToOpen, bool shiftHeld)
 {
-    return ! AppSettings::getInstance().brandingLoaded || brandSwitch;
-}
-
-void openStartupShow (const juce::String& fileToOpen, bool shiftHeld)
-{
-    auto& show = *RackSpaceManager::getInstance();
-    const auto autoLoad = userSettings().getBoolValue ("autoLoadLastVUX", true);
+    auto& userSettings = *services.settings.userSettings;
+    const auto autoLoad = userSettings.getBoolValue ("autoLoadLastVUX", true);
 
     if (autoLoad && ! shiftHeld && fileToOpen.isEmpty())
     {
         juce::RecentlyOpenedFilesList recent;
         recent.setMaxNumberOfItems (10);
-        recent.restoreFromString (userSettings().getValue ("recentVuxRackFiles"));
+        recent.restoreFromString (userSettings.getValue ("recentVuxRackFiles"));
 
         if (recent.getNumFiles() > 0 && recent.getFile (0).exists())
-            show.loadFrom (recent.getFile (0), true);
+            services.show.loadFrom (recent.getFile (0), true);
         else
             startNewDocumentUnlessModal();
 
@@ -65,24 +67,16 @@ void openStartupShow (const juce::String& fileToOpen, bool shiftHeld)
 
     startNewDocumentUnlessModal();
 }
-} // namespace
 
-const juce::StringArray& MainWindow::getSplashSayings()
-{
-    static const juce::StringArray sayings { "Break a leg!", "Your rig, your stage.", "Own the stage!" };
-    return sayings;
-}
-
-void startNewDocumentUnlessModal()
+void MainWindow::startNewDocumentUnlessModal()
 {
     if (isModalDialogOpen())
     {
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_RACK_SPACE_CHANGED);
+        services.globals.getActionBroadcaster().sendActionMessage (MSG_RACK_SPACE_CHANGED);
         return;
     }
 
-    if (auto* show = RackSpaceManager::getInstance())
-        show->newDocument();
+    services.show.newDocument();
 }
 
 //==============================================================================
@@ -100,9 +94,9 @@ void MainWindow::actionListenerCallback (const juce::String& message)
     }
     else if (message == MSG_VUX_NAME_CHANGED)
     {
-        auto title = RackSpaceManager::getInstance()->getDocumentTitle();
+        auto title = services.show.getDocumentTitle();
 
-        if (const auto& instance = Globals::getInstance().getInstanceName(); instance.isNotEmpty())
+        if (const auto& instance = services.globals.getInstanceName(); instance.isNotEmpty())
             title << " (" << instance << ")";
 
         setName (title);
@@ -113,9 +107,9 @@ void MainWindow::actionListenerCallback (const juce::String& message)
 
 void MainWindow::startStartupScan()
 {
-    auto& globals = Globals::getInstance();
-    const auto wanted = userSettings().getBoolValue ("scanPluginsOnStart", true)
-                        && brandingAllows (AppSettings::getInstance().allowScanOnStart);
+    auto& globals = services.globals;
+    const auto wanted = services.settings.userSettings->getBoolValue ("scanPluginsOnStart", true)
+                        && brandingAllows (services.settings, services.settings.allowScanOnStart);
 
     if (! wanted)
     {
@@ -127,16 +121,17 @@ void MainWindow::startStartupScan()
 
     auto& manager = globals.getPluginServices().getPluginManager();
     manager.setNotifyWhenFinished (true);
-    manager.startScanning ([] (float progress, const juce::String& text)
+    manager.startScanning ([&globals] (float progress, const juce::String& text)
     {
-        Globals::getInstance().updateSplashScreen (text, progress, 0.0);
+        globals.updateSplashScreen (text, progress, 0.0);
     });
 }
 
 void MainWindow::continueStartup()
 {
     const juce::ScopedValueSetter<bool> continuing (continuingStartup, true);
-    auto& globals = Globals::getInstance();
+    auto& globals = services.globals;
+    auto& userSettings = *services.settings.userSettings;
 
     // The scan of the start-up is over; later scans of the plug-in manager tell nobody.
     globals.getPluginServices().getPluginManager().setNotifyWhenFinished (false);
@@ -153,7 +148,7 @@ void MainWindow::continueStartup()
                                            "along with other MIDI and OSC properties.\n\n"
                                            "IMPORTANT: Do not open the same instance twice.");
 
-    if (userSettings().getBoolValue ("songViewStart", false))
+    if (userSettings.getBoolValue ("songViewStart", false))
         if (auto* panel = getMainPanel())
         {
             panel->showFrontOrBackView (0);
@@ -164,8 +159,8 @@ void MainWindow::continueStartup()
     openStartupShow (fileToOpenAtStartup, shiftHeld);
 
     auto& updater = Updater::getShared();
-    updater.setAutomaticallyChecksForUpdates (userSettings().getBoolValue ("autoUpdate", true)
-                                              && brandingAllows (AppSettings::getInstance().allowUpdates));
+    updater.setAutomaticallyChecksForUpdates (userSettings.getBoolValue ("autoUpdate", true)
+                                              && brandingAllows (services.settings, services.settings.allowUpdates));
     updater.setFeedURL ({});
 
     startTimer (timerIntervalMs);
@@ -175,13 +170,13 @@ void MainWindow::continueStartup()
 
 void MainWindow::installMidiClockCallbacks()
 {
-    auto& globals = Globals::getInstance();
+    auto& globals = services.globals;
 
-    RackSpaceManager::getInstance()->installMidiClockCallbacks (globals.getAudioDeviceManager(), []
+    services.show.installMidiClockCallbacks (globals.getAudioDeviceManager(), [&globals]
     {
         // A quarter note of the followed clock: lit on the message thread, asked for here
         // without a lock or an allocation.
-        if (auto* light = Globals::getInstance().getMidiClockIndicator())
+        if (auto* light = globals.getMidiClockIndicator())
             light->flash();
     });
 }

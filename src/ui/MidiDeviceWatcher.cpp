@@ -8,6 +8,11 @@
 namespace vux
 {
 
+MidiDeviceWatcher::MidiDeviceWatcher (const ProgramServices& programServices)
+    : services (programServices)
+{
+}
+
 bool MidiDeviceWatcher::check (bool notify)
 {
     // A name that the system gives a device it cannot name is never announced.
@@ -31,8 +36,8 @@ void MidiDeviceWatcher::tell (const juce::String& text, const juce::String& name
 
 bool MidiDeviceWatcher::checkInputs (bool notify, juce::StringArray& announced)
 {
-    auto& globals = Globals::getInstance();
-    const auto current = MidiDevices::getInstance().getInputNames();
+    auto& globals = services.globals;
+    const auto current = services.midiDevices.getInputNames();
     const auto recheck = globals.takeMidiDevicesChanged();
 
     if (! recheck && current == knownInputs)
@@ -72,18 +77,17 @@ bool MidiDeviceWatcher::checkInputs (bool notify, juce::StringArray& announced)
     globals.updateMidiInputNames (knownInputs);
 
     // The MIDI blocks bound to a device that came back take it again.
-    if (auto* show = RackSpaceManager::getInstance())
-        if (auto* rackSpace = show->getCurrentRackSpace (false))
-            for (const auto& name : found)
-                rackSpace->replaceMidiDeviceInNodes (name, name);
+    if (auto* rackSpace = services.show.getCurrentRackSpace (false))
+        for (const auto& name : found)
+            rackSpace->replaceMidiDeviceInNodes (name, name);
 
     return true;
 }
 
 void MidiDeviceWatcher::checkOutputs (bool notify, juce::StringArray& announced, bool inputsChanged)
 {
-    auto& globals = Globals::getInstance();
-    const auto current = MidiDevices::getInstance().getOutputNames();
+    auto& globals = services.globals;
+    const auto current = services.midiDevices.getOutputNames();
 
     if (current == knownOutputs)
     {

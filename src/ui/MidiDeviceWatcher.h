@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -19,6 +21,9 @@ namespace vux
 class MidiDeviceWatcher
 {
 public:
+    /** Watches the devices the services' globals open, for their show. */
+    explicit MidiDeviceWatcher (const ProgramServices& services);
+
     /** Where the announcements go (the main panel's status messages). */
     std::function<void (const juce::String&)> announce;
 
@@ -34,7 +39,10 @@ private:
     void checkOutputs (bool notify, juce::StringArray& announced, bool inputsChanged);
     void tell (const juce::String& text, const juce::String& name, juce::StringArray& announced);
 
+    const ProgramServices services;
     juce::StringArray knownInputs, knownOutputs;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiDeviceWatcher)
 };
 
 } // namespace vux

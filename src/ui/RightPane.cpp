@@ -14,7 +14,6 @@
 #include "setlist/SetlistManager.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
-#include "ui/CurrentRackSpace.h"
 #include "ui/DiagramView.h"
 #include "ui/FrontView.h"
 #include "ui/LeftPane.h"
@@ -36,17 +35,16 @@ namespace
 RightPane* editModeSource = nullptr;
 
 /** The current part of the active song of the active setlist; none when any index is out of range. */
-SongPart* currentPart()
+SongPart* currentPart (const SetlistManager& setlists)
 {
-    auto* setlists = SetlistManager::getInstance();
-    auto* setlist = setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
+    auto* setlist = setlists.getActiveSetlist();
     auto* song = setlist != nullptr ? setlist->getActiveSong() : nullptr;
     return song != nullptr ? song->parts[song->currentPart] : nullptr;
 }
 
-bool currentPartHasSnapshot()
+bool currentPartHasSnapshot (const SetlistManager& setlists)
 {
-    auto* part = currentPart();
+    auto* part = currentPart (setlists);
     return part != nullptr && part->snapshot != nullptr;
 }
 
@@ -62,21 +60,22 @@ RightPane::PluginMenu RightPane::pluginMenu;
 
 void RightPane::ClickableLabel::mouseDown (const juce::MouseEvent&)
 {
-    if (! currentPartHasSnapshot())
+    if (! currentPartHasSnapshot (pane.services.setlists))
         return;
 
-    if (auto* rackSpace = findCurrentRackSpace())
+    if (auto* rackSpace = pane.services.show.getCurrentRackSpace (false))
         rackSpace->selectVariation (rackSpace->getCurrentVariation(), false, false, nullptr);
 }
 
 void RightPane::ClickableLabel::mouseUp (const juce::MouseEvent&)
 {
-    if (currentPartHasSnapshot())
-        currentPart()->activate();
+    if (currentPartHasSnapshot (pane.services.setlists))
+        currentPart (pane.services.setlists)->activate();
 }
 
 //==============================================================================
-RightPane::RightPane()
+RightPane::RightPane (const ProgramServices& programServices)
+    : services (programServices)
 {
     pnlTop.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (pnlTop);
@@ -166,8 +165,8 @@ RightPane::RightPane()
     lblCompare.setBounds (88, 8, 72, 16);
 
     tabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtTop);
-    auto front = std::make_unique<FrontView>();
-    auto diagram = std::make_unique<DiagramView>();
+    auto front = std::make_unique<FrontView> (services);
+    auto diagram = std::make_unique<DiagramView> (services);
     auto log = std::make_unique<LogView>();
     frontView = front.get();
     diagramView = diagram.get();
@@ -188,27 +187,22 @@ RightPane::RightPane()
     if (auto* lookAndFeel = Globals::getLookAndFeel())
         panelTexture = lookAndFeel->getPanelBackgroundImage();
 
-    link.setEnabled = [] (bool enabled)
+    link.setEnabled = [&show = services.show] (bool enabled)
     {
-        if (auto* manager = RackSpaceManager::getInstance(); manager != nullptr && manager->getPlayHead().isLinkEnabled() != enabled)
-            manager->getPlayHead().setLinkEnabled (enabled);
+        if (show.getPlayHead().isLinkEnabled() != enabled)
+            show.getPlayHead().setLinkEnabled (enabled);
     };
-    link.getNumPeers = []
-    {
-        auto* manager = RackSpaceManager::getInstance();
-        return manager != nullptr ? manager->getPlayHead().getLinkPeerCount() : 0;
-    };
+    link.getNumPeers = [&show = services.show] { return show.getPlayHead().getLinkPeerCount(); };
 
     btnModify.setToggleState (false, juce::dontSendNotification);
     btnPlayStop.setToggleState (false, juce::dontSendNotification);
 
-    if (auto* manager = RackSpaceManager::getInstance())
-        btnMetronome.setToggleState (manager->isMetronomeActive(), juce::dontSendNotification);
+    btnMetronome.setToggleState (services.show.isMetronomeActive(), juce::dontSendNotification);
 
     editModeSource = this;
     VuxRackWidget::setFrontPanelEditModeQuery ([] { return editModeSource != nullptr && editModeSource->editMode; });
     RackSpace::addDeletionListener (this);
-    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    services.globals.getActionBroadcaster().addActionListener (this);
 
     frontView->showCurrentRackSpace();
     setSize (600, 400);
@@ -216,7 +210,7 @@ RightPane::RightPane()
 
 RightPane::~RightPane()
 {
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    services.globals.getActionBroadcaster().removeActionListener (this);
     RackSpace::removeDeletionListener (this);
 
     if (editModeSource == this)
@@ -241,7 +235,7 @@ void RightPane::setLeftPane (LeftPane* pane)
 //==============================================================================
 void RightPane::toggleEditMode()
 {
-    if (findCurrentRackSpace() == nullptr)
+    if (services.show.getCurrentRackSpace (false) == nullptr)
         return;
 
     editMode = ! editMode;
@@ -269,7 +263,7 @@ void RightPane::toggleEditMode()
     {
         inspector.stopParameterLearn();
 
-        if (Globals::getInstance().getMidiControlListener().isLearning())
+        if (services.globals.getMidiControlListener().isLearning())
             inspector.toggleMIDILearn();
     }
 
@@ -289,7 +283,7 @@ void RightPane::rackSpaceAboutToBeDeleted (const juce::String& rackSpaceUid)
 
 void RightPane::actionListenerCallback (const juce::String& message)
 {
-    auto* manager = RackSpaceManager::getInstance();
+    auto& manager = services.show;
 
     // The wiring view follows rackspace changes itself.
     if (message == MSG_SONG_OR_PART_SWITCHED || message == MSG_SONG_PART_CHANGED)
@@ -298,23 +292,19 @@ void RightPane::actionListenerCallback (const juce::String& message)
         btnPlayStop.setToggleState (! btnPlayStop.getToggleState(), juce::dontSendNotification);
     else if (message == MSG_TIME_PROPERTIES_CHANGED)
         showTime();
-    else if (message == MSG_METRONOME_CHANGED && manager != nullptr)
-        btnMetronome.setToggleState (manager->isMetronomeActive(), juce::dontSendNotification);
-    else if (message == MSG_GLOBAL_TRANSPOSE_CHANGED && manager != nullptr)
-        sliderTranspose.setValue (manager->getGlobalTranspose(), juce::dontSendNotification);
+    else if (message == MSG_METRONOME_CHANGED)
+        btnMetronome.setToggleState (manager.isMetronomeActive(), juce::dontSendNotification);
+    else if (message == MSG_GLOBAL_TRANSPOSE_CHANGED)
+        sliderTranspose.setValue (manager.getGlobalTranspose(), juce::dontSendNotification);
 }
 
 void RightPane::showTime()
 {
-    auto* manager = RackSpaceManager::getInstance();
-
-    if (manager == nullptr)
-        return;
-
-    sliderBPM.setValue ((float) manager->getTempo(), juce::dontSendNotification);
-    lblNumerator.setText (juce::String (manager->getTimeSigNumerator()), juce::dontSendNotification);
-    cbDenominator.setText (juce::String (manager->getTimeSigDenominator()), juce::dontSendNotification);
-    btnPlayStop.setToggleState (manager->isPlayheadEnabled(), juce::dontSendNotification);
+    auto& manager = services.show;
+    sliderBPM.setValue ((float) manager.getTempo(), juce::dontSendNotification);
+    lblNumerator.setText (juce::String (manager.getTimeSigNumerator()), juce::dontSendNotification);
+    cbDenominator.setText (juce::String (manager.getTimeSigDenominator()), juce::dontSendNotification);
+    btnPlayStop.setToggleState (manager.isPlayheadEnabled(), juce::dontSendNotification);
 
     if (btnLink.getToggleState())
     {
@@ -328,9 +318,9 @@ void RightPane::showTime()
 
 void RightPane::showSnapshotState()
 {
-    const auto hasSnapshot = currentPartHasSnapshot();
+    const auto hasSnapshot = currentPartHasSnapshot (services.setlists);
     btnOverriden.setToggleState (hasSnapshot, juce::dontSendNotification);
-    btnClearOverride.setVisible (hasSnapshot && Globals::getInstance().isSetlistMode());
+    btnClearOverride.setVisible (hasSnapshot && services.globals.isSetlistMode());
     lblCompare.setVisible (btnClearOverride.isVisible());
 }
 
@@ -342,15 +332,12 @@ void RightPane::editorShown (juce::Label*, juce::TextEditor& editor)
 
 void RightPane::sliderValueChanged (juce::Slider* slider)
 {
-    auto* manager = RackSpaceManager::getInstance();
-
-    if (manager == nullptr)
-        return;
+    auto& manager = services.show;
 
     if (slider == &sliderBPM)
-        manager->setTempo ((float) sliderBPM.getValue());
+        manager.setTempo ((float) sliderBPM.getValue());
     else if (slider == &sliderTranspose)
-        manager->setGlobalTranspose ((int) sliderTranspose.getValue(), false);
+        manager.setGlobalTranspose ((int) sliderTranspose.getValue(), false);
     else
         return;
 
@@ -360,31 +347,31 @@ void RightPane::sliderValueChanged (juce::Slider* slider)
 
 void RightPane::comboBoxChanged (juce::ComboBox* box)
 {
-    if (auto* manager = RackSpaceManager::getInstance(); manager != nullptr && box == &cbDenominator)
-        manager->setTimeSignatureDenominator (cbDenominator.getText().getIntValue());
+    if (box == &cbDenominator)
+        services.show.setTimeSignatureDenominator (cbDenominator.getText().getIntValue());
 }
 
 void RightPane::labelTextChanged (juce::Label* label)
 {
     // The label shows the value once the manager's notification comes back.
-    if (auto* manager = RackSpaceManager::getInstance(); manager != nullptr && label == &lblNumerator)
-        manager->setTimeSignatureNumerator (parseNumerator (lblNumerator.getText()));
+    if (label == &lblNumerator)
+        services.show.setTimeSignatureNumerator (parseNumerator (lblNumerator.getText()));
 }
 
 void RightPane::buttonClicked (juce::Button* button)
 {
-    auto* manager = RackSpaceManager::getInstance();
+    auto& manager = services.show;
 
     if (button == &btnModify)
     {
         toggleEditMode();
     }
-    else if (button == &btnPlayStop && manager != nullptr)
+    else if (button == &btnPlayStop)
     {
-        btnPlayStop.setToggleState (! manager->isPlayheadEnabled(), juce::dontSendNotification);
-        manager->enablePlayhead (btnPlayStop.getToggleState(), false);
+        btnPlayStop.setToggleState (! manager.isPlayheadEnabled(), juce::dontSendNotification);
+        manager.enablePlayhead (btnPlayStop.getToggleState(), false);
     }
-    else if (button == &btnMetronome && manager != nullptr)
+    else if (button == &btnMetronome)
     {
         if (isShiftKeyDown())
         {
@@ -392,8 +379,8 @@ void RightPane::buttonClicked (juce::Button* button)
             return;
         }
 
-        manager->setMetronomeActive (! manager->isMetronomeActive());
-        btnMetronome.setToggleState (manager->isMetronomeActive(), juce::dontSendNotification);
+        manager.setMetronomeActive (! manager.isMetronomeActive());
+        btnMetronome.setToggleState (manager.isMetronomeActive(), juce::dontSendNotification);
     }
     else if (button == &btnAddPlugin)
     {
@@ -411,7 +398,7 @@ void RightPane::buttonClicked (juce::Button* button)
     }
     else if (button == &btnCaptureNow)
     {
-        if (auto* part = currentPart())
+        if (auto* part = currentPart (services.setlists))
             part->takeSnapshot();
     }
     else if (button == &btnClearOverride)
@@ -429,7 +416,7 @@ void RightPane::addPlugin()
     juce::PopupMenu menu;
     pluginMenu.fill (menu);
     const auto chosen = menu.showMenu (juce::PopupMenu::Options().withTargetComponent (&btnAddPlugin));
-    auto* rackSpace = findCurrentRackSpace();
+    auto* rackSpace = services.show.getCurrentRackSpace (false);
 
     if (chosen <= 0 || rackSpace == nullptr)
         return;
@@ -441,7 +428,7 @@ void RightPane::addPlugin()
 
 void RightPane::clearOverride()
 {
-    if (! currentPartHasSnapshot())
+    if (! currentPartHasSnapshot (services.setlists))
         return;
 
     if (! askOkCancel ("Removing the captured snapshot reverts this song part to the underlying Rackspace/Variation.",
@@ -449,8 +436,8 @@ void RightPane::clearOverride()
         return;
 
     // The question ran the message loop: the part is looked up again.
-    if (currentPartHasSnapshot())
-        currentPart()->clearSnapshot (false);
+    if (currentPartHasSnapshot (services.setlists))
+        currentPart (services.setlists)->clearSnapshot (false);
 }
 
 //==============================================================================

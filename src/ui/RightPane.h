@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/RackSpace.h"
+#include "ui/ProgramServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -37,7 +38,8 @@ class RightPane : public juce::Component,
                   private RackSpace::DeletionListener
 {
 public:
-    RightPane();
+    /** The pane with its pages, which it hands the services. */
+    explicit RightPane (const ProgramServices& services);
     ~RightPane() override;
 
     /** The pages, by index. */
@@ -82,9 +84,14 @@ public:
     class ClickableLabel final : public juce::Label
     {
     public:
-        using juce::Label::Label;
+        ClickableLabel (const RightPane& owner, const juce::String& name, const juce::String& text)
+            : juce::Label (name, text), pane (owner) {}
+
         void mouseDown (const juce::MouseEvent& event) override;
         void mouseUp (const juce::MouseEvent& event) override;
+
+    private:
+        const RightPane& pane;
     };
 
     // The strip's controls; the main panel sets the visibility of the left-hand ones as it
@@ -105,7 +112,7 @@ public:
     juce::TextButton btnLink { "Link" };
     juce::ImageButton btnOverriden { "btnOverriden" }, btnCaptureNow { "btnCaptureNow" },
                       btnClearOverride { "btnClearOverride" };
-    ClickableLabel lblCompare { "lblCompare", "COMPARE" };
+    ClickableLabel lblCompare { *this, "lblCompare", "COMPARE" };
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -123,6 +130,7 @@ private:
     void addPlugin();
     void clearOverride();
 
+    const ProgramServices services;
     std::unique_ptr<juce::TabbedComponent> tabs;
     FrontView* frontView = nullptr;
     DiagramView* diagramView = nullptr;

@@ -53,7 +53,7 @@ TEST_F (BrowsingTheShow, OpeningWindowsAndMenusChangesNothing)
     }
 
     juce::PopupMenu plugins;
-    MainWindow::createPluginMenu (plugins);
+    MainWindow::createPluginMenu (Globals::getInstance(), plugins);
     walk (plugins);
     test::runPendingMessages();
     EXPECT_FALSE (show().hasChangedSinceSaved()) << "after the plug-in menu";

@@ -133,7 +133,7 @@ struct FrontEditing : test::WidgetTest
 
     juce::Component window;
     LeftPane left;
-    RightPane right;
+    RightPane right { ProgramServices::ofProgram() };
     juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 

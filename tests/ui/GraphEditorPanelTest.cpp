@@ -117,7 +117,7 @@ struct WiringView : test::WidgetTest
         return result;
     }
 
-    DiagramView view;
+    DiagramView view { ProgramServices::ofProgram() };
     RackSpace* shown = nullptr;
 };
 

@@ -50,7 +50,7 @@ protected:
             show().createNewRackSpace (true);
 
         ASSERT_TRUE (show().switchToRackSpace (0, -1, false));
-        panel = std::make_unique<MainPanel>();
+        panel = std::make_unique<MainPanel> (ProgramServices::ofProgram());
         panel->setSize (1280, 800);
         test::runPendingMessages();
     }

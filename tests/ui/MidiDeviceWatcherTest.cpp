@@ -45,7 +45,7 @@ protected:
     static MidiDevices& devices()  { return MidiDevices::getInstance(); }
     static Globals& globals()      { return Globals::getInstance(); }
 
-    MidiDeviceWatcher watcher;
+    MidiDeviceWatcher watcher { ProgramServices::ofProgram() };
     juce::StringArray told;
 };
 

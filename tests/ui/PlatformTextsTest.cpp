@@ -44,7 +44,7 @@ struct PlatformTexts : test::WidgetTest
         return texts;
     }
 
-    DiagramView view;
+    DiagramView view { ProgramServices::ofProgram() };
 };
 
 TEST_F (PlatformTexts, KeysSizesAndEmptyPortListsReadAsOnLinux)

@@ -25,7 +25,7 @@ struct BlockDrawing : ::testing::Test
     {
         Globals::getInstance().setVirtualChannels (2, 2, false);
         rackSpace = std::make_unique<RackSpace> ("Keys");
-        panel = std::make_unique<GraphEditorPanel>();
+        panel = std::make_unique<GraphEditorPanel> (ProgramServices::ofProgram());
         panel->setLookAndFeel (&theme());
         panel->setRackSpace (rackSpace.get());
     }
@@ -124,7 +124,7 @@ TEST (PinsAndCables, MidiIsDrawnInTheMidiColourAndVirtualPinsInSkyBlue)
         { 0, false, 0xff4682b4 }, { 0x1000, false, 0xffc1521d }, { 1, true, 0xff87cefa }
     };
 
-    GraphEditorPanel panel;
+    GraphEditorPanel panel { ProgramServices::ofProgram() };
 
     for (const auto& [channel, isVirtual, colour] : pins)
     {

@@ -26,7 +26,8 @@ PluginWindow* findOpenEditor (const AudioProcessorGraph::Node* node)
 }
 } // namespace
 
-WidgetInspectorPanel::WidgetInspectorPanel()
+WidgetInspectorPanel::WidgetInspectorPanel (const ProgramServices& programServices)
+    : services (programServices)
 {
     for (auto* label : { &lblProperties, &lblWidget })
     {
@@ -87,7 +88,7 @@ void WidgetInspectorPanel::updateControls()
         updatePluginList();
 
     general.showWidget (selection.size() == 1 ? selection.getFirst() : nullptr);
-    btnLearnMIDI.setToggleState (Globals::getInstance().getMidiControlListener().isLearning(), juce::dontSendNotification);
+    btnLearnMIDI.setToggleState (services.globals.getMidiControlListener().isLearning(), juce::dontSendNotification);
 }
 
 void WidgetInspectorPanel::updatePluginList()
@@ -95,21 +96,20 @@ void WidgetInspectorPanel::updatePluginList()
     pluginNames.clear();
     juce::Array<juce::uint32> nodeIds;
 
-    if (auto* manager = RackSpaceManager::getInstance())
-        if (auto* rackSpace = manager->getCurrentRackSpace (false))
-            for (int i = 0; i < rackSpace->getGraph().getNumNodes(); ++i)
-                if (auto* node = rackSpace->getGraph().getNode (i))
-                {
-                    nodeIds.add (node->nodeId);
-                    pluginNames.add (rackSpace->getNodeDisplayName (node->nodeId));
-                }
+    if (auto* rackSpace = services.show.getCurrentRackSpace (false))
+        for (int i = 0; i < rackSpace->getGraph().getNumNodes(); ++i)
+            if (auto* node = rackSpace->getGraph().getNode (i))
+            {
+                nodeIds.add (node->nodeId);
+                pluginNames.add (rackSpace->getNodeDisplayName (node->nodeId));
+            }
 
     general.setPlugins (nodeIds, pluginNames);
 }
 
 void WidgetInspectorPanel::toggleMIDILearn()
 {
-    auto& listener = Globals::getInstance().getMidiControlListener();
+    auto& listener = services.globals.getMidiControlListener();
 
     if (listener.isLearning())
         listener.finishLearning();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
 #include "ui/panel/WidgetInspectorTabGeneral.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,7 +22,7 @@ class VuxRackWidget;
 class WidgetInspectorPanel : public juce::Component
 {
 public:
-    WidgetInspectorPanel();
+    explicit WidgetInspectorPanel (const ProgramServices& services);
     ~WidgetInspectorPanel() override;
 
     //==============================================================================
@@ -69,6 +70,7 @@ public:
     void resized() override;
 
 private:
+    const ProgramServices services;
     juce::Component::SafePointer<RackView> rackView;
     juce::Array<VuxRackWidget*> selection;
     juce::StringArray pluginNames;

@@ -22,12 +22,14 @@ int countLines (const juce::String& text)
 }
 } // namespace
 
-ScriptLogger::ScriptLogger()
-    : juce::DocumentWindow ("Script Logger", getWindowBackgroundColour(), juce::DocumentWindow::allButtons, false)
+ScriptLogger::ScriptLogger (AppSettings& programSettings)
+    : juce::DocumentWindow ("Script Logger", getWindowBackgroundColour(), juce::DocumentWindow::allButtons, false),
+      settings (programSettings)
 {
-    logView = new LogView();
+    auto view = std::make_unique<LogView>();
+    logView = view.get();
     logEditor = &logView->getLogEditor();
-    setContentOwned (logView, true);
+    setContentOwned (view.release(), true);
 
     // Resizable before it goes on the desktop: changing it there re-creates the native window
     // and brings it to the front.
@@ -35,8 +37,8 @@ ScriptLogger::ScriptLogger()
     addToDesktopWithNativeTitleBar (*this);
     setTopLeftPosition (10, 10);
 
-    if (auto* settings = AppSettings::getInstance().userSettings)
-        if (const auto state = settings->getValue ("scriptLoggerWindowState"); state.isNotEmpty())
+    if (auto* file = settings.userSettings)
+        if (const auto state = file->getValue ("scriptLoggerWindowState"); state.isNotEmpty())
             restoreWindowStateFromString (state);
 
     constrainWindowToScreen (this, false);
@@ -56,8 +58,8 @@ ScriptLogger::~ScriptLogger()
 
 void ScriptLogger::storePosition()
 {
-    if (auto* settings = AppSettings::getInstance().userSettings)
-        settings->setValue ("scriptLoggerWindowState", getWindowStateAsString());
+    if (auto* file = settings.userSettings)
+        file->setValue ("scriptLoggerWindowState", getWindowStateAsString());
 }
 
 void ScriptLogger::resized()

@@ -9,6 +9,7 @@
 namespace vux
 {
 
+class AppSettings;
 class LogView;
 
 /** The "Script Logger" window: what scripts print and the script runtime's own reports.
@@ -24,7 +25,8 @@ class ScriptLogger : public juce::DocumentWindow,
 public:
     static constexpr int maxLines = 10000;
 
-    ScriptLogger();
+    /** The window, at the place those settings kept. */
+    explicit ScriptLogger (AppSettings& settings);
     ~ScriptLogger() override;
 
     LogView& getLogView() noexcept               { return *logView; }
@@ -56,6 +58,7 @@ private:
     void appendLines (const juce::String& text, int numLines);
     void storePosition();
 
+    AppSettings& settings;
     LogView* logView = nullptr;
     juce::TextEditor* logEditor = nullptr;
     int numLinesShown = 0;

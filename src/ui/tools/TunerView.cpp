@@ -21,44 +21,31 @@ std::atomic<TunerView*> TunerView::instance { nullptr };
 
 namespace
 {
-juce::PropertiesFile* settings()
+void saveSetting (const AppSettings& settings, const juce::String& key, int value)
 {
-    return AppSettings::getInstance().userSettings;
-}
-
-void saveSetting (const juce::String& key, int value)
-{
-    if (auto* file = settings())
+    if (auto* file = settings.userSettings)
     {
         file->setValue (key, value);
         file->saveIfNeeded();
     }
 }
 
-int readSetting (const juce::String& key, int fallback)
+int readSetting (const AppSettings& settings, const juce::String& key, int fallback)
 {
-    auto* file = settings();
+    auto* file = settings.userSettings;
     return file != nullptr ? file->getIntValue (key, fallback) : fallback;
-}
-
-void sendOsc (const juce::OSCMessage& message)
-{
-    auto* file = settings();
-
-    if (file != nullptr && file->getBoolValue ("OSCEnabled", false))
-        OSCServer::getInstance().sendMessage (message);
 }
 } // namespace
 
 //==============================================================================
-TunerView& TunerView::getInstance()
+TunerView& TunerView::createInstance (const ProgramServices& services)
 {
     jassert (juce::MessageManager::existsAndIsCurrentThread());
 
     if (auto* view = instance.load())
         return *view;
 
-    auto* view = new TunerView();   // deleted at shutdown, or by deleteInstance
+    auto* view = new TunerView (services);   // deleted at shutdown, or by deleteInstance
     instance = view;
 
     RackSpaceOSCCommands::getTargets().isTunerActive = [] { return instance.load() != nullptr && instance.load()->isActive(); };
@@ -74,8 +61,9 @@ void TunerView::deleteInstance()
     }
 }
 
-TunerView::TunerView()
-    : tunerRackSpace (std::make_unique<TunerRackSpace>()),
+TunerView::TunerView (const ProgramServices& programServices)
+    : services (programServices),
+      tunerRackSpace (std::make_unique<TunerRackSpace>()),
       faceplate (ToolPictures::createTunerFaceplate())
 {
     if (auto* theme = Globals::getLookAndFeel())
@@ -104,7 +92,7 @@ TunerView::TunerView()
     cbInputSelection.addListener (this);
     cbInputSelection.addItem ("Use all channels", 1);
 
-    const auto numInputs = Globals::getInstance().getNumInputChannels();
+    const auto numInputs = services.globals.getNumInputChannels();
 
     for (int n = 1; n <= numInputs; ++n)
         cbInputSelection.addItem ("Use channel " + juce::String (n), n + 1);
@@ -116,20 +104,20 @@ TunerView::TunerView()
     sliderAccuracy.setSliderStyle (juce::Slider::IncDecButtons);
     sliderAccuracy.setTextBoxStyle (juce::Slider::TextBoxAbove, false, 24, 24);
     sliderAccuracy.setTooltip ("View will be green within this number of cents");
-    sliderAccuracy.setValue (juce::jlimit (1, 5, readSetting ("tunerAccuracy", 3)), juce::dontSendNotification);
+    sliderAccuracy.setValue (juce::jlimit (1, 5, readSetting (services.settings, "tunerAccuracy", 3)), juce::dontSendNotification);
     sliderAccuracy.addListener (this);
     addAndMakeVisible (sliderAccuracy);
 
     setSize (600, 400);
-    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    services.globals.getActionBroadcaster().addActionListener (this);
 
-    const auto stored = readSetting ("tunerInputChannel", 0);
+    const auto stored = readSetting (services.settings, "tunerInputChannel", 0);
     cbInputSelection.setSelectedItemIndex (juce::isPositiveAndNotGreaterThan (stored, numInputs) ? stored : 0, juce::sendNotificationSync);
 }
 
 TunerView::~TunerView()
 {
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    services.globals.getActionBroadcaster().removeActionListener (this);
     stopTimer();
 
     if (active.load())
@@ -169,17 +157,14 @@ void TunerView::switchOn()
 {
     active = true;
 
-    if (auto* manager = RackSpaceManager::getInstance())
-    {
-        if (auto* current = manager->getCurrentRackSpace (false))
-            current->deactivate (false, false);
+    if (auto* current = services.show.getCurrentRackSpace (false))
+        current->deactivate (false, false);
 
-        if (auto* global = manager->getGlobalRackSpace())
-            global->deactivate (false, false);
-    }
+    if (auto* global = services.show.getGlobalRackSpace())
+        global->deactivate (false, false);
 
     tunerRackSpace->activate();
-    accuracy = juce::jlimit (1, 5, readSetting ("tunerAccuracy", 3));
+    accuracy = juce::jlimit (1, 5, readSetting (services.settings, "tunerAccuracy", 3));
     readings.clear();
     tickCount = 0;
     startTimer (timerInterval);
@@ -198,21 +183,26 @@ void TunerView::switchOff()
     stopTimer();
     tunerRackSpace->deactivate (true, false);
 
-    if (auto* manager = RackSpaceManager::getInstance())
-    {
-        if (auto* current = manager->getCurrentRackSpace (false))
-            current->activate();
+    if (auto* current = services.show.getCurrentRackSpace (false))
+        current->activate();
 
-        if (auto* global = manager->getGlobalRackSpace())
-            global->activate();
-    }
+    if (auto* global = services.show.getGlobalRackSpace())
+        global->activate();
 
     setButtonState (false);
 }
 
+void TunerView::sendOsc (const juce::OSCMessage& message) const
+{
+    auto* file = services.settings.userSettings;
+
+    if (file != nullptr && file->getBoolValue ("OSCEnabled", false))
+        services.osc.sendMessage (message);
+}
+
 void TunerView::sendState (bool on) const
 {
-    if (auto* manager = RackSpaceManager::getInstance(); manager != nullptr && manager->isLoading())
+    if (services.show.isLoading())
         return;
 
     sendOsc (juce::OSCMessage ("/TunerView/SetValue", on ? 1.0f : 0.0f));
@@ -422,7 +412,7 @@ void TunerView::comboBoxChanged (juce::ComboBox* box)
 
     const auto index = cbInputSelection.getSelectedItemIndex();
     tunerRackSpace->setInputChannel (index);
-    saveSetting ("tunerInputChannel", index);
+    saveSetting (services.settings, "tunerInputChannel", index);
 
     if (isVisible() && isShowing())
         grabKeyboardFocus();
@@ -433,7 +423,7 @@ void TunerView::sliderValueChanged (juce::Slider* slider)
     if (slider != &sliderAccuracy)
         return;
 
-    saveSetting ("tunerAccuracy", (int) sliderAccuracy.getValue());
+    saveSetting (services.settings, "tunerAccuracy", (int) sliderAccuracy.getValue());
 
     if (sliderAccuracy.isShowing() && ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
         sliderAccuracy.showTextBox();

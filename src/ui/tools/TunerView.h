@@ -1,9 +1,16 @@
 #pragma once
 
+#include "ui/ProgramServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 #include <optional>
+
+namespace juce
+{
+class OSCMessage;
+}
 
 namespace vux
 {
@@ -17,7 +24,7 @@ class TunerRackSpace;
     input; switched off, it gives them back. While on, the note and the offset also go to
     the OSC client.
 
-    There is one view, made on first use. Its owner adds it as a hidden child of the main
+    There is one view, made by the main panel with the services it was handed. The panel adds it as a hidden child of the main
     panel (setBounds over the area below the top bar); a sibling button named "btnTuner"
     follows the tuner's state. A rackspace switch switches the tuner off. Everything runs on the message thread except
     setTunerActive, which any thread may call.
@@ -36,8 +43,8 @@ public:
         int cents = 0;
     };
 
-    /** The one view, made on first use. Message thread. */
-    static TunerView& getInstance();
+    /** The one view, made with those services when there is none yet. Message thread. */
+    static TunerView& createInstance (const ProgramServices& services);
 
     /** The view when it exists, else null. Any thread. */
     static TunerView* getInstanceIfExists() noexcept   { return instance.load(); }
@@ -97,11 +104,12 @@ public:
     void resized() override;
 
 private:
-    TunerView();
+    explicit TunerView (const ProgramServices& services);
 
     void switchOn();
     void switchOff();
     void sendState (bool on) const;
+    void sendOsc (const juce::OSCMessage& message) const;
     void setButtonState (bool on);
 
     void actionListenerCallback (const juce::String& message) override;
@@ -111,6 +119,7 @@ private:
 
     static std::atomic<TunerView*> instance;
 
+    const ProgramServices services;
     std::unique_ptr<TunerRackSpace> tunerRackSpace;
     juce::Image backgroundTexture;
     std::unique_ptr<juce::Drawable> faceplate;

@@ -21,7 +21,7 @@ struct Logger : ::testing::Test
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
 
-        logger = std::make_unique<ScriptLogger>();
+        logger = std::make_unique<ScriptLogger> (AppSettings::getInstance());
         ScriptLogSink::setCurrent (logger.get());
     }
 
@@ -122,7 +122,7 @@ TEST_F (Logger, ThePlaceIsStoredWhenMovedAndRestoredAtTheNextStart)
 
     ScriptLogSink::setCurrent (nullptr);
     logger.reset();
-    logger = std::make_unique<ScriptLogger>();
+    logger = std::make_unique<ScriptLogger> (AppSettings::getInstance());
     EXPECT_EQ (logger->getBounds(), juce::Rectangle<int> (140, 160, 420, 300));
 
     // Ending while hidden keeps the place it was last seen at.

@@ -31,7 +31,7 @@ struct TunerViewTest : test::OSCFixture
         test::runPendingMessages();
     }
 
-    static TunerView& tuner() { return TunerView::getInstance(); }
+    static TunerView& tuner() { return TunerView::createInstance (ProgramServices::ofProgram()); }
 
     /** Plays a sine of that frequency straight into the detector, enough for a window. */
     static void playIntoDetector (double frequency, float amplitude = 0.5f)
