@@ -95,8 +95,7 @@ set(VUX_ROOM_EXCEPTIONS_setlist
     widgets/VuxRackWidget.h
     widgets/WidgetServices.h
     widgets/WidgetValueMapping.h)
-set(VUX_ROOM_EXCEPTIONS_widgets
-    ui/PluginWindow.h)
+set(VUX_ROOM_EXCEPTIONS_widgets)
 set(VUX_ROOM_EXCEPTIONS_control)
 set(VUX_ROOM_EXCEPTIONS_chordpro)
 set(VUX_ROOM_EXCEPTIONS_ui)
