@@ -5,6 +5,7 @@
 
 set(VUX_ROOM_EXCEPTIONS_platform)
 set(VUX_ROOM_EXCEPTIONS_app
+    chordpro/LyricsServices.h
     chordpro/VXChordProWindow.h
     control/MIDIControlListener.h
     document/BackgroundRackspace.h
@@ -19,6 +20,7 @@ set(VUX_ROOM_EXCEPTIONS_app
     internal/InternalPluginFormat.h
     internal/audio/AudioRecorder.h
     internal/midi/MidiBlockShowServices.h
+    internal/midi/NamedMidiMessage.h
     midi/MIDIAssignmentTable.h
     midi/MIDICodeSets.h
     midi/MIDIControlListenerCallback.h
@@ -50,6 +52,11 @@ set(VUX_ROOM_EXCEPTIONS_app
     script/runtime/VXSRTString.h
     script/runtime/VXScriptManager.h
     script/runtime/VirtualMachine.h
+    setlist/Setlist.h
+    setlist/SetlistManager.h
+    setlist/Song.h
+    setlist/SongPart.h
+    setlist/SongTime.h
     widgets/VuxRackLookAndFeel.h)
 set(VUX_ROOM_EXCEPTIONS_osc)
 set(VUX_ROOM_EXCEPTIONS_midi)
@@ -95,8 +102,7 @@ set(VUX_ROOM_EXCEPTIONS_setlist
     widgets/VuxRackWidget.h
     widgets/WidgetServices.h
     widgets/WidgetValueMapping.h)
-set(VUX_ROOM_EXCEPTIONS_widgets
-    ui/PluginWindow.h)
+set(VUX_ROOM_EXCEPTIONS_widgets)
 set(VUX_ROOM_EXCEPTIONS_control)
 set(VUX_ROOM_EXCEPTIONS_chordpro)
 set(VUX_ROOM_EXCEPTIONS_ui)

@@ -16,6 +16,7 @@
 #include "midi/RigManager.h"
 #include "document/RackSpaceManager.h"
 #include "document/BackgroundRackspace.h"
+#include "setlist/SetlistManager.h"
 #include "internal/InternalPluginFormat.h"
 #include "platform/AudioDeviceWatcher.h"
 #include "platform/MidiDevices.h"
@@ -241,7 +242,9 @@ VXChordProWindow* Globals::getChordProWindow()
 {
     if (chordProWindow == nullptr)
     {
-        chordProWindow = std::make_unique<VXChordProWindow>();
+        chordProWindow = std::make_unique<VXChordProWindow> (LyricsServices { *this, AppSettings::getInstance(),
+                                                                              RackSpaceManager::createInstance(),
+                                                                              SetlistManager::createInstance() });
         addCommandKeys (*chordProWindow);
         actionBroadcaster.addActionListener (chordProWindow.get());
     }

@@ -100,37 +100,15 @@ juce::Image drawIcon (Icon icon)
     return image;
 }
 
-Setlist* getActiveSetlist()
-{
-    auto* manager = SetlistManager::getInstance();
-    return manager != nullptr ? manager->getActiveSetlist() : nullptr;
-}
-
-Song* getActiveSong()
-{
-    auto* setlist = getActiveSetlist();
-    return setlist != nullptr ? setlist->getActiveSong() : nullptr;
-}
-
-void markShowChanged()
-{
-    if (auto* show = RackSpaceManager::getInstance())
-        show->markChanged();
-}
-
-juce::PropertiesFile& userSettings()
-{
-    return *AppSettings::getInstance().userSettings;
-}
-
 constexpr int maximumSplitPosition = 2048;
 constexpr int songListStep = 16, narrowestSongList = 128, widestSongList = 512;
 } // namespace
 
 //==============================================================================
-ChordProViewer::ChordProViewer()
-    : styleSheet (AppSettings::getInstance()),
-      page (AppSettings::getInstance(), *this)
+ChordProViewer::ChordProViewer (const LyricsServices& servicesToUse)
+    : services (servicesToUse),
+      styleSheet (services.settings),
+      page (services.settings, *this)
 {
     styleSheet.addDefaultStyles();
     createControls();
@@ -140,7 +118,7 @@ ChordProViewer::ChordProViewer()
 
     createPages();
 
-    songList = std::make_unique<SongListPanel>();
+    songList = std::make_unique<SongListPanel> (services.setlists, services.globals.getActionBroadcaster());
     splitter = std::make_unique<SplitComponent> (songList.get(), tabs.get(), maximumSplitPosition);
 
     songsVisible = userSettings().getBoolValue ("cpSongsVisible", false);
@@ -162,7 +140,7 @@ ChordProViewer::~ChordProViewer()
 {
     userSettings().setValue ("cpSongsVisible", songsVisible);
     userSettings().setValue ("cpSplitterPos", splitterPosition);
-    AppSettings::getInstance().saveIfNeeded();
+    services.settings.saveIfNeeded();
 
     tabs->getTabbedButtonBar().removeChangeListener (this);
     ChordProPageFolder::remove();
@@ -408,7 +386,7 @@ void ChordProViewer::toggleStayOnTop()
     window->setAlwaysOnTop (onTop);
     btnStayOnTop->setToggleState (onTop, juce::dontSendNotification);
     userSettings().setValue ("cpStayOnTop", onTop);
-    AppSettings::getInstance().saveIfNeeded();
+    services.settings.saveIfNeeded();
 }
 
 void ChordProViewer::updateTransposeLabel()
@@ -495,9 +473,20 @@ void ChordProViewer::clear()
     page.savedTextHash = 0;
 }
 
-juce::File ChordProViewer::getLyricsFolder()
+juce::File ChordProViewer::getLyricsFolder() const
 {
-    return juce::File (AppSettings::getInstance().getChordFolder());
+    return juce::File (services.settings.getChordFolder());
+}
+
+Song* ChordProViewer::getActiveSong() const
+{
+    auto* setlist = services.setlists.getActiveSetlist();
+    return setlist != nullptr ? setlist->getActiveSong() : nullptr;
+}
+
+juce::PropertiesFile& ChordProViewer::userSettings() const
+{
+    return *services.settings.userSettings;
 }
 
 void ChordProViewer::loadFromFile()
@@ -518,7 +507,7 @@ void ChordProViewer::loadFromFile()
         return;
     }
 
-    if (loadFile (file) && (Globals::getInstance().isSetlistMode() || songsVisible))
+    if (loadFile (file) && (services.globals.isSetlistMode() || songsVisible))
         assignToActiveSong (file);
 }
 
@@ -534,7 +523,7 @@ void ChordProViewer::assignToActiveSong (const juce::File& file)
     if (reference.isNotEmpty() && reference != song->songCordsLyrics)
     {
         song->songCordsLyrics = reference;
-        markShowChanged();
+        services.show.markChanged();
     }
 }
 

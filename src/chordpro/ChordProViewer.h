@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chordpro/ChordProPageBuilder.h"
+#include "chordpro/LyricsServices.h"
 #include "chordpro/ChordProPageView.h"
 #include "chordpro/VXChordProStyleSheet.h"
 
@@ -11,6 +12,7 @@
 namespace vux
 {
 
+class Song;
 class SongListPanel;
 class SplitComponent;
 class VXChordProBrowser;
@@ -34,7 +36,7 @@ class ChordProViewer : public juce::Component,
                        private ChordProPageView
 {
 public:
-    ChordProViewer();
+    explicit ChordProViewer (const LyricsServices& services);
     ~ChordProViewer() override;
 
     /** Asks for a file under the lyrics folder and opens it; with the songs in view it
@@ -118,8 +120,11 @@ private:
     void assignToActiveSong (const juce::File& file);
     bool reportFailure (const juce::Result& result);
 
-    static juce::File getLyricsFolder();
+    juce::File getLyricsFolder() const;
+    Song* getActiveSong() const;
+    juce::PropertiesFile& userSettings() const;
 
+    const LyricsServices services;
     juce::LookAndFeel_V1 tabsLookAndFeel;
     VXChordProStyleSheet styleSheet;
     ChordProPageBuilder page;

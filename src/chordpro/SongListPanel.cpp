@@ -1,6 +1,5 @@
 #include "chordpro/SongListPanel.h"
 
-#include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "setlist/SetlistManager.h"
 
@@ -11,12 +10,6 @@ namespace vux
 
 namespace
 {
-Setlist* getActiveSetlist()
-{
-    auto* manager = SetlistManager::getInstance();
-    return manager != nullptr ? manager->getActiveSetlist() : nullptr;
-}
-
 struct NamedIndex
 {
     juce::String name;
@@ -24,8 +17,9 @@ struct NamedIndex
 };
 } // namespace
 
-SongListPanel::SongListPanel()
-    : broadcaster (Globals::getInstance().getActionBroadcaster()),
+SongListPanel::SongListPanel (SetlistManager& setlistsToShow, juce::ActionBroadcaster& broadcasts)
+    : setlists (setlistsToShow),
+      broadcaster (broadcasts),
       cbSetlists (std::make_unique<juce::ComboBox> ("cbSetlists")),
       songListBox (std::make_unique<juce::ListBox> ("songListBox", this))
 {
@@ -51,18 +45,17 @@ SongListPanel::~SongListPanel()
 void SongListPanel::refreshSetlists()
 {
     cbSetlists->clear (juce::dontSendNotification);
-    auto* manager = SetlistManager::getInstance();
 
-    if (manager == nullptr || manager->getNumSetlists() == 0)
+    if (setlists.getNumSetlists() == 0)
         return;
 
     // Sorted by name, code point by code point; a name equal to one already placed goes
     // after it, so equal names keep their index order. The master list stays first.
     std::vector<NamedIndex> entries;
 
-    for (int i = 1; i < manager->getNumSetlists(); ++i)
+    for (int i = 1; i < setlists.getNumSetlists(); ++i)
     {
-        NamedIndex entry { manager->getSetlist (i)->name, i + 1 };
+        NamedIndex entry { setlists.getSetlist (i)->name, i + 1 };
         const auto place = std::upper_bound (entries.begin(), entries.end(), entry, [] (const NamedIndex& a, const NamedIndex& b)
         {
             return a.name.compare (b.name) < 0;
@@ -70,12 +63,12 @@ void SongListPanel::refreshSetlists()
         entries.insert (place, entry);
     }
 
-    entries.insert (entries.begin(), NamedIndex { manager->getSetlist (0)->name, 1 });
+    entries.insert (entries.begin(), NamedIndex { setlists.getSetlist (0)->name, 1 });
 
     for (const auto& entry : entries)
         cbSetlists->addItem (entry.name, entry.index);
 
-    cbSetlists->setSelectedId (manager->getActiveSetlistIndex() + 1, juce::dontSendNotification);
+    cbSetlists->setSelectedId (setlists.getActiveSetlistIndex() + 1, juce::dontSendNotification);
 }
 
 void SongListPanel::rereadRows()
@@ -87,19 +80,18 @@ void SongListPanel::rereadRows()
 void SongListPanel::comboBoxChanged (juce::ComboBox* box)
 {
     if (box == cbSetlists.get())
-        if (auto* manager = SetlistManager::getInstance())
-            manager->selectSetlist (cbSetlists->getSelectedId() - 1);
+        setlists.selectSetlist (cbSetlists->getSelectedId() - 1);
 }
 
 int SongListPanel::getNumRows()
 {
-    auto* setlist = getActiveSetlist();
+    auto* setlist = setlists.getActiveSetlist();
     return setlist != nullptr ? setlist->getNumSongs() : 0;
 }
 
 void SongListPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
 {
-    auto* setlist = getActiveSetlist();
+    auto* setlist = setlists.getActiveSetlist();
     auto* song = setlist != nullptr ? setlist->getSong (row) : nullptr;
 
     if (song == nullptr)
@@ -127,10 +119,9 @@ void SongListPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int
 
 void SongListPanel::selectedRowsChanged (int row)
 {
-    auto* manager = SetlistManager::getInstance();
-    auto* setlist = getActiveSetlist();
+    auto* setlist = setlists.getActiveSetlist();
 
-    if (manager == nullptr || setlist == nullptr || row < 0 || row >= setlist->getNumSongs() || row == setlist->activeSong)
+    if (setlist == nullptr || row < 0 || row >= setlist->getNumSongs() || row == setlist->activeSong)
         return;
 
     auto* song = setlist->getSong (row);
@@ -139,7 +130,7 @@ void SongListPanel::selectedRowsChanged (int row)
         return;
 
     setlist->activeSong = row;
-    manager->enterSong (*song, 0);
+    setlists.enterSong (*song, 0);
 }
 
 void SongListPanel::actionListenerCallback (const juce::String& message)
@@ -154,7 +145,7 @@ void SongListPanel::actionListenerCallback (const juce::String& message)
     }
     else if (message == MSG_SONG_OR_PART_SWITCHED || message == MSG_SONG_CHANGED)
     {
-        auto* setlist = getActiveSetlist();
+        auto* setlist = setlists.getActiveSetlist();
 
         if (setlist != nullptr && (juce::uint32) setlist->activeSong < (juce::uint32) getNumRows())
         {

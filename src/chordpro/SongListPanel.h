@@ -5,6 +5,8 @@
 namespace vux
 {
 
+class SetlistManager;
+
 /** The lyrics viewer's list of the active setlist's songs, with a chooser of the setlists
     above it. Clicking a song makes it the active song, as choosing it anywhere else does.
     It follows the setlists and the song switches through the program's broadcasts while it
@@ -16,7 +18,7 @@ class SongListPanel : public juce::Component,
                       public juce::ComboBox::Listener
 {
 public:
-    SongListPanel();
+    SongListPanel (SetlistManager& setlists, juce::ActionBroadcaster& broadcaster);
     ~SongListPanel() override;
 
     /** Refills the chooser: the master list first, then the other setlists sorted by name
@@ -39,6 +41,7 @@ public:
 private:
     void rereadRows();
 
+    SetlistManager& setlists;
     juce::ActionBroadcaster& broadcaster;
     std::unique_ptr<juce::ComboBox> cbSetlists;
     std::unique_ptr<juce::ListBox> songListBox;

@@ -14,10 +14,11 @@
 namespace vux
 {
 
-VXChordProWindow::VXChordProWindow()
-    : juce::DocumentWindow ("Song Lyrics/Chords Editor", getWindowBackgroundColour(), juce::DocumentWindow::allButtons, false)
+VXChordProWindow::VXChordProWindow (const LyricsServices& servicesToUse)
+    : juce::DocumentWindow ("Song Lyrics/Chords Editor", getWindowBackgroundColour(), juce::DocumentWindow::allButtons, false),
+      services (servicesToUse)
 {
-    auto content = std::make_unique<ChordProViewer>();
+    auto content = std::make_unique<ChordProViewer> (services);
     viewer = content.get();
     setContentOwned (content.release(), true);
 
@@ -27,7 +28,7 @@ VXChordProWindow::VXChordProWindow()
     setResizeLimits (530, 120, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
     setName ("Song Lyrics/Chords Editor");
 
-    if (auto* settings = AppSettings::getInstance().userSettings)
+    if (auto* settings = services.settings.userSettings)
     {
         if (const auto state = settings->getValue ("chordProWindowPos"); state.isNotEmpty())
             restoreWindowStateFromString (state);
@@ -39,7 +40,7 @@ VXChordProWindow::VXChordProWindow()
 
 VXChordProWindow::~VXChordProWindow()
 {
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    services.globals.getActionBroadcaster().removeActionListener (this);
     clearContentComponent();
 }
 
@@ -48,8 +49,7 @@ void VXChordProWindow::showCurrentSong()
     if (viewer->hasUnsavedText() && ! viewer->commitText())
         return;
 
-    auto* manager = SetlistManager::getInstance();
-    auto* setlist = manager != nullptr ? manager->getActiveSetlist() : nullptr;
+    auto* setlist = services.setlists.getActiveSetlist();
     auto* song = setlist != nullptr ? setlist->getActiveSong() : nullptr;
 
     if (song == nullptr)
@@ -57,7 +57,7 @@ void VXChordProWindow::showCurrentSong()
 
     // The reference comes from the show file: only a file that really lies inside the
     // lyrics folder is opened (and so ever written).
-    const auto file = ChordProLyricsFolder::resolveReference (juce::File (AppSettings::getInstance().getChordFolder()),
+    const auto file = ChordProLyricsFolder::resolveReference (juce::File (services.settings.getChordFolder()),
                                                               song->songCordsLyrics);
 
     if (file == juce::File() || ! viewer->loadFile (file))
@@ -91,7 +91,7 @@ bool VXChordProWindow::saveIfNeededAndUserAgrees()
 
 void VXChordProWindow::storeWindowState()
 {
-    if (auto* settings = AppSettings::getInstance().userSettings)
+    if (auto* settings = services.settings.userSettings)
         settings->setValue ("chordProWindowPos", getWindowStateAsString());
 }
 

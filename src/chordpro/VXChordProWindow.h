@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chordpro/LyricsServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vux
@@ -18,7 +20,7 @@ class VXChordProWindow : public juce::DocumentWindow,
                          public juce::ActionListener
 {
 public:
-    VXChordProWindow();
+    explicit VXChordProWindow (const LyricsServices& services);
     ~VXChordProWindow() override;
 
     /** Opens the active song's lyrics file in the viewer, or empties the viewer when the
@@ -46,6 +48,7 @@ public:
 private:
     void storeWindowState();
 
+    const LyricsServices services;
     ChordProViewer* viewer = nullptr;   // the owned content
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VXChordProWindow)

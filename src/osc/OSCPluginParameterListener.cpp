@@ -26,7 +26,7 @@ void OSCPluginParameterListener::audioProcessorParameterChanged (juce::AudioProc
 
     const OSCSendQueue::Argument arguments[] { OSCSendQueue::Argument::int32 (parameterIndex),
                                                OSCSendQueue::Argument::float32 (newValue) };
-    OSCSendQueue::getInstance().push (OSCSendQueue::remoteClient, address, arguments, 2);
+    server.getSendQueue().push (OSCSendQueue::remoteClient, address, arguments, 2);
 }
 
 } // namespace vux

@@ -32,13 +32,8 @@ struct RecordArgument
 constexpr int maxWriteAttempts = 1000;
 } // namespace
 
-OSCSendQueue& OSCSendQueue::getInstance()
-{
-    static OSCSendQueue queue;
-    return queue;
-}
-
-OSCSendQueue::OSCSendQueue() : juce::Thread ("OSC send queue"), ring (ringBytes)
+OSCSendQueue::OSCSendQueue (OSCServer& serverToSendThrough)
+    : juce::Thread ("OSC send queue"), server (serverToSendThrough), ring (ringBytes)
 {
     sem_init (&wakeUp, 0, 0);
     startThread();
@@ -72,7 +67,7 @@ void OSCSendQueue::sendMidiMessageAsOSC (const juce::uint8* bytes, int numBytes,
     if (server.isMuted() || ! server.isEnabled())
         return;
 
-    getInstance().pushBytes (address, bytes, numBytes, host, port);
+    server.getSendQueue().pushBytes (address, bytes, numBytes, host, port);
 }
 
 template <typename ArgumentAt>
@@ -182,8 +177,6 @@ bool OSCSendQueue::popAndSend()
             else
                 message.addInt32 (argument.intValue);
         }
-
-        auto& server = OSCServer::getInstance();
 
         if (header.destination == remoteClient)
             server.sendMessage (message);

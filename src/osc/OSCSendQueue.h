@@ -9,13 +9,16 @@
 namespace vux
 {
 
+class OSCServer;
+
 /** OSC sent from threads that must not touch a socket (the audio thread above all): the
     message is written into a preallocated ring and sent by a thread of its own.
 
     Queueing neither allocates, blocks nor makes a system call other than waking the
     sender; writers only try the ring's short lock, and a message that finds it busy for
     long or the ring full is dropped and counted. Messages carry int32 and float32
-    arguments only.
+    arguments only. The OSC server owns one and makes it with itself, on the message thread,
+    before any audio thread can queue; the queue's thread sends through that server.
 */
 class OSCSendQueue : private juce::Thread
 {
@@ -40,8 +43,9 @@ public:
 
     static constexpr size_t ringBytes = 1 << 16;
 
-    /** The process-wide queue, with its thread started. */
-    static OSCSendQueue& getInstance();
+    /** Starts the queue's thread, which sends through the server. */
+    explicit OSCSendQueue (OSCServer& server);
+    ~OSCSendQueue() override;
 
     /** False when the message was dropped (ring full or busy, or too long for it). Any thread. */
     bool push (Destination destination, const juce::String& address, const Argument* arguments, int numArguments,
@@ -62,11 +66,7 @@ public:
 
     juce::uint64 getNumDropped() const noexcept { return dropped.load(); }
 
-    ~OSCSendQueue() override;
-
 private:
-    OSCSendQueue();
-
     template <typename ArgumentAt>
     bool write (Destination destination, const juce::String& address, const juce::String& host, int port,
                 int numArguments, ArgumentAt argumentAt) noexcept;
@@ -75,6 +75,7 @@ private:
     bool popAndSend();
     void readBytes (void* destination, int numBytes);
 
+    OSCServer& server;
     std::vector<char> ring;
     juce::AbstractFifo fifo { (int) ringBytes };
     juce::SpinLock writeLock;

@@ -126,11 +126,13 @@ OSCServer& OSCServer::getInstance()
 }
 
 OSCServer::OSCServer()
-{
     // Made here, on the message thread, before any audio thread can queue a message.
-    OSCSendQueue::getInstance();
+    : sendQueue (std::make_unique<OSCSendQueue> (*this))
+{
     applySettings();
 }
+
+OSCServer::~OSCServer() = default;
 
 void OSCServer::setDispatchTargets (const OSCDispatchTargets* targets) noexcept
 {

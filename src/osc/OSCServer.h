@@ -13,6 +13,8 @@
 namespace vux
 {
 
+class OSCSendQueue;
+
 /** The program's one OSC endpoint: it receives OSC over UDP on one port and hands each
     message to the handlers registered for its address, and it sends everything the program
     sends over OSC to the one remote client of the settings.
@@ -39,6 +41,8 @@ public:
     /** Created on first use (applying the settings) and never destroyed. */
     static OSCServer& getInstance();
 
+    ~OSCServer() override;
+
     /** Reads "OSCEnabled", "OSCRackspaceListeningPort", "OSCRemoteClientIPAddress" and
         "OSCRemoteClientListeningPort", and starts, restarts or stops the receiver when any
         of them changed. Message thread. */
@@ -56,6 +60,10 @@ public:
     /** Sends to another host and port (MIDI forwarded as OSC, widgets' directed targets),
         under the same enabled and muted rules. */
     void sendMessageTo (const juce::OSCMessage& message, const juce::String& host, int port);
+
+    /** Where threads that must not touch a socket (the audio thread) queue what they send;
+        it lives as long as the server. */
+    OSCSendQueue& getSendQueue() noexcept        { return *sendQueue; }
 
     void setMuted (bool shouldBeMuted) noexcept  { muted = shouldBeMuted; }
     bool isMuted() const noexcept                { return muted.load(); }
@@ -128,6 +136,9 @@ private:
     std::mutex waitingLock;
     std::deque<juce::OSCMessage> waiting;
     std::atomic<juce::uint64> droppedMessages { 0 };
+
+    // Last, so that its thread has stopped before anything it sends through goes.
+    std::unique_ptr<OSCSendQueue> sendQueue;
 
     // Lives until the process ends, so it carries no leak detector.
     JUCE_DECLARE_NON_COPYABLE (OSCServer)

@@ -2,9 +2,7 @@
 // under the widget's handle and to its directed target.
 #include "widgets/VuxRackWidget.h"
 
-#include "app/AppSettings.h"
 #include "osc/OSCAddressValidation.h"
-#include "osc/OSCServer.h"
 #include "document/RackSpaceOSCManager.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
@@ -368,7 +366,7 @@ void VuxRackWidget::sendOSCValue (float value)
 {
     const juce::ScopedLock sl (oscLock);
 
-    if (! AppSettings::getInstance().userSettings->getBoolValue ("OSCEnabled", false))
+    if (! services->isOSCEnabled())
         return;
 
     try
@@ -380,7 +378,7 @@ void VuxRackWidget::sendOSCValue (float value)
             oscMessage->clear();
             oscMessage->addString (caption);
             bundle.addElement (*oscMessage);
-            OSCServer::getInstance().sendBundle (bundle);
+            services->sendToOSCClient (bundle);
         }
 
         if (enableDirectedOSC)
@@ -400,8 +398,8 @@ void VuxRackWidget::sendDirectedOSC (float value)
     if (! validateOSCAddress (directedOSCAddressPattern, false))
         return;
 
-    OSCServer::getInstance().sendMessageTo (juce::OSCMessage (juce::OSCAddressPattern (directedOSCAddressPattern), value),
-                                            directedOSCHost, directedOSCPort);
+    services->sendToOSCTarget (juce::OSCMessage (juce::OSCAddressPattern (directedOSCAddressPattern), value),
+                               directedOSCHost, directedOSCPort);
 }
 
 void VuxRackWidget::sendOSCState()

@@ -6,7 +6,7 @@
 #include "app/NotificationNames.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
-#include "ui/PluginWindow.h"
+#include "plugins/PluginEditorWindows.h"
 #include "widgets/WidgetEditingSurface.h"
 
 #include <algorithm>
@@ -227,11 +227,12 @@ void VuxRackWidget::openPluginEditor()
 
         if (node->getProcessor() != nullptr)
         {
-            if (auto* window = PluginWindow::getWindowFor (node, PluginWindow::normal))
-            {
-                window->toFront (true);
-                return;
-            }
+            // The user interface registers the editor windows; a block with a processor
+            // always gets one (its own editor, else the generic one).
+            if (auto* windows = PluginEditorWindows::getRegistered())
+                windows->showEditorFor (*node);
+
+            return;
         }
 
         break;

@@ -1,5 +1,6 @@
 #include "widgets/WidgetServices.h"
 
+#include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "osc/OSCServer.h"
 #include "midi/RigManager.h"
@@ -11,23 +12,31 @@ namespace vux
 
 namespace
 {
+/** The program's own services. The floor's services and the OSC endpoint are there before
+    any widget; the show and the setlists may come after the first widgets (start-up builds
+    some before them), so those are asked for at each call. */
 class ProgramWidgetServices final : public WidgetServices
 {
 public:
+    ProgramWidgetServices (Globals& globalsToUse, AppSettings& settingsToUse, OSCServer& oscToUse)
+        : globals (globalsToUse), settings (settingsToUse), osc (oscToUse)
+    {
+    }
+
     juce::ActionBroadcaster& getAnnouncements() override
     {
-        return program().getActionBroadcaster();
+        return globals.getActionBroadcaster();
     }
 
     bool isLoadingShow() const override
     {
-        auto* manager = findShowManager();
+        auto* manager = RackSpaceManager::getInstance();
         return manager != nullptr && manager->isLoading();
     }
 
     float getLoadingShowVersion() const override
     {
-        auto* manager = findShowManager();
+        auto* manager = RackSpaceManager::getInstance();
         return manager != nullptr ? manager->getLoadedVersion() : 0.0f;
     }
 
@@ -39,14 +48,12 @@ public:
 
     juce::String getRigOutputFor (const juce::String& inputDevice, const juce::String& fallback) const override
     {
-        auto* rig = program().getRigManager().getCurrentRig();
+        auto* rig = globals.getRigManager().getCurrentRig();
         return rig != nullptr ? rig->getMidiOutputDeviceFor (inputDevice, fallback) : fallback;
     }
 
     void sendToMidiOutput (const juce::String& outputName, const juce::MidiMessage& message) override
     {
-        auto& globals = program();
-
         // The output stays open while its lock is held.
         const juce::ScopedLock sl (globals.getMidiOutputLock());
 
@@ -57,20 +64,39 @@ public:
         }
     }
 
+    bool isOSCEnabled() const override
+    {
+        const auto* userSettings = settings.userSettings;
+        return userSettings != nullptr && userSettings->getBoolValue ("OSCEnabled", false);
+    }
+
     void sendToOSCClient (const juce::OSCMessage& message) override
     {
-        OSCServer::getInstance().sendMessage (message);
+        osc.sendMessage (message);
+    }
+
+    void sendToOSCClient (const juce::OSCBundle& bundle) override
+    {
+        osc.sendBundle (bundle);
+    }
+
+    void sendToOSCTarget (const juce::OSCMessage& message, const juce::String& host, int port) override
+    {
+        osc.sendMessageTo (message, host, port);
     }
 
 private:
-    static Globals& program() { return Globals::getInstance(); }
-    static RackSpaceManager* findShowManager() { return RackSpaceManager::getInstance(); }
+    Globals& globals;
+    AppSettings& settings;
+    OSCServer& osc;
+
+    JUCE_DECLARE_NON_COPYABLE (ProgramWidgetServices)
 };
 } // namespace
 
 WidgetServices& WidgetServices::ofProgram()
 {
-    static ProgramWidgetServices services;
+    static ProgramWidgetServices services (Globals::getInstance(), AppSettings::getInstance(), OSCServer::getInstance());
     return services;
 }
 

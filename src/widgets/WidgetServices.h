@@ -11,10 +11,10 @@ class VuxRackWidget;
 
 /** What a front-panel widget asks of the rest of the program while it lives: where its
     edit-mode notifications go out, whether a show is being loaded, the setlists that keep
-    references to it, the rig's MIDI outputs and the OSC client.
+    references to it, the rig's MIDI outputs and OSC.
 
     The factory hands a widget the services of whoever builds it; ofProgram() are the
-    program's own, which look the program's services up at each call, so that a widget built
+    program's own, which find the show and the setlists at each call, so that a widget built
     before them still finds them later. Message thread, except where a call says otherwise.
 */
 class WidgetServices
@@ -40,8 +40,16 @@ public:
         MIDI out light. Any thread. */
     virtual void sendToMidiOutput (const juce::String& outputName, const juce::MidiMessage&) = 0;
 
-    /** Sends a message to the OSC remote client, when OSC is on. */
+    /** True while the user has OSC turned on in the settings. */
+    virtual bool isOSCEnabled() const = 0;
+
+    /** Sends to the OSC remote client, when OSC is on. Any thread but the audio thread. */
     virtual void sendToOSCClient (const juce::OSCMessage&) = 0;
+    virtual void sendToOSCClient (const juce::OSCBundle&) = 0;
+
+    /** Sends to another host and port (a widget's directed target), under the same rules as
+        the remote client's messages. Any thread but the audio thread. */
+    virtual void sendToOSCTarget (const juce::OSCMessage&, const juce::String& host, int port) = 0;
 
     static WidgetServices& ofProgram();
 };

@@ -36,6 +36,12 @@ protected:
         settings().removeValue ("chordFolder");
     }
 
+    /** The program's own services, as the program hands them to the lyrics window. */
+    static LyricsServices services()
+    {
+        return { Globals::getInstance(), AppSettings::getInstance(), show(), setlists() };
+    }
+
     /** Writes a lyrics file (LF line ends) and gives it. */
     juce::File writeLyrics (const juce::String& relativePath, const juce::String& text) const
     {

@@ -18,7 +18,7 @@ struct ChordProViewerTest : public test::LyricsFixture
 {
     std::unique_ptr<ChordProViewer> makeViewer()
     {
-        auto made = std::make_unique<ChordProViewer>();
+        auto made = std::make_unique<ChordProViewer> (services());
         made->setVisible (true);
         return made;
     }

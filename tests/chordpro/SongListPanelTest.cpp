@@ -23,7 +23,7 @@ struct SongListPanelTest : public test::LyricsFixture
 
     std::unique_ptr<SongListPanel> makePanel()
     {
-        auto panel = std::make_unique<SongListPanel>();
+        auto panel = std::make_unique<SongListPanel> (setlists(), Globals::getInstance().getActionBroadcaster());
         panel->setBounds (0, 0, 200, 300);
         panel->setVisible (true);
         return panel;

@@ -152,7 +152,7 @@ TEST_F (OSCAddresses, APluginIsSetReadAndHeardUnderItsHandleUntilItsOSCIsSwitche
     send ("/piano/GetParam", (juce::int32) 3);
     send ("/piano/GetParam", (juce::int32) 2147483647);
     ASSERT_TRUE (settle());
-    OSCSendQueue::getInstance().waitUntilSent();
+    OSCServer::getInstance().getSendQueue().waitUntilSent();
     ASSERT_TRUE (dump.sync());
 
     EXPECT_EQ (test::lines (repliesTo ("/piano/GetParamCount")), test::lines (juce::StringArray ("/piano/GetParamCount i " + juce::String (parameters.size()))));
@@ -171,7 +171,7 @@ TEST_F (OSCAddresses, APluginIsSetReadAndHeardUnderItsHandleUntilItsOSCIsSwitche
     send ("/piano/SetParam", (juce::int32) 3, 0.9f);
     parameters[4]->setValueNotifyingHost (0.3f);
     ASSERT_TRUE (settle());
-    OSCSendQueue::getInstance().waitUntilSent();
+    OSCServer::getInstance().getSendQueue().waitUntilSent();
     ASSERT_TRUE (dump.sync());
     EXPECT_NEAR (parameters[3]->getValue(), 0.125f, 0.001);
     EXPECT_EQ (repliesTo ("/piano/SetParam").size(), 4);

@@ -205,7 +205,7 @@ TEST_F (OSCNotifications, MidiGoesOutAsOneInt32PerByteToItsOwnTarget)
     sendAsOSC (juce::MidiMessage::noteOff (1, 60));
     OSCServer::getInstance().setMuted (false);
 
-    OSCSendQueue::getInstance().waitUntilSent();
+    OSCServer::getInstance().getSendQueue().waitUntilSent();
     ASSERT_TRUE (target.waitForMessages (2));
     ASSERT_TRUE (target.sync());
     EXPECT_EQ (test::lines (target.getMessages()), test::lines ({ "/keys/out iii 144 60 100", "/keys/out iiii 240 67 16 247" }));
