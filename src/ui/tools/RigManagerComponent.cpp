@@ -124,8 +124,9 @@ void RigManagerComponent::EntryHolderPanel::resized()
 }
 
 //==============================================================================
-RigManagerComponent::RigManagerComponent (RigManager& editedSetup)
+RigManagerComponent::RigManagerComponent (RigManager& editedSetup, Globals& programGlobals)
     : setup (editedSetup),
+      globals (programGlobals),
       banner (ToolPictures::createRigManagerBanner()),
       lookAndFeel (std::make_unique<RigManagerLookAndFeel>())
 {
@@ -364,7 +365,7 @@ void RigManagerComponent::buttonClicked (juce::Button* button)
     }
     else if (button == &btnApply)
     {
-        Globals::getInstance().applyRigSetup (setup);
+        globals.applyRigSetup (setup);
         setup.setChanged (false);
     }
     else if (button == &btnClose)
@@ -373,7 +374,7 @@ void RigManagerComponent::buttonClicked (juce::Button* button)
     }
     else if (button == &btnSave)
     {
-        Globals::getInstance().applyRigSetup (setup);
+        globals.applyRigSetup (setup);
 
         if (auto close = onCloseRequested)   // deletes this component
             close();

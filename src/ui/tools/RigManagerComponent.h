@@ -10,6 +10,7 @@
 namespace vux
 {
 
+class Globals;
 class RigItem;
 class RigManager;
 class RigManagerEntry;
@@ -37,7 +38,8 @@ public:
     class EntryHolderPanel;
     class RigManagerLookAndFeel;
 
-    explicit RigManagerComponent (RigManager& editedSetup);
+    /** Edits that setup; applying it and the device lists go through the globals. */
+    RigManagerComponent (RigManager& editedSetup, Globals& globals);
     ~RigManagerComponent() override;
 
     /** Rebuilds the rig chooser and every row from the edited setup. Message thread. */
@@ -61,6 +63,7 @@ public:
     std::function<void()> onCloseRequested;
 
     RigManager& getEditedSetup() const noexcept     { return setup; }
+    Globals& getGlobals() const noexcept            { return globals; }
     EntryHolderPanel& getDevicesPanel() noexcept    { return *devicesPanel; }
     EntryHolderPanel& getControlsPanel() noexcept   { return *controlsPanel; }
     juce::String getMidiDataText() const            { return lblMIDIData.getText(); }
@@ -82,6 +85,7 @@ private:
     void buttonClicked (juce::Button* button) override;
 
     RigManager& setup;
+    Globals& globals;
     juce::OwnedArray<RigItem> unassignedDevices;
     juce::Image backgroundImage, banner;
     std::unique_ptr<RigManagerLookAndFeel> lookAndFeel;

@@ -23,9 +23,9 @@ enum MenuIds
     firstOutputId = 10000
 };
 
-bool isMissing (const juce::String& device)
+bool isMissing (Globals& globals, const juce::String& device)
 {
-    return device.isNotEmpty() && Globals::getInstance().getMidiInputIndex (device) < 0;
+    return device.isNotEmpty() && globals.getMidiInputIndex (device) < 0;
 }
 } // namespace
 
@@ -83,7 +83,7 @@ juce::Colour RigManagerEntry::getStateColour() const
     if (item.midiDevice.isEmpty())
         return juce::Colour (unboundColour);
 
-    return juce::Colour (isMissing (item.midiDevice) ? missingColour : presentColour);
+    return juce::Colour (isMissing (owner.getGlobals(), item.midiDevice) ? missingColour : presentColour);
 }
 
 juce::String RigManagerEntry::getMainText() const   { return lblName.getText(); }
@@ -130,7 +130,7 @@ void RigManagerEntry::updateLabels()
         text = name + " --> not associated with a MIDI control)";
     }
 
-    if (isMissing (device))
+    if (isMissing (owner.getGlobals(), device))
         text << " (MISSING)";
 
     if (output.isNotEmpty() && output != device)
@@ -202,7 +202,7 @@ void RigManagerEntry::showMenu (juce::Button* button)
     auto* rig = owner.getEditedSetup().getCurrentRig();
     const auto hasUid = item.nameUid != 0;
     const auto hasDevice = item.midiDevice.isNotEmpty();
-    auto& globals = Globals::getInstance();
+    auto& globals = owner.getGlobals();
 
     juce::PopupMenu menu;
     menu.addItem (addGlobalNameId, "Add global name for this item", item.type == RigItem::unassignedDevice);
@@ -269,7 +269,7 @@ void RigManagerEntry::performMenuChoice (int choice)
     }
     else if (choice >= firstOutputId)
     {
-        const auto outputs = Globals::getInstance().getMidiOutputNames();
+        const auto outputs = owner.getGlobals().getMidiOutputNames();
 
         if (rig != nullptr && juce::isPositiveAndBelow (choice - firstOutputId, outputs.size()))
         {
@@ -279,7 +279,7 @@ void RigManagerEntry::performMenuChoice (int choice)
     }
     else if (choice >= firstInputId)
     {
-        const auto inputs = Globals::getInstance().getMidiInputNames();
+        const auto inputs = owner.getGlobals().getMidiInputNames();
 
         if (juce::isPositiveAndBelow (choice - firstInputId, inputs.size()))
         {

@@ -15,11 +15,12 @@ RigManagerWindow::RigManagerWindow (const RigManager& applied)
     : juce::DocumentWindow ("Rig Manager",
                             getWindowBackgroundColour(),
                             juce::DocumentWindow::closeButton, false),
+      globals (Globals::getInstance()),
       editedSetup (std::make_unique<RigManager>())
 {
     editedSetup->copyFrom (applied);
 
-    auto component = std::make_unique<RigManagerComponent> (*editedSetup);
+    auto component = std::make_unique<RigManagerComponent> (*editedSetup, globals);
     content = component.get();
     content->onCloseRequested = [this] { requestClose(); };
     setContentOwned (component.release(), true);
@@ -42,7 +43,7 @@ RigManagerWindow::RigManagerWindow (const RigManager& applied)
 RigManagerWindow::~RigManagerWindow()
 {
     if (observing)
-        Globals::getInstance().getMidiControlListener().setObserver (MIDIControlListener::rigManagerWindow, nullptr);
+        globals.getMidiControlListener().setObserver (MIDIControlListener::rigManagerWindow, nullptr);
 
     storePosition();
     clearContentComponent();
@@ -70,8 +71,7 @@ void RigManagerWindow::visibilityChanged()
     if (visible != observing)
     {
         observing = visible;
-        Globals::getInstance().getMidiControlListener().setObserver (MIDIControlListener::rigManagerWindow,
-                                                                     visible ? content : nullptr);
+        globals.getMidiControlListener().setObserver (MIDIControlListener::rigManagerWindow, visible ? content : nullptr);
     }
 
     if (visible)

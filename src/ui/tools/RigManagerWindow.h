@@ -7,6 +7,7 @@
 namespace vux
 {
 
+class Globals;
 class RigManager;
 class RigManagerComponent;
 
@@ -38,6 +39,7 @@ private:
     void storePosition();
     void requestClose();
 
+    Globals& globals;
     std::unique_ptr<RigManager> editedSetup;
     RigManagerComponent* content = nullptr;   // owned as the window's content
     bool observing = false;
