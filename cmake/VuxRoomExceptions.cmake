@@ -78,23 +78,11 @@ set(VUX_ROOM_EXCEPTIONS_internal
     document/RackSpaceOSCManager.h)
 set(VUX_ROOM_EXCEPTIONS_document
     control/MIDIControlListener.h
-    control/OSCUtils.h
-    control/RackSpaceOSCCommands.h
-    setlist/Setlist.h
-    setlist/SetlistManager.h
-    setlist/Song.h
-    setlist/SongPart.h
-    setlist/SongTime.h
     widgets/BoundsConstrainerWithGrid.h
     widgets/VuxRackWidget.h
     widgets/WidgetServices.h
     widgets/WidgetValueMapping.h)
-set(VUX_ROOM_EXCEPTIONS_setlist
-    control/OSCUtils.h
-    widgets/BoundsConstrainerWithGrid.h
-    widgets/VuxRackWidget.h
-    widgets/WidgetServices.h
-    widgets/WidgetValueMapping.h)
+set(VUX_ROOM_EXCEPTIONS_setlist)
 set(VUX_ROOM_EXCEPTIONS_widgets
     ui/PluginWindow.h)
 set(VUX_ROOM_EXCEPTIONS_control)
