@@ -15,6 +15,7 @@ set(VUX_ROOM_EXCEPTIONS_app
     document/ProgramChangeMap.h
     document/RackSpace.h
     document/RackSpaceManager.h
+    document/ShowSetlists.h
     engine/AudioProcessorGraph.h
     engine/PlainAudioProcessor.h
     internal/InternalPluginFormat.h
@@ -40,6 +41,7 @@ set(VUX_ROOM_EXCEPTIONS_app
     plugins/PluginServices.h
     plugins/ScannerProcess.h
     plugins/VuxRackPluginScanner.h
+    script/library/ScriptShowServices.h
     script/runtime/Allocator.h
     script/runtime/AllocatorThreadSafe.h
     script/runtime/RuntimeEngine.h
@@ -85,23 +87,11 @@ set(VUX_ROOM_EXCEPTIONS_internal
     document/RackSpaceOSCManager.h)
 set(VUX_ROOM_EXCEPTIONS_document
     control/MIDIControlListener.h
-    control/OSCUtils.h
-    control/RackSpaceOSCCommands.h
-    setlist/Setlist.h
-    setlist/SetlistManager.h
-    setlist/Song.h
-    setlist/SongPart.h
-    setlist/SongTime.h
     widgets/BoundsConstrainerWithGrid.h
     widgets/VuxRackWidget.h
     widgets/WidgetServices.h
     widgets/WidgetValueMapping.h)
-set(VUX_ROOM_EXCEPTIONS_setlist
-    control/OSCUtils.h
-    widgets/BoundsConstrainerWithGrid.h
-    widgets/VuxRackWidget.h
-    widgets/WidgetServices.h
-    widgets/WidgetValueMapping.h)
+set(VUX_ROOM_EXCEPTIONS_setlist)
 set(VUX_ROOM_EXCEPTIONS_widgets)
 set(VUX_ROOM_EXCEPTIONS_control)
 set(VUX_ROOM_EXCEPTIONS_chordpro)

@@ -5,7 +5,9 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "control/RackSpaceOSCCommands.h"
 #include "document/RackSpaceManager.h"
+#include "setlist/SetlistManager.h"
 
 #include <juce_events/juce_events.h>
 
@@ -79,6 +81,9 @@ inline RackSpaceManager& show()
     initialiseProcess();
     static RackSpaceManager& manager = []() -> RackSpaceManager&
     {
+        // As start-up builds it: its rackspaces serve the OSC commands, and it keeps setlists.
+        RackSpaceOSCCommands::install();
+        SetlistManager::createInstance();
         auto& m = RackSpaceManager::createInstance();
         m.prompts.showWarning = [] (const juce::String&, const juce::String&) {};
         m.prompts.askYesNo = [] (const juce::String&, const juce::String&) { return false; };

@@ -2,10 +2,12 @@
 // built-in blocks each carrying 1 MB of plug-in state in all, and the time from a switch
 // request to the first block the new rackspace renders.
 #include "app/Globals.h"
+#include "control/RackSpaceOSCCommands.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
+#include "setlist/SetlistManager.h"
 
 #include "PacedDevice.h"
 
@@ -48,6 +50,9 @@ using bench::FirstBlockProbe;
 
 RackSpaceManager& quietManager()
 {
+    // As start-up builds it: its rackspaces serve the OSC commands, and it keeps setlists.
+    RackSpaceOSCCommands::install();
+    SetlistManager::createInstance();
     auto& manager = RackSpaceManager::createInstance();
     manager.prompts.showWarning = [] (const juce::String&, const juce::String&) {};
     manager.prompts.askYesNo = [] (const juce::String&, const juce::String&) { return false; };

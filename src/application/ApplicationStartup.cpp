@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/MasterVolumeCurve.h"
 #include "application/VXSplashScreen.h"
+#include "control/RackSpaceOSCCommands.h"
 #include "document/RackSpaceManager.h"
 #include "document/BackgroundRackspace.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
@@ -46,6 +47,9 @@ void ApplicationStartup::createScriptScheduler()
 
 void ApplicationStartup::createShow()
 {
+    // Every rackspace the show builds serves the OSC commands, the background one included.
+    RackSpaceOSCCommands::install();
+
     // The MIDI clock is followed once the main window has finished start-up.
     auto& show = RackSpaceManager::createInstance();
     show.recreateBackgroundRackspace();

@@ -1,10 +1,9 @@
 #include "control/OSCUtils.h"
 
-#include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "osc/OSCSendQueue.h"
 #include "osc/OSCServer.h"
+#include "osc/OSCShowMessages.h"
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
 
@@ -13,12 +12,6 @@ namespace vux
 
 namespace
 {
-bool isOSCEnabled()
-{
-    auto* settings = AppSettings::getInstance().userSettings;
-    return settings != nullptr && settings->getBoolValue ("OSCEnabled", false);
-}
-
 Setlist* currentSetlist()
 {
     auto* setlists = SetlistManager::getInstance();
@@ -47,44 +40,25 @@ juce::OSCMessage messageWith (const juce::String& address, Value value)
 //==============================================================================
 OSCUtils& OSCUtils::getInstance()
 {
-    static OSCUtils instance;
+    static OSCUtils instance (Globals::getInstance(), OSCServer::getInstance());
     return instance;
 }
 
-OSCUtils::OSCUtils()
+OSCUtils::OSCUtils (Globals& globalsToUse, OSCServer& serverToUse) : globals (globalsToUse), server (serverToUse)
 {
-    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    globals.getActionBroadcaster().addActionListener (this);
 }
 
 OSCUtils::~OSCUtils()
 {
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
-}
-
-juce::String OSCUtils::narrow (const juce::String& name)
-{
-    juce::String result;
-    result.preallocateBytes (256);
-    int count = 0;
-
-    for (auto c : name)
-    {
-        if (++count > 255)
-            break;
-
-        result += c <= 0xff ? c : (juce::juce_wchar) '?';
-    }
-
-    return result;
+    globals.getActionBroadcaster().removeActionListener (this);
 }
 
 //==============================================================================
 void OSCUtils::actionListenerCallback (const juce::String& message)
 {
-    if (! isOSCEnabled())
+    if (! OSCShowMessages::isOSCEnabled())
         return;
-
-    auto& server = OSCServer::getInstance();
 
     if (message == MSG_SONG_OR_PART_SWITCHED)
         sendSongBundles();
@@ -100,7 +74,7 @@ void OSCUtils::actionListenerCallback (const juce::String& message)
         sendNextAndPreviousSongNames();
 }
 
-void OSCUtils::sendSongBundles()
+void OSCUtils::sendSongBundles() const
 {
     auto* setlist = currentSetlist();
     auto* song = currentSong();
@@ -110,25 +84,25 @@ void OSCUtils::sendSongBundles()
 
     const auto partIndex = song->currentPart;
     juce::OSCBundle bundle (juce::OSCTimeTag::immediately);
-    bundle.addElement (messageWith ("/CurrentSongName", narrow (song->songName)));
+    bundle.addElement (messageWith ("/CurrentSongName", OSCShowMessages::narrow (song->songName)));
     bundle.addElement (messageWith ("/CurrentSongIndex", (juce::int32) setlist->activeSong));
     addSongPartsToBundle (bundle);
-    bundle.addElement (makeSelectSongPartMessage (partIndex));
-    OSCServer::getInstance().sendBundle (bundle);
+    bundle.addElement (OSCShowMessages::makeSelectSongPartMessage (partIndex));
+    server.sendBundle (bundle);
 
     sendNextAndPreviousSongNames();
 }
 
-void OSCUtils::sendPartOverridesRackspace()
+void OSCUtils::sendPartOverridesRackspace() const
 {
     bool overrides = false;
 
-    if (Globals::getInstance().isSetlistMode())
+    if (globals.isSetlistMode())
         if (auto* song = currentSong())
             if (auto* part = song->parts[song->currentPart])
                 overrides = part->snapshot != nullptr;
 
-    OSCServer::getInstance().sendMessage (messageWith ("/PartOverridesRackspace", (juce::int32) (overrides ? 1 : 0)));
+    server.sendMessage (messageWith ("/PartOverridesRackspace", (juce::int32) (overrides ? 1 : 0)));
 }
 
 void OSCUtils::addSongPartsToBundle (juce::OSCBundle& bundle)
@@ -137,41 +111,30 @@ void OSCUtils::addSongPartsToBundle (juce::OSCBundle& bundle)
 
     if (auto* song = currentSong())
         for (int n = 0; n < song->parts.size(); ++n)
-            bundle.addElement (messageWith ("/SongPart" + juce::String (n) + "Name", narrow (song->parts[n]->songPartName)));
+            bundle.addElement (messageWith ("/SongPart" + juce::String (n) + "Name", OSCShowMessages::narrow (song->parts[n]->songPartName)));
 
     bundle.addElement (messageWith ("/SongPartsEnd"));
 }
 
-juce::OSCMessage OSCUtils::makeSelectSongPartMessage (int partIndex)
-{
-    return messageWith ("/SelectSongPart", (juce::int32) partIndex);
-}
-
-void OSCUtils::sendNextAndPreviousSongNames()
+void OSCUtils::sendNextAndPreviousSongNames() const
 {
     auto* setlist = currentSetlist();
 
-    if (! isOSCEnabled() || setlist == nullptr)
+    if (! OSCShowMessages::isOSCEnabled() || setlist == nullptr)
         return;
 
     auto* previous = setlist->activeSong > 0 ? setlist->getSong (setlist->activeSong - 1) : nullptr;
 
     juce::OSCBundle bundle (juce::OSCTimeTag::immediately);
-    bundle.addElement (messageWith ("/NextSongName", narrow (setlist->getNextSongName())));
-    bundle.addElement (messageWith ("/PrevSongName", narrow (previous != nullptr ? previous->songName : juce::String())));
-    OSCServer::getInstance().sendBundle (bundle);
+    bundle.addElement (messageWith ("/NextSongName", OSCShowMessages::narrow (setlist->getNextSongName())));
+    bundle.addElement (messageWith ("/PrevSongName", OSCShowMessages::narrow (previous != nullptr ? previous->songName : juce::String())));
+    server.sendBundle (bundle);
 }
 
 //==============================================================================
-void OSCUtils::sendSelectSongPart (int partIndex)
-{
-    if (isOSCEnabled() && currentSetlist() != nullptr)
-        OSCServer::getInstance().sendMessage (makeSelectSongPartMessage (partIndex));
-}
-
 void OSCUtils::sendSongPartList()
 {
-    if (! isOSCEnabled())
+    if (! OSCShowMessages::isOSCEnabled())
         return;
 
     juce::OSCBundle bundle (juce::OSCTimeTag::immediately);
@@ -182,12 +145,12 @@ void OSCUtils::sendSongPartList()
 void OSCUtils::sendCurrentGlobalTranspose()
 {
     if (auto* manager = RackSpaceManager::getInstance())
-        OSCServer::getInstance().sendMessage (messageWith ("/CurrentGlobalTranspose", (juce::int32) manager->getGlobalTranspose()));
+        OSCShowMessages::sendCurrentGlobalTranspose (OSCServer::getInstance(), manager->getGlobalTranspose());
 }
 
 void OSCUtils::sendCurrentBPM (double bpm)
 {
-    OSCServer::getInstance().sendMessage (messageWith ("/CurrentBPM", (float) bpm));
+    OSCShowMessages::sendCurrentBPM (OSCServer::getInstance(), bpm);
 }
 
 } // namespace vux

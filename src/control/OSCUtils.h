@@ -7,6 +7,9 @@
 namespace vux
 {
 
+class Globals;
+class OSCServer;
+
 /** The notifications that keep a remote control surface up to date: the current song and
     its parts, the neighbouring songs, the view on screen, the global transpose and the
     tempo. One instance listens to the program-wide notifications; the song model, the
@@ -15,7 +18,8 @@ namespace vux
     Everything goes to the remote client through the OSC server, so nothing is sent while
     OSC is disabled or the server is muted (MIDI forwarded as OSC, which names a destination
     of its own, leaves through OSCSendQueue). Song, part and setlist names go out narrowed
-    (narrow()).
+    (OSCShowMessages::narrow()). The messages that carry one fact of the show are built by
+    OSCShowMessages, which the rooms that own those facts use directly.
 */
 class OSCUtils : private juce::ActionListener
 {
@@ -24,9 +28,6 @@ public:
     static OSCUtils& getInstance();
 
     ~OSCUtils() override;
-
-    /** "/SelectSongPart" with the index, when OSC is on and a setlist is active. */
-    static void sendSelectSongPart (int partIndex);
 
     /** The parts of the current song as one bundle, "/SongPartsStart" to "/SongPartsEnd". */
     static void sendSongPartList();
@@ -37,22 +38,20 @@ public:
     /** "/CurrentBPM" (float32) with the tempo. Any thread but the audio thread. */
     static void sendCurrentBPM (double bpm);
 
-    /** "/NextSongName" and "/PrevSongName" as one bundle. */
-    static void sendNextAndPreviousSongNames();
-
     static void addSongPartsToBundle (juce::OSCBundle& bundle);
-    static juce::OSCMessage makeSelectSongPartMessage (int partIndex);
-
-    /** A name as OSC carries it here: at most its first 255 characters, each beyond Latin-1
-        replaced by "?". */
-    static juce::String narrow (const juce::String& name);
 
 private:
-    OSCUtils();
+    OSCUtils (Globals& globals, OSCServer& server);
 
     void actionListenerCallback (const juce::String& message) override;
-    static void sendSongBundles();
-    static void sendPartOverridesRackspace();
+    void sendSongBundles() const;
+    void sendPartOverridesRackspace() const;
+
+    /** "/NextSongName" and "/PrevSongName" as one bundle. */
+    void sendNextAndPreviousSongNames() const;
+
+    Globals& globals;
+    OSCServer& server;
 
     JUCE_DECLARE_NON_COPYABLE (OSCUtils)
 };

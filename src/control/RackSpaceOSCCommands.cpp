@@ -10,6 +10,7 @@
 #include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
+#include "document/RackSpaceCommandTable.h"
 #include "document/RackSpaceGraph.h"
 #include "document/RackSpacePanel.h"
 #include "script/library/ScriptShowServices.h"
@@ -380,6 +381,21 @@ void registerRackspaceCommands (RackSpace& rackSpace)
     registerSwitching (rackSpace);
     registerShowControls (rackSpace);
     registerLists (rackSpace);
+}
+
+namespace
+{
+struct ShowCommandTable final : RackSpaceCommandTable
+{
+    void addSongCommands (RackSpace& rackSpace) const override       { registerSongCommands (rackSpace); }
+    void addRackSpaceCommands (RackSpace& rackSpace) const override  { registerRackspaceCommands (rackSpace); }
+};
+} // namespace
+
+void install()
+{
+    static const ShowCommandTable table;
+    RackSpaceCommandTable::setCurrent (&table);
 }
 
 } // namespace RackSpaceOSCCommands

@@ -22,6 +22,10 @@ namespace RackSpaceOSCCommands
     void registerSongCommands (RackSpace& rackSpace);
     void registerRackspaceCommands (RackSpace& rackSpace);
 
+    /** Makes this the table that every rackspace built from now on registers. Call once the
+        program starts, before the show builds its first rackspace. */
+    void install();
+
     /** What some commands reach in parts of the program that are not part of the show
         model: panic and the tuner view. Each has a do-nothing default until its owner
         fills it in; message thread. The input recorder is started and stopped the way

@@ -7,6 +7,7 @@
 #include "osc/OSCArguments.h"
 #include "osc/OSCServer.h"
 #include "control/OSCUtils.h"
+#include "osc/OSCShowMessages.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "setlist/SetlistManager.h"
@@ -99,9 +100,9 @@ void sendName (const char* base, int index, const juce::String& name)
     auto& server = OSCServer::getInstance();
 
     if (settingOn ("OSCRemoteClientIsLemur"))
-        server.sendMessage (Message (juce::OSCAddressPattern (base), (juce::int32) index, OSCUtils::narrow (name)));
+        server.sendMessage (Message (juce::OSCAddressPattern (base), (juce::int32) index, OSCShowMessages::narrow (name)));
     else
-        server.sendMessage (Message (juce::OSCAddressPattern (juce::String (base) + juce::String (index)), OSCUtils::narrow (name)));
+        server.sendMessage (Message (juce::OSCAddressPattern (juce::String (base) + juce::String (index)), OSCShowMessages::narrow (name)));
 }
 
 //==============================================================================
@@ -232,7 +233,7 @@ void registerSongLists (RackSpace& rackSpace)
         auto* setlist = setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
 
         server.sendMessage (Message (juce::OSCAddressPattern ("/SongListStart"),
-                                     setlist != nullptr ? OSCUtils::narrow (setlist->name) : juce::String ("(No setlist)")));
+                                     setlist != nullptr ? OSCShowMessages::narrow (setlist->name) : juce::String ("(No setlist)")));
 
         if (setlist != nullptr)
         {

@@ -15,36 +15,33 @@ namespace
 constexpr int clickLane = 0;
 constexpr int clickOutputChoice = 5; // mono, on the player's first output
 
-juce::PropertiesFile* userSettings()
+juce::String stringSetting (const juce::PropertiesFile* file, const char* key)
 {
-    return AppSettings::getInstance().userSettings;
+    return file != nullptr ? file->getValue (key) : juce::String();
 }
 
-juce::String stringSetting (const char* key)
+void storeSetting (juce::PropertiesFile* file, const char* key, const juce::var& value)
 {
-    auto* settings = userSettings();
-    return settings != nullptr ? settings->getValue (key) : juce::String();
-}
-
-void storeSetting (const char* key, const juce::var& value)
-{
-    if (auto* settings = userSettings())
-        settings->setValue (key, value);
+    if (file != nullptr)
+        file->setValue (key, value);
 }
 } // namespace
 
-BackgroundRackspace::BackgroundRackspace() : RackSpace ("Background", false)
+BackgroundRackspace::BackgroundRackspace (RackSpaceManager& showToUse, Globals& globalsToUse, AppSettings& settingsToUse)
+    : RackSpace ("Background", globalsToUse, false),
+      show (showToUse),
+      settings (settingsToUse)
 {
     drivesTransport = true;
 
     accentPlayer = addPlayer (accentNodeId);
-    loadMetronomeAccentFile (stringSetting ("metronomeAccentFile"));
+    loadMetronomeAccentFile (stringSetting (settings.userSettings, "metronomeAccentFile"));
 
     beatPlayer = addPlayer (beatNodeId);
-    loadMetronomeBeatFile (stringSetting ("metronomeBeatFile"));
+    loadMetronomeBeatFile (stringSetting (settings.userSettings, "metronomeBeatFile"));
 
-    auto* settings = userSettings();
-    const auto volume = (float) (settings != nullptr ? settings->getIntValue ("metronomeVolume", 70) : 70) / 100.0f;
+    auto* file = settings.userSettings;
+    const auto volume = (float) (file != nullptr ? file->getIntValue ("metronomeVolume", 70) : 70) / 100.0f;
     beatPlayer->setParameterValue (AudioFilePlayerAudioProcessor::firstLaneVolumeParameter, volume);
     accentPlayer->setParameterValue (AudioFilePlayerAudioProcessor::firstLaneVolumeParameter, volume);
 
@@ -93,13 +90,13 @@ void BackgroundRackspace::loadClick (AudioFilePlayerAudioProcessor& player, cons
 void BackgroundRackspace::selectMetronomeAccentFile (const juce::String& path)
 {
     loadMetronomeAccentFile (path);
-    storeSetting ("metronomeAccentFile", path);
+    storeSetting (settings.userSettings, "metronomeAccentFile", path);
 }
 
 void BackgroundRackspace::selectMetronomeBeatFile (const juce::String& path)
 {
     loadMetronomeBeatFile (path);
-    storeSetting ("metronomeBeatFile", path);
+    storeSetting (settings.userSettings, "metronomeBeatFile", path);
 }
 
 void BackgroundRackspace::setMetronomeVolume (int percent)
@@ -107,7 +104,7 @@ void BackgroundRackspace::setMetronomeVolume (int percent)
     const auto value = (float) percent / 100.0f;
     beatPlayer->setParameterValue (AudioFilePlayerAudioProcessor::firstLaneVolumeParameter, value);
     accentPlayer->setParameterValue (AudioFilePlayerAudioProcessor::firstLaneVolumeParameter, value);
-    storeSetting ("metronomeVolume", percent);
+    storeSetting (settings.userSettings, "metronomeVolume", percent);
 }
 
 //==============================================================================
@@ -125,7 +122,7 @@ void BackgroundRackspace::connectMetronomeOutputs()
     disconnectNode (accentNodeId);
     disconnectNode (beatNodeId);
 
-    const auto channels = AppSettings::getInstance().getMetronomeChannels();
+    const auto channels = settings.getMetronomeChannels();
     auto& graph = getGraph();
 
     for (auto channel = channels.findNextSetBit (0); channel >= 0; channel = channels.findNextSetBit (channel + 1))
@@ -154,8 +151,8 @@ void BackgroundRackspace::runTransportStep (int numSamples) noexcept
 
     // A background rackspace being replaced still renders until it leaves the device; only
     // the show's own one moves the transport.
-    if (auto* manager = RackSpaceManager::getInstance(); manager != nullptr && manager->getBackgroundRackspace() == this)
-        manager->beatCallback (numSamples, getGraph().getSampleRate());
+    if (show.getBackgroundRackspace() == this)
+        show.beatCallback (numSamples, getGraph().getSampleRate());
 }
 
 } // namespace vux

@@ -10,9 +10,12 @@
 namespace vux
 {
 
+class AppSettings;
 class AudioFilePlayerAudioProcessor;
+class Globals;
 class MidiRecorder;
 class MidiRecordingFeed;
+class RackSpaceManager;
 
 /** The rackspace that is always active while the program runs, named "Background": never
     shown, never saved with the show, and edits to it never mark the show changed.
@@ -29,9 +32,10 @@ class MidiRecordingFeed;
 class BackgroundRackspace : public RackSpace
 {
 public:
-    /** Reads "metronomeAccentFile", "metronomeBeatFile", "metronomeVolume" and the metronome
-        channels, and wires the players. */
-    BackgroundRackspace();
+    /** Built by the show, whose services outlive it. Reads "metronomeAccentFile",
+        "metronomeBeatFile", "metronomeVolume" and the metronome channels, and wires the
+        players. */
+    BackgroundRackspace (RackSpaceManager& show, Globals& globals, AppSettings& settings);
     ~BackgroundRackspace() override;
 
     /** Edits to the background rackspace never concern the show. */
@@ -108,6 +112,8 @@ private:
     void startMidiRecording (const juce::File& folder);
     void stopMidiRecording (std::vector<AudioRecorder::Summary>& summaries);
 
+    RackSpaceManager& show;
+    AppSettings& settings;
 
     // Owned by their graph nodes.
     AudioFilePlayerAudioProcessor* accentPlayer = nullptr;

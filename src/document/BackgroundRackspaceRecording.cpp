@@ -12,11 +12,11 @@ namespace vux
 {
 namespace
 {
-juce::StringArray activeInputChannelNames()
+juce::StringArray activeInputChannelNames (juce::AudioDeviceManager& devices)
 {
     juce::StringArray names;
 
-    if (auto* device = Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice())
+    if (auto* device = devices.getCurrentAudioDevice())
     {
         const auto all = device->getInputChannelNames();
         const auto active = device->getActiveInputChannels();
@@ -29,15 +29,10 @@ juce::StringArray activeInputChannelNames()
     return names;
 }
 
-double currentSampleRate()
+double currentSampleRate (juce::AudioDeviceManager& devices)
 {
-    auto* device = Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice();
+    auto* device = devices.getCurrentAudioDevice();
     return device != nullptr ? device->getCurrentSampleRate() : 44100.0;
-}
-
-void announceRecordingChanged()
-{
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_REC);
 }
 
 /** Finishes recorders that never fed and removes their files. */
@@ -70,10 +65,9 @@ bool BackgroundRackspace::isRecording() const noexcept
 
 juce::File BackgroundRackspace::makeTakeFolder() const
 {
-    auto* manager = RackSpaceManager::getInstance();
-    const auto title = manager != nullptr ? manager->getDocumentTitle() : juce::String ("Untitled");
+    const auto title = show.getDocumentTitle();
     const auto minute = juce::Time::getCurrentTime().formatted ("%Y-%m-%d at %H%M");
-    const auto parent = juce::File (AppSettings::getInstance().getRecordFolder())
+    const auto parent = juce::File (settings.getRecordFolder())
                             .getChildFile (juce::File::createLegalFileName (title));
 
     // A take never shares a folder with an earlier one, so it never replaces its files.
@@ -97,15 +91,15 @@ bool BackgroundRackspace::startRecording()
 
     if (! madeFolder)
     {
-        announceRecordingChanged();
+        broadcast (MSG_REC);
         return false;
     }
 
-    const auto names = activeInputChannelNames();
-    const auto channels = AppSettings::getInstance().getRecordChannels();
-    const auto bits = AppSettings::getInstance().userSettings->getIntValue ("recordBitDepth", 16);
-    const auto sampleRate = currentSampleRate();
-    const auto numInputs = Globals::getInstance().getNumInputChannels();
+    const auto names = activeInputChannelNames (getGlobals().getAudioDeviceManager());
+    const auto channels = settings.getRecordChannels();
+    const auto bits = settings.userSettings->getIntValue ("recordBitDepth", 16);
+    const auto sampleRate = currentSampleRate (getGlobals().getAudioDeviceManager());
+    const auto numInputs = getGlobals().getNumInputChannels();
 
     IOAudioProcessor::RecorderList list;
     auto ok = true;
@@ -133,24 +127,23 @@ bool BackgroundRackspace::startRecording()
     {
         discard (list);
         folder.deleteRecursively();
-        announceRecordingChanged();
+        broadcast (MSG_REC);
         return false;
     }
 
     takeFolder = folder;
     input->startFeedingRecorders (std::move (list));
     startMidiRecording (folder);
-    announceRecordingChanged();
+    broadcast (MSG_REC);
     return true;
 }
 
 void BackgroundRackspace::startMidiRecording (const juce::File& folder)
 {
-    if (! AppSettings::getInstance().userSettings->getBoolValue ("recordMIDI", false))
+    if (! settings.userSettings->getBoolValue ("recordMIDI", false))
         return;
 
-    auto* manager = RackSpaceManager::getInstance();
-    auto feed = std::make_unique<MidiRecordingFeed> (folder, manager != nullptr ? manager->getTempo() : 120.0);
+    auto feed = std::make_unique<MidiRecordingFeed> (folder, show.getTempo());
     auto* observer = feed.get();
 
     {
@@ -158,7 +151,7 @@ void BackgroundRackspace::startMidiRecording (const juce::File& folder)
         midiFeed = std::move (feed);
     }
 
-    Globals::getInstance().getMidiControlListener().setObserver (MIDIControlListener::recorder, observer);
+    getGlobals().getMidiControlListener().setObserver (MIDIControlListener::recorder, observer);
 }
 
 void BackgroundRackspace::stopMidiRecording (std::vector<AudioRecorder::Summary>& summaries)
@@ -168,7 +161,7 @@ void BackgroundRackspace::stopMidiRecording (std::vector<AudioRecorder::Summary>
 
     // Returns once the MIDI thread has left the recorder; the file is written after that,
     // here, never on the MIDI thread.
-    Globals::getInstance().getMidiControlListener().setObserver (MIDIControlListener::recorder, nullptr);
+    getGlobals().getMidiControlListener().setObserver (MIDIControlListener::recorder, nullptr);
     std::unique_ptr<MidiRecordingFeed> feed;
 
     {
@@ -204,7 +197,7 @@ std::vector<AudioRecorder::Summary> BackgroundRackspace::stopRecording()
 
     auto summaries = input->stopRecording();
     stopMidiRecording (summaries);
-    announceRecordingChanged();
+    broadcast (MSG_REC);
     return summaries;
 }
 

@@ -58,6 +58,13 @@ void Preset::applyValues (bool useLoadValues) const
         applyEntry (entry, useLoadValues, false);
 }
 
+void Preset::applyAsSnapshot() const
+{
+    for (const auto& entry : values)
+        if (! entry.widget->ignoresVariations)
+            entry.widget->setWidgetValue ({}, juce::jlimit (0.0f, 1.0f, entry.value));
+}
+
 void Preset::removeWidget (const VuxRackWidget* widget)
 {
     for (int i = values.size(); --i >= 0;)

@@ -41,6 +41,10 @@ public:
     /** Writes the stored values into the widgets (see the variation rules). */
     void applyValues (bool useLoadValues) const;
 
+    /** Writes every stored value straight into its widget, held to 0..1, leaving the widgets
+        that ignore variations alone: what a song part's snapshot does. */
+    void applyAsSnapshot() const;
+
     /** Chooses and writes one entry; false when the entry leaves its widget alone. */
     static bool applyEntry (const PresetParam& entry, bool useLoadValues, bool ignoreLoadValues);
 

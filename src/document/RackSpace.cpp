@@ -8,7 +8,7 @@
 #include "osc/OSCArguments.h"
 #include "osc/OSCServer.h"
 #include "document/PluginParamListenerManager.h"
-#include "control/RackSpaceOSCCommands.h"
+#include "document/RackSpaceCommandTable.h"
 #include "document/RackSpaceOSCManager.h"
 #include "document/RackSpaceElement.h"
 #include "document/RackSpaceGraph.h"
@@ -68,13 +68,16 @@ void RackSpace::removeDeletionListener (DeletionListener* listener)
 }
 
 //==============================================================================
-RackSpace::RackSpace (const juce::String& rackSpaceName) : RackSpace (rackSpaceName, true) {}
+RackSpace::RackSpace (const juce::String& rackSpaceName) : RackSpace (rackSpaceName, Globals::getInstance(), true) {}
 
-RackSpace::RackSpace (const juce::String& rackSpaceName, bool isPartOfShow)
+RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse) : RackSpace (rackSpaceName, globalsToUse, true) {}
+
+RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, bool isPartOfShow)
     : juce::FileBasedDocument (".rackspace", "*.rackspace", "Load a Rackspace", "Save a Rackspace"),
       name (rackSpaceName),
       uid (juce::Uuid().toString()),
-      deviceManager (Globals::getInstance().getAudioDeviceManager()),
+      globals (globalsToUse),
+      deviceManager (globals.getAudioDeviceManager()),
       partOfShow (isPartOfShow)
 {
     oscManager = std::make_unique<RackSpaceOSCManager> (*this);
@@ -150,8 +153,8 @@ void RackSpace::configureGraph()
 
     // Without a device the graph is prepared with default values; the player takes the real
     // ones when a device first starts it.
-    const auto inputs = device != nullptr ? device->getInputChannelNames().size() : Globals::getInstance().getNumInputChannels();
-    const auto outputs = device != nullptr ? device->getOutputChannelNames().size() : Globals::getInstance().getNumOutputChannels();
+    const auto inputs = device != nullptr ? device->getInputChannelNames().size() : globals.getNumInputChannels();
+    const auto outputs = device != nullptr ? device->getOutputChannelNames().size() : globals.getNumOutputChannels();
     const auto sampleRate = device != nullptr ? device->getCurrentSampleRate() : 44100.0;
     const auto blockSize = device != nullptr ? device->getCurrentBufferSizeSamples() : 512;
 
@@ -262,7 +265,7 @@ void RackSpace::activate()
         panel->resendWidgetsOfNodes (resendingBlocks);
 
     if (! isBackgroundRackspace())
-        Globals::getInstance().getMidiControlListener().setActiveRackSpaceAssignments (&midiAssignments, &midiCodeSets);
+        globals.getMidiControlListener().setActiveRackSpaceAssignments (&midiAssignments, &midiCodeSets);
 
     const juce::MessageManagerLock messageManagerLock;
 
@@ -653,7 +656,7 @@ void RackSpace::setNodeScriptEnabled (juce::uint32 nodeId, bool enable)
 
 void RackSpace::releaseMidiAssignments()
 {
-    auto& listener = Globals::getInstance().getMidiControlListener();
+    auto& listener = globals.getMidiControlListener();
 
     if (listener.getActiveRackSpaceAssignments() == &midiAssignments)
         listener.setActiveRackSpaceAssignments (nullptr, nullptr);
@@ -732,7 +735,7 @@ void RackSpace::unloadPlugins()
     }
 
     setLoadingState (placeholdersWaiting);
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_RACKSPACE_LOAD_STATE_CHANGED);
+    broadcast (MSG_RACKSPACE_LOAD_STATE_CHANGED);
 }
 
 void RackSpace::loadDelayedPlugins (bool async)
@@ -768,7 +771,7 @@ void RackSpace::loadDelayedPlugins (bool async)
 
     if (active)
         fireActivateCallback();
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_RACKSPACE_LOAD_STATE_CHANGED);
+    broadcast (MSG_RACKSPACE_LOAD_STATE_CHANGED);
 }
 
 void RackSpace::swapBlock (juce::uint32 nodeId, bool asPlaceholder)
@@ -880,7 +883,7 @@ void RackSpace::selectVariation (int index, bool captureOld, bool useLoadValues,
 
     currentVariation = index;
 
-    auto& broadcaster = Globals::getInstance().getActionBroadcaster();
+    auto& broadcaster = globals.getActionBroadcaster();
     broadcaster.sendActionMessage (MSG_PRESET_CHANGED);
     broadcaster.sendActionMessage (MSG_VARIATION_SWITCHED);
 
@@ -923,7 +926,7 @@ bool RackSpace::deleteVariation (int index)
 
     variations[currentVariation]->applyValues (false);
 
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_PRESET_CHANGED);
+    broadcast (MSG_PRESET_CHANGED);
     changed();
     return true;
 }
@@ -935,7 +938,7 @@ void RackSpace::renameVariation (int index, const juce::String& newName)
 
     variations[index]->name = makeUniqueVariationName (newName).trim();
 
-    auto& broadcaster = Globals::getInstance().getActionBroadcaster();
+    auto& broadcaster = globals.getActionBroadcaster();
     broadcaster.sendActionMessage (MSG_PRESET_CHANGED);
     broadcaster.sendActionMessage (MSG_VARIATION_SWITCHED);
     changed();
@@ -964,6 +967,11 @@ juce::String RackSpace::makeUniqueVariationName (const juce::String& proposed) c
     return result;
 }
 
+void RackSpace::broadcast (const char* message) const
+{
+    globals.getActionBroadcaster().sendActionMessage (message);
+}
+
 //==============================================================================
 void RackSpace::resetWidgetIdCounter()
 {
@@ -974,12 +982,15 @@ void RackSpace::resetWidgetIdCounter()
 void RackSpace::setupOSCSupport()
 {
     setupOSCSupportForSongs();
-    RackSpaceOSCCommands::registerRackspaceCommands (*this);
+
+    if (auto* commands = RackSpaceCommandTable::getCurrent())
+        commands->addRackSpaceCommands (*this);
 }
 
 void RackSpace::setupOSCSupportForSongs()
 {
-    RackSpaceOSCCommands::registerSongCommands (*this);
+    if (auto* commands = RackSpaceCommandTable::getCurrent())
+        commands->addSongCommands (*this);
 }
 
 void RackSpace::InitializeOSCScriptCallbackListeners()

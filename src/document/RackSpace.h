@@ -25,6 +25,7 @@ class IOAudioProcessor;
 class MIDIMessageReceiver;
 class PluginParamListenerManager;
 class FunctionGeneratorManager;
+class Globals;
 class RackSpaceOSCManager;
 class ScriptPluginParameterListener;
 class RackSpacePanel;
@@ -61,8 +62,15 @@ public:
 
     using Node = AudioProcessorGraph::Node;
 
+    /** A rackspace of the program's own services. */
     explicit RackSpace (const juce::String& name);
+
+    /** A rackspace of the services given, which outlive it; the show builds its own so. */
+    RackSpace (const juce::String& name, Globals& globals);
     ~RackSpace() override;
+
+    /** The services the rackspace was built with. */
+    Globals& getGlobals() const noexcept    { return globals; }
 
     /** Told on the message thread of each rackspace that is about to go, before any of
         its parts do. Windows of the layers above that edit a rackspace's parts close here,
@@ -475,7 +483,9 @@ public:
 protected:
     /** A rackspace that is not part of the show (the background rackspace) never marks the
         show changed and never decides the clock following. */
-    RackSpace (const juce::String& name, bool isPartOfShow);
+    RackSpace (const juce::String& name, Globals& globals, bool isPartOfShow);
+
+    void broadcast (const char* message) const;
 
 private:
     void restoreConnections (const juce::Array<AudioProcessorGraph::Connection>& connections);
@@ -501,6 +511,7 @@ private:
     template <typename Callback>
     void forEachInternalPlugin (Callback&& callback) const;
 
+    Globals& globals;
     juce::AudioDeviceManager& deviceManager;
 
     bool active = false;

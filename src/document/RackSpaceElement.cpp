@@ -128,7 +128,7 @@ std::unique_ptr<juce::XmlElement> RackSpaceElement::create (RackSpace& rackSpace
 
     auto& variations = rackSpace.getVariations();
 
-    if (! Globals::getInstance().isSetlistMode() && juce::isPositiveAndBelow (rackSpace.getCurrentVariation(), variations.size()))
+    if (! rackSpace.getGlobals().isSetlistMode() && juce::isPositiveAndBelow (rackSpace.getCurrentVariation(), variations.size()))
         variations[rackSpace.getCurrentVariation()]->captureWidgetValues();
 
     for (auto* variation : variations)

@@ -7,16 +7,16 @@
 #include "app/NotificationNames.h"
 #include "app/TapTempoDetector.h"
 #include "osc/OSCServer.h"
-#include "control/OSCUtils.h"
+#include "osc/OSCShowMessages.h"
 #include "document/BackgroundRackspace.h"
 #include "document/RackSpace.h"
 #include "document/RackSpacePlayHead.h"
 #include "document/ScriptShowBridge.h"
+#include "document/ShowSetlists.h"
 #include "document/ScriptTransportListener.h"
 #include "document/TransportNotificationQueue.h"
 #include "plugins/PluginServices.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
-#include "setlist/SetlistManager.h"
 
 namespace vux
 {
@@ -47,23 +47,6 @@ struct ShowOSCDispatchTargets final : OSCDispatchTargets
     }
 };
 
-juce::PropertiesFile* userSettings()
-{
-    return AppSettings::getInstance().userSettings;
-}
-
-bool boolSetting (const char* key, bool fallback)
-{
-    auto* settings = userSettings();
-    return settings != nullptr ? settings->getBoolValue (key, fallback) : fallback;
-}
-
-int intSetting (const char* key, int fallback)
-{
-    auto* settings = userSettings();
-    return settings != nullptr ? settings->getIntValue (key, fallback) : fallback;
-}
-
 } // namespace
 
 /** Sets the loading flag for a scope and clears it on every way out. */
@@ -79,10 +62,11 @@ private:
 };
 
 //==============================================================================
-RackSpaceManager::RackSpaceManager()
-    : juce::FileBasedDocument (".vux", "*.vux", "Load a Vux", "Save a Vux")
+RackSpaceManager::RackSpaceManager (Globals& globalsToUse, AppSettings& settingsToUse, OSCServer& oscToUse)
+    : juce::FileBasedDocument (".vux", "*.vux", "Load a Vux", "Save a Vux"),
+      globals (globalsToUse), settings (settingsToUse), osc (oscToUse)
 {
-    playHead = std::make_unique<RackSpacePlayHead> (*this, Globals::getInstance().getAudioDeviceManager(),
+    playHead = std::make_unique<RackSpacePlayHead> (*this, globals.getAudioDeviceManager(),
                                                     boolSetting ("syncStartStopLink", false));
     transportNotifications = std::make_unique<TransportNotificationQueue> ([this] (const auto& event)
     {
@@ -135,12 +119,14 @@ RackSpaceManager& RackSpaceManager::createInstance()
 {
     if (processWideManager.load() == nullptr)
     {
-        auto* manager = std::make_unique<RackSpaceManager>().release(); // lives until the process ends
+        // Lives until the process ends.
+        auto& programGlobals = Globals::getInstance();
+        auto* manager = std::make_unique<RackSpaceManager> (programGlobals, AppSettings::getInstance(), OSCServer::getInstance()).release();
         processWideManager = manager;
         MidiBlockShowServices::setCurrent (manager);
 
         // What the scripts reach of the show; lives as long.
-        auto* bridge = std::make_unique<ScriptShowBridge> (*manager).release();
+        auto* bridge = std::make_unique<ScriptShowBridge> (*manager, programGlobals).release();
         ScriptShowServices::setCurrent (bridge);
 
         // OSC reaches the show's rackspaces before the server's own addresses; lives as long.
@@ -152,7 +138,24 @@ RackSpaceManager& RackSpaceManager::createInstance()
 
 void RackSpaceManager::broadcast (const char* message) const
 {
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (message);
+    globals.getActionBroadcaster().sendActionMessage (message);
+}
+
+juce::PropertiesFile* RackSpaceManager::userSettings() const noexcept
+{
+    return settings.userSettings;
+}
+
+bool RackSpaceManager::boolSetting (const char* key, bool fallback) const
+{
+    auto* file = userSettings();
+    return file != nullptr ? file->getBoolValue (key, fallback) : fallback;
+}
+
+int RackSpaceManager::intSetting (const char* key, int fallback) const
+{
+    auto* file = userSettings();
+    return file != nullptr ? file->getIntValue (key, fallback) : fallback;
 }
 
 //==============================================================================
@@ -234,7 +237,7 @@ juce::String RackSpaceManager::makeUniqueRackSpaceName (const juce::String& name
 //==============================================================================
 int RackSpaceManager::createNewRackSpace (bool dontSwitch)
 {
-    auto rackSpace = std::make_unique<RackSpace> (makeUniqueRackSpaceName ({}));
+    auto rackSpace = std::make_unique<RackSpace> (makeUniqueRackSpaceName ({}), globals);
     int index;
 
     {
@@ -306,7 +309,7 @@ void RackSpaceManager::removeRackSpace (int index)
             --activeIndex;
         }
 
-        if (auto* setlists = SetlistManager::getInstance())
+        if (auto* setlists = ShowSetlists::getCurrent())
             setlists->rackspaceRemoved (index);
 
         switchLock.exit();
@@ -334,7 +337,9 @@ bool RackSpaceManager::removeAllRackSpaces (bool quiet)
         if (! quiet)
             broadcast (MSG_RACK_SPACE_ABOUT_TO_CHANGE);
 
-        SetlistManager::createInstance().clear();
+        if (auto* setlists = ShowSetlists::getCurrent())
+            setlists->clear();
+
         programChanges.clear();
 
         const auto active = activeIndex.exchange (-1);
@@ -382,7 +387,9 @@ void RackSpaceManager::moveRackSpace (int from, int to, bool quiet)
     }
 
     programChanges.rackSpaceMoved (from, to);
-    SetlistManager::createInstance().rackspaceMoved (from, to);
+
+    if (auto* setlists = ShowSetlists::getCurrent())
+        setlists->rackspaceMoved (from, to);
 
     if (! quiet)
     {
@@ -485,7 +492,7 @@ bool RackSpaceManager::switchToRackSpaceAfresh (int index)
 
     // Without a device no switch happens: nothing may be deactivated then.
     if (getRackSpace (index) == nullptr
-         || Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr
+         || globals.getAudioDeviceManager().getCurrentAudioDevice() == nullptr
          || ! claimSwitch())
         return false;
 
@@ -507,7 +514,7 @@ bool RackSpaceManager::switchToRackSpaceAfresh (int index)
 
 bool RackSpaceManager::requestSwitch (int index, int variation)
 {
-    if (Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
+    if (globals.getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
         return false;
 
     return requestSwitchWork ([this, index, variation] { performSwitch (index, variation, true); });
@@ -543,7 +550,7 @@ bool RackSpaceManager::requestSwitchWork (std::function<void()> work)
 
 bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurrent, const Preset* snapshot)
 {
-    if (Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
+    if (globals.getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
         return false;
 
     const juce::ScopedTryLock sl (switchLock);
@@ -592,7 +599,7 @@ bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurr
         incoming->selectVariation (variation, captureCurrent, false, snapshot);
         broadcast (MSG_VARIATION_SWITCHED);
 
-        if (Globals::getInstance().isSetlistMode())
+        if (globals.isSetlistMode())
             restartDynamicLoading();
 
         return true;
@@ -614,7 +621,7 @@ void RackSpaceManager::moveDown()
         return;
     }
 
-    if (! AppSettings::getInstance().restrictMoveToVariations)
+    if (! settings.restrictMoveToVariations)
         switchToRackSpace (activeIndex.load() + 1, 0, true);
 }
 
@@ -633,7 +640,7 @@ void RackSpaceManager::moveUp()
 
     const auto index = activeIndex.load();
 
-    if (AppSettings::getInstance().restrictMoveToVariations || index == 0)
+    if (settings.restrictMoveToVariations || index == 0)
         return;
 
     if (auto* previous = getRackSpace (index - 1))
@@ -658,7 +665,7 @@ void RackSpaceManager::setGlobalTranspose (int semitones, bool notify)
     if (notify)
         broadcast (MSG_GLOBAL_TRANSPOSE_CHANGED);
 
-    OSCUtils::sendCurrentGlobalTranspose();
+    OSCShowMessages::sendCurrentGlobalTranspose (osc, globalTranspose.load());
 }
 
 void RackSpaceManager::panic()
@@ -673,7 +680,7 @@ void RackSpaceManager::panic (double now)
         if (resetAudioDevice != nullptr)
             resetAudioDevice();
         else
-            Globals::getInstance().resetAudioDevice();
+            globals.resetAudioDevice();
     }
     else
         resetAllMidiNodes();
@@ -720,7 +727,10 @@ void RackSpaceManager::moveVariation (RackSpace* rackSpace, int from, int to)
         return;
 
     programChanges.variationMoved (index, from, to);
-    SetlistManager::createInstance().variationMoved (index, from, to);
+
+    if (auto* setlists = ShowSetlists::getCurrent())
+        setlists->variationMoved (index, from, to);
+
     markChanged();
     broadcast (MSG_PRESET_CHANGED);
 }
@@ -734,7 +744,7 @@ void RackSpaceManager::variationRemoved (int rackSpace, int variation)
 
 void RackSpaceManager::variationDeleted (int rackSpace, int variation)
 {
-    if (auto* setlists = SetlistManager::getInstance())
+    if (auto* setlists = ShowSetlists::getCurrent())
         setlists->variationRemoved (rackSpace, variation);
 }
 
@@ -803,7 +813,6 @@ bool RackSpaceManager::isMidiOutputDeviceEnabled (const juce::String& deviceName
 
 std::unique_ptr<juce::AudioPluginInstance> RackSpaceManager::createPluginInstance (PluginDescription& description)
 {
-    auto& globals = Globals::getInstance();
     auto& plugins = globals.getPluginServices();
     auto& devices = globals.getAudioDeviceManager();
 
@@ -884,7 +893,8 @@ std::unique_ptr<juce::XmlElement> RackSpaceManager::createXml (bool legacy)
         if (auto* rackSpace = getRackSpace (i))
             root->addChildElement (rackSpace->createXml (legacy).release());
 
-    root->addChildElement (SetlistManager::createInstance().createXml().release());
+    if (auto* setlists = ShowSetlists::getCurrent())
+        root->addChildElement (setlists->createXml().release());
 
     return root;
 }
@@ -893,16 +903,17 @@ std::unique_ptr<juce::XmlElement> RackSpaceManager::createXml (bool legacy)
 class RackSpaceManager::OSCMuteScope
 {
 public:
-    OSCMuteScope()  { OSCServer::getInstance().setMuted (true); }
-    ~OSCMuteScope() { OSCServer::getInstance().setMuted (false); }
+    explicit OSCMuteScope (OSCServer& serverToMute) : server (serverToMute)  { server.setMuted (true); }
+    ~OSCMuteScope()                                                          { server.setMuted (false); }
 
 private:
+    OSCServer& server;
     JUCE_DECLARE_NON_COPYABLE (OSCMuteScope)
 };
 
 juce::Result RackSpaceManager::saveDocument (const juce::File& file)
 {
-    const OSCMuteScope mute;
+    const OSCMuteScope mute { osc };
     auto result = juce::Result::fail ("Couldn't write to the file");
 
     try
@@ -930,7 +941,7 @@ juce::Result RackSpaceManager::saveDocument (const juce::File& file)
 
 juce::Result RackSpaceManager::loadDocument (const juce::File& file)
 {
-    const OSCMuteScope mute;
+    const OSCMuteScope mute { osc };
 
     if (loading.load())
         return juce::Result::fail ("Another show is still being loaded.");
@@ -1068,7 +1079,8 @@ void RackSpaceManager::applyShow (const juce::XmlElement& root, bool applyingCha
     loading = false;
     switchToRackSpace (target, -1, true);
 
-    SetlistManager::createInstance().restoreFromXml (root);
+    if (auto* setlists = ShowSetlists::getCurrent())
+        setlists->restoreFromXml (root);
 }
 
 void RackSpaceManager::applyShowTime (const juce::XmlElement& root)
@@ -1100,7 +1112,6 @@ void RackSpaceManager::applyShowTime (const juce::XmlElement& root)
 
 void RackSpaceManager::askForVirtualChannels (int requiredInputs, int requiredOutputs)
 {
-    auto& globals = Globals::getInstance();
     const auto deviceInputs = globals.getNumInputChannels();
     const auto deviceOutputs = globals.getNumOutputChannels();
 
@@ -1139,8 +1150,8 @@ juce::File RackSpaceManager::getLastDocumentOpened()
     juce::RecentlyOpenedFilesList recent;
     recent.setMaxNumberOfItems (10);
 
-    if (auto* settings = userSettings())
-        recent.restoreFromString (settings->getValue ("recentVuxRackFiles"));
+    if (auto* file = userSettings())
+        recent.restoreFromString (file->getValue ("recentVuxRackFiles"));
 
     // The class library's choosers start here: the folder is made or found first.
     return FileChoosers::getStart (recent.getNumFiles() > 0 ? recent.getFile (0)
@@ -1149,16 +1160,16 @@ juce::File RackSpaceManager::getLastDocumentOpened()
 
 void RackSpaceManager::setLastDocumentOpened (const juce::File& file)
 {
-    auto* settings = userSettings();
+    auto* store = userSettings();
 
-    if (settings == nullptr)
+    if (store == nullptr)
         return;
 
     juce::RecentlyOpenedFilesList recent;
     recent.setMaxNumberOfItems (10);
-    recent.restoreFromString (settings->getValue ("recentVuxRackFiles"));
+    recent.restoreFromString (store->getValue ("recentVuxRackFiles"));
     recent.addFile (file);
-    settings->setValue ("recentVuxRackFiles", recent.getAllFilenames().joinIntoString ("\n"));
+    store->setValue ("recentVuxRackFiles", recent.getAllFilenames().joinIntoString ("\n"));
 }
 
 juce::File RackSpaceManager::getSuggestedSaveAsFile (const juce::File& defaultFile)
@@ -1231,8 +1242,9 @@ void RackSpaceManager::updateDynamicLoading()
     }
 
     const auto maxLoaded = getMaxLoadedRackSpaces();
-    const auto wanted = Globals::getInstance().isSetlistMode()
-                            ? SetlistManager::createInstance().getWantedRackSpaces (maxLoaded)
+    auto* setlists = ShowSetlists::getCurrent();
+    const auto wanted = globals.isSetlistMode()
+                            ? (setlists != nullptr ? setlists->getWantedRackSpaces (maxLoaded) : juce::Array<int>())
                             : getNeighbourhood (activeIndex.load(), getNumRackSpaces(), maxLoaded);
 
     int pending = 0;

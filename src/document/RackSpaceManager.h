@@ -15,7 +15,10 @@
 namespace vux
 {
 
+class AppSettings;
 class BackgroundRackspace;
+class Globals;
+class OSCServer;
 class Preset;
 class RackSpace;
 class ScriptBoundWidget;
@@ -42,7 +45,8 @@ class RackSpaceManager : public juce::FileBasedDocument,
 public:
     class RackSpacePlayHead;
 
-    RackSpaceManager();
+    /** Built by createInstance() with the program's services, which outlive it. */
+    RackSpaceManager (Globals& globals, AppSettings& settings, OSCServer& osc);
     ~RackSpaceManager() override;
 
     /** The process-wide manager, or null until start-up has built it. */
@@ -52,6 +56,10 @@ public:
     static RackSpaceManager& createInstance();
 
     static constexpr float currentFileVersion = 3.4f;
+
+    /** The services the show was built with; what it builds is handed them. */
+    Globals& getGlobals() const noexcept                      { return globals; }
+    OSCServer& getOSCServer() const noexcept                  { return osc; }
 
     //==============================================================================
     // The list (any thread).
@@ -353,6 +361,9 @@ private:
     void releaseSwitch() noexcept;
     bool tryLockSwitchWithWait();
     void broadcast (const char* message) const;
+    juce::PropertiesFile* userSettings() const noexcept;
+    bool boolSetting (const char* key, bool fallback) const;
+    int intSetting (const char* key, int fallback) const;
     void deleteRackSpaceAt (int index);
     void assignNextFreeProgramChange (int index);
 
@@ -370,6 +381,10 @@ private:
     void dynamicLoadingTimerFired (double now);
     bool isDynamicLoadingOn() const;
     int getMaxLoadedRackSpaces() const;
+
+    Globals& globals;
+    AppSettings& settings;
+    OSCServer& osc;
 
     mutable juce::CriticalSection listLock;
     juce::Array<RackSpace*> rackSpaces;

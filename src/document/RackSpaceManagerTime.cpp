@@ -4,7 +4,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "control/OSCUtils.h"
+#include "osc/OSCShowMessages.h"
 #include "document/RackSpacePlayHead.h"
 #include "document/TransportNotificationQueue.h"
 #include "document/BackgroundRackspace.h"
@@ -65,7 +65,7 @@ bool RackSpaceManager::applyTempo (double bpm, bool tellLink)
         if (auto* current = getCurrentRackSpace (false))
             listener->tempoChanged (*current, bpm);
 
-    OSCUtils::sendCurrentBPM (bpm);
+    OSCShowMessages::sendCurrentBPM (osc, bpm);
 
     if (tellLink)
         pushTempoToLink();
@@ -147,7 +147,7 @@ void RackSpaceManager::enablePlayhead (bool play, bool bypassScript)
 
 void RackSpaceManager::applyPlayheadState (bool play)
 {
-    if (Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice() != nullptr)
+    if (globals.getAudioDeviceManager().getCurrentAudioDevice() != nullptr)
     {
         const juce::ScopedLock sl (playHead->getLock());
 
@@ -292,8 +292,8 @@ void RackSpaceManager::setMetronomeActive (bool on)
 {
     metronomeOn = on;
 
-    if (auto* settings = AppSettings::getInstance().userSettings)
-        settings->setValue ("metronomeActive", on);
+    if (auto* file = userSettings())
+        file->setValue ("metronomeActive", on);
 
     broadcast (MSG_METRONOME_CHANGED);
 }
@@ -315,7 +315,7 @@ void RackSpaceManager::recreateBackgroundRackspace()
 
     old.reset();
 
-    auto fresh = std::make_unique<BackgroundRackspace>();
+    auto fresh = std::make_unique<BackgroundRackspace> (*this, globals, settings);
     auto* added = fresh.get();
 
     {

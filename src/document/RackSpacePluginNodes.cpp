@@ -21,11 +21,6 @@ namespace vux
 
 namespace
 {
-void broadcast (const char* message)
-{
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (message);
-}
-
 /** The channel that channel `channel` of the old buses becomes in the new ones; -1 when its
     bus is gone or too narrow now. */
 int mapChannelThroughBuses (int channel, const juce::Array<juce::AudioChannelSet>& oldBuses,
@@ -403,7 +398,7 @@ bool RackSpace::createNodeFromXml (const juce::XmlElement& element, bool deferPl
     const auto description = ProcessorElement::readDescription (element);
     bool delayedLoading = false;
 
-    if (const auto known = Globals::getInstance().getPluginServices().findKnownType (description.fileOrIdentifier))
+    if (const auto known = globals.getPluginServices().findKnownType (description.fileOrIdentifier))
         delayedLoading = known->useDelayedLoading;
 
     RackSpaceElement::createNodeFromXml (*this, element, deferPluginLoading, assignNewId);

@@ -6,15 +6,16 @@
 #include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
+#include "document/ShowSetlists.h"
 #include "script/runtime/ExternalWidget.h"
-#include "setlist/SetlistManager.h"
 
 namespace vux
 {
 
-ScriptShowBridge::ScriptShowBridge (RackSpaceManager& managerToUse) : manager (managerToUse)
+ScriptShowBridge::ScriptShowBridge (RackSpaceManager& managerToUse, Globals& globalsToUse)
+    : manager (managerToUse), globals (globalsToUse)
 {
-    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    globals.getActionBroadcaster().addActionListener (this);
 
     // Runs on the script thread: the manager holds its list still while it looks up.
     ExternalWidget::setWidgetFinder ([this] (const juce::String& rackspaceName, const juce::String& handle, ScriptBoundWidget*& widget)
@@ -28,7 +29,7 @@ ScriptShowBridge::ScriptShowBridge (RackSpaceManager& managerToUse) : manager (m
 ScriptShowBridge::~ScriptShowBridge()
 {
     ExternalWidget::setWidgetFinder ({});
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    globals.getActionBroadcaster().removeActionListener (this);
 }
 
 void ScriptShowBridge::publishState()
@@ -53,25 +54,8 @@ void ScriptShowBridge::publishState()
 
     state.activeIndex = manager.getActiveIndex();
 
-    auto* setlists = SetlistManager::getInstance();
-
-    if (auto* setlist = setlists != nullptr ? setlists->getActiveSetlist() : nullptr)
-    {
-        state.hasSetlist = true;
-        state.setlistName = setlist->name;
-
-        for (auto* song : setlist->songs)
-            state.songNames.add (song != nullptr ? song->songName : juce::String());
-
-        if (auto* song = setlist->getActiveSong())
-        {
-            state.activeSong = setlist->activeSong;
-            state.currentPart = song->currentPart;
-
-            for (auto* part : song->parts)
-                state.parts.add (part->songPartName);
-        }
-    }
+    if (auto* setlists = ShowSetlists::getCurrent())
+        setlists->describeForScripts (state);
 
     publish (std::move (state));
 }
@@ -136,23 +120,8 @@ void ScriptShowBridge::moveInSetlist (SetlistMove move, int partIndex)
 
 void ScriptShowBridge::applySetlistMove (SetlistMove move, int partIndex)
 {
-    auto* setlists = SetlistManager::getInstance();
-    auto* setlist = setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
-
-    if (setlist == nullptr)
-        return;
-
-    switch (move)
-    {
-        case SetlistMove::nextPart:      setlist->nextSongPart(); break;
-        case SetlistMove::previousPart:  setlist->previousSongPart(); break;
-        case SetlistMove::nextSong:      setlist->nextSong(); break;
-        case SetlistMove::previousSong:  setlist->previousSong(); break;
-        case SetlistMove::selectPart:
-            if (auto* song = setlist->getActiveSong(); song != nullptr && juce::isPositiveAndBelow (partIndex, song->parts.size()))
-                song->selectPart (partIndex);
-            break;
-    }
+    if (auto* setlists = ShowSetlists::getCurrent())
+        setlists->moveForScripts (move, partIndex);
 }
 
 //==============================================================================
@@ -205,13 +174,13 @@ void ScriptShowBridge::setRecording (bool record)
 //==============================================================================
 bool ScriptShowBridge::isOSCOutputOpen() const
 {
-    auto& server = OSCServer::getInstance();
+    auto& server = manager.getOSCServer();
     return server.isEnabled() && ! server.isMuted();
 }
 
 void ScriptShowBridge::sendOSCToRemoteClient (const juce::OSCMessage& message)
 {
-    OSCServer::getInstance().sendMessage (message);
+    manager.getOSCServer().sendMessage (message);
 }
 
 } // namespace vux

@@ -7,6 +7,7 @@
 namespace vux
 {
 
+class Globals;
 class RackSpaceManager;
 
 /** The show as the scripts' built-in functions reach it: the rackspace manager, the
@@ -25,7 +26,8 @@ class ScriptShowBridge : public ScriptShowServices,
                          private juce::AsyncUpdater
 {
 public:
-    explicit ScriptShowBridge (RackSpaceManager& manager);
+    /** Both outlive the bridge. */
+    ScriptShowBridge (RackSpaceManager& manager, Globals& globals);
     ~ScriptShowBridge() override;
 
     /** Publishes the show's state now. Message thread. */
@@ -59,6 +61,7 @@ private:
     void applySetlistMove (SetlistMove move, int partIndex);
 
     RackSpaceManager& manager;
+    Globals& globals;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScriptShowBridge)
 };

@@ -8,7 +8,7 @@
 namespace vux
 {
 
-TunerRackSpace::TunerRackSpace() : RackSpace ("Tuner", false)
+TunerRackSpace::TunerRackSpace() : RackSpace ("Tuner", Globals::getInstance(), false)
 {
     auto detector = std::make_unique<PitchDetectorAudioProcessor>();
     pitchDetector = detector.get();
@@ -29,7 +29,7 @@ void TunerRackSpace::removeDetectorConnections()
 
 void TunerRackSpace::setInputChannel (int channel)
 {
-    const auto numInputs = Globals::getInstance().getNumInputChannels();
+    const auto numInputs = getGlobals().getNumInputChannels();
 
     if (channel == 0)
     {

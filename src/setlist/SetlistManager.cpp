@@ -3,7 +3,6 @@
 #include "document/RackSpace.h"
 #include "setlist/SetlistServices.h"
 #include "setlist/SetlistXml.h"
-#include "widgets/VuxRackWidget.h"
 
 namespace vux
 {
@@ -42,7 +41,10 @@ SetlistManager* SetlistManager::getInstance() noexcept
 SetlistManager& SetlistManager::createInstance()
 {
     if (processWideManager.load() == nullptr)
+    {
         processWideManager = std::make_unique<SetlistManager>().release(); // lives until the process ends
+        ShowSetlists::setCurrent (processWideManager.load());
+    }
 
     return *processWideManager.load();
 }
@@ -313,16 +315,55 @@ void SetlistManager::variationMoved (int rackspaceIndex, int from, int to)
 
 void SetlistManager::widgetRemoved (const VuxRackWidget& widget)
 {
-    auto* manager = show();
-    const auto index = manager != nullptr && widget.getRackSpace() != nullptr ? manager->indexOfRackSpace (widget.getRackSpace()) : -1;
-
-    if (index < 0)
-        return;
-
+    // A snapshot only ever holds widgets of its own rackspace, so the others pass it by.
     for (auto* song : getMasterList().songs)
         for (auto* part : song->parts)
-            if (part->rackspace == index && part->snapshot != nullptr)
+            if (part->snapshot != nullptr)
                 part->snapshot->removeWidget (&widget);
+}
+
+void SetlistManager::describeForScripts (ScriptShowServices::State& state) const
+{
+    auto* setlist = getActiveSetlist();
+
+    if (setlist == nullptr)
+        return;
+
+    state.hasSetlist = true;
+    state.setlistName = setlist->name;
+
+    for (auto* song : setlist->songs)
+        state.songNames.add (song != nullptr ? song->songName : juce::String());
+
+    if (auto* song = setlist->getActiveSong())
+    {
+        state.activeSong = setlist->activeSong;
+        state.currentPart = song->currentPart;
+
+        for (auto* part : song->parts)
+            state.parts.add (part->songPartName);
+    }
+}
+
+void SetlistManager::moveForScripts (ScriptShowServices::SetlistMove move, int partIndex)
+{
+    using Move = ScriptShowServices::SetlistMove;
+    auto* setlist = getActiveSetlist();
+
+    if (setlist == nullptr)
+        return;
+
+    switch (move)
+    {
+        case Move::nextPart:      setlist->nextSongPart(); break;
+        case Move::previousPart:  setlist->previousSongPart(); break;
+        case Move::nextSong:      setlist->nextSong(); break;
+        case Move::previousSong:  setlist->previousSong(); break;
+        case Move::selectPart:
+            if (auto* song = setlist->getActiveSong(); song != nullptr && juce::isPositiveAndBelow (partIndex, song->parts.size()))
+                song->selectPart (partIndex);
+            break;
+    }
 }
 
 juce::Array<int> SetlistManager::getWantedRackSpaces (int maxRackSpaces) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ShowSetlists.h"
 #include "setlist/Setlist.h"
 
 #include <atomic>
@@ -17,14 +18,16 @@ class VuxRackWidget;
     the active setlist's program table, which the message thread publishes after every
     change, and posts the selection to the message thread.
 */
-class SetlistManager
+class SetlistManager : public ShowSetlists
 {
 public:
     SetlistManager();
-    ~SetlistManager();
+    ~SetlistManager() override;
 
     /** The process-wide manager, or null until start-up has built it. */
     static SetlistManager* getInstance() noexcept;
+
+    /** Builds the process-wide manager once and registers it as the show's setlists. */
     static SetlistManager& createInstance();
 
     juce::String defaultSongName { "Song" };
@@ -40,7 +43,7 @@ public:
     void setImporting (bool isImportingNow);
 
     //==============================================================================
-    void clear();
+    void clear() override;
     Setlist* createSetlist (const juce::String& name);
     void selectSetlist (int index);
 
@@ -62,19 +65,19 @@ public:
     void partRemoved (Song* song, int partIndex);
 
     /** Tells the songs that the show removed the rackspace at the index. */
-    void rackspaceRemoved (int removedIndex);
-    void variationRemoved (int rackspaceIndex, int removedVariation);
+    void rackspaceRemoved (int removedIndex) override;
+    void variationRemoved (int rackspaceIndex, int removedVariation) override;
 
     /** Upkeep after the show moved a rackspace, or a variation inside a rackspace. */
-    void rackspaceMoved (int from, int to);
-    void variationMoved (int rackspaceIndex, int from, int to);
+    void rackspaceMoved (int from, int to) override;
+    void variationMoved (int rackspaceIndex, int from, int to) override;
 
     /** Drops the widget's values from the snapshots of the parts on its rackspace. */
     void widgetRemoved (const VuxRackWidget& widget);
 
     /** The rackspaces predictive loading keeps loaded in setlist mode: those of the active
         song, then of the songs around it, whole songs at a time, until `maxRackSpaces`. */
-    juce::Array<int> getWantedRackSpaces (int maxRackSpaces) const;
+    juce::Array<int> getWantedRackSpaces (int maxRackSpaces) const override;
     bool isRackspaceUsedInSongs (int rackspaceIndex, int variation, int& count, juce::String& firstSongName) const;
 
     /** Publishes the active setlist's program table for the MIDI input thread again. */
@@ -82,11 +85,14 @@ public:
 
     //==============================================================================
     /** The `SETLISTS` element of the show. */
-    std::unique_ptr<juce::XmlElement> createXml() const;
+    std::unique_ptr<juce::XmlElement> createXml() const override;
 
     /** Rebuilds every setlist from the show's root element; without `SETLISTS` nothing
         changes. Call after the rackspaces are read. */
-    void restoreFromXml (const juce::XmlElement& root);
+    void restoreFromXml (const juce::XmlElement& root) override;
+
+    void describeForScripts (ScriptShowServices::State& state) const override;
+    void moveForScripts (ScriptShowServices::SetlistMove move, int partIndex) override;
 
 private:
     struct ProgramTable;

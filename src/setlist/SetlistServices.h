@@ -3,6 +3,8 @@
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
+#include "osc/OSCServer.h"
+#include "osc/OSCShowMessages.h"
 #include "setlist/SetlistManager.h"
 
 namespace vux::setlist
@@ -36,6 +38,15 @@ inline bool isImporting()
 {
     auto* manager = SetlistManager::getInstance();
     return manager != nullptr && manager->isImporting();
+}
+
+/** Tells the OSC remote which part of the song is selected, while a setlist is active. */
+inline void tellRemoteSelectedPart (int partIndex)
+{
+    auto* manager = SetlistManager::getInstance();
+
+    if (manager != nullptr && manager->getActiveSetlist() != nullptr)
+        OSCShowMessages::sendSelectSongPart (OSCServer::getInstance(), partIndex);
 }
 
 } // namespace vux::setlist

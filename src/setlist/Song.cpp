@@ -1,7 +1,6 @@
 #include "setlist/Song.h"
 
 #include "app/AppSettings.h"
-#include "control/OSCUtils.h"
 #include "document/RackSpace.h"
 #include "setlist/SetlistManager.h"
 #include "setlist/SetlistServices.h"
@@ -86,7 +85,7 @@ SongPart* Song::addPart (const juce::String& name)
         broadcast (MSG_SONG_OR_PART_SWITCHED);
 
         if (currentPart != previous)
-            OSCUtils::sendSelectSongPart (currentPart);
+            tellRemoteSelectedPart (currentPart);
     }
 
     return added;
@@ -170,7 +169,7 @@ void Song::makeCurrent (int index, bool tellOSC)
     broadcast (MSG_SONG_OR_PART_SWITCHED);
 
     if (tellOSC)
-        OSCUtils::sendSelectSongPart (index);
+        tellRemoteSelectedPart (index);
 }
 
 void Song::sendProgramChange() const

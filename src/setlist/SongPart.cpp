@@ -3,7 +3,6 @@
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/midi/ObjectWithMIDIProcessCapability.h"
-#include "widgets/VuxRackWidget.h"
 #include "setlist/SetlistManager.h"
 #include "setlist/SetlistServices.h"
 
@@ -78,13 +77,7 @@ void SongPart::pushSnapshotToRackspace()
     if (snapshot == nullptr)
         return;
 
-    for (const auto& entry : snapshot->values)
-    {
-        if (entry.widget->ignoresVariations)
-            continue;
-
-        entry.widget->setWidgetValue ({}, juce::jlimit (0.0f, 1.0f, entry.value));
-    }
+    snapshot->applyAsSnapshot();
 
     auto* rackSpace = getRackSpace();
 

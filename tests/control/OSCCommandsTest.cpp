@@ -486,6 +486,7 @@ TEST (OSCSongList, WithoutSetlistsTheSongListSaysSo)
     settings.setValue ("OSCRackspaceListeningPort", test::OscDump::findFreePort());
     settings.setValue ("OSCRemoteClientListeningPort", dump.getPort());
 
+    RackSpaceOSCCommands::install();
     RackSpace rackSpace ("Alone");
     rackSpace.findHandler ("/SetList/GetSongList") (osc ("/SetList/GetSongList"));
     ASSERT_TRUE (dump.sync());

@@ -6,6 +6,7 @@
 #include "app/NotificationNames.h"
 #include "osc/OSCSendQueue.h"
 #include "control/OSCUtils.h"
+#include "osc/OSCShowMessages.h"
 #include "setlist/SetlistManager.h"
 
 namespace vux
@@ -133,8 +134,8 @@ TEST_F (OSCNotifications, NamesAreNarrowedToLatin1AndTo255Characters)
     ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
 
     const auto longName = juce::String::repeatedString ("x", 300);
-    EXPECT_EQ (OSCUtils::narrow (longName).length(), 255);
-    EXPECT_EQ (OSCUtils::narrow (juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9")),
+    EXPECT_EQ (OSCShowMessages::narrow (longName).length(), 255);
+    EXPECT_EQ (OSCShowMessages::narrow (juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9")),
                juce::String::fromUTF8 ("Caf\xc3\xa9 ? ?")) << "beyond Latin-1 each character becomes \"?\", none ends the name";
 
     auto& song = *master().createSong (longName);
@@ -180,7 +181,7 @@ TEST_F (OSCNotifications, ViewsPartsTransposeAndTempoEachSendTheirMessage)
     settings().setValue ("OSCEnabled", false);
     broadcast (MSG_SWITCH_TO_SETLIST_VIEW);
     broadcast (MSG_SONG_OR_PART_SWITCHED);
-    OSCUtils::sendSelectSongPart (1);
+    OSCShowMessages::sendSelectSongPart (OSCServer::getInstance(), 1);
     OSCUtils::sendSongPartList();
     settings().setValue ("OSCEnabled", true);
     EXPECT_TRUE (takeArrived().isEmpty());

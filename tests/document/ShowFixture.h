@@ -2,10 +2,12 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "control/RackSpaceOSCCommands.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
+#include "setlist/SetlistManager.h"
 #include "support/MessageLoop.h"
 #include "support/NullAudioDevice.h"
 #include "support/WidgetTestSupport.h"
@@ -37,6 +39,15 @@ struct ShowFixture : ::testing::Test
     ~ShowFixture() override
     {
         manager.removeAllRackSpaces (true);
+    }
+
+    /** The show as the program's start-up builds it: its rackspaces serve the OSC commands,
+        and it keeps its setlists. */
+    static RackSpaceManager& startShow()
+    {
+        RackSpaceOSCCommands::install();
+        SetlistManager::createInstance();
+        return RackSpaceManager::createInstance();
     }
 
     static juce::PropertiesFile& settings() { return *AppSettings::getInstance().userSettings; }
@@ -84,7 +95,7 @@ struct ShowFixture : ::testing::Test
 
     juce::String showText() { return manager.createXml (false)->toString(); }
 
-    RackSpaceManager& manager = RackSpaceManager::createInstance();
+    RackSpaceManager& manager = startShow();
     bool deviceOpen = false;
     juce::StringArray warnings, questions;
     juce::TemporaryFile folder;
