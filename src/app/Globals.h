@@ -49,9 +49,9 @@ class Globals : public juce::ChangeListener
 public:
     static Globals& getInstance();
 
-    /** Tells getInstance() what makes the parts above the services (ProgramParts). The
-        program's entry points call it before the first getInstance(); without it, Globals
-        has none of them. */
+    /** Names what makes the parts above the services (ProgramParts) when the one Globals is
+        made. The program's entry points call it before anything reaches Globals; without
+        it, Globals has none of them. */
     static void useProgramParts (ProgramParts::Maker maker) noexcept;
 
     /** The parts above the services; null when no maker was registered. */

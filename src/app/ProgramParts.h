@@ -29,8 +29,8 @@ class VuxRackLookAndFeel;
     MIDI control listener with its global commands, the rig setup, the plug-in services, the
     built-in blocks, the lyrics window, and the show where the audio device and the MIDI ports
     come and go. The application room makes them; its maker is registered with
-    Globals::useProgramParts() before the first Globals::getInstance(), which makes them once
-    and keeps them for the whole run. Message thread unless a method says otherwise.
+    Globals::useProgramParts() before anything reaches Globals, which makes them as it is
+    made and keeps them for the whole run. Message thread unless a method says otherwise.
 */
 class ProgramParts
 {

@@ -19,7 +19,7 @@ class StandardProgramParts final : public ProgramParts
 {
 public:
     /** Makes the listener with every global command and a rig setup with one rig. Nothing
-        here may reach Globals::getInstance(): Globals is being made. */
+        here may ask for the one Globals: it is being made. */
     explicit StandardProgramParts (Globals& services);
     ~StandardProgramParts() override;
 
