@@ -3,9 +3,11 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "chordpro/VXChordProWindow.h"
+#include "control/MIDIControlListener.h"
 #include "document/BackgroundRackspace.h"
 #include "document/RackSpaceManager.h"
 #include "internal/InternalPluginFormat.h"
+#include "midi/RigManager.h"
 #include "plugins/PluginServices.h"
 #include "plugins/VuxRackPluginScanner.h"
 #include "widgets/VuxRackLookAndFeel.h"
@@ -29,10 +31,12 @@ VuxRackLookAndFeel* findProgramLookAndFeel (juce::LookAndFeel& lookAndFeel)
 } // namespace
 
 StandardProgramParts::StandardProgramParts (Globals& services)
-    : globals (services)
+    : globals (services),
+      midiControlListener (std::make_unique<MIDIControlListener>()),
+      rigManager (std::make_unique<RigManager>())
 {
     for (int number = 0; number < AppSettings::numGlobalMIDIMappings; ++number)
-        midiControlListener.addGlobalListener (std::make_unique<MIDIControlListener::GlobalMIDIListener> (midiControlListener, number));
+        midiControlListener->addGlobalListener (std::make_unique<MIDIControlListener::GlobalMIDIListener> (*midiControlListener, number));
 }
 
 StandardProgramParts::~StandardProgramParts() = default;
@@ -43,9 +47,24 @@ ProgramParts::Maker StandardProgramParts::maker() noexcept
 }
 
 //==============================================================================
+MidiControlRegistry& StandardProgramParts::getMidiControlRegistry() noexcept
+{
+    return *midiControlListener;
+}
+
+MidiInputCallback& StandardProgramParts::getMidiControlInput() noexcept
+{
+    return *midiControlListener;
+}
+
+juce::ActionListener& StandardProgramParts::getMidiControlNotifications() noexcept
+{
+    return *midiControlListener;
+}
+
 void StandardProgramParts::readProgramChangeSettings (const juce::PropertiesFile& settings)
 {
-    auto& pc = midiControlListener.getProgramChangeSettings();
+    auto& pc = midiControlListener->getProgramChangeSettings();
     pc.programBank = settings.getIntValue ("ProgramBankNumber", 0);
     pc.ignoreBankSwitch = settings.getBoolValue ("IgnoreBankSwitchMessages", false);
     pc.useSpecificChannel = settings.getBoolValue ("UseSpecficMIDIChannelForPCMessages", false);
@@ -55,7 +74,7 @@ void StandardProgramParts::readProgramChangeSettings (const juce::PropertiesFile
 
 std::optional<ProgramParts::GlobalMapping> StandardProgramParts::getGlobalMapping (int mappingNumber) const
 {
-    const auto* command = midiControlListener.getGlobalListener (mappingNumber);
+    const auto* command = midiControlListener->getGlobalListener (mappingNumber);
 
     if (command == nullptr)
         return std::nullopt;
@@ -66,7 +85,7 @@ std::optional<ProgramParts::GlobalMapping> StandardProgramParts::getGlobalMappin
 
 bool StandardProgramParts::setGlobalMapping (int mappingNumber, const GlobalMapping& mapping)
 {
-    auto* command = midiControlListener.getGlobalListener (mappingNumber);
+    auto* command = midiControlListener->getGlobalListener (mappingNumber);
 
     if (command == nullptr)
         return false;
@@ -79,12 +98,12 @@ bool StandardProgramParts::setGlobalMapping (int mappingNumber, const GlobalMapp
 //==============================================================================
 void StandardProgramParts::restoreRigSetup (const juce::XmlElement& xml)
 {
-    rigManager.restoreFromXml (xml);
+    rigManager->restoreFromXml (xml);
 }
 
 std::unique_ptr<juce::XmlElement> StandardProgramParts::applyRigSetup (const RigManager& edited)
 {
-    rigManager.copyFrom (edited);
+    rigManager->copyFrom (edited);
 
     // The built-in plug-in descriptions are made afresh whenever they are asked for, so the
     // MIDI In blocks' new names show from now on.
@@ -92,10 +111,10 @@ std::unique_ptr<juce::XmlElement> StandardProgramParts::applyRigSetup (const Rig
         show->refreshAllNodeNames();
 
     for (int index = 0; index < MIDIControlListener::numGlobalCommands; ++index)
-        if (auto* command = midiControlListener.getGlobalListener (index))
+        if (auto* command = midiControlListener->getGlobalListener (index))
             command->updateFromRig (nullptr, nullptr);
 
-    return rigManager.createXml();
+    return rigManager->createXml();
 }
 
 //==============================================================================

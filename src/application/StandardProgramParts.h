@@ -1,8 +1,6 @@
 #pragma once
 
 #include "app/ProgramParts.h"
-#include "control/MIDIControlListener.h"
-#include "midi/RigManager.h"
 
 #include <memory>
 
@@ -26,15 +24,15 @@ public:
     /** What the entry points hand to Globals::useProgramParts(). */
     static Maker maker() noexcept;
 
-    MIDIControlListener& getMidiControlListener() noexcept override         { return midiControlListener; }
-    MidiControlRegistry& getMidiControlRegistry() noexcept override         { return midiControlListener; }
-    MidiInputCallback& getMidiControlInput() noexcept override              { return midiControlListener; }
-    juce::ActionListener& getMidiControlNotifications() noexcept override   { return midiControlListener; }
+    MIDIControlListener& getMidiControlListener() noexcept override         { return *midiControlListener; }
+    MidiControlRegistry& getMidiControlRegistry() noexcept override;
+    MidiInputCallback& getMidiControlInput() noexcept override;
+    juce::ActionListener& getMidiControlNotifications() noexcept override;
     void readProgramChangeSettings (const juce::PropertiesFile& settings) override;
     std::optional<GlobalMapping> getGlobalMapping (int mappingNumber) const override;
     bool setGlobalMapping (int mappingNumber, const GlobalMapping& mapping) override;
 
-    RigManager& getRigManager() noexcept override                           { return rigManager; }
+    RigManager& getRigManager() noexcept override                           { return *rigManager; }
     void restoreRigSetup (const juce::XmlElement& xml) override;
     std::unique_ptr<juce::XmlElement> applyRigSetup (const RigManager& edited) override;
 
@@ -51,8 +49,8 @@ public:
 
 private:
     Globals& globals;
-    MIDIControlListener midiControlListener;
-    RigManager rigManager;
+    const std::unique_ptr<MIDIControlListener> midiControlListener;
+    const std::unique_ptr<RigManager> rigManager;
     std::unique_ptr<PluginServices> pluginServices;
     std::unique_ptr<VXChordProWindow> chordProWindow;
 
