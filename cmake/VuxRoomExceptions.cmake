@@ -4,62 +4,7 @@
 # and the room links the rooms they belong to.
 
 set(VUX_ROOM_EXCEPTIONS_platform)
-set(VUX_ROOM_EXCEPTIONS_app
-    chordpro/LyricsServices.h
-    chordpro/VXChordProWindow.h
-    control/MIDIControlListener.h
-    document/BackgroundRackspace.h
-    document/PluginInstanceFactory.h
-    document/PluginInstancePool.h
-    document/Preset.h
-    document/ProgramChangeMap.h
-    document/RackSpace.h
-    document/RackSpaceManager.h
-    document/ShowSetlists.h
-    engine/AudioProcessorGraph.h
-    engine/PlainAudioProcessor.h
-    internal/InternalPluginFormat.h
-    internal/audio/AudioRecorder.h
-    internal/midi/MidiBlockShowServices.h
-    internal/midi/NamedMidiMessage.h
-    midi/MIDIAssignmentTable.h
-    midi/MIDICodeSets.h
-    midi/MIDIControlListenerCallback.h
-    midi/MidiBlockInput.h
-    midi/MidiBlockInputs.h
-    midi/MidiBlockServices.h
-    midi/MidiControlDecision.h
-    midi/MidiControlRegistry.h
-    midi/Rig.h
-    midi/RigItem.h
-    midi/RigManager.h
-    osc/OSCAddressHandler.h
-    plugins/KnownPluginList.h
-    plugins/PluginDescription.h
-    plugins/PluginDirectoryScanner.h
-    plugins/PluginManager.h
-    plugins/PluginServices.h
-    plugins/ScannerProcess.h
-    plugins/VuxRackPluginScanner.h
-    script/library/ScriptShowServices.h
-    script/runtime/Allocator.h
-    script/runtime/AllocatorThreadSafe.h
-    script/runtime/RuntimeEngine.h
-    script/runtime/ScriptBlockHandle.h
-    script/runtime/ScriptCallbackRecord.h
-    script/runtime/ScriptMidiValue.h
-    script/runtime/ScriptProgram.h
-    script/runtime/ScriptRackSpace.h
-    script/runtime/VXSRTBaseObject.h
-    script/runtime/VXSRTString.h
-    script/runtime/VXScriptManager.h
-    script/runtime/VirtualMachine.h
-    setlist/Setlist.h
-    setlist/SetlistManager.h
-    setlist/Song.h
-    setlist/SongPart.h
-    setlist/SongTime.h
-    widgets/VuxRackLookAndFeel.h)
+set(VUX_ROOM_EXCEPTIONS_app)
 set(VUX_ROOM_EXCEPTIONS_osc)
 set(VUX_ROOM_EXCEPTIONS_midi)
 set(VUX_ROOM_EXCEPTIONS_engine)

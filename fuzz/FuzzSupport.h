@@ -5,6 +5,7 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "application/StandardProgramParts.h"
 #include "control/RackSpaceOSCCommands.h"
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
@@ -47,6 +48,7 @@ inline void initialiseProcess()
         const auto home = processFolder().getFullPathName();
         ::setenv ("HOME", home.toRawUTF8(), 1);
         ::setenv ("XDG_CONFIG_HOME", (home + "/.config").toRawUTF8(), 1);
+        Globals::useProgramParts (StandardProgramParts::maker());
         // The fuzz thread is the message thread. The class library is never shut down: at
         // exit its list of objects deleted at shutdown is already gone.
         static const auto* const classLibrary = new juce::ScopedJuceInitialiser_GUI();

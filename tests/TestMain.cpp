@@ -1,5 +1,7 @@
 // Test entry point: every test process gets its own settings and home folders, so tests
 // never see the developer's settings and can run in parallel.
+#include "app/Globals.h"
+#include "application/StandardProgramParts.h"
 #include "ui/blocks/StandardBlockEditorFactory.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +51,9 @@ int main (int argc, char** argv)
     // instead of letting Xlib end the process).
     juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*> (nullptr); };
 
-    // The built-in blocks open their editors as they do in the program.
+    // The services have the program's own parts above them, and the built-in blocks open
+    // their editors, as in the program.
+    vux::Globals::useProgramParts (vux::StandardProgramParts::maker());
     vux::StandardBlockEditorFactory::install();
 
     int result = 0;

@@ -11,6 +11,8 @@
 //       time given. The probe and the program need a JACK server of their own.
 //
 // The show is made by the program's own engine, so that it is read back as any show is.
+#include "app/Globals.h"
+#include "application/StandardProgramParts.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "plugins/PluginDescription.h"
@@ -166,6 +168,7 @@ int listenForFirstAudio (const std::string& clientName, int seconds)
 
 int main (int argc, char* argv[])
 {
+    vux::Globals::useProgramParts (vux::StandardProgramParts::maker());
     const juce::String command (argc > 1 ? argv[1] : "");
 
     if (command == "show" && argc == 3)

@@ -3,7 +3,7 @@
 #include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
-#include "control/MIDIControlListener.h"
+#include "app/ProgramParts.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -448,24 +448,24 @@ void AppSettings::saveAllGlobalMIDIMappings()
 
 void AppSettings::storeGlobalMIDIMapping (int mappingNumber)
 {
-    const auto* listener = Globals::getInstance().getMidiControlListener().getGlobalListener (mappingNumber);
+    const auto mapping = Globals::getInstance().getProgramParts()->getGlobalMapping (mappingNumber);
     const auto key = getGlobalMIDIMappingKey (mappingNumber);
 
-    if (listener == nullptr || key.isEmpty())
+    if (! mapping.has_value() || key.isEmpty())
         return;
 
-    userSettings->setValue (key, listener->getMessageText());
-    userSettings->setValue (key + "Device", listener->getDeviceName());
-    userSettings->setValue (key + "Data", listener->getMessageCode());
-    userSettings->setValue (key + "Momentary", listener->isMomentary());
-    userSettings->setValue (key + "Alias", juce::String (listener->getRigControlUid()));
+    userSettings->setValue (key, mapping->messageText);
+    userSettings->setValue (key + "Device", mapping->deviceName);
+    userSettings->setValue (key + "Data", mapping->messageCode);
+    userSettings->setValue (key + "Momentary", mapping->momentary);
+    userSettings->setValue (key + "Alias", juce::String (mapping->rigControlUid));
 }
 
 void AppSettings::resetGlobalMIDIMapping (int mappingNumber)
 {
     const auto key = getGlobalMIDIMappingKey (mappingNumber);
 
-    if (key.isEmpty() || Globals::getInstance().getMidiControlListener().getGlobalListener (mappingNumber) == nullptr)
+    if (key.isEmpty() || ! Globals::getInstance().getProgramParts()->getGlobalMapping (mappingNumber).has_value())
         return;
 
     userSettings->setValue (key, juce::String());
@@ -478,27 +478,20 @@ void AppSettings::resetGlobalMIDIMapping (int mappingNumber)
 
 void AppSettings::loadGlobalMIDIMapping (int mappingNumber)
 {
-    auto* listener = Globals::getInstance().getMidiControlListener().getGlobalListener (mappingNumber);
-
-    if (listener == nullptr)
-        return;
-
     const auto key = getGlobalMIDIMappingKey (mappingNumber);
-    juce::String messageKey, deviceName;
-    int messageCode = 0;
-    bool momentary = false;
-    juce::uint64 rigControlId = 0;
+    ProgramParts::GlobalMapping mapping;
 
     if (key.isNotEmpty())
     {
-        messageKey = userSettings->getValue (key, {});
-        deviceName = userSettings->getValue (key + "Device", {});
-        messageCode = userSettings->getIntValue (key + "Data", 0);
-        momentary = userSettings->getBoolValue (key + "Momentary", false);
-        rigControlId = parseUnsigned64 (userSettings->getValue (key + "Alias", "0"));
+        mapping.messageText = userSettings->getValue (key, {});
+        mapping.deviceName = userSettings->getValue (key + "Device", {});
+        mapping.messageCode = userSettings->getIntValue (key + "Data", 0);
+        mapping.momentary = userSettings->getBoolValue (key + "Momentary", false);
+        mapping.rigControlUid = parseUnsigned64 (userSettings->getValue (key + "Alias", "0"));
     }
 
-    listener->setMIDIAssignment (messageKey, deviceName, messageCode, rigControlId, false, nullptr, nullptr, momentary);
+    // A number that names no command takes nothing.
+    Globals::getInstance().getProgramParts()->setGlobalMapping (mappingNumber, mapping);
 }
 
 } // namespace vux

@@ -11,27 +11,20 @@
 #include "app/StartupSplash.h"
 #include "app/UserInterfaceFactory.h"
 #include "app/WindowActivationHook.h"
-#include "chordpro/VXChordProWindow.h"
-#include "control/MIDIControlListener.h"
-#include "midi/RigManager.h"
-#include "document/RackSpaceManager.h"
-#include "document/BackgroundRackspace.h"
-#include "setlist/SetlistManager.h"
-#include "internal/InternalPluginFormat.h"
 #include "platform/AudioDeviceWatcher.h"
 #include "platform/MidiDevices.h"
-#include "plugins/PluginServices.h"
-#include "plugins/VuxRackPluginScanner.h"
-#include "widgets/VuxRackLookAndFeel.h"
 
 namespace vux
 {
 
 namespace
 {
-std::unique_ptr<juce::XmlElement> parseSetting (const juce::String& key, const juce::String& rootName = {})
+ProgramParts::Maker registeredParts;
+
+std::unique_ptr<juce::XmlElement> parseSetting (const juce::PropertiesFile& settings, const juce::String& key,
+                                                const juce::String& rootName = {})
 {
-    auto xml = GuardedXmlReader::parseText (AppSettings::getInstance().userSettings->getValue (key));
+    auto xml = GuardedXmlReader::parseText (settings.getValue (key));
 
     if (xml != nullptr && rootName.isNotEmpty() && ! xml->getTagName().equalsIgnoreCase (rootName))
         return nullptr;
@@ -44,9 +37,8 @@ juce::String oneLineXml (const juce::XmlElement& xml)
     return xml.toString (juce::XmlElement::TextFormat().singleLine());
 }
 
-bool isStartupScanWanted()
+bool isStartupScanWanted (const AppSettings& settings)
 {
-    const auto& settings = AppSettings::getInstance();
     return settings.userSettings->getBoolValue ("scanPluginsOnStart", true)
         && (! settings.brandingLoaded || settings.allowScanOnStart);
 }
@@ -78,17 +70,15 @@ Globals& Globals::getInstance()
     return *instance;
 }
 
-Globals::Globals()
-    : midiControlListener (std::make_unique<MIDIControlListener>()),
-      rigManager (std::make_unique<RigManager>())
+void Globals::useProgramParts (ProgramParts::Maker maker) noexcept
 {
-    for (int number = 0; number < AppSettings::numGlobalMIDIMappings; ++number)
-        midiControlListener->addGlobalListener (std::make_unique<MIDIControlListener::GlobalMIDIListener> (*midiControlListener, number));
+    registeredParts = maker;
 }
 
-MidiControlRegistry& Globals::getMidiControlRegistry() noexcept
+Globals::Globals()
 {
-    return *midiControlListener;
+    if (registeredParts.makeParts != nullptr)
+        parts = registeredParts.makeParts (*this);
 }
 
 Globals::~Globals()
@@ -104,49 +94,53 @@ Globals::~Globals()
 //==============================================================================
 void Globals::InitializeInternally()
 {
-    showSplashScreen();
+    // Every step reads the one settings record that the application opened.
+    auto& settings = AppSettings::getInstance();
+    const auto& user = *settings.userSettings;
+
+    showSplashScreen (settings);
     resetStartupState();
     createMidiMonitorWindow();
     checkScriptingKey();
 
-    if (! openAudioDevice())
+    if (! openAudioDevice (user))
         return;
 
-    readExcludedMidiPorts();
+    readExcludedMidiPorts (user);
     openMidiInputs();
     openSystemMidiOutputs();
-    readRigSetup();
+    readRigSetup (user);
     getPluginServices();
     refreshInternalPluginDescriptions();
-    pluginSortMethod = AppSettings::getInstance().userSettings->getIntValue ("pluginSortMethod", 3);
+    pluginSortMethod = user.getIntValue ("pluginSortMethod", 3);
     createActivityLights();
     createMasterVolumeKnob();
-    deviceManager.addMidiInputCallback ({}, midiControlListener.get());
+    deviceManager.addMidiInputCallback ({}, &parts->getMidiControlInput());
 
     if (startupServices != nullptr)
         startupServices->createScriptScheduler();
 
-    actionBroadcaster.addActionListener (midiControlListener.get());
+    actionBroadcaster.addActionListener (&parts->getMidiControlNotifications());
 
     if (startupServices != nullptr)
         startupServices->createShow();
 
     for (auto number : AppSettings::getGlobalMIDIMappingOrder())
-        AppSettings::getInstance().loadGlobalMIDIMapping (number);
+        settings.loadGlobalMIDIMapping (number);
 
-    readProgramChangeSettings();
+    readProgramChangeSettings (user);
     installWindowActivationHook();
 
     deviceManager.addChangeListener (this);
     audioDeviceWatcher = std::make_unique<AudioDeviceWatcher> (deviceManager);
 }
 
-void Globals::showSplashScreen()
+void Globals::showSplashScreen (const AppSettings& settings)
 {
     if (startupServices == nullptr)
         return;
 
-    auto& splash = startupServices->showSplashScreen (isStartupScanWanted());
+    auto& splash = startupServices->showSplashScreen (isStartupScanWanted (settings));
     splashScreen = &splash;
     splashWindow = &splash.getComponent();
 }
@@ -240,27 +234,23 @@ void Globals::flashMidiOutActivity() noexcept
 
 VXChordProWindow* Globals::getChordProWindow()
 {
-    if (chordProWindow == nullptr)
-    {
-        chordProWindow = std::make_unique<VXChordProWindow> (LyricsServices { *this, AppSettings::getInstance(),
-                                                                              RackSpaceManager::createInstance(),
-                                                                              SetlistManager::createInstance() });
-        addCommandKeys (*chordProWindow);
-        actionBroadcaster.addActionListener (chordProWindow.get());
-    }
+    return &parts->getChordProWindow();
+}
 
-    return chordProWindow.get();
+VXChordProWindow* Globals::findChordProWindow() const noexcept
+{
+    return parts != nullptr ? parts->findChordProWindow() : nullptr;
 }
 
 void Globals::deleteChordProWindow()
 {
-    chordProWindow.reset();
+    if (parts != nullptr)
+        parts->deleteChordProWindow();
 }
 
 void Globals::refreshInternalPluginDescriptions()
 {
-    const InternalPluginFormat format;
-    format.getAllTypes (builtInPluginDescriptions);
+    parts->listBuiltInBlocks (builtInPluginDescriptions);
 }
 
 void Globals::refreshChannelStrips()
@@ -276,10 +266,11 @@ void Globals::switchToSetlistViewAsynchronously (int program)
 
     setlistMode = true;
 
-    juce::MessageManager::callAsync ([program]
+    // Globals is never destroyed, so the call may keep it.
+    juce::MessageManager::callAsync ([this, program]
     {
-        if (auto* window = getInstance().mainWindow)
-            window->showSetlistView (program);
+        if (mainWindow != nullptr)
+            mainWindow->showSetlistView (program);
     });
 }
 
@@ -299,9 +290,9 @@ void Globals::resetStartupState()
     masterGain = 1.0f;
 }
 
-bool Globals::openAudioDevice()
+bool Globals::openAudioDevice (const juce::PropertiesFile& settings)
 {
-    const auto savedState = parseSetting ("audioDeviceState");
+    const auto savedState = parseSetting (settings, "audioDeviceState");
     deviceManager.addDeviceTypes();
 
     if (! AudioDeviceStartup::open (deviceManager, savedState.get(), audioStartupAnswers))
@@ -315,12 +306,12 @@ bool Globals::openAudioDevice()
     return true;
 }
 
-void Globals::readExcludedMidiPorts()
+void Globals::readExcludedMidiPorts (const juce::PropertiesFile& settings)
 {
     excludedMidiInputs.clear();
     excludedMidiOutputs.clear();
 
-    if (const auto xml = parseSetting ("disabledMIDIDevices", "DISABLED_MIDI_PORTS"))
+    if (const auto xml = parseSetting (settings, "disabledMIDIDevices", "DISABLED_MIDI_PORTS"))
     {
         for (auto* input : xml->getChildWithTagNameIterator ("INPUTDEVICE"))
             excludedMidiInputs.add (input->getStringAttribute ("name"));
@@ -340,7 +331,7 @@ void Globals::openMidiInputs()
 
 juce::StringArray Globals::rebuildMidiInputNames()
 {
-    return updateMidiInputNames (MidiDevices::getInstance().getInputNames());
+    return updateMidiInputNames (deviceManager.getMidiDevices().getInputNames());
 }
 
 juce::StringArray Globals::updateMidiInputNames (const juce::StringArray& systemInputNames)
@@ -358,7 +349,7 @@ juce::StringArray Globals::updateMidiInputNames (const juce::StringArray& system
 
 void Globals::openSystemMidiOutputs()
 {
-    updateMidiOutputs (MidiDevices::getInstance().getOutputNames());
+    updateMidiOutputs (deviceManager.getMidiDevices().getOutputNames());
 }
 
 void Globals::createMasterVolumeKnob()
@@ -372,48 +363,32 @@ VuxRackKnob* Globals::getMasterVolumeKnob() const noexcept
     return startupServices != nullptr ? startupServices->getMasterVolumeKnob() : nullptr;
 }
 
-void Globals::readProgramChangeSettings()
+void Globals::readProgramChangeSettings (const juce::PropertiesFile& settings)
 {
     const juce::ScopedLock sl (getMidiCallbackLock());
 
-    if (const auto xml = parseSetting ("acceptPCFrom", "ALLOWED_MIDI_PC_DEV"))
+    if (const auto xml = parseSetting (settings, "acceptPCFrom", "ALLOWED_MIDI_PC_DEV"))
         for (auto* device : xml->getChildWithTagNameIterator ("DEVICE"))
             deviceManager.addAllowedProgramChangeDevice (device->getStringAttribute ("name"));
 
-    auto& user = *AppSettings::getInstance().userSettings;
-    deviceManager.setAcceptAnyProgramChange (user.getBoolValue ("acceptAnyPCMessages", true));
-
-    auto& pc = midiControlListener->getProgramChangeSettings();
-    pc.programBank = user.getIntValue ("ProgramBankNumber", 0);
-    pc.ignoreBankSwitch = user.getBoolValue ("IgnoreBankSwitchMessages", false);
-    pc.useSpecificChannel = user.getBoolValue ("UseSpecficMIDIChannelForPCMessages", false);
-    pc.specificChannel = user.getIntValue ("SpecificPCMIDIChannelNumber", 0);
-    pc.setlistAlwaysMidi = user.getBoolValue ("setlistAlwaysMidi", false);
+    deviceManager.setAcceptAnyProgramChange (settings.getBoolValue ("acceptAnyPCMessages", true));
+    parts->readProgramChangeSettings (settings);
 }
 
-void Globals::readRigSetup()
+void Globals::readRigSetup (const juce::PropertiesFile& settings)
 {
     // Without a stored setup, or with one that does not parse, the setup stays as made:
     // one rig, "Default".
-    if (const auto xml = parseSetting ("rig_setup"))
-        rigManager->restoreFromXml (*xml);
+    if (const auto xml = parseSetting (settings, "rig_setup"))
+        parts->restoreRigSetup (*xml);
 }
 
 void Globals::applyRigSetup (const RigManager& edited)
 {
-    rigManager->copyFrom (edited);
-
-    // The built-in plug-in descriptions are made afresh whenever they are asked for, so the
-    // MIDI In blocks' new names show from now on.
-    if (auto* manager = RackSpaceManager::getInstance())
-        manager->refreshAllNodeNames();
-
-    for (int index = 0; index < MIDIControlListener::numGlobalCommands; ++index)
-        if (auto* command = midiControlListener->getGlobalListener (index))
-            command->updateFromRig (nullptr, nullptr);
+    const auto stored = parts->applyRigSetup (edited);
 
     auto& settings = AppSettings::getInstance();
-    settings.userSettings->setValue ("rig_setup", oneLineXml (*rigManager->createXml()));
+    settings.userSettings->setValue ("rig_setup", oneLineXml (*stored));
     settings.saveIfNeeded();
 }
 
@@ -438,11 +413,7 @@ void Globals::installWindowActivationHook()
 
 PluginServices& Globals::getPluginServices()
 {
-    if (pluginServices == nullptr)
-        pluginServices = std::make_unique<PluginServices> (AppSettings::getInstance().userSettings, &actionBroadcaster,
-                                                           VuxRackPluginScanner::getDefaultScannerProgram());
-
-    return *pluginServices;
+    return parts->getPluginServices();
 }
 
 bool Globals::isDefaultInstance() const
@@ -498,7 +469,7 @@ void Globals::reopenAudioDevice()
     // device list tries once more.
     if (deviceManager.getCurrentAudioDevice() != nullptr)
     {
-        activateRackspaces();
+        setRackspacesActive (true, true);
         audioDevicePresent = true;
     }
 
@@ -510,24 +481,14 @@ void Globals::reopenAudioDevice()
 
 void Globals::suspendAudio()
 {
-    if (auto* manager = RackSpaceManager::getInstance())
-        for (auto* rackspace : { manager->getCurrentRackSpace (false), (RackSpace*) manager->getBackgroundRackspace(),
-                                 manager->getGlobalRackSpace() })
-            if (rackspace != nullptr)
-                rackspace->deactivate (true, false);
-
+    setRackspacesActive (false, false);
     deviceManager.closeAudioDevice();
 }
 
 void Globals::resumeAudio()
 {
     deviceManager.restartLastAudioDevice();
-
-    if (auto* manager = RackSpaceManager::getInstance())
-        for (auto* rackspace : { manager->getCurrentRackSpace (false), (RackSpace*) manager->getBackgroundRackspace(),
-                                 manager->getGlobalRackSpace() })
-            if (rackspace != nullptr)
-                rackspace->activate();
+    setRackspacesActive (true, false);
 }
 
 void Globals::adoptAudioDeviceSetup()
@@ -537,24 +498,17 @@ void Globals::adoptAudioDeviceSetup()
     audioDevicePresent = deviceManager.getCurrentAudioDevice() != nullptr;
 }
 
-void Globals::deactivateRackspaces()
+void Globals::setRackspacesActive (bool shouldBeActive, bool backgroundOnly)
 {
-    if (auto* manager = RackSpaceManager::getInstance())
-        if (auto* background = manager->getBackgroundRackspace())
-            background->deactivate (true, false);
-}
-
-void Globals::activateRackspaces()
-{
-    if (auto* manager = RackSpaceManager::getInstance())
-        if (auto* background = manager->getBackgroundRackspace())
-            background->activate();
+    if (parts != nullptr)
+        parts->setRackspacesActive (shouldBeActive, backgroundOnly);
 }
 
 //==============================================================================
 void Globals::resetAudioDevice()
 {
-    juce::MessageManager::callAsync ([] { getInstance().performAudioDeviceReset(); });
+    // Globals is never destroyed, so the call may keep it.
+    juce::MessageManager::callAsync ([this] { performAudioDeviceReset(); });
 }
 
 void Globals::performAudioDeviceReset()
@@ -566,7 +520,7 @@ void Globals::performAudioDeviceReset()
     juce::AudioDeviceManager temporaryManager;
     const auto settings = deviceManager.createStateXml();
 
-    deactivateRackspaces();
+    setRackspacesActive (false, true);
     deviceManager.closeAudioDevice();
 
     // Opening another client of the interface and letting it run briefly shakes a stuck
@@ -576,13 +530,16 @@ void Globals::performAudioDeviceReset()
     temporaryManager.closeAudioDevice();
 
     deviceManager.restartLastAudioDevice();
-    activateRackspaces();
+    setRackspacesActive (true, true);
     actionBroadcaster.sendActionMessage (MSG_RACK_SPACE_CHANGED);
 }
 
 VuxRackLookAndFeel* Globals::getLookAndFeel()
 {
-    return dynamic_cast<VuxRackLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());
+    if (registeredParts.findOwnLookAndFeel == nullptr)
+        return nullptr;
+
+    return registeredParts.findOwnLookAndFeel (juce::LookAndFeel::getDefaultLookAndFeel());
 }
 
 //==============================================================================
@@ -683,7 +640,7 @@ void Globals::setMidiDeviceExcluded (const juce::String& deviceName, bool isInpu
 void Globals::reopenMidiOutputs()
 {
     closeAllMidiOutputs();
-    updateMidiOutputs (MidiDevices::getInstance().getOutputNames());
+    updateMidiOutputs (deviceManager.getMidiDevices().getOutputNames());
 }
 
 void Globals::closeAllMidiOutputs()
@@ -734,7 +691,7 @@ void Globals::updateMidiOutputs (const juce::StringArray& systemOutputNames)
 
         // A port that fails to open keeps its name in the list, but nothing is told that
         // it can be used.
-        auto output = MidiDevices::getInstance().openOutput (index);
+        auto output = deviceManager.getMidiDevices().openOutput (index);
         const auto opened = output != nullptr;
         openMidiOutputs[name] = std::move (output);
 
@@ -745,8 +702,8 @@ void Globals::updateMidiOutputs (const juce::StringArray& systemOutputNames)
 
 void Globals::setOutputAvailability (const juce::String& deviceName, bool isAvailable)
 {
-    if (auto* manager = RackSpaceManager::getInstance())
-        manager->setMidiOutputDeviceEnabled (deviceName, isAvailable);
+    if (parts != nullptr)
+        parts->setMidiOutputAvailable (deviceName, isAvailable);
 }
 
 void Globals::saveDisabledMidiPorts()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AudioDeviceStartup.h"
+#include "app/ProgramParts.h"
 #include "app/VuxAudioDeviceManager.h"
 #include "platform/MidiOutputSink.h"
 
@@ -17,6 +18,7 @@ namespace vux
 {
 
 class ActivityLight;
+class AppSettings;
 class AudioDeviceWatcher;
 class MIDIControlListener;
 class MainWindowServices;
@@ -33,9 +35,10 @@ class VuxRackLookAndFeel;
 class WindowActivationHook;
 
 /** The application-wide object that owns the long-lived services: the audio device
-    manager, the MIDI ports, the MIDI control listener with the global MIDI commands, the
-    action broadcaster for program-wide notifications, the master volume and the instance
-    flags.
+    manager, the MIDI ports, the action broadcaster for program-wide notifications, the
+    master volume and the instance flags, and, made by the room above through the registered
+    ProgramParts, the MIDI control listener with the global MIDI commands, the rig setup, the
+    plug-in services and the lyrics window.
 
     Created on first use and never destroyed: the quit path ends the process without
     tearing it down. The constructor opens nothing; InitializeInternally() runs the start-up
@@ -45,6 +48,14 @@ class Globals : public juce::ChangeListener
 {
 public:
     static Globals& getInstance();
+
+    /** Names what makes the parts above the services (ProgramParts) when the one Globals is
+        made. The program's entry points call it before anything reaches Globals; without
+        it, Globals has none of them. */
+    static void useProgramParts (ProgramParts::Maker maker) noexcept;
+
+    /** The parts above the services; null when no maker was registered. */
+    ProgramParts* getProgramParts() const noexcept           { return parts.get(); }
 
     /** The start-up sequence: shows the splash screen, builds the hidden MIDI monitor
         window, opens the audio device from the saved state (asking the user when the saved
@@ -66,10 +77,10 @@ public:
     /** The desktop's default look-and-feel when it is the application's own, else null.
         Message thread. */
     static VuxRackLookAndFeel* getLookAndFeel();
-    MIDIControlListener& getMidiControlListener() noexcept   { return *midiControlListener; }
+    MIDIControlListener& getMidiControlListener() noexcept   { return parts->getMidiControlListener(); }
 
     /** The MIDI control listener as the learned controls see it. */
-    MidiControlRegistry& getMidiControlRegistry() noexcept;
+    MidiControlRegistry& getMidiControlRegistry() noexcept   { return parts->getMidiControlRegistry(); }
     VuxAudioDeviceManager& getAudioDeviceManager() noexcept  { return deviceManager; }
 
     /** The questions that start-up asks when no audio interface opens; tests answer them. */
@@ -121,7 +132,7 @@ public:
     VXChordProWindow* getChordProWindow();
 
     /** The lyrics window when one was made; null before, without making one. */
-    VXChordProWindow* findChordProWindow() const noexcept { return chordProWindow.get(); }
+    VXChordProWindow* findChordProWindow() const noexcept;
 
     /** Deletes the lyrics window at the end of the program's run (its viewer removes the
         page files). */
@@ -195,7 +206,7 @@ public:
     //==============================================================================
     /** The applied rig setup, which MIDI In blocks, widget assignments and the global MIDI
         commands follow. Message thread. */
-    RigManager& getRigManager() noexcept                     { return *rigManager; }
+    RigManager& getRigManager() noexcept                     { return parts->getRigManager(); }
 
     /** Takes an edited setup over: the MIDI In blocks of every rackspace, the widgets' and
         the global commands' assignments follow its current rig, and it is stored under
@@ -305,27 +316,26 @@ private:
     Globals();
     ~Globals() override;
 
-    void showSplashScreen();
+    void showSplashScreen (const AppSettings& settings);
     void createMidiMonitorWindow();
     void checkScriptingKey();
 
     int countChannels (bool isInput);
     void resetStartupState();
-    bool openAudioDevice();
-    void readExcludedMidiPorts();
+    bool openAudioDevice (const juce::PropertiesFile& settings);
+    void readExcludedMidiPorts (const juce::PropertiesFile& settings);
     void openMidiInputs();
     juce::StringArray rebuildMidiInputNames();
     void openSystemMidiOutputs();
     void createMasterVolumeKnob();
-    void readProgramChangeSettings();
-    void readRigSetup();
+    void readProgramChangeSettings (const juce::PropertiesFile& settings);
+    void readRigSetup (const juce::PropertiesFile& settings);
     void installWindowActivationHook();
 
     void handleAudioDeviceChange();
     void reopenAudioDevice();
     void performAudioDeviceReset();
-    void deactivateRackspaces();
-    void activateRackspaces();
+    void setRackspacesActive (bool shouldBeActive, bool backgroundOnly);
     bool isOptionsDialogOpen() const;
 
     void setMidiDeviceExcluded (const juce::String& deviceName, bool isInput, bool shouldExclude);
@@ -336,11 +346,9 @@ private:
     VuxAudioDeviceManager deviceManager;
     bool audioDevicePresent = false;
     juce::AudioDeviceManager::AudioDeviceSetup deviceSetup;
-    std::unique_ptr<MIDIControlListener> midiControlListener;
+    std::unique_ptr<ProgramParts> parts;
     juce::AudioDeviceManager::LevelMeter::Ptr inputLevelMeter, outputLevelMeter;
     juce::ActionBroadcaster actionBroadcaster;
-    std::unique_ptr<PluginServices> pluginServices;
-    std::unique_ptr<RigManager> rigManager;
 
     juce::StringArray midiInputNames;
     mutable juce::CriticalSection midiInputLock;
@@ -364,7 +372,6 @@ private:
     std::unique_ptr<ActivityLight> midiInIndicator, midiOutIndicator, midiClockIndicator;
     std::unique_ptr<MidiInputCallback> midiInputActivity; // flashes midiInIndicator
     std::unique_ptr<juce::DocumentWindow> midiMonitorWindow;
-    std::unique_ptr<VXChordProWindow> chordProWindow;
     juce::OwnedArray<juce::PluginDescription> builtInPluginDescriptions;
     int pluginSortMethod = 3;
     std::atomic<bool> scriptingDisabledAtStartup { false };

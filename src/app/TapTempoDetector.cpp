@@ -1,6 +1,6 @@
 #include "app/TapTempoDetector.h"
 
-#include "document/RackSpaceManager.h"
+#include "app/Globals.h"
 
 #include <cmath>
 
@@ -21,8 +21,8 @@ void TapTempoDetector::tap()
     if (! tempo.has_value() || *tempo < minimumTempo || *tempo > maximumTempo)
         return;
 
-    if (auto* manager = RackSpaceManager::getInstance())
-        manager->setTempo ((float) *tempo);
+    if (auto* parts = Globals::getInstance().getProgramParts())
+        parts->setShowTempo ((float) *tempo);
 }
 
 void TapTempoDetector::reset()

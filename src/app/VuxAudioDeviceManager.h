@@ -32,6 +32,9 @@ public:
     explicit VuxAudioDeviceManager (MidiDevices& devices = MidiDevices::getInstance());
     ~VuxAudioDeviceManager() override;
 
+    /** The MIDI devices it was given, whose ports it opens. */
+    MidiDevices& getMidiDevices() const noexcept { return midiDevices; }
+
     //==============================================================================
     /** Program changes and bank selects pass from every device while this is on. Takes the
         MIDI callback lock.

@@ -51,14 +51,15 @@ void ApplicationStartup::createShow()
     RackSpaceOSCCommands::install();
 
     // The MIDI clock is followed once the main window has finished start-up.
+    const auto& settings = AppSettings::getInstance();
     auto& show = RackSpaceManager::createInstance();
     show.recreateBackgroundRackspace();
-    show.setMetronomeActive (AppSettings::getInstance().userSettings->getBoolValue ("metronomeActive", false));
+    show.setMetronomeActive (settings.userSettings->getBoolValue ("metronomeActive", false));
     SetlistManager::createInstance();
 
     // A show with a branding file brings its own rackspaces; otherwise one is there at once,
     // so that the program can be played right away.
-    if (! AppSettings::getInstance().brandingLoaded)
+    if (! settings.brandingLoaded)
         show.createNewRackSpace (false);
 
     show.setChangedFlag (false);

@@ -1,3 +1,5 @@
+#include "app/Globals.h"
+#include "application/StandardProgramParts.h"
 #include "application/TheVuxRackApplication.h"
 
 #include <csignal>
@@ -14,6 +16,9 @@ extern "C" int main (int argc, char* argv[])
     // program that started it, so it never outlives it.
     if (argc >= 2 && std::strcmp (argv[1], "--juce-gtkwebkitfork-child") == 0)
         ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+    // The services reach the parts above them through what the top room registers here.
+    vux::Globals::useProgramParts (vux::StandardProgramParts::maker());
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));

@@ -81,7 +81,8 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     globals.setStartupServices (std::make_unique<ApplicationStartup>());
     PluginEditorWindows::setRegistered (&pluginEditorWindows);
     globals.InitializeInternally();
-    options.applyInstanceSwitches (globals, AppSettings::getInstance());
+    auto& settings = AppSettings::getInstance();
+    options.applyInstanceSwitches (globals, settings);
 
     // The OSC endpoint, then the notifications it sends to the remote client.
     OSCServer::getInstance().applySettings();
@@ -89,7 +90,7 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
 
     createMainWindow();
     mainWindow->fileToOpenAtStartup = options.getDocumentPath();
-    applyStartupVolume();
+    applyStartupVolume (globals, settings);
 
     globals.getActionBroadcaster().sendActionMessage (MSG_START_PLUGIN_SCAN);
 }
@@ -132,11 +133,11 @@ void TheVuxRackApplication::createMainWindow()
     mainWindow->menuItemsChanged();
 }
 
-void TheVuxRackApplication::applyStartupVolume()
+void TheVuxRackApplication::applyStartupVolume (Globals& globals, const AppSettings& settings)
 {
     // "startupVol" is a linear gain; the knob runs on a power curve that reaches +6 dB.
-    const auto gain = AppSettings::getInstance().userSettings->getDoubleValue ("startupVol", 1.0);
-    Globals::getInstance().setMasterVolume (MasterVolumeCurve::positionForGain (gain));
+    const auto gain = settings.userSettings->getDoubleValue ("startupVol", 1.0);
+    globals.setMasterVolume (MasterVolumeCurve::positionForGain (gain));
 }
 
 void TheVuxRackApplication::shutdown()

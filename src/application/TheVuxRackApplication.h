@@ -8,7 +8,9 @@
 namespace vux
 {
 
+class AppSettings;
 class DefaultLookAndFeel;
+class Globals;
 class MainWindow;
 class SingleInstanceChannel;
 class TerminationSignalWatcher;
@@ -34,7 +36,7 @@ public:
 private:
     bool handOverToRunningInstance (const juce::String& commandLine);
     void createMainWindow();
-    void applyStartupVolume();
+    static void applyStartupVolume (Globals& globals, const AppSettings& settings);
 
     std::unique_ptr<juce::ApplicationProperties> settingsHolder;
     std::unique_ptr<DefaultLookAndFeel> lookAndFeel;

@@ -361,5 +361,28 @@ TEST_F (GlobalsStartup, MasterVolumeKnobStartsAtUnityAndDrivesTheMasterGain)
     EXPECT_FLOAT_EQ (globals().getMasterGain(), 1.9952623f) << "turning the knob sets the gain";
 }
 
+TEST_F (GlobalsStartup, SuspendedAudioTakesTheShowsRackspacesOffTheDeviceAndResumingPlaysThemAgain)
+{
+    globals().InitializeInternally();
+    ASSERT_TRUE (audioCallbackRuns());
+
+    auto& show = *RackSpaceManager::getInstance();
+    auto* current = show.getCurrentRackSpace (false);
+    auto* background = show.getBackgroundRackspace();
+    ASSERT_NE (current, nullptr) << "start-up makes a first rackspace";
+    ASSERT_NE (background, nullptr);
+
+    globals().suspendAudio();
+    EXPECT_EQ (globals().getAudioDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_FALSE (current->isActive());
+    EXPECT_FALSE (background->isActive());
+
+    globals().resumeAudio();
+    EXPECT_NE (globals().getAudioDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (current->isActive()) << "the current rackspace plays again";
+    EXPECT_TRUE (background->isActive());
+    EXPECT_TRUE (audioCallbackRuns()) << "the background rackspace plays again";
+}
+
 } // namespace
 } // namespace vux
