@@ -6,7 +6,6 @@
 set(VUX_ROOM_EXCEPTIONS_platform)
 set(VUX_ROOM_EXCEPTIONS_app
     chordpro/VXChordProWindow.h
-    control/MIDIControlListener.h
     document/BackgroundRackspace.h
     document/PluginInstanceFactory.h
     document/PluginInstancePool.h
@@ -18,13 +17,14 @@ set(VUX_ROOM_EXCEPTIONS_app
     engine/PlainAudioProcessor.h
     internal/InternalPluginFormat.h
     internal/audio/AudioRecorder.h
-    internal/midi/MidiBlockShowServices.h
     midi/MIDIAssignmentTable.h
     midi/MIDICodeSets.h
+    midi/MIDIControlListener.h
     midi/MIDIControlListenerCallback.h
     midi/MidiBlockInput.h
     midi/MidiBlockInputs.h
     midi/MidiBlockServices.h
+    midi/MidiBlockShowServices.h
     midi/MidiControlDecision.h
     midi/MidiControlRegistry.h
     midi/Rig.h
@@ -54,30 +54,13 @@ set(VUX_ROOM_EXCEPTIONS_app
 set(VUX_ROOM_EXCEPTIONS_osc)
 set(VUX_ROOM_EXCEPTIONS_midi)
 set(VUX_ROOM_EXCEPTIONS_engine)
-set(VUX_ROOM_EXCEPTIONS_plugins
-    internal/InternalPluginFormat.h)
-set(VUX_ROOM_EXCEPTIONS_script
-    internal/BlockEditorView.h
-    internal/InternalBlockTable.h
-    internal/audio/InternalPlugin.h
-    internal/midi/MIDIMessageReceiver.h
-    internal/midi/MIDIMessageSender.h
-    internal/midi/MIDINoteTrackerListener.h
-    internal/midi/MidiBufferAppender.h
-    internal/midi/MidiEventTracker.h
-    internal/midi/MidiFileManager.h
-    internal/midi/MidiMessagePriorityQueue.h
-    internal/midi/MonoNoteFilter.h
-    internal/midi/MultiChannelMidiEventTracker.h
-    internal/midi/MyMidiMessageCollector.h
-    internal/midi/ObjectWithMIDIProcessCapability.h)
+set(VUX_ROOM_EXCEPTIONS_plugins)
+set(VUX_ROOM_EXCEPTIONS_script)
 set(VUX_ROOM_EXCEPTIONS_internal
-    control/MIDIControlListener.h
     document/Preset.h
     document/RackSpace.h
     document/RackSpaceOSCManager.h)
 set(VUX_ROOM_EXCEPTIONS_document
-    control/MIDIControlListener.h
     control/OSCUtils.h
     control/RackSpaceOSCCommands.h
     setlist/Setlist.h

@@ -3,7 +3,7 @@
 #include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -12,7 +12,7 @@
 #include "app/UserInterfaceFactory.h"
 #include "app/WindowActivationHook.h"
 #include "chordpro/VXChordProWindow.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "midi/RigManager.h"
 #include "document/RackSpaceManager.h"
 #include "document/BackgroundRackspace.h"
@@ -78,7 +78,7 @@ Globals& Globals::getInstance()
 }
 
 Globals::Globals()
-    : midiControlListener (std::make_unique<MIDIControlListener>()),
+    : midiControlListener (std::make_unique<MIDIControlListener> (*this)),
       rigManager (std::make_unique<RigManager>())
 {
     for (int number = 0; number < AppSettings::numGlobalMIDIMappings; ++number)
@@ -436,8 +436,13 @@ void Globals::installWindowActivationHook()
 PluginServices& Globals::getPluginServices()
 {
     if (pluginServices == nullptr)
+    {
+        std::vector<std::unique_ptr<juce::AudioPluginFormat>> builtIn;
+        builtIn.push_back (std::make_unique<InternalPluginFormat>());
         pluginServices = std::make_unique<PluginServices> (AppSettings::getInstance().userSettings, &actionBroadcaster,
-                                                           VuxRackPluginScanner::getDefaultScannerProgram());
+                                                           VuxRackPluginScanner::getDefaultScannerProgram(),
+                                                           std::move (builtIn));
+    }
 
     return *pluginServices;
 }

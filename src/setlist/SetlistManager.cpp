@@ -1,6 +1,7 @@
 #include "setlist/SetlistManager.h"
 
 #include "document/RackSpace.h"
+#include "setlist/SetlistMidiCommands.h"
 #include "setlist/SetlistServices.h"
 #include "setlist/SetlistXml.h"
 #include "widgets/VuxRackWidget.h"
@@ -42,7 +43,13 @@ SetlistManager* SetlistManager::getInstance() noexcept
 SetlistManager& SetlistManager::createInstance()
 {
     if (processWideManager.load() == nullptr)
-        processWideManager = std::make_unique<SetlistManager>().release(); // lives until the process ends
+    {
+        auto* manager = std::make_unique<SetlistManager>().release(); // lives until the process ends
+        processWideManager = manager;
+
+        // What MIDI control asks of the setlists; lives as long.
+        MidiSetlistCommands::setCurrent (std::make_unique<SetlistMidiCommands> (*manager).release());
+    }
 
     return *processWideManager.load();
 }

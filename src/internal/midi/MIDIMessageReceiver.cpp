@@ -1,6 +1,6 @@
 #include "internal/midi/MIDIMessageReceiver.h"
 
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
@@ -9,9 +9,9 @@
 #include "document/RackSpaceOSCManager.h"
 #include "midi/RigManager.h"
 #include "document/RackSpace.h"
-#include "internal/midi/MidiBlockShowServices.h"
+#include "midi/MidiBlockShowServices.h"
 #include "internal/midi/MidiBlockValues.h"
-#include "internal/midi/MIDINoteTrackerCallback.h"
+#include "midi/MIDINoteTrackerCallback.h"
 
 #include <cstdlib>
 

@@ -3,6 +3,7 @@
 #include "internal/audio/InternalPlugin.h"
 #include "internal/midi/MidiBufferAppender.h"
 #include "internal/midi/ObjectWithMIDIProcessCapability.h"
+#include "script/runtime/ScriptMidiOutBlock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -30,7 +31,8 @@ class MidiOutputSink;
     While the show is loading, nothing but processBlock sends.
 */
 class MIDIMessageSender : public InternalPlugin,
-                          public ObjectWithMIDIProcessCapability
+                          public ObjectWithMIDIProcessCapability,
+                          public ScriptMidiOutBlock
 {
 public:
     static constexpr int numParameters = 135;
@@ -77,6 +79,9 @@ public:
     /** Sends one message now, unless the output is null or the show is loading. Holds
         Globals' MIDI output lock: call it with an output that Globals owns. */
     static void sendMessageNow (MidiOutputSink* output, const juce::MidiMessage& message);
+
+    /** sendMessageNow through the block's own output (a script's message). */
+    void sendNowToDevice (const juce::MidiMessage& message) const override { sendMessageNow (getOutput(), message); }
 
     /** Sends the message to the block's output now (a song part's message). */
     void processMidiMessage (const juce::MidiMessage& message, bool alwaysPassProgramChange) override;
