@@ -15,6 +15,7 @@ set(VUX_ROOM_EXCEPTIONS_app
     document/RackSpaceManager.h
     engine/AudioProcessorGraph.h
     engine/PlainAudioProcessor.h
+    internal/BlockHost.h
     internal/InternalPluginFormat.h
     internal/audio/AudioRecorder.h
     midi/MIDIAssignmentTable.h
@@ -56,10 +57,7 @@ set(VUX_ROOM_EXCEPTIONS_midi)
 set(VUX_ROOM_EXCEPTIONS_engine)
 set(VUX_ROOM_EXCEPTIONS_plugins)
 set(VUX_ROOM_EXCEPTIONS_script)
-set(VUX_ROOM_EXCEPTIONS_internal
-    document/Preset.h
-    document/RackSpace.h
-    document/RackSpaceOSCManager.h)
+set(VUX_ROOM_EXCEPTIONS_internal)
 set(VUX_ROOM_EXCEPTIONS_document
     control/OSCUtils.h
     control/RackSpaceOSCCommands.h

@@ -23,7 +23,7 @@ PluginServices::PluginServices (juce::PropertiesFile* settingsToUse, juce::Actio
 
     restoreList();
 
-    knownPluginList.setCustomScanner (std::make_unique<VuxRackPluginScanner> (std::move (scannerProgram),
+    knownPluginList.setCustomScanner (std::make_unique<VuxRackPluginScanner> (std::move (scannerProgram), settings,
         [] (const juce::String& message)
         {
             juce::MessageManager::callAsync ([message]

@@ -195,8 +195,8 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    void setRackSpace (RackSpace* owner) override;
-    RackSpace* getRackSpace() const noexcept                { return ownerRackSpace; }
+    void setRackSpace (BlockHost* owner) override;
+    BlockHost* getRackSpace() const noexcept                { return ownerRackSpace; }
     bool registerOSCCallbacks (const juce::String& oscName) override;
     void rackspaceActivated() override;
     bool rackspaceDeactivating (bool usePatchPersist) override;
@@ -259,7 +259,7 @@ private:
     std::array<std::atomic<int>, 128> controllerValues;
     std::atomic<int> pitchbendValue { 0 }, aftertouchValue { 0 };
 
-    RackSpace* ownerRackSpace = nullptr;
+    BlockHost* ownerRackSpace = nullptr;
     juce::MidiKeyboardState keyboardState;
     MidiBlockSwitches blockSwitches;
     MidiEventScriptCallbackSystem scriptCallbacks;

@@ -109,8 +109,8 @@ public:
     void reset() override;
 
     //==============================================================================
-    void setRackSpace (RackSpace* owner) override       { ownerRackSpace = owner; }
-    RackSpace* getRackSpace() const noexcept            { return ownerRackSpace; }
+    void setRackSpace (BlockHost* owner) override       { ownerRackSpace = owner; }
+    BlockHost* getRackSpace() const noexcept            { return ownerRackSpace; }
     void rackspaceActivating() override;
     bool rackspaceDeactivating (bool usePatchPersist) override;
     bool isActive() const noexcept                      { return active.load(); }
@@ -152,7 +152,7 @@ private:
     std::array<NoteRoute, 16 * 128> noteRoutes;
     std::atomic<bool> forgetNoteRoutes { false };
 
-    RackSpace* ownerRackSpace = nullptr;
+    BlockHost* ownerRackSpace = nullptr;
     juce::MidiKeyboardState keyboardState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIMessageSender)
