@@ -8,30 +8,10 @@ set(VUX_ROOM_EXCEPTIONS_app)
 set(VUX_ROOM_EXCEPTIONS_osc)
 set(VUX_ROOM_EXCEPTIONS_midi)
 set(VUX_ROOM_EXCEPTIONS_engine)
-set(VUX_ROOM_EXCEPTIONS_plugins
-    internal/InternalPluginFormat.h)
-set(VUX_ROOM_EXCEPTIONS_script
-    internal/BlockEditorView.h
-    internal/InternalBlockTable.h
-    internal/audio/InternalPlugin.h
-    internal/midi/MIDIMessageReceiver.h
-    internal/midi/MIDIMessageSender.h
-    internal/midi/MIDINoteTrackerListener.h
-    internal/midi/MidiBufferAppender.h
-    internal/midi/MidiEventTracker.h
-    internal/midi/MidiFileManager.h
-    internal/midi/MidiMessagePriorityQueue.h
-    internal/midi/MonoNoteFilter.h
-    internal/midi/MultiChannelMidiEventTracker.h
-    internal/midi/MyMidiMessageCollector.h
-    internal/midi/ObjectWithMIDIProcessCapability.h)
-set(VUX_ROOM_EXCEPTIONS_internal
-    control/MIDIControlListener.h
-    document/Preset.h
-    document/RackSpace.h
-    document/RackSpaceOSCManager.h)
+set(VUX_ROOM_EXCEPTIONS_plugins)
+set(VUX_ROOM_EXCEPTIONS_script)
+set(VUX_ROOM_EXCEPTIONS_internal)
 set(VUX_ROOM_EXCEPTIONS_document
-    control/MIDIControlListener.h
     widgets/BoundsConstrainerWithGrid.h
     widgets/VuxRackWidget.h
     widgets/WidgetServices.h

@@ -2,7 +2,7 @@
 // their end on a grid and without one. Whatever the bytes, loading gives a track count and
 // stepping ends, never reading or writing out of bounds.
 
-#include "internal/midi/MidiFileManager.h"
+#include "script/runtime/MidiFileManager.h"
 #include "script/runtime/VXSDynamicArrayInstance.h"
 
 #include <cstddef>

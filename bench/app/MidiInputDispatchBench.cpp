@@ -10,7 +10,7 @@
 #include "app/Globals.h"
 #include "app/MidiMessageText.h"
 #include "app/VuxAudioDeviceManager.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"

@@ -6,7 +6,7 @@
 //   build/bench/vux_bench --benchmark_filter='Options|SettingsSave' (needs a display: Xvfb)
 #include "app/AppSettings.h"
 #include "app/Globals.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "ui/options/OptionsMIDIMappings.h"
 #include "ui/options/OptionsSetlist.h"
 

@@ -3,7 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "chordpro/VXChordProWindow.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "document/BackgroundRackspace.h"
 #include "document/RackSpaceManager.h"
 #include "internal/InternalPluginFormat.h"
@@ -33,7 +33,7 @@ VuxRackLookAndFeel* findProgramLookAndFeel (juce::LookAndFeel& lookAndFeel)
 
 StandardProgramParts::StandardProgramParts (Globals& services)
     : globals (services),
-      midiControlListener (std::make_unique<MIDIControlListener>()),
+      midiControlListener (std::make_unique<MIDIControlListener> (services)),
       rigManager (std::make_unique<RigManager>())
 {
     for (int number = 0; number < AppSettings::numGlobalMIDIMappings; ++number)
@@ -122,8 +122,13 @@ std::unique_ptr<juce::XmlElement> StandardProgramParts::applyRigSetup (const Rig
 PluginServices& StandardProgramParts::getPluginServices()
 {
     if (pluginServices == nullptr)
+    {
+        std::vector<std::unique_ptr<juce::AudioPluginFormat>> builtIn;
+        builtIn.push_back (std::make_unique<InternalPluginFormat>());
         pluginServices = std::make_unique<PluginServices> (AppSettings::getInstance().userSettings, &globals.getActionBroadcaster(),
-                                                           VuxRackPluginScanner::getDefaultScannerProgram());
+                                                           VuxRackPluginScanner::getDefaultScannerProgram(),
+                                                           std::move (builtIn));
+    }
 
     return *pluginServices;
 }

@@ -3,7 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "document/MidiRecordingFeed.h"
 #include "document/RackSpaceManager.h"
 #include "internal/audio/IOAudioProcessor.h"

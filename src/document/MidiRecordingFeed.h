@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "internal/midi/MidiRecorder.h"
 
 namespace vux

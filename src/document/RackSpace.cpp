@@ -4,7 +4,7 @@
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
 #include "app/NotificationNames.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "osc/OSCArguments.h"
 #include "osc/OSCServer.h"
 #include "document/PluginParamListenerManager.h"

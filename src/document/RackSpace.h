@@ -3,6 +3,7 @@
 #include "midi/MIDIAssignmentTable.h"
 #include "midi/MIDICodeSets.h"
 #include "document/Preset.h"
+#include "internal/BlockHost.h"
 #include "osc/OSCAddressHandler.h"
 #include "engine/AudioProcessorGraph.h"
 #include "script/runtime/ScriptRackSpace.h"
@@ -54,6 +55,7 @@ class RackSpace : public juce::FileBasedDocument,
                   public VXScriptManager,
                   public OSCAddressHandler,
                   public ScriptRackSpace,
+                  public BlockHost,
                   private juce::AsyncUpdater
 {
 public:
@@ -359,7 +361,10 @@ public:
     PluginParamListenerManager& getParamListenerManager() const noexcept { return *paramListeners; }
 
     /** The engine of the rackspace's script, which its callbacks are queued on. */
-    RuntimeEngine& getScriptEngine() const noexcept       { return const_cast<RackSpace&> (*this).getEngine(); }
+    RuntimeEngine& getScriptEngine() const noexcept override { return const_cast<RackSpace&> (*this).getEngine(); }
+
+    /** The table its built-in blocks put their own OSC addresses in: its own. */
+    OSCAddressHandler& getOSCAddresses() noexcept override { return *this; }
 
     //==============================================================================
     // The rackspace as script host (RackSpaceScriptHost.cpp). Message thread unless said

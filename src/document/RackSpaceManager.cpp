@@ -13,6 +13,7 @@
 #include "document/RackSpacePlayHead.h"
 #include "document/ScriptShowBridge.h"
 #include "document/ShowSetlists.h"
+#include "document/ShowMidiCommands.h"
 #include "document/ScriptTransportListener.h"
 #include "document/TransportNotificationQueue.h"
 #include "plugins/PluginServices.h"
@@ -128,6 +129,9 @@ RackSpaceManager& RackSpaceManager::createInstance()
         // What the scripts reach of the show; lives as long.
         auto* bridge = std::make_unique<ScriptShowBridge> (*manager, programGlobals).release();
         ScriptShowServices::setCurrent (bridge);
+
+        // What MIDI control asks of the show; lives as long.
+        MidiShowCommands::setCurrent (std::make_unique<ShowMidiCommands> (*manager).release());
 
         // OSC reaches the show's rackspaces before the server's own addresses; lives as long.
         OSCServer::setDispatchTargets (std::make_unique<ShowOSCDispatchTargets>().release());

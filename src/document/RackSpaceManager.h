@@ -3,7 +3,7 @@
 #include "app/BasicTimer.h"
 #include "document/PluginInstanceFactory.h"
 #include "document/ProgramChangeMap.h"
-#include "internal/midi/MidiBlockShowServices.h"
+#include "midi/MidiBlockShowServices.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>

@@ -14,7 +14,7 @@ PluginListWindow::PluginListWindow (PluginManager& scanJob, juce::AudioPluginFor
                             juce::DocumentWindow::closeButton, false),
       onClose (std::move (closeAction))
 {
-    setContentOwned (new PluginManagerComponent (scanJob, formats, AppSettings::getInstance().userSettings), true);
+    setContentOwned (new PluginManagerComponent (scanJob, formats, AppSettings::getInstance()), true);
     setResizable (true, false);
     setResizeLimits (300, 400, 1024, 1500);
     setTopLeftPosition (60, 60);

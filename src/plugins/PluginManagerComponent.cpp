@@ -75,11 +75,12 @@ private:
 };
 
 //==============================================================================
-PluginManagerComponent::PluginManagerComponent (PluginManager& job, juce::AudioPluginFormatManager& formats, juce::PropertiesFile* settings)
+PluginManagerComponent::PluginManagerComponent (PluginManager& job, juce::AudioPluginFormatManager& formats, const AppSettings& settingsToUse)
     : scanJob (job),
       formatManager (formats),
       list (job.getKnownPluginList()),
-      propertiesToUse (settings),
+      settings (settingsToUse),
+      propertiesToUse (settingsToUse.userSettings),
       tableModel (std::make_unique<TableModel> (*this))
 {
     table.setModel (tableModel.get());
@@ -106,7 +107,7 @@ PluginManagerComponent::PluginManagerComponent (PluginManager& job, juce::AudioP
         addAndMakeVisible (button);
     }
 
-    if (! AppSettings::getInstance().allowPluginManagement)
+    if (! settings.allowPluginManagement)
     {
         manageButton.setVisible (false);
         scanButton.setVisible (false);
@@ -193,7 +194,7 @@ juce::Colour PluginManagerComponent::getRowColour (int row) const
 
 void PluginManagerComponent::removeSelectedRows()
 {
-    if (! AppSettings::getInstance().allowPluginManagement)
+    if (! settings.allowPluginManagement)
         return;
 
     const auto numTypes = types.size();

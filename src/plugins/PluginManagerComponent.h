@@ -7,6 +7,8 @@
 namespace vux
 {
 
+class AppSettings;
+
 /** The "Available Plugins" table over the known-plug-in list: one row per description, then
     one per failed entry. The user enables or disables plug-ins, chooses normal or delayed
     loading, removes entries, reveals plug-in files, sets the VST and VST3 folders and
@@ -24,7 +26,9 @@ public:
     /** Ids of the row menu. */
     enum RowMenuItem { enableItem = 1001, disableItem, normalLoadingItem, delayedLoadingItem, openFolderItem };
 
-    PluginManagerComponent (PluginManager& scanJob, juce::AudioPluginFormatManager& formats, juce::PropertiesFile* settings);
+    /** The search paths are kept in the user settings; without "allowPluginManagement" the
+        list can be looked at but not changed. */
+    PluginManagerComponent (PluginManager& scanJob, juce::AudioPluginFormatManager& formats, const AppSettings& settings);
     ~PluginManagerComponent() override;
 
     juce::TableListBox& getTable() noexcept { return table; }
@@ -73,6 +77,7 @@ private:
     PluginManager& scanJob;
     juce::AudioPluginFormatManager& formatManager;
     KnownPluginList& list;
+    const AppSettings& settings;
     juce::PropertiesFile* const propertiesToUse;
     juce::TableListBox table;
     juce::TextButton manageButton { "Manage..." }, scanButton { "Scan..." }, closeButton { "Close" };

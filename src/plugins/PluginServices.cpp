@@ -1,7 +1,6 @@
 #include "plugins/PluginServices.h"
 
 #include "app/GuardedXmlReader.h"
-#include "internal/InternalPluginFormat.h"
 #include "plugins/LV2BundlePluginFormat.h"
 #include "plugins/VuxRackPluginScanner.h"
 
@@ -9,7 +8,8 @@ namespace vux
 {
 
 PluginServices::PluginServices (juce::PropertiesFile* settingsToUse, juce::ActionBroadcaster* broadcaster,
-                                juce::File scannerProgram)
+                                juce::File scannerProgram,
+                                std::vector<std::unique_ptr<juce::AudioPluginFormat>> builtInFormats)
     : settings (settingsToUse)
 {
     // LV2 takes the place that Audio Unit has on other systems: first in the scan order. Its
@@ -17,11 +17,13 @@ PluginServices::PluginServices (juce::PropertiesFile* settingsToUse, juce::Actio
     formatManager.addFormat (new LV2BundlePluginFormat());
     formatManager.addFormat (new juce::VSTPluginFormat());
     formatManager.addFormat (new juce::VST3PluginFormat());
-    formatManager.addFormat (new InternalPluginFormat());
+
+    for (auto& format : builtInFormats)
+        formatManager.addFormat (format.release());
 
     restoreList();
 
-    knownPluginList.setCustomScanner (std::make_unique<VuxRackPluginScanner> (std::move (scannerProgram),
+    knownPluginList.setCustomScanner (std::make_unique<VuxRackPluginScanner> (std::move (scannerProgram), settings,
         [] (const juce::String& message)
         {
             juce::MessageManager::callAsync ([message]

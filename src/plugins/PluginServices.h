@@ -3,6 +3,9 @@
 #include "plugins/KnownPluginList.h"
 #include "plugins/PluginManager.h"
 
+#include <memory>
+#include <vector>
+
 namespace vux
 {
 
@@ -16,9 +19,11 @@ namespace vux
 class PluginServices : private juce::ChangeListener
 {
 public:
-    /** `settings` may be null (nothing is read or stored then). */
+    /** `settings` may be null (nothing is read or stored then). The built-in formats (the
+        program's own blocks) come last in the scan order, after LV2, VST and VST3. */
     PluginServices (juce::PropertiesFile* settings, juce::ActionBroadcaster* broadcaster,
-                    juce::File scannerProgram);
+                    juce::File scannerProgram,
+                    std::vector<std::unique_ptr<juce::AudioPluginFormat>> builtInFormats);
     ~PluginServices() override;
 
     juce::AudioPluginFormatManager& getFormatManager() noexcept  { return formatManager; }

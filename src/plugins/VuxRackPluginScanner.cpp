@@ -1,6 +1,5 @@
 #include "plugins/VuxRackPluginScanner.h"
 
-#include "app/AppSettings.h"
 #include "app/GuardedXmlReader.h"
 #include "app/Utf8Text.h"
 #include "plugins/LV2BundlePluginFormat.h"
@@ -118,8 +117,8 @@ void VuxRackPluginScanner::ScannerMonitorThread::run()
 }
 
 //==============================================================================
-VuxRackPluginScanner::VuxRackPluginScanner (juce::File program, Reporter reporterToUse)
-    : scannerProgram (std::move (program)), reporter (std::move (reporterToUse))
+VuxRackPluginScanner::VuxRackPluginScanner (juce::File program, juce::PropertiesFile* settingsToUse, Reporter reporterToUse)
+    : scannerProgram (std::move (program)), settings (settingsToUse), reporter (std::move (reporterToUse))
 {
 }
 
@@ -128,9 +127,8 @@ juce::File VuxRackPluginScanner::getDefaultScannerProgram()
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("vrplscn");
 }
 
-int VuxRackPluginScanner::getTimeoutSeconds()
+int VuxRackPluginScanner::getTimeoutSeconds() const
 {
-    auto* settings = AppSettings::getInstance().userSettings;
     const auto seconds = settings != nullptr ? settings->getIntValue ("pluginScannerTimeoutSec", 59) : 59;
     return juce::jmax (1, seconds);
 }

@@ -42,8 +42,9 @@ class VuxRackPluginScanner : public KnownPluginList::CustomScanner
 public:
     using Reporter = std::function<void (const juce::String& message)>;
 
-    /** `scannerProgram`: the program to run; `reporter` hears, once, that it is missing. */
-    explicit VuxRackPluginScanner (juce::File scannerProgram, Reporter reporter = {});
+    /** `scannerProgram`: the program to run; `settings` (may be null) hold the time-out;
+        `reporter` hears, once, that the program is missing. */
+    VuxRackPluginScanner (juce::File scannerProgram, juce::PropertiesFile* settings, Reporter reporter = {});
     ~VuxRackPluginScanner() override = default;
 
     /** "vrplscn" beside the running executable. */
@@ -86,7 +87,7 @@ public:
                                                                                          const juce::String& examinedUri);
 
     /** The time-out in seconds ("pluginScannerTimeoutSec", default 59), read at every call. */
-    static int getTimeoutSeconds();
+    int getTimeoutSeconds() const;
 
     /** Kills the process group when the output has been silent for longer than the
         time-out. */
@@ -118,6 +119,7 @@ private:
                        const juce::String& uri);
 
     const juce::File scannerProgram;
+    juce::PropertiesFile* const settings;
     const Reporter reporter;
     std::atomic<bool> unavailable { false };
     std::atomic<bool> reported { false };

@@ -1,6 +1,7 @@
 #include "setlist/SetlistManager.h"
 
 #include "document/RackSpace.h"
+#include "setlist/SetlistMidiCommands.h"
 #include "setlist/SetlistServices.h"
 #include "setlist/SetlistXml.h"
 
@@ -42,8 +43,12 @@ SetlistManager& SetlistManager::createInstance()
 {
     if (processWideManager.load() == nullptr)
     {
-        processWideManager = std::make_unique<SetlistManager>().release(); // lives until the process ends
-        ShowSetlists::setCurrent (processWideManager.load());
+        auto* manager = std::make_unique<SetlistManager>().release(); // lives until the process ends
+        processWideManager = manager;
+        ShowSetlists::setCurrent (manager);
+
+        // What MIDI control asks of the setlists; lives as long.
+        MidiSetlistCommands::setCurrent (std::make_unique<SetlistMidiCommands> (*manager).release());
     }
 
     return *processWideManager.load();

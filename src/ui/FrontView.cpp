@@ -4,7 +4,7 @@
 #include "app/EmbeddedAssets.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "ui/RackspaceInspectorPanel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,7 +4,7 @@
 #include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
 #include "app/UserDialogs.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "document/PluginParamListener.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"

@@ -1,6 +1,6 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "midi/RigManager.h"
 #include "support/ScopedTestSettings.h"
 #include "support/SettingsFileReader.h"

@@ -4,7 +4,7 @@
 // Each test runs in its own process, and so with its own Globals.
 #include "app/AppSettings.h"
 #include "app/Globals.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "midi/RigManager.h"
 #include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"

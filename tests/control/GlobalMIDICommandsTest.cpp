@@ -2,7 +2,7 @@
 // variations, direct access, the master fader, song parts and the stored mappings.
 #include "MIDIControlTestFixture.h"
 
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "setlist/SetlistManager.h"
 #include "support/ScopedTestSettings.h"
 #include "support/SettingsFileReader.h"

@@ -3,10 +3,10 @@
 // before the global commands.
 #include "MIDIControlTestFixture.h"
 
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "internal/midi/MIDIMessageReceiver.h"
-#include "internal/midi/MIDINoteTrackerCallback.h"
-#include "internal/midi/MIDINoteTrackerListener.h"
+#include "midi/MIDINoteTrackerCallback.h"
+#include "midi/MIDINoteTrackerListener.h"
 
 namespace vux
 {

@@ -3,7 +3,7 @@
 #include "../widgets/WidgetTestFixture.h"
 
 #include "app/MidiMessageText.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "midi/RigManager.h"
 #include "platform/MidiDevices.h"
 

@@ -1,7 +1,7 @@
 // MIDI learn: a target is shown what comes in, keeps the last message when learning moves on
 // or ends, and global commands never share a control.
 #include "MIDIControlTestFixture.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 
 namespace vux
 {

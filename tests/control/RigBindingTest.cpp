@@ -3,7 +3,7 @@
 // applied setup is kept in the settings.
 #include "MIDIControlTestFixture.h"
 
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/InternalPluginFormat.h"
 #include "internal/midi/MIDIMessageReceiver.h"

@@ -1,7 +1,7 @@
 // Takes recorded through the background rackspace on the running null device: the recorder
 // list, the folder and file names, what the files hold, "MSG_REC", a second take in the same
 // minute, and starts that fail.
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "document/ShowFixture.h"
 
 #include "app/NotificationNames.h"

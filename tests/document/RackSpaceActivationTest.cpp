@@ -5,7 +5,7 @@
 #include "RackSpaceTestBlocks.h"
 
 #include "app/Globals.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"

@@ -316,7 +316,7 @@ public:
     const juce::String getProgramName (int) override        { return {}; }
     void getStateInformation (juce::MemoryBlock&) override  {}
     void setStateInformation (const void*, int) override    {}
-    void setRackSpace (RackSpace*) override                 {}
+    void setRackSpace (BlockHost*) override                 {}
     float getParameterValue (int) const override            { return 0.0f; }
     juce::String getParameterValueText (int) const override { return {}; }
     juce::String getParameterNameOf (int) const override    { return {}; }
@@ -349,7 +349,7 @@ TEST (RackSpaceWithScannedPlugins, ScanFindsTheMdaSetAndTheEPianoSoundsInARacksp
 
     // The scan, as start-up runs it, through the scanner program the build made.
     auto& services = globals.getPluginServices();
-    services.getKnownPluginList().setCustomScanner (std::make_unique<VuxRackPluginScanner> (test::getBuiltScannerProgram()));
+    services.getKnownPluginList().setCustomScanner (std::make_unique<VuxRackPluginScanner> (test::getBuiltScannerProgram(), AppSettings::getInstance().userSettings));
     services.getPluginManager().startScanning ([] (float, const juce::String&) {});
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! services.getPluginManager().isScanning(); }));
 

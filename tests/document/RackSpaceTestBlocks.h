@@ -69,9 +69,9 @@ public:
 
     juce::StringArray calls;
     bool holdsNotes = false;
-    RackSpace* owner = nullptr;
+    BlockHost* owner = nullptr;
 
-    void setRackSpace (RackSpace* rackSpace) override     { owner = rackSpace; calls.add ("setRackSpace"); }
+    void setRackSpace (BlockHost* rackSpace) override     { owner = rackSpace; calls.add ("setRackSpace"); }
     void rackspaceActivating() override                   { calls.add ("activating"); }
     void rackspaceActivated() override                    { calls.add ("activated"); }
     void rackspaceDeactivated() override                  { calls.add ("deactivated"); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppSettings.h"
 #include "engine/AudioProcessorGraph.h"
 #include "document/RackSpace.h"
 #include "plugins/PluginDescription.h"
@@ -39,7 +40,7 @@ inline juce::uint32 addLv2Block (RackSpace& rackSpace, const char* uri)
 /** Scans one file or identifier with the real scanner program; nothing when it finds none. */
 inline std::optional<PluginDescription> scanOne (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier)
 {
-    VuxRackPluginScanner scanner (getBuiltScannerProgram());
+    VuxRackPluginScanner scanner (getBuiltScannerProgram(), AppSettings::getInstance().userSettings);
     juce::OwnedArray<PluginDescription> found;
 
     if (! scanner.findPluginTypesFor (format, found, fileOrIdentifier) || found.isEmpty())

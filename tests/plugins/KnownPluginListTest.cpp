@@ -1,3 +1,4 @@
+#include "app/AppSettings.h"
 #include "plugins/KnownPluginList.h"
 #include "plugins/PluginServices.h"
 #include "plugins/VuxRackPluginScanner.h"
@@ -199,7 +200,7 @@ struct ScanThroughScript : public ::testing::Test
 
     void useScanner (const juce::File& program)
     {
-        list.setCustomScanner (std::make_unique<VuxRackPluginScanner> (program, [this] (const juce::String& message)
+        list.setCustomScanner (std::make_unique<VuxRackPluginScanner> (program, AppSettings::getInstance().userSettings, [this] (const juce::String& message)
         {
             reports.add (message);
         }));

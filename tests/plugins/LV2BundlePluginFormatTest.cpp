@@ -1,5 +1,6 @@
 // A real LV2 bundle in a folder of its own, scanned as the program's starts scan it: found
 // once, left alone while unchanged, examined again once it changes, dropped once it is gone.
+#include "app/AppSettings.h"
 #include "plugins/LV2BundlePluginFormat.h"
 #include "plugins/PluginManager.h"
 #include "plugins/PluginTestSupport.h"
@@ -45,7 +46,8 @@ struct LV2BundleScanTest : public ::testing::Test
         // The real scanner program, each of its runs noted first.
         list.setCustomScanner (std::make_unique<VuxRackPluginScanner> (
             test::writeFakeScanner (folder.get(), "echo \"$4\" >> '" + runs.getFullPathName() + "'\n"
-                                                  "exec '" + test::getBuiltScannerProgram().getFullPathName() + "' \"$@\"")));
+                                                  "exec '" + test::getBuiltScannerProgram().getFullPathName() + "' \"$@\""),
+            AppSettings::getInstance().userSettings));
     }
 
     int countRuns() const
@@ -173,7 +175,7 @@ TEST_F (LV2BundleScanTest, TheFirstRunDescribesTheOthersAndOneItLeftOutIsExamine
         "echo vrplscn_true");
 
     KnownPluginList scripted;
-    scripted.setCustomScanner (std::make_unique<VuxRackPluginScanner> (script));
+    scripted.setCustomScanner (std::make_unique<VuxRackPluginScanner> (script, AppSettings::getInstance().userSettings));
 
     const auto scan = [&] (const juce::String& uri)
     {

@@ -93,7 +93,7 @@ TEST_F (ParallelScanTest, SeveralJobsRecordWhatOneAtATimeRecordsInTheSameOrder)
     KnownPluginList oneAtATime, parallel;
 
     for (auto* list : { &oneAtATime, &parallel })
-        list->setCustomScanner (std::make_unique<VuxRackPluginScanner> (test::getBuiltScannerProgram()));
+        list->setCustomScanner (std::make_unique<VuxRackPluginScanner> (test::getBuiltScannerProgram(), AppSettings::getInstance().userSettings));
 
     const auto first = scanWith (oneAtATime, 1);
     EXPECT_EQ (scanWith (parallel, 4), first);

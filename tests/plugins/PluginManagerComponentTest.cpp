@@ -42,7 +42,7 @@ struct PluginManagerTable : ::testing::Test
         list().addToBlacklist ("/plugins/broken-one.so");
         list().addToBlacklist ("/plugins/broken-two.so");
         manager = std::make_unique<PluginManagerComponent> (services().getPluginManager(), services().getFormatManager(),
-                                                            AppSettings::getInstance().userSettings);
+                                                            AppSettings::getInstance());
         test::runPendingMessages();
     }
 
@@ -153,7 +153,7 @@ TEST_F (PluginManagerTable, TheWindowStaysOpenWhileItsScanRuns)
     juce::AudioPluginFormatManager formats;
     formats.addFormat (new juce::LV2PluginFormat());
     KnownPluginList scanList;
-    scanList.setCustomScanner (std::make_unique<VuxRackPluginScanner> (test::getBuiltScannerProgram()));
+    scanList.setCustomScanner (std::make_unique<VuxRackPluginScanner> (test::getBuiltScannerProgram(), AppSettings::getInstance().userSettings));
     PluginManager scanJob (formats, scanList, &settings, folder.get().getChildFile ("pedal"), nullptr);
 
     int closeRequests = 0;

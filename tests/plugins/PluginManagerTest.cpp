@@ -1,3 +1,4 @@
+#include "app/AppSettings.h"
 #include "plugins/PluginManager.h"
 #include "plugins/VuxRackPluginScanner.h"
 #include "plugins/HostedPluginSupport.h"
@@ -48,7 +49,7 @@ struct PluginManagerTest : public ::testing::Test
         formats.addFormat (new juce::LV2PluginFormat());
         formats.addFormat (new juce::VSTPluginFormat());
         formats.addFormat (new juce::VST3PluginFormat());
-        list.setCustomScanner (std::make_unique<VuxRackPluginScanner> (test::getBuiltScannerProgram()));
+        list.setCustomScanner (std::make_unique<VuxRackPluginScanner> (test::getBuiltScannerProgram(), AppSettings::getInstance().userSettings));
         broadcaster.addActionListener (&finished);
 
         vstFolder = folder.get().getChildFile ("vst");

@@ -65,7 +65,7 @@ struct ScannerProgramTest : public ::testing::Test
 
     void scanWith (const juce::String& scriptBody, const juce::String& plugin = "/fake/plugin.vst3")
     {
-        VuxRackPluginScanner scanner (test::writeFakeScanner (folder.get(), scriptBody));
+        VuxRackPluginScanner scanner (test::writeFakeScanner (folder.get(), scriptBody), AppSettings::getInstance().userSettings);
         result = scanner.findPluginTypesFor (format, found, plugin);
     }
 
@@ -156,7 +156,7 @@ TEST_F (ScannerTimeoutTest, HangingScannerIsKilledAndItsFileListedAsFailed)
     // The helper the script starts keeps the pipe open too: the whole group must go.
     const auto script = test::writeFakeScanner (folder.get(), "sleep 600 & exec sleep 600");
     KnownPluginList list;
-    list.setCustomScanner (std::make_unique<VuxRackPluginScanner> (script));
+    list.setCustomScanner (std::make_unique<VuxRackPluginScanner> (script, AppSettings::getInstance().userSettings));
 
     const auto started = juce::Time::getMillisecondCounter();
     juce::OwnedArray<PluginDescription> scanned;
@@ -205,7 +205,7 @@ TEST (ScannerProgramRealTest, FindsTheMdaInstrumentInItsOwnProcess)
     if (! format.doesPluginStillExist ([&] { PluginDescription d; d.fileOrIdentifier = uri; d.pluginFormatName = "LV2"; return d; }()))
         GTEST_SKIP() << "mda-lv2 is not installed";
 
-    VuxRackPluginScanner scanner (test::getBuiltScannerProgram());
+    VuxRackPluginScanner scanner (test::getBuiltScannerProgram(), AppSettings::getInstance().userSettings);
     juce::OwnedArray<PluginDescription> found;
     ASSERT_TRUE (scanner.findPluginTypesFor (format, found, uri));
     ASSERT_EQ (found.size(), 1);
@@ -238,7 +238,7 @@ TEST (ScannerProgramRealTest, FindsDebianVst2PluginsWithoutCorruptingTheirMemory
             GTEST_SKIP() << "lsp-plugins-vst is not installed";
 
         juce::VSTPluginFormat format;
-        VuxRackPluginScanner scanner (test::getBuiltScannerProgram());
+        VuxRackPluginScanner scanner (test::getBuiltScannerProgram(), AppSettings::getInstance().userSettings);
         juce::OwnedArray<PluginDescription> found;
         ASSERT_TRUE (scanner.findPluginTypesFor (format, found, plugin.getFullPathName())) << c.file;
         ASSERT_EQ (found.size(), 1) << c.file;

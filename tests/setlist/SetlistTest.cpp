@@ -1,7 +1,7 @@
 // Setlists: adding, removing and moving songs, program keys and their upkeep, moving through
 // a setlist, and selection by incoming program change from the MIDI input thread.
 #include "SetlistTestSupport.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 
 #include <thread>
 

@@ -4,7 +4,7 @@
 // panels, from a real template file or none.
 #include "../widgets/WidgetTestFixture.h"
 
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "document/PluginParamListener.h"
 #include "document/RackSpaceOSCManager.h"
 #include "setlist/SetlistManager.h"

@@ -1,7 +1,7 @@
 // The view and tool commands through the main window: cycling views, widget edit mode, the
 // latency window, the MIDI assignment list, and the about box.
 #include "app/AppSettings.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "support/WidgetTestSupport.h"
 #include "midi/MIDIControlListenerCallback.h"
 #include "document/RackSpace.h"

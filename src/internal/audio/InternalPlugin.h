@@ -11,7 +11,7 @@
 namespace vux
 {
 
-class RackSpace;
+class BlockHost;
 
 /** Base of every block built into the program: a plug-in instance that a rackspace graph,
     the document and the parameter listeners handle like a hosted plug-in, plus the hooks
@@ -51,8 +51,8 @@ public:
     bool storesBusLayout = false;
 
     //==============================================================================
-    /** Told the rackspace that holds the block, when a node is added for it. */
-    virtual void setRackSpace (RackSpace*) {}
+    /** Told the rackspace that holds the block, when a node is added for it (null: none). */
+    virtual void setRackSpace (BlockHost*) {}
 
     /** Offered the node's OSC name; true means the block handled its OSC itself (or wants
         none) and no generic parameter addresses are registered for it. */

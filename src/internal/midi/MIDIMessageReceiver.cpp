@@ -1,17 +1,16 @@
 #include "internal/midi/MIDIMessageReceiver.h"
 
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "internal/BlockHost.h"
 #include "internal/midi/MidiInOSCAddresses.h"
-#include "document/RackSpaceOSCManager.h"
 #include "midi/RigManager.h"
-#include "document/RackSpace.h"
-#include "internal/midi/MidiBlockShowServices.h"
+#include "midi/MidiBlockShowServices.h"
 #include "internal/midi/MidiBlockValues.h"
-#include "internal/midi/MIDINoteTrackerCallback.h"
+#include "midi/MIDINoteTrackerCallback.h"
 
 #include <cstdlib>
 
@@ -210,7 +209,7 @@ void MIDIMessageReceiver::reset()
 }
 
 //==============================================================================
-void MIDIMessageReceiver::setRackSpace (RackSpace* owner)
+void MIDIMessageReceiver::setRackSpace (BlockHost* owner)
 {
     ownerRackSpace = owner;
     scriptCallbacks.setBlockSwitches (&blockSwitches);
@@ -222,9 +221,10 @@ bool MIDIMessageReceiver::registerOSCCallbacks (const juce::String& oscName)
     if (ownerRackSpace == nullptr)
         return false;
 
-    MidiInOSCAddresses::registerAll (*this, *ownerRackSpace, oscName);
-    ownerRackSpace->getOSCManager().enableOSCControlOfPlugins (this, oscName);
-    return true;
+    MidiInOSCAddresses::registerAll (*this, ownerRackSpace->getOSCAddresses(), oscName);
+
+    // Its parameters take the addresses the rackspace gives any plug-in's.
+    return false;
 }
 
 void MIDIMessageReceiver::rackspaceActivated()

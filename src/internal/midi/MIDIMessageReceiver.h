@@ -1,13 +1,13 @@
 #pragma once
 
 #include "internal/audio/InternalPlugin.h"
-#include "internal/midi/MIDINoteTrackerListener.h"
+#include "midi/MIDINoteTrackerListener.h"
 #include "internal/midi/MidiMessagePriorityQueue.h"
 #include "internal/midi/MyMidiMessageCollector.h"
 #include "internal/midi/ObjectWithMIDIProcessCapability.h"
 #include "script/runtime/MidiEventScriptCallbackSystem.h"
 #include "script/runtime/MidiBlockSwitches.h"
-#include "script/runtime/ScriptMidiTarget.h"
+#include "script/runtime/ScriptMidiInBlock.h"
 
 #include <array>
 #include <atomic>
@@ -38,7 +38,7 @@ class MIDINoteTrackerCallback;
 class MIDIMessageReceiver : public InternalPlugin,
                             public MIDINoteTrackerListener,
                             public ObjectWithMIDIProcessCapability,
-                            public ScriptMidiTarget,
+                            public ScriptMidiInBlock,
                             private juce::Timer
 {
 public:
@@ -110,9 +110,9 @@ public:
     bool isMidiInputConnected() const noexcept           { return listening; }
 
     /** The key range's lowest and highest note, and the block's transposition in semitones. */
-    int getMinNote() const noexcept                      { return minNote.load(); }
-    int getMaxNote() const noexcept                      { return maxNote.load(); }
-    int getTranspose() const noexcept                    { return transpose.load(); }
+    int getMinNote() const noexcept override             { return minNote.load(); }
+    int getMaxNote() const noexcept override             { return maxNote.load(); }
+    int getTranspose() const noexcept override           { return transpose.load(); }
 
     /** Follows the current rig: a block bound to a global device name moves to the input
         the rig plays that name on; an unbound block whose input the rig names binds to
@@ -130,10 +130,10 @@ public:
     void injectMidiMessage (const juce::MidiMessage& message) override;
 
     /** Goes to the output, unrouted, after the delay. */
-    void injectMidiMessageLater (const juce::MidiMessage& message, double delayMilliseconds);
+    void injectMidiMessageLater (const juce::MidiMessage& message, double delayMilliseconds) override;
 
     /** Comes in again as input after the delay (Block switches, routing with note pairing). */
-    void scheduleMidiMessage (const juce::MidiMessage& message, double delayMilliseconds);
+    void scheduleMidiMessage (const juce::MidiMessage& message, double delayMilliseconds) override;
 
     /** Comes in again after the delay as input from no device, paired with the notes that
         came in that way (the release of a note played over OSC). Notes only. */
@@ -195,8 +195,8 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    void setRackSpace (RackSpace* owner) override;
-    RackSpace* getRackSpace() const noexcept                { return ownerRackSpace; }
+    void setRackSpace (BlockHost* owner) override;
+    BlockHost* getRackSpace() const noexcept                { return ownerRackSpace; }
     bool registerOSCCallbacks (const juce::String& oscName) override;
     void rackspaceActivated() override;
     bool rackspaceDeactivating (bool usePatchPersist) override;
@@ -259,7 +259,7 @@ private:
     std::array<std::atomic<int>, 128> controllerValues;
     std::atomic<int> pitchbendValue { 0 }, aftertouchValue { 0 };
 
-    RackSpace* ownerRackSpace = nullptr;
+    BlockHost* ownerRackSpace = nullptr;
     juce::MidiKeyboardState keyboardState;
     MidiBlockSwitches blockSwitches;
     MidiEventScriptCallbackSystem scriptCallbacks;

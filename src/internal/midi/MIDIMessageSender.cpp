@@ -1,7 +1,7 @@
 #include "internal/midi/MIDIMessageSender.h"
 
 #include "app/Globals.h"
-#include "internal/midi/MidiBlockShowServices.h"
+#include "midi/MidiBlockShowServices.h"
 #include "internal/midi/MidiBlockValues.h"
 #include "platform/MidiOutputSink.h"
 

@@ -3,6 +3,7 @@
 #include "internal/audio/InternalPlugin.h"
 #include "internal/midi/MidiBufferAppender.h"
 #include "internal/midi/ObjectWithMIDIProcessCapability.h"
+#include "script/runtime/ScriptMidiOutBlock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -30,7 +31,8 @@ class MidiOutputSink;
     While the show is loading, nothing but processBlock sends.
 */
 class MIDIMessageSender : public InternalPlugin,
-                          public ObjectWithMIDIProcessCapability
+                          public ObjectWithMIDIProcessCapability,
+                          public ScriptMidiOutBlock
 {
 public:
     static constexpr int numParameters = 135;
@@ -78,6 +80,9 @@ public:
         Globals' MIDI output lock: call it with an output that Globals owns. */
     static void sendMessageNow (MidiOutputSink* output, const juce::MidiMessage& message);
 
+    /** sendMessageNow through the block's own output (a script's message). */
+    void sendNowToDevice (const juce::MidiMessage& message) const override { sendMessageNow (getOutput(), message); }
+
     /** Sends the message to the block's output now (a song part's message). */
     void processMidiMessage (const juce::MidiMessage& message, bool alwaysPassProgramChange) override;
 
@@ -104,8 +109,8 @@ public:
     void reset() override;
 
     //==============================================================================
-    void setRackSpace (RackSpace* owner) override       { ownerRackSpace = owner; }
-    RackSpace* getRackSpace() const noexcept            { return ownerRackSpace; }
+    void setRackSpace (BlockHost* owner) override       { ownerRackSpace = owner; }
+    BlockHost* getRackSpace() const noexcept            { return ownerRackSpace; }
     void rackspaceActivating() override;
     bool rackspaceDeactivating (bool usePatchPersist) override;
     bool isActive() const noexcept                      { return active.load(); }
@@ -147,7 +152,7 @@ private:
     std::array<NoteRoute, 16 * 128> noteRoutes;
     std::atomic<bool> forgetNoteRoutes { false };
 
-    RackSpace* ownerRackSpace = nullptr;
+    BlockHost* ownerRackSpace = nullptr;
     juce::MidiKeyboardState keyboardState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIMessageSender)

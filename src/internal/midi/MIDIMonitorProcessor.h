@@ -37,7 +37,7 @@ public:
 
 
     //==============================================================================
-    void setRackSpace (RackSpace* owner) override       { ownerRackSpace = owner; }
+    void setRackSpace (BlockHost* owner) override       { ownerRackSpace = owner; }
 
     float getParameterValue (int) const override            { return 0.0f; }
     juce::String getParameterValueText (int) const override { return {}; }
@@ -49,7 +49,7 @@ protected:
 private:
     MidiMessageFifo messages;
     std::atomic<int> openEditors { 0 };
-    RackSpace* ownerRackSpace = nullptr;
+    BlockHost* ownerRackSpace = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIMonitorProcessor)
 };

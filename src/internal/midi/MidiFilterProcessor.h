@@ -56,7 +56,7 @@ public:
     using InternalPlugin::processBlock;
 
     //==============================================================================
-    void setRackSpace (RackSpace* owner) override       { ownerRackSpace = owner; }
+    void setRackSpace (BlockHost* owner) override       { ownerRackSpace = owner; }
 
 private:
     int writeParameter (int index, float value) override;
@@ -68,7 +68,7 @@ private:
 
     std::array<std::atomic<int>, numEntries> filterTable;
     juce::MidiBuffer filtered;
-    RackSpace* ownerRackSpace = nullptr;
+    BlockHost* ownerRackSpace = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiFilterProcessor)
 };

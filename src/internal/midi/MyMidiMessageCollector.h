@@ -3,7 +3,7 @@
 #include "internal/midi/MidiBufferAppender.h"
 #include "internal/midi/MidiMessagePriorityQueue.h"
 #include "internal/midi/MonoNoteFilter.h"
-#include "internal/midi/MultiChannelMidiEventTracker.h"
+#include "midi/MultiChannelMidiEventTracker.h"
 #include "midi/MidiBlockInput.h"
 #include "midi/MidiBlockServices.h"
 

@@ -1,10 +1,10 @@
 #include "script/library/MidiInBlockFunctions.h"
 
-#include "internal/midi/MIDIMessageReceiver.h"
 #include "script/library/ScriptArguments.h"
 #include "script/library/SysexFunctions.h"
 #include "script/runtime/AutoSustainer.h"
 #include "script/runtime/NoteTracker.h"
+#include "script/runtime/ScriptMidiInBlock.h"
 #include "script/runtime/SysexManager.h"
 
 namespace vux
@@ -17,7 +17,7 @@ namespace
     double now() { return juce::Time::getMillisecondCounterHiRes(); }
 
     /** A MidiInBlock argument; null for no block and for a block of another kind. */
-    MIDIMessageReceiver* popMidiIn (RuntimeEngine& engine) { return engine.popBlock().getBlock<MIDIMessageReceiver>(); }
+    ScriptMidiInBlock* popMidiIn (RuntimeEngine& engine) { return engine.popBlock().getBlock<ScriptMidiInBlock>(); }
 
     void reportNoBlock() { RuntimeEngine::DisplayInLogWindow ("Midi Plugin does not exist", true); }
 
@@ -63,13 +63,13 @@ namespace
 
     void scheduleMidiEvent (RuntimeEngine& engine)
     {
-        withDelayedMessage (engine, [] (MIDIMessageReceiver& block, const juce::MidiMessage& m, double delay)
+        withDelayedMessage (engine, [] (ScriptMidiInBlock& block, const juce::MidiMessage& m, double delay)
                             { block.scheduleMidiMessage (m, delay); });
     }
 
     void sendLater (RuntimeEngine& engine)
     {
-        withDelayedMessage (engine, [] (MIDIMessageReceiver& block, const juce::MidiMessage& m, double delay)
+        withDelayedMessage (engine, [] (ScriptMidiInBlock& block, const juce::MidiMessage& m, double delay)
                             { block.injectMidiMessageLater (m, delay); });
     }
 
@@ -168,7 +168,7 @@ namespace
     }
 
     /** One note-on per array element, due at the time given. */
-    void sendChord (MIDIMessageReceiver* block, const juce::Array<int>& notes, int velocity, int channel, double dueTime)
+    void sendChord (ScriptMidiInBlock* block, const juce::Array<int>& notes, int velocity, int channel, double dueTime)
     {
         if (block == nullptr)
             return;

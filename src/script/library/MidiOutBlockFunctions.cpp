@@ -1,8 +1,8 @@
 #include "script/library/MidiOutBlockFunctions.h"
 
-#include "internal/midi/MIDIMessageSender.h"
 #include "script/library/ScriptArguments.h"
 #include "script/library/SysexFunctions.h"
+#include "script/runtime/ScriptMidiOutBlock.h"
 #include "script/runtime/SysexManager.h"
 
 namespace vux
@@ -13,12 +13,12 @@ namespace
     using namespace ScriptArguments;
 
     /** A MidiOutBlock argument; null for no block and for a block of another kind. */
-    MIDIMessageSender* popMidiOut (RuntimeEngine& engine) { return engine.popBlock().getBlock<MIDIMessageSender>(); }
+    const ScriptMidiOutBlock* popMidiOut (RuntimeEngine& engine) { return engine.popBlock().getBlock<const ScriptMidiOutBlock>(); }
 
-    void sendThrough (const MIDIMessageSender& block, juce::MidiMessage message)
+    void sendThrough (const ScriptMidiOutBlock& block, juce::MidiMessage message)
     {
         message.setTimeStamp (juce::Time::getMillisecondCounterHiRes());
-        MIDIMessageSender::sendMessageNow (block.getOutput(), message);
+        block.sendNowToDevice (message);
     }
 
     void sendNowExternal (RuntimeEngine& engine)
@@ -34,7 +34,7 @@ namespace
     void sendSysexExternal (RuntimeEngine& engine)
     {
         const auto& text = getText (engine.popString());
-        auto* block = popMidiOut (engine);
+        const auto* block = popMidiOut (engine);
 
         if (block == nullptr)
             RuntimeEngine::DisplayInLogWindow ("MidiOut Block does not exist", true);
@@ -44,13 +44,13 @@ namespace
 
     void smSendMidiOut (RuntimeEngine& engine)
     {
-        auto* block = popMidiOut (engine);
+        const auto* block = popMidiOut (engine);
         const auto& manager = popObject<SysexManager> (engine);
 
         if (block == nullptr)
             RuntimeEngine::DisplayInLogWindow ("Midi Plugin does not exist", true);
         else
-            MIDIMessageSender::sendMessageNow (block->getOutput(), manager.message);
+            block->sendNowToDevice (manager.message);
     }
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "script/library/SequencingFunctions.h"
 
-#include "internal/midi/MidiFileManager.h"
+#include "script/runtime/MidiFileManager.h"
 #include "script/library/ScriptArguments.h"
 #include "script/runtime/MidiSequence.h"
 

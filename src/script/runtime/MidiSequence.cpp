@@ -1,6 +1,6 @@
 #include "script/runtime/MidiSequence.h"
 
-#include "internal/midi/MidiFileManager.h"
+#include "script/runtime/MidiFileManager.h"
 
 namespace vux
 {

@@ -2,7 +2,7 @@
 
 #include "app/UserDialogs.h"
 #include "app/WindowBackground.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "document/RackSpace.h"
 #include "ui/AboutBox.h"
 #include "ui/MainWindow.h"

@@ -4,7 +4,7 @@
 #include "app/Globals.h"
 #include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "ui/options/OptionsPageLook.h"
 #include "ui/options/OptionsPageStyle.h"
 

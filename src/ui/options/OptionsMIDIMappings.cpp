@@ -4,7 +4,7 @@
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "app/VuxAudioDeviceManager.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "document/RackSpaceManager.h"
 #include "ui/options/MidiSelectorListBox.h"
 #include "ui/options/OptionsMIDIAssignmentList.h"

@@ -6,7 +6,7 @@
 #include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
 #include "app/UserDialogs.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "ui/options/OptionsMIDIAssignmentList.h"
 #include "ui/options/OptionsPageLook.h"
 

@@ -1,7 +1,7 @@
 #include "ui/panel/WidgetInspectorPanel.h"
 
 #include "app/Globals.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "document/PluginParamListener.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"

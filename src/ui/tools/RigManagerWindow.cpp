@@ -4,7 +4,7 @@
 #include "app/Globals.h"
 #include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "midi/RigManager.h"
 #include "ui/tools/RigManagerComponent.h"
 

@@ -1,7 +1,7 @@
 // Notes held when a MIDI IN block stops listening (its rackspace is switched away): ended at
 // once, or, with patch persist, each left sounding until the player releases its own key.
 #include "MidiBlockTestSupport.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 
 namespace vux
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Globals.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "platform/MidiDevices.h"
 

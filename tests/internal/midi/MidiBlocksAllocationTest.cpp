@@ -4,7 +4,7 @@
 // injected and scheduled, long system exclusive messages among them.
 #include "MidiBlockTestSupport.h"
 
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "document/RackSpaceManager.h"
 #include "engine/AllocationCounter.h"
 #include "document/RackSpace.h"

@@ -3,7 +3,7 @@
 // a JACK client of the test, chosen as the program's audio device).
 #include "MidiBlockTestSupport.h"
 
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"

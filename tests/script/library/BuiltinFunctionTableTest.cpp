@@ -1,7 +1,7 @@
 #include "LibraryMidiFiles.h"
 #include "LibraryTestSupport.h"
 
-#include "internal/midi/MidiFileManager.h"
+#include "script/runtime/MidiFileManager.h"
 #include "script/runtime/ADSR.h"
 #include "script/runtime/AutoSustainer.h"
 #include "script/runtime/MidiSequence.h"

@@ -2,7 +2,7 @@
 #include "LibraryTestSupport.h"
 
 #include "document/RackSpaceManager.h"
-#include "internal/midi/MidiFileManager.h"
+#include "script/runtime/MidiFileManager.h"
 #include "script/runtime/MidiSequence.h"
 
 #include <set>

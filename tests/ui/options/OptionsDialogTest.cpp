@@ -6,7 +6,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "support/MessageLoop.h"
 #include "support/ModalAnswers.h"
 #include "support/NullAudioDevice.h"

@@ -4,7 +4,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/VuxAudioDeviceManager.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 #include "document/RackSpaceManager.h"
 #include "platform/MidiDevices.h"
 #include "support/ModalAnswers.h"

@@ -1,13 +1,12 @@
 // The 39 global MIDI commands. They are told on the MIDI input thread; what switches or
 // selects is posted to the message thread, where the show, the setlists and the views live.
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "app/TapTempoDetector.h"
-#include "document/RackSpaceManager.h"
-#include "document/RackSpace.h"
-#include "setlist/SetlistManager.h"
+#include "midi/MidiSetlistCommands.h"
+#include "midi/MidiShowCommands.h"
 
 namespace vux
 {
@@ -30,35 +29,6 @@ bool isLyricsSongListShown()
 {
     const auto& query = lyricsSongListQuery();
     return query != nullptr && query();
-}
-
-bool isSetlistMode()
-{
-    return Globals::getInstance().isSetlistMode();
-}
-
-bool isSetlistAlwaysMidi()
-{
-    return Globals::getInstance().getMidiControlListener().getProgramChangeSettings().setlistAlwaysMidi.load();
-}
-
-/** With "setlistAlwaysMidi", a song command first brings the setlist view up. */
-void switchToSetlistsIfAlwaysMidi()
-{
-    if (isSetlistAlwaysMidi())
-        Globals::getInstance().switchToSetlistViewAsynchronously (-1);
-}
-
-Setlist* activeSetlist()
-{
-    auto* setlists = SetlistManager::getInstance();
-    return setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
-}
-
-Song* activeSong()
-{
-    auto* setlist = activeSetlist();
-    return setlist != nullptr ? setlist->getActiveSong() : nullptr;
 }
 } // namespace
 
@@ -103,9 +73,9 @@ void MIDIControlListener::GlobalMIDIListener::setMIDIAssignment (const juce::Str
 //==============================================================================
 void MIDIControlListener::GlobalMIDIListener::midiControllerChanged (float value)
 {
-    auto* manager = RackSpaceManager::getInstance();
+    auto* show = MidiShowCommands::getCurrent();
 
-    if (manager == nullptr || manager->getCurrentRackSpace (false) == nullptr)
+    if (show == nullptr || ! show->hasCurrentRackSpace())
         return;
 
     if (mappingIndex == masterFader)
@@ -118,12 +88,7 @@ void MIDIControlListener::GlobalMIDIListener::midiControllerChanged (float value
     {
         const auto variation = juce::roundToInt (value * 127.0f);
 
-        owner.postSwitchCommand ([variation]
-        {
-            if (auto* m = RackSpaceManager::getInstance())
-                if (auto* rackSpace = m->getCurrentRackSpace (false))
-                    rackSpace->selectVariation (variation, true, false);
-        });
+        owner.postSwitchCommand ([show, variation] { show->selectVariation (variation); });
 
         return;
     }
@@ -132,12 +97,12 @@ void MIDIControlListener::GlobalMIDIListener::midiControllerChanged (float value
     if (isMomentary() && value != 1.0f)
         return;
 
-    perform();
+    perform (*show);
 }
 
 void MIDIControlListener::GlobalMIDIListener::moveMasterFader (float value)
 {
-    auto& globals = Globals::getInstance();
+    auto& globals = owner.globals;
     float level = 0.0f;
 
     if (isMomentary())
@@ -152,10 +117,10 @@ void MIDIControlListener::GlobalMIDIListener::moveMasterFader (float value)
         level = (float) ((double) value * 0.706);
     }
 
-    juce::MessageManager::callAsync ([level] { Globals::getInstance().setMasterVolume (level); });
+    juce::MessageManager::callAsync ([&globals, level] { globals.setMasterVolume (level); });
 }
 
-void MIDIControlListener::GlobalMIDIListener::perform()
+void MIDIControlListener::GlobalMIDIListener::perform (MidiShowCommands& show)
 {
     switch (mappingIndex)
     {
@@ -165,7 +130,7 @@ void MIDIControlListener::GlobalMIDIListener::perform()
             break;
 
         case tuner:
-            Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_TOGGLE_TUNER_VIEW);
+            owner.globals.getActionBroadcaster().sendActionMessage (MSG_TOGGLE_TUNER_VIEW);
             break;
 
         case tapTempo:
@@ -173,18 +138,11 @@ void MIDIControlListener::GlobalMIDIListener::perform()
             break;
 
         case playStop:
-            if (auto* manager = RackSpaceManager::getInstance())
-                manager->enablePlayhead (! manager->isPlayheadEnabled(), false);
+            show.togglePlayhead();
             break;
 
         case panic:
-            juce::MessageManager::callAsync ([]
-            {
-                if (auto* manager = RackSpaceManager::getInstance())
-                    for (int index = 0; index < manager->getNumRackSpaces(); ++index)
-                        if (auto* rackSpace = manager->getRackSpace (index))
-                            rackSpace->resetMidiNodes();
-            });
+            juce::MessageManager::callAsync ([&show] { show.resetMidiNodes(); });
             break;
 
         case previousRackspace:
@@ -216,6 +174,22 @@ void MIDIControlListener::GlobalMIDIListener::perform()
 //==============================================================================
 // Message thread from here on.
 
+bool MIDIControlListener::GlobalMIDIListener::isSetlistMode() const
+{
+    return owner.globals.isSetlistMode();
+}
+
+bool MIDIControlListener::GlobalMIDIListener::isSetlistAlwaysMidi() const
+{
+    return owner.programChangeSettings.setlistAlwaysMidi.load();
+}
+
+void MIDIControlListener::GlobalMIDIListener::switchToSetlistsIfAlwaysMidi() const
+{
+    if (isSetlistAlwaysMidi())
+        owner.globals.switchToSetlistViewAsynchronously (-1);
+}
+
 void MIDIControlListener::GlobalMIDIListener::stepVariationOrPart()
 {
     const auto down = mappingIndex == variationDown;
@@ -225,14 +199,14 @@ void MIDIControlListener::GlobalMIDIListener::stepVariationOrPart()
         if (! isSetlistMode())
             switchToSetlistsIfAlwaysMidi();
 
-        if (auto* setlist = activeSetlist())
-            down ? setlist->nextSongPart() : setlist->previousSongPart();
+        if (auto* setlists = MidiSetlistCommands::getCurrent())
+            setlists->stepSongPart (down);
 
         return;
     }
 
-    if (auto* manager = RackSpaceManager::getInstance())
-        down ? manager->moveDown() : manager->moveUp();
+    if (auto* show = MidiShowCommands::getCurrent())
+        show->stepVariation (down);
 }
 
 void MIDIControlListener::GlobalMIDIListener::stepRackspaceOrSong()
@@ -244,21 +218,14 @@ void MIDIControlListener::GlobalMIDIListener::stepRackspaceOrSong()
         if (! isSetlistMode() && ! isLyricsSongListShown())
             switchToSetlistsIfAlwaysMidi();
 
-        if (auto* setlist = activeSetlist())
-            next ? setlist->nextSong() : setlist->previousSong();
+        if (auto* setlists = MidiSetlistCommands::getCurrent())
+            setlists->stepSong (next);
 
         return;
     }
 
-    auto* manager = RackSpaceManager::getInstance();
-
-    if (manager == nullptr)
-        return;
-
-    const auto index = manager->getActiveIndex() + (next ? 1 : -1);
-
-    if (juce::isPositiveAndBelow (index, manager->getNumRackSpaces()))
-        manager->switchToRackSpace (index, 0, true);
+    if (auto* show = MidiShowCommands::getCurrent())
+        show->stepRackSpace (next);
 }
 
 void MIDIControlListener::GlobalMIDIListener::stepSong()
@@ -268,8 +235,8 @@ void MIDIControlListener::GlobalMIDIListener::stepSong()
 
     switchToSetlistsIfAlwaysMidi();
 
-    if (auto* setlist = activeSetlist())
-        mappingIndex == nextSong ? setlist->nextSong() : setlist->previousSong();
+    if (auto* setlists = MidiSetlistCommands::getCurrent())
+        setlists->stepSong (mappingIndex == nextSong);
 }
 
 void MIDIControlListener::GlobalMIDIListener::stepSongPart()
@@ -279,8 +246,8 @@ void MIDIControlListener::GlobalMIDIListener::stepSongPart()
 
     switchToSetlistsIfAlwaysMidi();
 
-    if (auto* setlist = activeSetlist())
-        mappingIndex == nextSongPart ? setlist->nextSongPart() : setlist->previousSongPart();
+    if (auto* setlists = MidiSetlistCommands::getCurrent())
+        setlists->stepSongPart (mappingIndex == nextSongPart);
 }
 
 void MIDIControlListener::GlobalMIDIListener::selectSongPart()
@@ -290,10 +257,8 @@ void MIDIControlListener::GlobalMIDIListener::selectSongPart()
 
     switchToSetlistsIfAlwaysMidi();
 
-    const auto part = mappingIndex - firstSongPart;
-
-    if (auto* song = activeSong(); song != nullptr && part < song->parts.size())
-        song->selectPart (part);
+    if (auto* setlists = MidiSetlistCommands::getCurrent())
+        setlists->selectSongPart (mappingIndex - firstSongPart);
 }
 
 void MIDIControlListener::GlobalMIDIListener::captureSongPart()
@@ -301,9 +266,8 @@ void MIDIControlListener::GlobalMIDIListener::captureSongPart()
     if (! isSetlistMode())
         return;
 
-    if (auto* song = activeSong())
-        if (auto* part = song->parts[song->currentPart])
-            part->takeSnapshot();
+    if (auto* setlists = MidiSetlistCommands::getCurrent())
+        setlists->captureSongPart();
 }
 
 } // namespace vux

@@ -1,6 +1,6 @@
 // Note trackers: counts per channel and note, releases, pedal counts, resets and the used
 // ranges that keep resets and scans short.
-#include "internal/midi/MultiChannelMidiEventTracker.h"
+#include "midi/MultiChannelMidiEventTracker.h"
 
 #include <gtest/gtest.h>
 

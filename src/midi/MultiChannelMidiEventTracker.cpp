@@ -1,4 +1,4 @@
-#include "internal/midi/MultiChannelMidiEventTracker.h"
+#include "midi/MultiChannelMidiEventTracker.h"
 
 
 namespace vux

@@ -1,8 +1,8 @@
-#include "internal/midi/MIDINoteTrackerCallback.h"
+#include "midi/MIDINoteTrackerCallback.h"
 
 #include "app/Globals.h"
 #include "app/MidiMessageText.h"
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 
 namespace vux
 {

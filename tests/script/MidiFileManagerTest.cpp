@@ -1,7 +1,7 @@
 // The MIDI file player of scripts, on files made by csvmidi: bar and beat markers from time
 // signatures, the collection grid, output channels and transposition, crowded steps, rewinds,
 // and files with odd or damaged time formats.
-#include "internal/midi/MidiFileManager.h"
+#include "script/runtime/MidiFileManager.h"
 
 #include "document/RackSpaceManager.h"
 #include "script/runtime/VXSDynamicArrayInstance.h"

@@ -1,9 +1,9 @@
-#include "internal/midi/MidiFileManager.h"
+#include "script/runtime/MidiFileManager.h"
 
 #include "app/GuardedXmlReader.h"
 
-#include "internal/midi/MidiBlockShowServices.h"
-#include "internal/midi/MultiChannelMidiEventTracker.h"
+#include "midi/MidiBlockShowServices.h"
+#include "midi/MultiChannelMidiEventTracker.h"
 #include "script/runtime/VXSDynamicArrayInstance.h"
 
 namespace vux

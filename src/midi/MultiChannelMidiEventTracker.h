@@ -1,6 +1,6 @@
 #pragma once
 
-#include "internal/midi/MidiEventTracker.h"
+#include "midi/MidiEventTracker.h"
 
 namespace vux
 {

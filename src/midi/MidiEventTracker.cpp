@@ -1,4 +1,4 @@
-#include "internal/midi/MidiEventTracker.h"
+#include "midi/MidiEventTracker.h"
 
 #include <limits>
 

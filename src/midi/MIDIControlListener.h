@@ -18,7 +18,9 @@
 namespace vux
 {
 
+class Globals;
 class MIDINoteTrackerCallback;
+class MidiShowCommands;
 
 /** The one object that sees every incoming MIDI message before the rackspaces do.
 
@@ -33,6 +35,8 @@ class MIDINoteTrackerCallback;
 
     It owns the table of the 39 global MIDI commands, the commands themselves and the learn
     state; each rackspace owns the table of its widgets and hands it over while it is active.
+    What it asks of the show and the setlists (bank select, switching, the commands) goes
+    through MidiShowCommands and MidiSetlistCommands, which they install once built.
 
     Threads: the MIDI input thread never waits for the message thread here. Tables, the
     active rackspace's pair of tables and the observers are published snapshots; learning
@@ -49,7 +53,9 @@ class MIDIControlListener : public MidiInputCallback,
 public:
     class GlobalMIDIListener;
 
-    MIDIControlListener();
+    /** The services it runs beside: the MIDI callback lock, the setlist mode, the master
+        volume and the notifications. */
+    explicit MIDIControlListener (Globals& globals);
     ~MIDIControlListener() override;
 
     /** The dispatch; the device name is the input's ("Unknown" when empty). MIDI input thread. */
@@ -208,6 +214,7 @@ private:
 
     static float valueOf (const juce::MidiMessage& message) noexcept;
 
+    Globals& globals;
     ProgramChangeSettings programChangeSettings;
 
     MIDIAssignmentTable globalCommandAssignments;
@@ -277,7 +284,10 @@ protected:
 
 private:
     void moveMasterFader (float value);
-    void perform();
+    void perform (MidiShowCommands& show);
+    bool isSetlistMode() const;
+    bool isSetlistAlwaysMidi() const;
+    void switchToSetlistsIfAlwaysMidi() const;
     void stepVariationOrPart();
     void stepRackspaceOrSong();
     void stepSong();

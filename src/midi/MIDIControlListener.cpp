@@ -1,17 +1,18 @@
-#include "control/MIDIControlListener.h"
+#include "midi/MIDIControlListener.h"
 
 #include "app/Globals.h"
 #include "app/MidiMessageText.h"
-#include "document/RackSpaceManager.h"
-#include "internal/midi/MIDINoteTrackerCallback.h"
-#include "internal/midi/MIDINoteTrackerListener.h"
-#include "setlist/SetlistManager.h"
+#include "midi/MIDINoteTrackerCallback.h"
+#include "midi/MIDINoteTrackerListener.h"
+#include "midi/MidiBlockShowServices.h"
+#include "midi/MidiSetlistCommands.h"
+#include "midi/MidiShowCommands.h"
 
 namespace vux
 {
 
-MIDIControlListener::MIDIControlListener()
-    : activePair (std::make_unique<const ActivePair>())
+MIDIControlListener::MIDIControlListener (Globals& services)
+    : globals (services), activePair (std::make_unique<const ActivePair>())
 {
     // Made here, on the message thread, before any other thread can ask for it.
     juce::WeakReference<MIDIControlListener> (this);
@@ -65,8 +66,8 @@ MidiControlDecision MIDIControlListener::decide (const juce::String& deviceName,
 
 int MIDIControlListener::getGlobalTranspose() const noexcept
 {
-    const auto* manager = RackSpaceManager::getInstance();
-    return manager != nullptr ? manager->getGlobalTranspose() : 0;
+    const auto* show = MidiBlockShowServices::getCurrent();
+    return show != nullptr ? show->getGlobalTranspose() : 0;
 }
 
 void MIDIControlListener::collectAssignments (const juce::String& kind, const MIDIAssignmentTable& table,
@@ -173,18 +174,18 @@ bool MIDIControlListener::handleBankSelect (const juce::MidiMessage& message)
     if (settings.useSpecificChannel.load() && message.getChannel() != settings.getChannel())
         return true;
 
-    auto* manager = RackSpaceManager::getInstance();
+    auto* show = MidiShowCommands::getCurrent();
 
-    if (manager == nullptr)
+    if (show == nullptr)
         return true;
 
     const auto ignore = settings.ignoreBankSwitch.load();
     const auto bank = settings.programBank.load();
 
     if (message.getControllerNumber() == 0)
-        manager->setBankMSB (ignore ? (bank >> 7) & 0x7f : message.getControllerValue());
+        show->setBankMSB (ignore ? (bank >> 7) & 0x7f : message.getControllerValue());
     else
-        manager->setBankLSB (ignore ? bank & 0x7f : message.getControllerValue());
+        show->setBankLSB (ignore ? bank & 0x7f : message.getControllerValue());
 
     return true;
 }
@@ -215,21 +216,21 @@ float MIDIControlListener::valueOf (const juce::MidiMessage& message) noexcept
 
 bool MIDIControlListener::switchByProgramChange (int program)
 {
-    if (Globals::getInstance().isSetlistMode())
+    if (globals.isSetlistMode())
     {
-        auto* setlists = SetlistManager::getInstance();
+        auto* setlists = MidiSetlistCommands::getCurrent();
         return setlists != nullptr && setlists->selectByProgramChange (program);
     }
 
     if (programChangeSettings.setlistAlwaysMidi.load())
     {
-        Globals::getInstance().switchToSetlistViewAsynchronously (program);
+        globals.switchToSetlistViewAsynchronously (program);
         return true;
     }
 
-    // The manager posts the switch itself (dropped while another one runs).
-    auto* manager = RackSpaceManager::getInstance();
-    return manager != nullptr && manager->switchByProgramChange (program);
+    // The show posts the switch itself (dropped while another one runs).
+    auto* show = MidiShowCommands::getCurrent();
+    return show != nullptr && show->switchByProgramChange (program);
 }
 
 void MIDIControlListener::driveAssignments (const juce::String& text, float value)
@@ -399,13 +400,13 @@ void MIDIControlListener::addNoteTrackerCallback (MIDINoteTrackerCallback* callb
         return;
 
     const auto key = callback->getKey();
-    const juce::ScopedLock sl (Globals::getInstance().getMidiCallbackLock());
+    const juce::ScopedLock sl (globals.getMidiCallbackLock());
     noteTrackers[key].addIfNotAlreadyThere (callback);
 }
 
 void MIDIControlListener::removeNoteTrackerCallback (MIDINoteTrackerCallback* callback)
 {
-    const juce::ScopedLock sl (Globals::getInstance().getMidiCallbackLock());
+    const juce::ScopedLock sl (globals.getMidiCallbackLock());
 
     for (auto entry = noteTrackers.begin(); entry != noteTrackers.end();)
     {
@@ -416,7 +417,7 @@ void MIDIControlListener::removeNoteTrackerCallback (MIDINoteTrackerCallback* ca
 
 int MIDIControlListener::getNumNoteTrackerCallbacks() const
 {
-    const juce::ScopedLock sl (Globals::getInstance().getMidiCallbackLock());
+    const juce::ScopedLock sl (globals.getMidiCallbackLock());
     int count = 0;
 
     for (const auto& entry : noteTrackers)
@@ -436,7 +437,7 @@ void MIDIControlListener::releaseTrackedNotes (const juce::String& deviceName, c
     if (! isRelease)
         return;
 
-    const juce::ScopedLock sl (Globals::getInstance().getMidiCallbackLock());
+    const juce::ScopedLock sl (globals.getMidiCallbackLock());
     const auto waiting = noteTrackers.find (text);
 
     if (waiting == noteTrackers.end())
