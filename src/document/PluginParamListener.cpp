@@ -181,7 +181,7 @@ void PluginParamListener::audioProcessorParameterChangeGestureEnd (juce::AudioPr
 void PluginParamListener::handleAsyncUpdate()
 {
     if (isFrontPanelInEditMode())
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_PLUGIN_PARAMETER_TOUCHED);
+        rackSpace.getGlobals().getActionBroadcaster().sendActionMessage (MSG_PLUGIN_PARAMETER_TOUCHED);
 
     if (pendingChanges != nullptr)
         pendingChanges->drain ([this] (int index, float value, auto source) { deliver (index, value, source); });

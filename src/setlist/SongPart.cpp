@@ -144,7 +144,7 @@ juce::String SongPart::checkMidiOutTargets() const
         return "No rackspace assigned. Please assign a rackspace to this song part.";
 
     juce::StringArray resolved;
-    auto& globals = Globals::getInstance();
+    auto& globals = rackSpace->getGlobals();
 
     for (const auto& named : midiMessages)
     {
@@ -200,7 +200,7 @@ void SongPart::sendMidiMessages() const
         return;
 
     std::map<juce::String, ObjectWithMIDIProcessCapability*> blocks;
-    auto& globals = Globals::getInstance();
+    auto& globals = rackSpace->getGlobals();
 
     for (const auto& named : midiMessages)
     {
