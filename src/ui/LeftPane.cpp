@@ -7,14 +7,14 @@
 namespace vux
 {
 
-LeftPane::LeftPane()
+LeftPane::LeftPane (const ProgramServices& services)
 {
     tabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtTop);
     const juce::Colour tabColour (0xffd3d3d3);
 
-    auto racks = std::make_unique<RacksAndVariations> (ProgramServices::ofProgram());
+    auto racks = std::make_unique<RacksAndVariations> (services);
     auto widgets = std::make_unique<WidgetPanel>();
-    auto setlist = std::make_unique<SetlistPanel> (ProgramServices::ofProgram());
+    auto setlist = std::make_unique<SetlistPanel> (services);
     navigator = racks.get();
     palette = widgets.get();
     setlistPanel = setlist.get();

@@ -7,6 +7,7 @@
 namespace vux
 {
 
+struct ProgramServices;
 class RacksAndVariations;
 class SetlistPanel;
 class WidgetPanel;
@@ -17,7 +18,8 @@ class WidgetPanel;
 class LeftPane : public juce::Component
 {
 public:
-    LeftPane();
+    /** The pane with its pages, which it hands the services. */
+    explicit LeftPane (const ProgramServices& services);
     ~LeftPane() override;
 
     /** The pages, by index. */

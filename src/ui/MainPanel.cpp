@@ -80,7 +80,7 @@ MainPanel::MainPanel (const ProgramServices& programServices)
     addAndMakeVisible (*pnlBottom);
     addAndMakeVisible (pnlMain);
 
-    leftPane = std::make_unique<LeftPane>();
+    leftPane = std::make_unique<LeftPane> (services);
     rightPane = std::make_unique<RightPane> (services);
     rightPane->setLeftPane (leftPane.get());
     split = std::make_unique<SplitComponent> (leftPane.get(), rightPane.get(), maximumLeftPaneWidth);
@@ -131,7 +131,7 @@ MainPanel::MainPanel (const ProgramServices& programServices)
     lblRecodInfo.setVisible (false);
     btnSongView.setToggleState (false, juce::dontSendNotification);
 
-    songDisplay = std::make_unique<SongDisplayComponent> (ProgramServices::ofProgram());
+    songDisplay = std::make_unique<SongDisplayComponent> (services);
     addChildComponent (*songDisplay);
 
     lblDisconnected.setFont (juce::Font (24.0f));

@@ -142,7 +142,7 @@ void MainPanel::recordButtonClicked()
         return;
 
     int hour = 0, minute = 0;
-    const auto result = OptionsRecording::runModal (ProgramServices::ofProgram(), this, hour, minute);
+    const auto result = OptionsRecording::runModal (services, this, hour, minute);
     recordScheduled = false;
 
     if (result == OptionsRecording::startNow)

@@ -375,7 +375,7 @@ void RightPane::buttonClicked (juce::Button* button)
     {
         if (isShiftKeyDown())
         {
-            OptionsDialog::showDialog (ProgramServices::ofProgram(), this, 0);
+            OptionsDialog::showDialog (services, this, 0);
             return;
         }
 

@@ -13,6 +13,7 @@
 #include "ui/FrontView.h"
 #include "ui/LeftPane.h"
 #include "ui/PluginWindow.h"
+#include "ui/ProgramServices.h"
 #include "ui/RightPane.h"
 #include "ui/panel/MultiWidgetPropertiesPanel.h"
 #include "ui/panel/RackUnit.h"
@@ -132,7 +133,7 @@ struct FrontEditing : test::WidgetTest
     }
 
     juce::Component window;
-    LeftPane left;
+    LeftPane left { ProgramServices::ofProgram() };
     RightPane right { ProgramServices::ofProgram() };
     juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
