@@ -20,15 +20,15 @@ thread_local bool thisThreadHasAsked = false;
 
 int RealtimePriority::getPriority (Role role) noexcept
 {
-    // Below JACK's client audio threads (9 under the server's default of 10).
+    // Below JACK's client audio threads (5 under the server's default of 10).
     switch (role)
     {
-        case Role::midiInput:       return 8;
-        case Role::scriptCallbacks: return 7;
-        case Role::oscReceive:      return 6;
+        case Role::midiInput:       return 4;
+        case Role::scriptCallbacks: return 3;
+        case Role::oscReceive:      return 2;
     }
 
-    return 6;
+    return 2;
 }
 
 const char* RealtimePriority::getThreadName (Role role) noexcept

@@ -8,10 +8,10 @@ namespace vux
 /** Real-time scheduling for the threads whose lateness a musician hears, asked for the way a
     JACK client asks for its own: SCHED_FIFO, below the audio thread.
 
-    JACK runs its clients' audio threads one step below its server: at 9 with the server's
-    default of 10, higher on a tuned machine (69 under `jackd -P 70`). These threads stay below
-    even the default, in the order their lateness is heard: MIDI input at 8 (it feeds the audio
-    thread), script callbacks at 7 (a scripted split answers a note), OSC receive at 6 (a control
+    JACK runs its clients' audio threads five steps below its server: at 5 under the server's
+    default of 10, higher on a tuned machine (65 under `jackd -R -P 70`). These threads stay below
+    even the default, in the order their lateness is heard: MIDI input at 4 (it feeds the audio
+    thread), script callbacks at 3 (a scripted split answers a note), OSC receive at 2 (a control
     surface). They ask with SCHED_RESET_ON_FORK, so the threads and programs they start (a
     script's external program) begin at normal priority.
 

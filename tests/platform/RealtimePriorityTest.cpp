@@ -42,7 +42,7 @@ TEST (RealtimePriority, AGrantedThreadRunsFifoBelowJackClientsAndWhatItStartsRun
 
     EXPECT_EQ (asked.policy, SCHED_FIFO);
     EXPECT_EQ (asked.priority, RealtimePriority::getPriority (Role::midiInput));
-    EXPECT_LT (asked.priority, 9) << "JACK's client audio threads run at 9 under its default server priority";
+    EXPECT_LT (asked.priority, 5) << "JACK's client audio threads run at 5 under its default server priority of 10";
     EXPECT_EQ (started.policy, SCHED_OTHER) << "a thread or program started from it begins at normal priority";
     EXPECT_EQ (test::countRefusalLines (log.getLines()), 0);
 }
