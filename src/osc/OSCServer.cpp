@@ -4,6 +4,7 @@
 #include "osc/OSCArguments.h"
 #include "osc/OSCPacketReader.h"
 #include "osc/OSCSendQueue.h"
+#include "platform/RealtimePriority.h"
 
 #include <array>
 
@@ -94,6 +95,8 @@ public:
 private:
     void run() override
     {
+        RealtimePriority::requestForThisThread (RealtimePriority::Role::oscReceive);
+
         // Larger than any datagram, so none is cut short.
         std::vector<char> buffer (OSCPacketReader::maxPacketBytes + 1);
 

@@ -1,5 +1,7 @@
 #include "platform/MidiDevices.h"
 
+#include "platform/RealtimePriority.h"
+
 namespace vux
 {
 
@@ -31,6 +33,9 @@ public:
 private:
     void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override
     {
+        // The class library makes the input thread (one for every system input); it asks on
+        // the first message it brings.
+        RealtimePriority::requestOncePerThread (RealtimePriority::Role::midiInput);
         receiver.handleIncomingMidiMessage (name, message);
     }
 

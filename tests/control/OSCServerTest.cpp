@@ -4,6 +4,7 @@
 #include "OSCTestSupport.h"
 
 #include "control/OSCUtils.h"
+#include "support/SchedulingRecorder.h"
 
 namespace vux
 {
@@ -255,6 +256,42 @@ TEST_F (OSCServerFixture, NothingLeavesWhileAShowIsReadOrWritten)
     manager.setTempo (98.0f);
     ASSERT_TRUE (dump.sync());
     EXPECT_EQ (dump.getMessages()[2], "/CurrentBPM f 98.000000");
+}
+
+TEST_F (OSCServerFixture, TheReceiveThreadAsksForRealtimePriorityAndDispatchesWhenRefused)
+{
+    std::atomic<int> policySeen { -1 };
+    OSCServer::getInstance().addRealtimeHandler ("/vuxtest/policy", [&policySeen] (const juce::OSCMessage&)
+                                                 { policySeen = test::ThreadScheduling::ofThisThread().policy; }, -1);
+    manager.getCurrentRackSpace (false)->addRealtimeHandler ("/x", recorder ("/x"), -1);
+
+    for (const bool refuse : { false, true })
+    {
+        // The receiver running so far has asked already.
+        ASSERT_TRUE (settle());
+        test::LogCapture log;
+        test::SchedulingRecorder answers (refuse);
+
+        // A receiver started while these answers are in use.
+        configure (false);
+        configure (true);
+        ASSERT_TRUE (OSCServer::getInstance().isConnected());
+
+        send ("/x");
+        send ("/vuxtest/policy");
+        ASSERT_TRUE (settle()) << refuse;
+        EXPECT_EQ (test::lines (calls.take()), test::lines (juce::StringArray ({ "/x" }))) << refuse;
+
+        const auto requests = answers.getRequests (RealtimePriority::Role::oscReceive);
+        ASSERT_EQ (requests.size(), 1u) << refuse;
+        const auto granted = requests[0].error == 0;
+
+        // Handed to the system, the answer is the machine's: granted where rtprio allows it.
+        EXPECT_TRUE (! refuse || ! granted);
+
+        EXPECT_EQ (policySeen.load(), granted ? SCHED_FIFO : SCHED_OTHER) << refuse;
+        EXPECT_EQ (test::countRefusalLines (log.getLines()), granted ? 0 : 1) << refuse;
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "script/runtime/ScriptMidiValue.h"
 #include "script/runtime/VXRuntimeException.h"
+#include "support/LogCapture.h"
+#include "support/SchedulingRecorder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -175,6 +177,36 @@ TEST (ScriptCallbackSchedulerTest, FullQueueDropsAndCountsInTheLog)
 
     ASSERT_TRUE (waitFor ([&] { return sink.contains ("6 callback(s) dropped"); }));
     EXPECT_TRUE (waitFor ([&] { return log.getNames().size() == 4; }));
+}
+
+TEST (ScriptCallbackSchedulerTest, TheThreadAsksForRealtimePriorityAndRunsItsCallbacksWhenRefused)
+{
+    for (const bool refuse : { false, true })
+    {
+        LogCapture log;
+        SchedulingRecorder answers (refuse);
+        ScriptCallbackScheduler scheduler;
+        RunLog runs;
+        RunLog::Item first { &runs, "first" }, second { &runs, "second" };
+        std::atomic<int> policySeen { -1 };
+
+        scheduler.scheduleClosure (RunLog::run, &first);
+        scheduler.scheduleClosure ([] (void* seen) { static_cast<std::atomic<int>*> (seen)->store (ThreadScheduling::ofThisThread().policy); },
+                                   &policySeen);
+        scheduler.scheduleClosure (RunLog::run, &second);
+
+        ASSERT_TRUE (waitFor ([&] { return runs.getNames().size() == 2; })) << refuse;
+        EXPECT_EQ (runs.getNames(), juce::StringArray ({ "first", "second" }));
+
+        const auto requests = answers.getRequests (RealtimePriority::Role::scriptCallbacks);
+        ASSERT_EQ (requests.size(), 1u) << refuse;
+        const auto granted = requests[0].error == 0;
+        // Handed to the system, the answer is the machine's: granted where rtprio allows it.
+        EXPECT_TRUE (! refuse || ! granted);
+
+        EXPECT_EQ (policySeen.load(), granted ? SCHED_FIFO : SCHED_OTHER) << refuse;
+        EXPECT_EQ (countRefusalLines (log.getLines()), granted ? 0 : 1) << refuse;
+    }
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "script/runtime/ScriptCallbackScheduler.h"
 
+#include "platform/RealtimePriority.h"
 #include "script/runtime/RuntimeEngine.h"
 #include "script/runtime/ScriptLogSink.h"
 
@@ -122,6 +123,7 @@ void ScriptCallbackScheduler::waitForWork()
 
 void ScriptCallbackScheduler::run()
 {
+    RealtimePriority::requestForThisThread (RealtimePriority::Role::scriptCallbacks);
     ScriptCallbackRecord record;
 
     while (! threadShouldExit())
