@@ -12,7 +12,7 @@ namespace vux::test
 /** The scanner program the build put beside the application. */
 inline juce::File getBuiltScannerProgram()
 {
-    return juce::File (VUX_APP_EXECUTABLE).getSiblingFile ("vrplscn");
+    return juce::File (VUX_SCANNER_EXECUTABLE);
 }
 
 /** A fresh folder for one test, removed with the object. */

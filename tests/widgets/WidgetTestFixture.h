@@ -4,7 +4,6 @@
 #include "osc/OSCServer.h"
 #include "plugins/HostedPluginSupport.h"
 #include "plugins/PluginServices.h"
-#include "support/AppProcess.h"
 #include "support/WidgetTestSupport.h"
 #include "widgets/ContinuousWidget.h"
 #include "widgets/DefaultLookAndFeel.h"

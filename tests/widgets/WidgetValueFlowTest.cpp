@@ -8,6 +8,7 @@
 #include "script/runtime/ScriptAssembler.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "script/runtime/Opcode.h"
+#include "support/AppProcess.h"
 #include "support/OscDump.h"
 
 #include <thread>
