@@ -1,5 +1,6 @@
 #include "app/AudioDeviceStartup.h"
 
+#include "platform/SharedImageSegments.h"
 #include "platform/TimeLimitedDeviceType.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -53,7 +54,9 @@ AudioDeviceStartup::Answers AudioDeviceStartup::Answers::askUser()
 
     answers.endProcess = [] (int status)
     {
-        // Nothing has been built that needs tearing down; the settings are on disk.
+        // Nothing has been built that needs tearing down; the settings are on disk. The
+        // splash's shared image would outlive the process.
+        SharedImageSegments::releaseAllOfThisProcess();
         std::fflush (nullptr);
         std::_Exit (status);
     };

@@ -15,6 +15,7 @@
 #include "document/BackgroundRackspace.h"
 #include "document/RackSpace.h"
 #include "internal/audio/IOAudioProcessor.h"
+#include "platform/SharedImageSegments.h"
 #include "plugins/PluginListWindow.h"
 #include "setlist/SetlistManager.h"
 #include "ui/MainMenus.h"
@@ -367,7 +368,9 @@ void quitImmediately()
     Globals::getInstance().getAudioDeviceManager().closeAudioDevice();
 
     // Plug-ins and long-lived services are never torn down: ending here avoids every crash a
-    // plug-in could cause on its way out. The settings are already on disk.
+    // plug-in could cause on its way out. The settings are already on disk. The windows'
+    // shared images would outlive the process.
+    SharedImageSegments::releaseAllOfThisProcess();
     std::fflush (nullptr);
     std::_Exit (0);
 }

@@ -3,6 +3,7 @@
 #include "support/DesktopTools.h"
 #include "support/HostileFiles.h"
 #include "support/ProgramRun.h"
+#include "platform/SharedImageSegments.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,27 @@ TEST_F (ApplicationRun, CtrlCInTheTerminalQuitsTheWayAQuitRequestDoes)
     app.sendSignal (SIGINT);
     EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
     EXPECT_NE (stored ("settings", "mainWindowState"), "<absent>") << "quit saves the window state";
+}
+
+TEST_F (ApplicationRun, QuittingLeavesNoSharedImageOfItsWindowsBehind)
+{
+    juce::StringPairArray noScan;
+    noScan.set ("scanPluginsOnStart", "0");
+    writeSettings ("settings", noScan);
+
+    AppProcess app ({}, home);
+    ASSERT_TRUE (app.isStarted());
+    waitForStartUp (app, "^Untitled");
+    const auto pid = app.getProcessId();
+
+    if (SharedImageSegments::countOfProcess (pid) == 0)
+        GTEST_SKIP() << "the display shares no images with the program";
+
+    // Each segment outlived the program and stayed until the machine restarted; after a few
+    // thousand runs the system had none left for any program.
+    quitAndExpectSuccess (app);
+    EXPECT_TRUE (waitFor ([pid] { return SharedImageSegments::countOfProcess (pid) == 0; }, 10000))
+        << SharedImageSegments::countOfProcess (pid) << " shared image segments of the program are left";
 }
 
 TEST_F (ApplicationRun, SecondDefaultStartHandsOverAndEnds)
