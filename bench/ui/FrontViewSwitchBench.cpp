@@ -18,6 +18,7 @@
 #include "widgets/VuxRackWidget.h"
 #include "widgets/WidgetFactory.h"
 
+#include "CallbackGapMeter.h"
 #include "FirstBlockProbe.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +31,7 @@ namespace
 {
 constexpr int numRackSpaces = 10, widgetsPerPanel = 100, numSwitches = 1000;
 
+using bench::CallbackGapMeter;
 using bench::FirstBlockProbe;
 
 juce::uint32 addLv2 (RackSpace& rackSpace, const char* uri)
@@ -168,9 +170,18 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
     loop->runDispatchLoopUntil (10000);
     state.counters["idle_xruns_10s"] = device->getXRunCount() - idleBefore;
 
+    // Beside the total: the switch call's own time on the message thread, and the largest
+    // gap between two audio callbacks, which together say where a long switch went.
+    CallbackGapMeter gapMeter;
+    auto& devices = Globals::getInstance().getAudioDeviceManager();
+    devices.addAudioCallback (&gapMeter);
+    loop->runDispatchLoopUntil (100);
+    gapMeter.clear();
+
     const auto xrunsBefore = device->getXRunCount();
     const auto switchingStart = juce::Time::getMillisecondCounterHiRes();
     std::vector<double> times;
+    double longestCall = 0.0, callOfTheLongestSwitch = 0.0;
     int shownByFrontView = 0;
 
     for (auto _ : state)
@@ -183,20 +194,30 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
 
             if (! manager.switchToRackSpace (next, -1, true))
             {
+                devices.removeAudioCallback (&gapMeter);
                 state.SkipWithError ("switch refused");
                 return;
             }
+
+            const auto call = juce::Time::getMillisecondCounterHiRes() - start;
+            longestCall = std::max (longestCall, call);
 
             while (probes[next]->firstBlockTime.load() == 0.0 && juce::Time::getMillisecondCounterHiRes() - start < 2000.0)
                 loop->runDispatchLoopUntil (1);
 
             if (probes[next]->firstBlockTime.load() == 0.0)
             {
+                devices.removeAudioCallback (&gapMeter);
                 state.SkipWithError ("the new rackspace rendered nothing");
                 return;
             }
 
-            times.push_back (probes[next]->firstBlockTime.load() - start);
+            const auto total = probes[next]->firstBlockTime.load() - start;
+
+            if (times.empty() || total > *std::max_element (times.begin(), times.end()))
+                callOfTheLongestSwitch = call;
+
+            times.push_back (total);
 
             // The front view follows and paints the new panel before the next switch.
             loop->runDispatchLoopUntil (10);
@@ -210,12 +231,20 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["max_ms"] = times.back();
     state.counters["xruns"] = device->getXRunCount() - xrunsBefore;
+    state.counters["max_call_ms"] = longestCall;
+    state.counters["call_of_max_ms"] = callOfTheLongestSwitch;
+    state.counters["max_callback_gap_ms"] = gapMeter.getLargestGapMs();
+    state.counters["over_one_block"] = (double) std::count_if (times.begin(), times.end(), [device] (double t)
+    {
+        return t > 1000.0 * device->getCurrentBufferSizeSamples() / device->getCurrentSampleRate();
+    });
     state.counters["switching_s"] = (juce::Time::getMillisecondCounterHiRes() - switchingStart) / 1000.0;
     state.counters["switches"] = (double) times.size();
     state.counters["shown"] = shownByFrontView;
     state.counters["buffer"] = device->getCurrentBufferSizeSamples();
     state.counters["rate"] = device->getCurrentSampleRate();
 
+    devices.removeAudioCallback (&gapMeter);
     window.removeFromDesktop();
     manager.removeAllRackSpaces (true);
     Globals::getInstance().getAudioDeviceManager().closeAudioDevice();

@@ -211,7 +211,11 @@ void RackSpace::forEachInternalPlugin (Callback&& callback) const
 //==============================================================================
 void RackSpace::addPlayer()
 {
-    // The device manager ignores a player that is still registered from a fade-out.
+    // A player still registered from a fade-out stays; asking the device manager again would
+    // take the audio callback's lock for nothing.
+    if (playerRegistered)
+        return;
+
     deviceManager.addAudioCallback (player.get());
     playerRegistered = true;
 }
@@ -238,17 +242,19 @@ void RackSpace::activate()
     stopTimer();
     forEachInternalPlugin ([] (InternalPlugin& plugin) { plugin.rackspaceActivating(); });
 
-    graph->suspendProcessing (false);
+    // A rackspace switched back to while it fades out is still being played: its player
+    // holds the graph's lock for every block, so the lock is taken only to lift a suspension.
+    if (graph->isSuspended())
+        graph->suspendProcessing (false);
+
     audioOutput->cancelFadeOut();
     audioInput->cancelFadeOut();
     addPlayer();
 
-    // The background rackspace is always active beside the one that decides.
+    // The background rackspace is always active beside the one that decides. The play head
+    // takes the audio callback's lock itself, and only when the clock setting changes.
     if (auto* m = manager(); m != nullptr && partOfShow)
-    {
-        const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
         m->setClockFollowing (syncClock);
-    }
 
     juce::Array<juce::uint32> resendingBlocks;
 

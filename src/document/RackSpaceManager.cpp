@@ -450,8 +450,7 @@ void RackSpaceManager::newDocument()
 
 void RackSpaceManager::rackSpaceDeleted (RackSpace* rackSpace, bool renumber)
 {
-    if (audioThreadRackSpace.load() == rackSpace)
-        setAudioThreadRackSpace (nullptr);
+    releaseAudioThreadRackSpace (rackSpace);
 
     const auto index = indexOfRackSpace (rackSpace);
 
@@ -581,7 +580,7 @@ bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurr
             incoming->loadDelayedPlugins (true);
 
         activeIndex = index;
-        setAudioThreadRackSpace (incoming);
+        publishAudioThreadRackSpace (incoming);
         incoming->selectVariation (variation, captureCurrent, true, snapshot);
         applyRackSpaceTimeInfo (index);
         incoming->activate();

@@ -376,7 +376,8 @@ private:
         have moved on, and the old tempo would undo its change. */
     bool applyTempo (double bpm, bool tellLink);
     void linkStartStopChanged (bool isPlaying);
-    void setAudioThreadRackSpace (RackSpace* rackSpace);
+    void releaseAudioThreadRackSpace (RackSpace* leaving);
+    void publishAudioThreadRackSpace (RackSpace* rackSpace) noexcept;
     void askForVirtualChannels (int requiredInputs, int requiredOutputs);
     void dynamicLoadingTimerFired (double now);
     bool isDynamicLoadingOn() const;

@@ -245,10 +245,21 @@ void RackSpaceManager::handleTransportEvent (int kind, int beat, RackSpace* rack
     }
 }
 
-void RackSpaceManager::setAudioThreadRackSpace (RackSpace* rackSpace)
+void RackSpaceManager::releaseAudioThreadRackSpace (RackSpace* leaving)
 {
+    // Once the lock is held no callback is between reading the pointer and finishing its block,
+    // so a rackspace that leaves the show can go, even one a switch has already replaced.
     const juce::ScopedLock sl (playHead->getLock());
-    audioThreadRackSpace = rackSpace;
+
+    if (audioThreadRackSpace.load() == leaving)
+        audioThreadRackSpace = nullptr;
+}
+
+void RackSpaceManager::publishAudioThreadRackSpace (RackSpace* rackSpace) noexcept
+{
+    // A switch only exchanges the pointer: the rackspace switched away from stays alive, so a
+    // callback still reporting its beat to it is harmless, and the audio thread never waits.
+    audioThreadRackSpace.store (rackSpace);
 }
 
 //==============================================================================

@@ -193,6 +193,11 @@ juce::int64 RackSpaceManager::RackSpacePlayHead::countMidiClockTick() noexcept
 
 void RackSpaceManager::RackSpacePlayHead::setMidiClockSync (bool rackSpaceFollowsClock)
 {
+    // Every rackspace switch comes here; the lock is the audio callback's, and a message
+    // thread preempted while holding it would hold up the audio thread.
+    if (rackSpaceFollowsClock == clockSyncWanted && followingClock.load() == (rackSpaceFollowsClock && ! link->isEnabled()))
+        return;
+
     const juce::ScopedLock sl (lock);
     clockSyncWanted = rackSpaceFollowsClock;
     followingClock = clockSyncWanted && ! link->isEnabled();

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace vux
 {
 namespace
@@ -221,6 +224,37 @@ TEST_F (PlayingRackSpace, ReactivatingDuringTheFadeResetsItWithoutABreak)
 
     ASSERT_TRUE (outputReaches (0.49f));
     EXPECT_EQ (plugin->prepareCount.load(), preparedAfterBuilding);
+}
+
+// The audio thread takes the device's callback lock for every block: a switch back to a
+// rackspace still fading out must not take it, or a message thread preempted while holding it
+// would hold up the audio. Another thread holds the lock while the rackspace is reactivated.
+TEST_F (PlayingRackSpace, ReactivatingDuringTheFadeTakesNoAudioCallbackLock)
+{
+    rackSpace->activate();
+    ASSERT_TRUE (outputReaches (0.4f));
+    rackSpace->deactivate (false, false);
+    ASSERT_TRUE (rackSpace->isPlayerRegistered());
+
+    juce::WaitableEvent held, reactivated;
+    std::atomic<bool> releasedFirst { false };
+    std::thread holder ([&]
+    {
+        const juce::ScopedLock sl (Globals::getInstance().getAudioDeviceManager().getAudioCallbackLock());
+        held.signal();
+
+        // Released anyway after a while, so a fault shows as a failure rather than a hang.
+        releasedFirst = ! reactivated.wait (10000);
+    });
+
+    held.wait();
+    rackSpace->activate();
+    reactivated.signal();
+    holder.join();
+
+    EXPECT_FALSE (releasedFirst.load()) << "activation waited for the audio callback's lock";
+    EXPECT_TRUE (rackSpace->isPlayerRegistered());
+    ASSERT_TRUE (outputReaches (0.49f));
 }
 
 TEST_F (PlayingRackSpace, AFadedRackspaceIsRemovedOnceSilent)
