@@ -2,7 +2,8 @@
 // from 127.0.0.1: "/h/SetValue" f 0.5 sent in bursts the socket takes whole, each burst
 // followed by a mark that says when everything before it was handled. The server dispatches
 // to a knob of the current one of 50 rackspaces. Then "/h/GetValue" round trips to a
-// remote client on 127.0.0.1, as fast as they go and paced at 1,000 a second.
+// remote client on 127.0.0.1, as fast as they go and paced at 1,000 a second, beside
+// "/h/GetCaption", which the message thread answers, as the reference for the hop.
 #include "app/AppSettings.h"
 #include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
@@ -163,9 +164,9 @@ void BM_ServerDispatchingSetValueToAWidget (benchmark::State& state)
     state.counters["knob"] = show.knob->getValue();
 }
 
-/** "/h/GetValue" answered to a receiver standing for the remote client; each round trip's
+/** The question answered to a receiver standing for the remote client; each round trip's
     time in microseconds. Paced: one question every pacingMicroseconds (0: at once). */
-std::vector<double> roundTrips (OSCShow& show, int count, int pacingMicroseconds)
+std::vector<double> roundTrips (OSCShow& show, const char* address, int count, int pacingMicroseconds)
 {
     struct Replies : juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
     {
@@ -182,7 +183,7 @@ std::vector<double> roundTrips (OSCShow& show, int count, int pacingMicroseconds
         client.addListener (&replies);
         juce::OSCSender sender;
         sender.connect ("127.0.0.1", show.listeningPort);
-        const juce::OSCMessage question ("/h/GetValue");
+        const juce::OSCMessage question { juce::OSCAddressPattern (address) };
         auto next = std::chrono::steady_clock::now();
 
         for (int i = 0; i < count; ++i)
@@ -191,7 +192,7 @@ std::vector<double> roundTrips (OSCShow& show, int count, int pacingMicroseconds
             const auto start = juce::Time::getHighResolutionTicks();
             sender.send (question);
 
-            // The message thread answers: keep its loop running while waiting.
+            // This is the message thread: its loop runs while waiting, for what it answers.
             while (replies.count.load() == before)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
 
@@ -217,7 +218,7 @@ double percentile (std::vector<double> values, double fraction)
     return values.empty() ? 0.0 : values[(size_t) (fraction * (double) (values.size() - 1))];
 }
 
-void BM_GetValueRoundTrips (benchmark::State& state)
+void measureRoundTrips (benchmark::State& state, const char* address)
 {
     OSCShow show;
     const auto paced = state.range (0) != 0;
@@ -225,7 +226,7 @@ void BM_GetValueRoundTrips (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto times = roundTrips (show, 1000, paced ? 1000 : 0);
+        const auto times = roundTrips (show, address, 1000, paced ? 1000 : 0);
 
         if (times.size() != 1000)
             state.SkipWithError ("no answers");
@@ -238,9 +239,13 @@ void BM_GetValueRoundTrips (benchmark::State& state)
     state.counters["p99_us"] = percentile (all, 0.99);
 }
 
+void BM_GetValueRoundTrips (benchmark::State& state)   { measureRoundTrips (state, "/h/GetValue"); }
+void BM_GetCaptionRoundTrips (benchmark::State& state) { measureRoundTrips (state, "/h/GetCaption"); }
+
 } // namespace
 } // namespace vux
 
 BENCHMARK (vux::BM_BareReceiverCountingSetValue)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (vux::BM_ServerDispatchingSetValueToAWidget)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (vux::BM_GetValueRoundTrips)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
+BENCHMARK (vux::BM_GetCaptionRoundTrips)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
