@@ -154,19 +154,43 @@ struct OSCShow
 void BM_ServerDispatchingSetValueToAWidget (benchmark::State& state)
 {
     OSCShow show;
+
+    // The knob sends every value it takes on to the remote client, as it does for a control
+    // surface: one listens, so that each send is delivered instead of making the machine
+    // answer a closed port, which costs more than the delivery.
+    juce::DatagramSocket client (false);
+
+    if (! client.bindToPort (show.clientPort, "127.0.0.1"))
+    {
+        state.SkipWithError ("could not bind the remote client");
+        return;
+    }
+
+    std::atomic<bool> draining { true };
+    std::thread drain ([&client, &draining]
+    {
+        char datagram[2048];
+
+        while (draining.load())
+            if (client.waitUntilReady (true, 50) > 0)
+                client.read (datagram, (int) sizeof (datagram), false);
+    });
+
     int mark = 0;
 
     for (auto _ : state)
         if (! sendBursts (show.listeningPort, show.mark, mark))
             state.SkipWithError ("messages were lost");
 
+    draining = false;
+    drain.join();
     state.SetItemsProcessed (state.iterations() * burst * bursts);
     state.counters["knob"] = show.knob->getValue();
 }
 
 /** The question answered to a receiver standing for the remote client; each round trip's
     time in microseconds. Paced: one question every pacingMicroseconds (0: at once). */
-std::vector<double> roundTrips (OSCShow& show, const char* address, int count, int pacingMicroseconds)
+std::vector<double> roundTrips (OSCShow& show, const char* address, bool byMessageThread, int count, int pacingMicroseconds)
 {
     struct Replies : juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
     {
@@ -192,9 +216,16 @@ std::vector<double> roundTrips (OSCShow& show, const char* address, int count, i
             const auto start = juce::Time::getHighResolutionTicks();
             sender.send (question);
 
-            // This is the message thread: its loop runs while waiting, for what it answers.
+            // This is the message thread. For what it answers its loop runs while waiting,
+            // and an empty turn of the loop sleeps a millisecond; what the receive thread
+            // answers is waited for without it.
             while (replies.count.load() == before)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+            {
+                if (byMessageThread)
+                    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+                else
+                    std::this_thread::yield();
+            }
 
             times.push_back (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1.0e6);
 
@@ -218,7 +249,7 @@ double percentile (std::vector<double> values, double fraction)
     return values.empty() ? 0.0 : values[(size_t) (fraction * (double) (values.size() - 1))];
 }
 
-void measureRoundTrips (benchmark::State& state, const char* address)
+void measureRoundTrips (benchmark::State& state, const char* address, bool byMessageThread)
 {
     OSCShow show;
     const auto paced = state.range (0) != 0;
@@ -226,7 +257,7 @@ void measureRoundTrips (benchmark::State& state, const char* address)
 
     for (auto _ : state)
     {
-        const auto times = roundTrips (show, address, 1000, paced ? 1000 : 0);
+        const auto times = roundTrips (show, address, byMessageThread, 1000, paced ? 1000 : 0);
 
         if (times.size() != 1000)
             state.SkipWithError ("no answers");
@@ -239,8 +270,8 @@ void measureRoundTrips (benchmark::State& state, const char* address)
     state.counters["p99_us"] = percentile (all, 0.99);
 }
 
-void BM_GetValueRoundTrips (benchmark::State& state)   { measureRoundTrips (state, "/h/GetValue"); }
-void BM_GetCaptionRoundTrips (benchmark::State& state) { measureRoundTrips (state, "/h/GetCaption"); }
+void BM_GetValueRoundTrips (benchmark::State& state)   { measureRoundTrips (state, "/h/GetValue", false); }
+void BM_GetCaptionRoundTrips (benchmark::State& state) { measureRoundTrips (state, "/h/GetCaption", true); }
 
 } // namespace
 } // namespace vux
