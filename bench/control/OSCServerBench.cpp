@@ -156,8 +156,10 @@ void BM_ServerDispatchingSetValueToAWidget (benchmark::State& state)
     OSCShow show;
 
     // The knob sends every value it takes on to the remote client, as it does for a control
-    // surface: one listens, so that each send is delivered instead of making the machine
-    // answer a closed port, which costs more than the delivery.
+    // surface. A client is bound there, so that each send is taken (and, once the client's
+    // buffer is full, dropped) instead of making the machine answer a closed port, which
+    // costs more than the delivery. It reads nothing: a reading thread would take a share
+    // of the two cores that the bare receiver's run does not have to give.
     juce::DatagramSocket client (false);
 
     if (! client.bindToPort (show.clientPort, "127.0.0.1"))
@@ -166,24 +168,12 @@ void BM_ServerDispatchingSetValueToAWidget (benchmark::State& state)
         return;
     }
 
-    std::atomic<bool> draining { true };
-    std::thread drain ([&client, &draining]
-    {
-        char datagram[2048];
-
-        while (draining.load())
-            if (client.waitUntilReady (true, 50) > 0)
-                client.read (datagram, (int) sizeof (datagram), false);
-    });
-
     int mark = 0;
 
     for (auto _ : state)
         if (! sendBursts (show.listeningPort, show.mark, mark))
             state.SkipWithError ("messages were lost");
 
-    draining = false;
-    drain.join();
     state.SetItemsProcessed (state.iterations() * burst * bursts);
     state.counters["knob"] = show.knob->getValue();
 }
