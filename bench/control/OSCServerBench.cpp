@@ -2,7 +2,8 @@
 // from 127.0.0.1: "/h/SetValue" f 0.5 sent in bursts the socket takes whole, each burst
 // followed by a mark that says when everything before it was handled. The server dispatches
 // to a knob of the current one of 50 rackspaces. Then "/h/GetValue" round trips to a
-// remote client on 127.0.0.1, as fast as they go and paced at 1,000 a second.
+// remote client on 127.0.0.1, as fast as they go and paced at 1,000 a second, beside
+// "/h/GetCaption", which the message thread answers, as the reference for the hop.
 #include "app/AppSettings.h"
 #include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
@@ -153,6 +154,20 @@ struct OSCShow
 void BM_ServerDispatchingSetValueToAWidget (benchmark::State& state)
 {
     OSCShow show;
+
+    // The knob sends every value it takes on to the remote client, as it does for a control
+    // surface. A client is bound there, so that each send is taken (and, once the client's
+    // buffer is full, dropped) instead of making the machine answer a closed port, which
+    // costs more than the delivery. It reads nothing: a reading thread would take a share
+    // of the two cores that the bare receiver's run does not have to give.
+    juce::DatagramSocket client (false);
+
+    if (! client.bindToPort (show.clientPort, "127.0.0.1"))
+    {
+        state.SkipWithError ("could not bind the remote client");
+        return;
+    }
+
     int mark = 0;
 
     for (auto _ : state)
@@ -163,9 +178,9 @@ void BM_ServerDispatchingSetValueToAWidget (benchmark::State& state)
     state.counters["knob"] = show.knob->getValue();
 }
 
-/** "/h/GetValue" answered to a receiver standing for the remote client; each round trip's
+/** The question answered to a receiver standing for the remote client; each round trip's
     time in microseconds. Paced: one question every pacingMicroseconds (0: at once). */
-std::vector<double> roundTrips (OSCShow& show, int count, int pacingMicroseconds)
+std::vector<double> roundTrips (OSCShow& show, const char* address, bool byMessageThread, int count, int pacingMicroseconds)
 {
     struct Replies : juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
     {
@@ -182,7 +197,7 @@ std::vector<double> roundTrips (OSCShow& show, int count, int pacingMicroseconds
         client.addListener (&replies);
         juce::OSCSender sender;
         sender.connect ("127.0.0.1", show.listeningPort);
-        const juce::OSCMessage question ("/h/GetValue");
+        const juce::OSCMessage question { juce::OSCAddressPattern (address) };
         auto next = std::chrono::steady_clock::now();
 
         for (int i = 0; i < count; ++i)
@@ -191,9 +206,16 @@ std::vector<double> roundTrips (OSCShow& show, int count, int pacingMicroseconds
             const auto start = juce::Time::getHighResolutionTicks();
             sender.send (question);
 
-            // The message thread answers: keep its loop running while waiting.
+            // This is the message thread. For what it answers its loop runs while waiting,
+            // and an empty turn of the loop sleeps a millisecond; what the receive thread
+            // answers is waited for without it.
             while (replies.count.load() == before)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+            {
+                if (byMessageThread)
+                    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+                else
+                    std::this_thread::yield();
+            }
 
             times.push_back (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1.0e6);
 
@@ -217,7 +239,7 @@ double percentile (std::vector<double> values, double fraction)
     return values.empty() ? 0.0 : values[(size_t) (fraction * (double) (values.size() - 1))];
 }
 
-void BM_GetValueRoundTrips (benchmark::State& state)
+void measureRoundTrips (benchmark::State& state, const char* address, bool byMessageThread)
 {
     OSCShow show;
     const auto paced = state.range (0) != 0;
@@ -225,7 +247,7 @@ void BM_GetValueRoundTrips (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto times = roundTrips (show, 1000, paced ? 1000 : 0);
+        const auto times = roundTrips (show, address, byMessageThread, 1000, paced ? 1000 : 0);
 
         if (times.size() != 1000)
             state.SkipWithError ("no answers");
@@ -238,9 +260,13 @@ void BM_GetValueRoundTrips (benchmark::State& state)
     state.counters["p99_us"] = percentile (all, 0.99);
 }
 
+void BM_GetValueRoundTrips (benchmark::State& state)   { measureRoundTrips (state, "/h/GetValue", false); }
+void BM_GetCaptionRoundTrips (benchmark::State& state) { measureRoundTrips (state, "/h/GetCaption", true); }
+
 } // namespace
 } // namespace vux
 
 BENCHMARK (vux::BM_BareReceiverCountingSetValue)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (vux::BM_ServerDispatchingSetValueToAWidget)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (vux::BM_GetValueRoundTrips)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
+BENCHMARK (vux::BM_GetCaptionRoundTrips)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);

@@ -58,11 +58,14 @@ void RackSpaceOSCManager::enableOSCControlOfWidgets (VuxRackWidget* widget, cons
             widget->setCaption (readString (m[0]));
     }));
 
-    rackSpace.addHandler (prefix + "GetValue", guarded ([widget, address = prefix + "GetValue"] (const juce::OSCMessage&)
+    // Receive thread too: the value is an atomic the widget publishes, so the answer needs
+    // no turn of the message thread's queue.
+    rackSpace.addRealtimeHandler (prefix + "GetValue", guarded ([widget, address = prefix + "GetValue"] (const juce::OSCMessage&)
     {
         reply (address, widget->getValue());
-    }));
+    }), -1);
 
+    // The caption lives in a label, a component: only the message thread reads it.
     rackSpace.addHandler (prefix + "GetCaption", guarded ([widget, address = prefix + "GetCaption"] (const juce::OSCMessage&)
     {
         reply (address, widget->getCaption());
@@ -99,12 +102,14 @@ void RackSpaceOSCManager::enableOSCControlOfPlugins (juce::AudioProcessor* proce
             processor->setCurrentProgram (program);
     }));
 
-    rackSpace.addHandler (prefix + "GetParamCount", guarded ([processor, address = prefix + "GetParamCount"] (const juce::OSCMessage&)
+    // The parameter list is fixed once the plug-in is made and a parameter's value is read
+    // from any thread (the audio thread reads it too): both answer on the receive thread.
+    rackSpace.addRealtimeHandler (prefix + "GetParamCount", guarded ([processor, address = prefix + "GetParamCount"] (const juce::OSCMessage&)
     {
         reply (address, (juce::int32) processor->getParameters().size());
-    }));
+    }), -1);
 
-    rackSpace.addHandler (prefix + "GetParam", guarded ([processor, address = prefix + "GetParam"] (const juce::OSCMessage& m)
+    rackSpace.addRealtimeHandler (prefix + "GetParam", guarded ([processor, address = prefix + "GetParam"] (const juce::OSCMessage& m)
     {
         if (m.size() != 1)
             return;
@@ -117,7 +122,7 @@ void RackSpaceOSCManager::enableOSCControlOfPlugins (juce::AudioProcessor* proce
         answer.addInt32 (index);
         answer.addFloat32 (std::isfinite (value) ? value : 0.0f);
         OSCServer::getInstance().sendMessage (answer);
-    }));
+    }), -1);
 
     // A handle never has two listeners: the old one goes first.
     pluginListeners.erase (handle);

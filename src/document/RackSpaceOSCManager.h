@@ -15,10 +15,11 @@ class VuxRackWidget;
 /** The OSC addresses of a rackspace's widgets and plug-in blocks, one per rackspace.
 
     A handle h becomes four addresses "/" + h + "/" + command in the rackspace's tables:
-    a widget answers "SetValue" (receive thread), "SetCaption", "GetValue" and "GetCaption"
-    (message thread); a plug-in "SetParam" (receive thread), "SetPreset", "GetParamCount"
-    and "GetParam" (message thread), and reports its parameter changes to the remote client
-    under "/" + h + "/SetParam". Replies go to the remote client of the settings.
+    a widget answers "SetValue" and "GetValue" (receive thread), "SetCaption" and
+    "GetCaption" (message thread); a plug-in "SetParam", "GetParamCount" and "GetParam"
+    (receive thread) and "SetPreset" (message thread), and reports its parameter changes to the remote client
+    under "/" + h + "/SetParam". Replies go to the remote client of the settings, from the
+    thread that answers (a receive-thread answer never waits for the message thread).
 
     The addresses act only while their rackspace is current. Registration and removal run
     on the message thread.

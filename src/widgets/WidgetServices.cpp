@@ -1,6 +1,5 @@
 #include "widgets/WidgetServices.h"
 
-#include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "osc/OSCServer.h"
 #include "midi/RigManager.h"
@@ -18,8 +17,8 @@ namespace
 class ProgramWidgetServices final : public WidgetServices
 {
 public:
-    ProgramWidgetServices (Globals& globalsToUse, AppSettings& settingsToUse, OSCServer& oscToUse)
-        : globals (globalsToUse), settings (settingsToUse), osc (oscToUse)
+    ProgramWidgetServices (Globals& globalsToUse, OSCServer& oscToUse)
+        : globals (globalsToUse), osc (oscToUse)
     {
     }
 
@@ -64,10 +63,11 @@ public:
         }
     }
 
+    // Asked for every value a widget sends, often on the OSC receive thread: the server's
+    // flag, which follows the settings as applied, costs no search of the settings.
     bool isOSCEnabled() const override
     {
-        const auto* userSettings = settings.userSettings;
-        return userSettings != nullptr && userSettings->getBoolValue ("OSCEnabled", false);
+        return osc.isEnabled();
     }
 
     void sendToOSCClient (const juce::OSCMessage& message) override
@@ -87,7 +87,6 @@ public:
 
 private:
     Globals& globals;
-    AppSettings& settings;
     OSCServer& osc;
 
     JUCE_DECLARE_NON_COPYABLE (ProgramWidgetServices)
@@ -96,7 +95,7 @@ private:
 
 WidgetServices& WidgetServices::ofProgram()
 {
-    static ProgramWidgetServices services (Globals::getInstance(), AppSettings::getInstance(), OSCServer::getInstance());
+    static ProgramWidgetServices services (Globals::getInstance(), OSCServer::getInstance());
     return services;
 }
 

@@ -40,7 +40,7 @@ public:
         MIDI out light. Any thread. */
     virtual void sendToMidiOutput (const juce::String& outputName, const juce::MidiMessage&) = 0;
 
-    /** True while the user has OSC turned on in the settings. */
+    /** True while the user has OSC turned on in the settings (as last applied). */
     virtual bool isOSCEnabled() const = 0;
 
     /** Sends to the OSC remote client, when OSC is on. Any thread but the audio thread. */

@@ -189,5 +189,44 @@ TEST_F (OSCAddresses, APluginIsSetReadAndHeardUnderItsHandleUntilItsOSCIsSwitche
     }
 }
 
+TEST_F (OSCAddresses, AWidgetAndAPluginAnswerForTheirValuesWhileTheMessageThreadIsBusy)
+{
+    ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
+    auto& knob = test::addWidget (rackSpace);
+    ASSERT_TRUE (knob.setWidgetHandle ("h") && knob.setEnableOSC (true));
+    knob.setWidgetValue ({}, 0.25f);
+
+    const auto pianoId = test::addLv2Block (rackSpace, test::mdaEPiano);
+    ASSERT_NE (pianoId, 0u) << "the MDA ePiano (mda-lv2) is needed";
+    auto& piano = *rackSpace.getGraph().getNodeForId (pianoId)->getProcessor();
+    ASSERT_TRUE (rackSpace.setNodeHandleName (pianoId, "piano").wasOk());
+    rackSpace.setNodeOSCEnabled (pianoId, true);
+    piano.getParameters()[3]->setValueNotifyingHost (0.5f);
+
+    ASSERT_TRUE (settle());
+    OSCServer::getInstance().getSendQueue().waitUntilSent();
+    ASSERT_TRUE (dump.sync());
+    const auto before = dump.getMessages().size();
+
+    // This thread is the message thread, and it runs nothing of its queue while it waits
+    // here: whatever answers, answers without it.
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    send ("/h/GetValue");
+    send ("/piano/GetParamCount");
+    send ("/piano/GetParam", (juce::int32) 3);
+    ASSERT_TRUE (dump.waitForMessages (before + 3)) << "no answer while the message thread was busy";
+
+    juce::StringArray answers;
+
+    for (int i = before; i < dump.getMessages().size(); ++i)
+        answers.add (dump.getMessages()[i]);
+
+    juce::StringArray expected { "/h/GetValue f 0.250000" };
+    expected.add ("/piano/GetParamCount i " + juce::String (piano.getParameters().size()));
+    expected.add ("/piano/GetParam if 3 0.500000");
+    EXPECT_EQ (test::lines (answers), test::lines (expected));
+    EXPECT_TRUE (settle());
+}
+
 } // namespace
 } // namespace vux

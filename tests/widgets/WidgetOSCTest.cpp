@@ -256,7 +256,7 @@ TEST_F (WidgetOSC, HandlesAreUniqueAndTheirAddressesFollowThem)
     ASSERT_TRUE (second.setWidgetHandle ("Pad"));
     EXPECT_FALSE (second.setEnableOSC (true));
     EXPECT_FALSE (second.isOSCEnabled());
-    EXPECT_EQ (rackSpace.findHandler ("/Pad/GetValue"), nullptr);
+    EXPECT_EQ (rackSpace.findRealtimeHandler ("/Pad/GetValue"), nullptr);
 
     auto& withoutHandle = test::addWidget (rackSpace);
     EXPECT_TRUE (withoutHandle.setEnableOSC (true)) << "without a handle switching on reports success";
