@@ -8,6 +8,7 @@
 #include "app/Globals.h"
 #include "engine/AudioProcessorGraph.h"
 #include "internal/midi/MIDIMessageReceiver.h"
+#include "midi/MIDIControlListener.h"
 #include "platform/MidiDevices.h"
 #include "script/compiler/ScriptCompiler.h"
 #include "script/runtime/ScriptMidiValue.h"
@@ -158,8 +159,11 @@ void sendRun (bool throughScript, uint64_t& allocationsDuringRun)
 void BM_NoteOnToScriptEffect (benchmark::State& state)
 {
     const bool throughScript = state.range (0) != 0;
+    // Device input reaches the blocks through the MIDI control listener, as in the program.
+    auto& globals = Globals::getInstance();
+    globals.getAudioDeviceManager().addMidiInputCallback ({}, &globals.getMidiControlListener());
     MidiDevices::getInstance().addVirtualInput (device);
-    Globals::getInstance().includeMidiDevice (device, true);
+    globals.includeMidiDevice (device, true);
 
     // The block is a node of a graph, as in a rackspace, so the script's variable can name it.
     AudioProcessorGraph graph;
@@ -191,8 +195,17 @@ void BM_NoteOnToScriptEffect (benchmark::State& state)
     {
         host.scriptText = "var keys : MidiInBlock\nOn NoteOnEvent(n : NoteMessage) From keys PlayOctaveUp(n) End";
 
-        if (host.CompileAndRun().status != ScriptCompileResult::compiledAndStarted)
-            state.SkipWithError ("the bench script did not compile");
+        // A script that does not start claims no note: every run would only wait out its
+        // time limit for effects that never come.
+        if (const auto result = host.CompileAndRun(); result.status != ScriptCompileResult::compiledAndStarted)
+        {
+            state.SkipWithError (("the bench script did not start: " + result.message).toRawUTF8());
+            block.disconnectMidiInput (false);
+            globals.getAudioDeviceManager().removeMidiInputCallback ({}, &globals.getMidiControlListener());
+            playing = false;
+            audio.join();
+            return;
+        }
     }
 
     uint64_t allocations = 0;
@@ -220,6 +233,7 @@ void BM_NoteOnToScriptEffect (benchmark::State& state)
     playing = false;
     audio.join();
     block.disconnectMidiInput (false);
+    globals.getAudioDeviceManager().removeMidiInputCallback ({}, &globals.getMidiControlListener());
 }
 BENCHMARK (BM_NoteOnToScriptEffect)->ArgName ("script")->Arg (0)->Arg (1)->Iterations (5)->Unit (benchmark::kMillisecond)->UseRealTime();
 
