@@ -172,8 +172,12 @@ TEST_F (WiringView, UnplacedBlocksGoBelowTheLastOneAndKeepTheirPlace)
     panel().setRackSpace (&rack());   // every block built anew
     EXPECT_EQ (block (lower).getBounds(), placed);
 
+    // Read back as a number: the stored text is the shortest that gives the same value back,
+    // which need not be the text juce::String (double) makes of it.
     const auto xml = RackSpace::createNodeXml (*graph().getNodeForId (lower), false);
-    EXPECT_TRUE (xml->toString().contains ("\"" + juce::String (x) + "\"")) << "the place is saved with the node";
+    ASSERT_TRUE (xml->hasAttribute ("prop_dbl_x")) << "the place is saved with the node";
+    EXPECT_EQ (xml->getDoubleAttribute ("prop_dbl_x"), x);
+    EXPECT_EQ (xml->getDoubleAttribute ("prop_dbl_y"), y);
 }
 
 TEST_F (WiringView, HostedBlocksShowAtMostTheConfiguredNumberOfPins)
