@@ -6,7 +6,10 @@
 // show plays it: the active rackspace holds one MDA ePiano and a knob bound to one of its
 // parameters for every learned control, each on a control of its own. Each message moves
 // one knob, which sets its parameter on the MIDI input thread; the keyboard's MIDI IN block,
-// which asks whether the message is claimed, is part of the cost.
+// which asks whether the message is claimed, is part of the cost. Both count the
+// allocations per message (all threads, the message thread's paused display work left out).
+#include "script/AllocationCounter.h"
+
 #include "app/Globals.h"
 #include "app/MidiMessageText.h"
 #include "app/VuxAudioDeviceManager.h"
@@ -170,6 +173,8 @@ void BM_ControllerThroughControlListener (benchmark::State& state)
 
     size_t next = 0;
     int sinceDisplay = 0;
+    uint64_t whilePaused = 0;
+    const auto allocationsBefore = bench::getAllocationCount();
 
     for (auto _ : state)
     {
@@ -182,13 +187,17 @@ void BM_ControllerThroughControlListener (benchmark::State& state)
         {
             state.PauseTiming();
             sinceDisplay = 0;
+            const auto pausedFrom = bench::getAllocationCount();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            whilePaused += bench::getAllocationCount() - pausedFrom;
             state.ResumeTiming();
         }
     }
 
+    const auto allocations = bench::getAllocationCount() - allocationsBefore - whilePaused;
     deviceManager.removeMidiInputCallback ({}, &listener);
     show.manager.removeAllRackSpaces (true);
+    state.counters["allocs_per_message"] = (double) allocations / (double) state.iterations();
     state.SetItemsProcessed (state.iterations());
 }
 /** The same controllers through the entry point with no callback at all: the floor. */
@@ -198,6 +207,7 @@ void BM_ControllerThroughEntryPointAlone (benchmark::State& state)
     const juce::String device ("Keys");
     const juce::MidiMessage messages[] { assignableController (0, 20), assignableController (0, 100) };
     size_t next = 0;
+    const auto allocationsBefore = bench::getAllocationCount();
 
     for (auto _ : state)
     {
@@ -205,6 +215,8 @@ void BM_ControllerThroughEntryPointAlone (benchmark::State& state)
         next ^= 1;
     }
 
+    const auto allocations = bench::getAllocationCount() - allocationsBefore;
+    state.counters["allocs_per_message"] = (double) allocations / (double) state.iterations();
     state.SetItemsProcessed (state.iterations());
 }
 BENCHMARK (BM_ControllerThroughEntryPointAlone);

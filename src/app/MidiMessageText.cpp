@@ -2,6 +2,7 @@
 
 #include "app/Utf8Text.h"
 
+#include <cstring>
 #include <iomanip>
 #include <sstream>
 
@@ -93,11 +94,11 @@ struct ShortText
     }
 
     /** The bytes as lower-case hexadecimal pairs separated by blanks. */
-    ShortText& appendHex (const MessageBytes& bytes) noexcept
+    ShortText& appendHex (const juce::uint8* bytes, int size) noexcept
     {
         constexpr const char* digits = "0123456789abcdef";
 
-        for (int i = 0; i < bytes.size; ++i)
+        for (int i = 0; i < size; ++i)
         {
             const char pair[] { digits[(bytes[i] >> 4) & 0xf], digits[bytes[i] & 0xf], 0 };
             append (i > 0 ? " " : "").append (pair);
@@ -213,6 +214,99 @@ juce::String describeController (const MessageBytes& bytes)
 
     return text + ": " + juce::String (bytes.d2()) + " Channel " + juce::String (bytes.channel());
 }
+
+/** What a short message's text body says, in the top four bits of its key. */
+enum class TextKind : juce::uint32 { pitchWheel = 1, controller, noteOn, noteOff, aftertouch, bytes };
+
+constexpr juce::uint32 textKey (TextKind kind, juce::uint32 channel, juce::uint32 data = 0) noexcept
+{
+    return ((juce::uint32) kind << 28) | (data << 8) | channel;
+}
+
+/** The body a key stands for: "Controller 7, Channel 1" and the like. */
+ShortText bodyOfKey (juce::uint32 key) noexcept
+{
+    const auto kind = (TextKind) (key >> 28);
+    const auto data = (int) ((key >> 8) & 0xff);
+    auto channel = (int) (key & 0x0f) + 1;
+    ShortText body;
+
+    switch (kind)
+    {
+        case TextKind::pitchWheel: body.append ("Pitch Wheel"); break;
+        case TextKind::controller: body.append ("Controller ").appendNumber (data); break;
+        case TextKind::noteOn:     body.append ("Note ON ").appendNote (data); break;
+        case TextKind::noteOff:    body.append ("Note OFF ").appendNote (data); break;
+        case TextKind::aftertouch: body.append ("Aftertouch"); break;
+        case TextKind::bytes:
+        default:
+        {
+            const juce::uint8 raw[] { (juce::uint8) key, (juce::uint8) (key >> 8), (juce::uint8) (key >> 16) };
+            const auto size = (int) ((key >> 24) & 0x03);
+            body.appendHex (raw, size);
+            channel = raw[0] >= 0xf0 ? 0 : (raw[0] & 0x0f) + 1;
+            break;
+        }
+    }
+
+    return body.append (", Channel ").appendNumber (channel);
+}
+
+/** The note named like appendNote names it; 128 for the empty name of one outside 0..127. */
+int noteNumberOf (const juce::String& name)
+{
+    for (int note = 0; note < 128; ++note)
+        if (name == ShortText().appendNote (note).text)
+            return note;
+
+    return 128;
+}
+
+/** One to three lower-case hex pairs separated by blanks, or nothing at all. */
+juce::uint32 keyOfHexBytes (const juce::String& head)
+{
+    juce::StringArray pairs;
+    pairs.addTokens (head, " ", {});
+
+    if (pairs.size() > 3)
+        return noMidiTextKey;
+
+    juce::uint32 key = ((juce::uint32) TextKind::bytes << 28) | ((juce::uint32) pairs.size() << 24);
+
+    for (int i = 0; i < pairs.size(); ++i)
+        key |= (juce::uint32) (pairs[i].getHexValue32() & 0xff) << (8 * i);
+
+    return key;
+}
+
+/** The key a body would have, or none for text that names no kind; the caller checks that
+    the key says the same again. */
+juce::uint32 keyOfBody (const juce::String& body)
+{
+    const auto channelAt = body.lastIndexOf (", Channel ");
+
+    if (channelAt < 0)
+        return noMidiTextKey;
+
+    const auto head = body.substring (0, channelAt);
+    const auto channel = (juce::uint32) ((body.substring (channelAt + 10).getIntValue() - 1) & 0x0f);
+
+    if (head == "Pitch Wheel")
+        return textKey (TextKind::pitchWheel, channel);
+
+    if (head == "Aftertouch")
+        return textKey (TextKind::aftertouch, channel);
+
+    if (head.startsWith ("Controller "))
+        return textKey (TextKind::controller, channel, (juce::uint32) (head.substring (11).getIntValue() & 0xff));
+
+    for (const auto& [start, kind] : { std::pair { "Note ON ", TextKind::noteOn }, std::pair { "Note OFF ", TextKind::noteOff } })
+        if (head.startsWith (start))
+            return textKey (kind, channel, (juce::uint32) noteNumberOf (head.substring ((int) std::strlen (start))));
+
+    return keyOfHexBytes (head);
+}
+
 } // namespace
 
 //==============================================================================
@@ -260,37 +354,69 @@ juce::String midiMessageToText (const juce::MidiMessage& message)
 
 juce::String describeMidiMessage (const juce::String& prefix, const juce::MidiMessage& message)
 {
-    // Built for every message a controller sends, on the MIDI input thread: the short forms
-    // go into a buffer on the stack and into the text with one allocation.
-    const MessageBytes bytes (message);
-    ShortText body;
+    // The body comes from the key, so that a key and the text it stands for never disagree.
+    const auto key = getMidiMessageTextKey (message);
 
-    if (bytes.kind() == 0xe0)
-        body.append ("Pitch Wheel");
-    else if (bytes.kind() == 0xb0)
-        body.append ("Controller ").appendNumber (bytes.d1());
-    else if (bytes.isNoteOn())
-        body.append ("Note ON ").appendNote (bytes.d1());
-    else if (bytes.isNoteOff())
-        body.append ("Note OFF ").appendNote (bytes.d1());
-    else if (bytes.kind() == 0xd0)
-        body.append ("Aftertouch");
-    else if (bytes.size <= 3)
-        body.appendHex (bytes);
-    else
-        return describeLongMessage (prefix, message, bytes.channel());
+    if (key == noMidiTextKey)
+        return describeLongMessage (prefix, message, MessageBytes (message).channel());
 
-    body.append (", Channel ").appendNumber (bytes.channel());
+    const auto body = bodyOfKey (key);
 
     if (prefix.isEmpty())
         return juce::String (body.text);
 
     juce::String text;
-    text.preallocateBytes (prefix.getNumBytesAsUTF8() + 3 + body.length);
+    text.preallocateBytes (prefix.getNumBytesAsUTF8() + 3 + (size_t) body.length);
     // Appended as characters: appending a String to an empty one would share its text and
     // drop the room made above.
     text << prefix.toRawUTF8() << " : " << body.text;
     return text;
+}
+
+juce::uint32 getMidiMessageTextKey (const juce::MidiMessage& message) noexcept
+{
+    const MessageBytes bytes (message);
+    const auto channel = (juce::uint32) (bytes.status() & 0x0f);
+
+    if (bytes.kind() == 0xe0)
+        return textKey (TextKind::pitchWheel, channel);
+
+    if (bytes.kind() == 0xb0)
+        return textKey (TextKind::controller, channel, (juce::uint32) bytes.d1());
+
+    // Every note outside 0..127 is described alike, without a name.
+    const auto note = (juce::uint32) juce::jmin (bytes.d1(), 128);
+
+    if (bytes.isNoteOn())
+        return textKey (TextKind::noteOn, channel, note);
+
+    if (bytes.isNoteOff())
+        return textKey (TextKind::noteOff, channel, note);
+
+    if (bytes.kind() == 0xd0)
+        return textKey (TextKind::aftertouch, channel);
+
+    if (bytes.size > 3)
+        return noMidiTextKey;
+
+    return ((juce::uint32) TextKind::bytes << 28) | ((juce::uint32) bytes.size << 24)
+           | ((juce::uint32) bytes[2] << 16) | ((juce::uint32) bytes[1] << 8) | (juce::uint32) bytes[0];
+}
+
+bool parseMidiMessageText (const juce::String& text, juce::String& prefix, juce::uint32& key)
+{
+    // No body contains the separator, so the last one ends the prefix.
+    const auto separator = text.lastIndexOf (" : ");
+    const auto body = separator >= 0 ? text.substring (separator + 3) : text;
+    const auto candidate = keyOfBody (body);
+
+    // A prefix is only ever joined on with its separator.
+    if (candidate == noMidiTextKey || separator == 0 || body != bodyOfKey (candidate).text)
+        return false;
+
+    prefix = separator > 0 ? text.substring (0, separator) : juce::String();
+    key = candidate;
+    return true;
 }
 
 int getMidiMessageCode (const juce::MidiMessage& message) noexcept

@@ -16,12 +16,30 @@ class MIDIControlListenerCallback;
     edit publishes, inside a SnapshotReaders::ScopedRead, so it never sees a table in the
     middle of a change and never waits for the message thread. A control removed from the
     table is not called any more once the removal returns.
+
+    The snapshot also files every text that describes a short message under its device and
+    the message's text key, so that the MIDI input thread finds the controls of a message
+    without building its text.
 */
 class MIDIAssignmentTable
 {
 public:
     using Callbacks = juce::Array<MIDIControlListenerCallback*>;
     using Entries = std::map<juce::String, Callbacks>;
+
+    /** What the MIDI input thread reads: the texts, and the same controls by device and key. */
+    struct Snapshot
+    {
+        Entries entries;
+        std::map<juce::String, std::map<juce::uint32, const Callbacks*>> byDeviceAndKey;
+
+        /** The controls filed under describeMidiMessage (device, message) for a message of
+            that text key, or null. Never allocates. */
+        const Callbacks* find (const juce::String& deviceName, juce::uint32 textKey) const noexcept;
+
+        /** The controls filed under the text, or null. */
+        const Callbacks* find (const juce::String& messageText) const noexcept;
+    };
 
     MIDIAssignmentTable();
     ~MIDIAssignmentTable();
@@ -37,13 +55,13 @@ public:
     const Entries& getEntries() const noexcept               { return entries; }
 
     /** The published table; only inside a SnapshotReaders::ScopedRead off the message thread. */
-    const Entries& read() const noexcept                     { return published.read(); }
+    const Snapshot& read() const noexcept                    { return published.read(); }
 
 private:
     void publish();
 
     Entries entries;
-    RealtimeSnapshot<Entries> published;
+    RealtimeSnapshot<Snapshot> published;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIAssignmentTable)
 };

@@ -8,6 +8,9 @@
 #include "midi/MidiSetlistCommands.h"
 #include "midi/MidiShowCommands.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vux
 {
 
@@ -137,22 +140,25 @@ void MIDIControlListener::handleIncomingMidiMessage (const juce::String& sourceN
 
 void MIDIControlListener::handleControl (const juce::String& sourceName, const juce::MidiMessage& message)
 {
-    const auto deviceName = sourceName.isNotEmpty() ? sourceName : juce::String ("Unknown");
+    static const juce::String unknownDevice ("Unknown");
+    const auto& deviceName = sourceName.isNotEmpty() ? sourceName : unknownDevice;
 
     notifyObservers (deviceName, message);
 
     if (handleBankSelect (message) || ! passesKindFilter (message))
         return;
 
-    const auto text = describeMidiMessage (deviceName, message);
+    // Assignments and held notes are found by the message's text key; only learning, which
+    // shows and keeps the text, builds it.
+    const auto key = getMidiMessageTextKey (message);
     const auto value = valueOf (message);
 
     if (learning.load())
-        learnFrom (deviceName, text, message, value);
+        learnFrom (deviceName, describeMidiMessage (deviceName, message), message, value);
     else if (! (message.isProgramChange() && switchByProgramChange (message.getProgramChangeNumber())))
-        driveAssignments (text, value);
+        driveAssignments (deviceName, message, key, value);
 
-    releaseTrackedNotes (deviceName, text, message);
+    releaseTrackedNotes (deviceName, key, message);
 }
 
 void MIDIControlListener::notifyObservers (const juce::String& deviceName, const juce::MidiMessage& message)
@@ -233,28 +239,33 @@ bool MIDIControlListener::switchByProgramChange (int program)
     return show != nullptr && show->switchByProgramChange (program);
 }
 
-void MIDIControlListener::driveAssignments (const juce::String& text, float value)
+void MIDIControlListener::driveAssignments (const juce::String& deviceName, const juce::MidiMessage& message,
+                                            juce::uint32 key, float value)
 {
     const SnapshotReaders::ScopedRead read;
+
+    // Only a message too long to have a key (an odd program change) is matched by its text.
+    const auto text = key == noMidiTextKey ? describeMidiMessage (deviceName, message) : juce::String();
+    const auto find = [&] (const MIDIAssignmentTable& table)
+    {
+        const auto& snapshot = table.read();
+        return key != noMidiTextKey ? snapshot.find (deviceName, key) : snapshot.find (text);
+    };
 
     // A widget of the active rackspace takes precedence over a global command on the same control.
     if (const auto* table = activePair.read().table)
     {
-        const auto& entries = table->read();
-
-        if (const auto found = entries.find (text); found != entries.end())
+        if (const auto* callbacks = find (*table))
         {
-            for (auto* callback : found->second)
+            for (auto* callback : *callbacks)
                 callback->midiControllerChanged (value);
 
             return;
         }
     }
 
-    const auto& globals = globalCommandAssignments.read();
-
-    if (const auto found = globals.find (text); found != globals.end())
-        for (auto* callback : found->second)
+    if (const auto* callbacks = find (globalCommandAssignments))
+        for (auto* callback : *callbacks)
             callback->midiControllerChanged (value);
 }
 
@@ -426,7 +437,7 @@ int MIDIControlListener::getNumNoteTrackerCallbacks() const
     return count;
 }
 
-void MIDIControlListener::releaseTrackedNotes (const juce::String& deviceName, const juce::String& text,
+void MIDIControlListener::releaseTrackedNotes (const juce::String& deviceName, juce::uint32 key,
                                                const juce::MidiMessage& message)
 {
     // Only a real release ends a held note: a key let go, or the pedal lifted. A pedal
@@ -438,25 +449,33 @@ void MIDIControlListener::releaseTrackedNotes (const juce::String& deviceName, c
         return;
 
     const juce::ScopedLock sl (globals.getMidiCallbackLock());
-    const auto waiting = noteTrackers.find (text);
+    const MIDINoteTrackerCallback::Key trackerKey { deviceName, key };
+    const auto waiting = noteTrackers.find (trackerKey);
 
     if (waiting == noteTrackers.end())
         return;
 
     // A copy: a release takes every tracker it ends out of the table, and one that stayed
-    // (or was filed again meanwhile) must not be handed the same message forever.
-    const auto trackers = waiting->second;
+    // (or was filed again meanwhile) must not be handed the same message forever. On the
+    // stack, as blocks holding one note are few; more than that spill to the heap.
+    std::array<MIDINoteTrackerCallback*, 32> onStack {};
+    std::vector<MIDINoteTrackerCallback*> spilled;
+    const auto& filed = waiting->second;
+    auto* const trackers = filed.size() <= (int) onStack.size() ? onStack.data()
+                                                                 : (spilled.resize ((size_t) filed.size()), spilled.data());
+    std::copy (filed.begin(), filed.end(), trackers);
+    const auto numTrackers = filed.size();
 
-    for (auto* tracker : trackers)
+    for (int i = 0; i < numTrackers; ++i)
     {
-        const auto current = noteTrackers.find (text);
+        const auto current = noteTrackers.find (trackerKey);
 
         if (current == noteTrackers.end())
             return;
 
         // One an earlier release in this walk has already ended is gone.
-        if (current->second.contains (tracker))
-            tracker->listener.handleTrackedNoteMessage (message, deviceName);
+        if (current->second.contains (trackers[i]))
+            trackers[i]->listener.handleTrackedNoteMessage (message, deviceName);
     }
 }
 

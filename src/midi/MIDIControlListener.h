@@ -13,7 +13,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace vux
 {
@@ -173,8 +175,8 @@ public:
     void setObserver (ObserverSlot slot, InputObserver* observer);
 
     //==============================================================================
-    /** Files a held note's callback under the text of its device and release message,
-        unless it is filed there already. Takes the MIDI callback lock. */
+    /** Files a held note's callback under its device and the text key of its release
+        message, unless it is filed there already. Takes the MIDI callback lock. */
     void addNoteTrackerCallback (MIDINoteTrackerCallback* callback);
 
     /** Takes the callback out of the table wherever it is filed; a key left without
@@ -207,8 +209,8 @@ private:
     bool passesKindFilter (const juce::MidiMessage& message) const;
     void learnFrom (const juce::String& deviceName, const juce::String& text, const juce::MidiMessage& message, float value);
     bool switchByProgramChange (int program);
-    void driveAssignments (const juce::String& text, float value);
-    void releaseTrackedNotes (const juce::String& deviceName, const juce::String& text, const juce::MidiMessage& message);
+    void driveAssignments (const juce::String& deviceName, const juce::MidiMessage& message, juce::uint32 key, float value);
+    void releaseTrackedNotes (const juce::String& deviceName, juce::uint32 key, const juce::MidiMessage& message);
     void handleAsyncUpdate() override;
     bool isDuplicateGlobalAssignment (const MIDIControlListenerCallback& target, const juce::String& text) const;
 
@@ -235,7 +237,7 @@ private:
     MidiBlockInputs blockInputs;
 
     // Guarded by the MIDI callback lock, under which MIDI input is dispatched.
-    std::map<juce::String, juce::Array<MIDINoteTrackerCallback*>> noteTrackers;
+    std::map<std::pair<juce::String, juce::uint32>, juce::Array<MIDINoteTrackerCallback*>> noteTrackers;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MIDIControlListener)
     JUCE_DECLARE_NON_COPYABLE (MIDIControlListener)

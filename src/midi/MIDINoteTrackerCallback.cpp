@@ -9,18 +9,14 @@ namespace vux
 
 MIDINoteTrackerCallback::MIDINoteTrackerCallback (const juce::String& device, const juce::MidiMessage& message,
                                                   MIDINoteTrackerListener& listenerToCall, MIDIControlListener& tableToUse)
-    : sourceDevice (device), releaseMessage (message), listener (listenerToCall), table (tableToUse)
+    : sourceDevice (device), releaseMessage (message), listener (listenerToCall),
+      releaseKey (getMidiMessageTextKey (message)), table (tableToUse)
 {
 }
 
 MIDINoteTrackerCallback::~MIDINoteTrackerCallback()
 {
     table.removeNoteTrackerCallback (this);
-}
-
-juce::String MIDINoteTrackerCallback::getKey() const
-{
-    return describeMidiMessage (sourceDevice, releaseMessage);
 }
 
 } // namespace vux

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <utility>
+
 namespace vux
 {
 
@@ -26,10 +28,14 @@ public:
     const juce::MidiMessage releaseMessage;
     MIDINoteTrackerListener& listener;
 
+    /** The device, and the text key of the release message: equal keys, equal texts. */
+    using Key = std::pair<juce::String, juce::uint32>;
+
     /** The listener's table key of the device and release message. */
-    juce::String getKey() const;
+    Key getKey() const                                       { return { sourceDevice, releaseKey }; }
 
 private:
+    const juce::uint32 releaseKey;
     MIDIControlListener& table;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDINoteTrackerCallback)

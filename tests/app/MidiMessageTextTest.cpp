@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace vux
 {
 namespace
@@ -104,6 +106,69 @@ TEST (MidiMessageText, PrefixJoinsTheShortDescription)
     // Device names are whatever the system calls a port, accents and all.
     const auto accented = juce::String::fromUTF8 ("Clavier \xc3\xa0 queue \xe2\x99\xaf");
     EXPECT_EQ (describeMidiMessage (accented, fromHex ("9F 3C 64")), accented + " : Note ON C3, Channel 16");
+}
+
+// Learned controls are matched by text key on the MIDI input thread and filed by text: a key
+// must stand for exactly one text, and the text read back must give the same device and key.
+TEST (MidiMessageText, TextKeysStandForTheirTextsExactly)
+{
+    std::vector<juce::MidiMessage> messages;
+
+    for (int status = 0; status < 256; status += status < 0x80 ? 0x30 : 1)
+        for (const int d1 : { 0, 1, 7, 60, 64, 127, 128, 200, 255 })
+            for (const int d2 : { 0, 1, 100, 255 })
+                for (int size = 1; size <= 3; ++size)
+                {
+                    const juce::uint8 bytes[] { (juce::uint8) status, (juce::uint8) d1, (juce::uint8) d2 };
+                    messages.emplace_back (bytes, size);
+                }
+
+    std::map<juce::String, juce::uint32> keyOfText;
+    std::map<juce::uint32, juce::String> textOfKey;
+
+    for (const auto& message : messages)
+    {
+        const auto key = getMidiMessageTextKey (message);
+        const auto hex = juce::String::toHexString (message.getRawData(), message.getRawDataSize());
+        ASSERT_NE (key, noMidiTextKey) << hex;
+
+        const auto body = describeMidiMessage ({}, message);
+        EXPECT_EQ (keyOfText.emplace (body, key).first->second, key) << "one text, two keys: " << hex;
+        EXPECT_EQ (textOfKey.emplace (key, body).first->second, body) << "one key, two texts: " << hex;
+
+        // Device names are whatever the system calls a port, separators included.
+        for (const juce::String device : { "Keys", "Pads : Left", "" })
+        {
+            juce::String prefix ("unread");
+            juce::uint32 readKey = noMidiTextKey;
+            EXPECT_TRUE (parseMidiMessageText (describeMidiMessage (device, message), prefix, readKey)) << hex;
+            EXPECT_EQ (prefix, device) << hex;
+            EXPECT_EQ (readKey, key) << hex;
+        }
+    }
+}
+
+TEST (MidiMessageText, TextsOfNoShortMessageHaveNoKey)
+{
+    const char* texts[] = {
+        "", "Keys", " : Controller 7, Channel 1", "Keys : Controller 07, Channel 1", "Keys : Controller 300, Channel 1",
+        "Keys : Controller 7, Channel 17", "Keys : Controller 7, Channel 0", "Keys : Controller 7,Channel 1",
+        "Keys : Note ON H3, Channel 1", "Keys : Note ON C3 , Channel 1", "Keys : c0  05, Channel 1",
+        "Keys : C0 05, Channel 1", "Keys : c0 05, Channel 2", "Keys : f8, Channel 1", "(not assigned yet)",
+        "Keys : Pitch Wheel, Channel 1 : Keys", "Keys : f0 7e 7f 06 01 f7, Channel 0",
+    };
+
+    for (const auto* text : texts)
+    {
+        juce::String prefix ("unread");
+        juce::uint32 key = 1;
+        EXPECT_FALSE (parseMidiMessageText (text, prefix, key)) << text;
+        EXPECT_EQ (prefix, "unread") << text;
+        EXPECT_EQ (key, 1u) << text;
+    }
+
+    EXPECT_EQ (getMidiMessageTextKey (fromHex ("F0 7E 7F 06 01 F7")), noMidiTextKey);
+    EXPECT_EQ (getMidiMessageTextKey (fromHex ("C0 05 00 00")), noMidiTextKey);
 }
 
 TEST (MidiMessageText, NoteNamesCountMiddleCAsC4)

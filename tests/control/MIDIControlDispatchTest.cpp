@@ -114,6 +114,10 @@ TEST_F (MIDIControlDispatch, EachMessageDrivesOnlyTheAssignmentOfItsOwnText)
         { "the same control of another device", MidiMessage::controllerEvent (1, 7, 127),     "Pads", &padsVolume, 1.0f },
         { "a device nothing is learned on",   MidiMessage::controllerEvent (1, 7, 127),        "Keys", nullptr,    0.0f },
         { "system messages drive none",       MidiMessage::songPositionPointer (4),            "Keys", nullptr,    0.0f },
+        { "another key drives none",          MidiMessage::noteOn (1, 61, 0.5f),               "Keys", nullptr,    0.0f },
+        { "the note on another channel drives none", MidiMessage::noteOn (2, 60, 0.5f),        "Keys", nullptr,    0.0f },
+        { "a bend on another channel drives none", MidiMessage::pitchWheel (3, 16383),         "Keys", nullptr,    0.0f },
+        { "the control on another channel drives none", MidiMessage::controllerEvent (2, 7, 127), "Pads", nullptr, 0.0f },
     };
 
     const juce::Array<VuxRackWidget*> all { &noteOn, &noteOff, &polyPressure, &bend, &pressure, &padsVolume };
