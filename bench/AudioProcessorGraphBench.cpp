@@ -7,8 +7,10 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -58,8 +60,27 @@ double timeOneBlock (Graph& graph, juce::AudioBuffer<float>& buffer, juce::MidiB
     return std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
 }
 
+/** The time below which the given fraction of the blocks rendered. */
+double percentile (std::vector<double>& times, double fraction)
+{
+    if (times.empty())
+        return 0.0;
+
+    const auto at = times.begin() + (std::ptrdiff_t) ((double) (times.size() - 1) * fraction);
+    std::nth_element (times.begin(), at, times.end());
+    return *at;
+}
+
+void reportBlockTimes (benchmark::State& state, const std::string& name, std::vector<double>& times)
+{
+    state.counters[name + "_p50_ns"] = percentile (times, 0.5);
+    state.counters[name + "_p99_ns"] = percentile (times, 0.99);
+    state.counters[name + "_max_ns"] = percentile (times, 1.0);
+}
+
 // Both graphs run in the same loop, alternating which goes first, so that machine load
-// affects both alike; the counters give each graph's mean time per block and the ratio.
+// affects both alike; the counters give each graph's mean time per block and the ratio of
+// the means (the budget), and each graph's median, 99th percentile and longest block.
 void compareGraphs (benchmark::State& state, MakeTopology makeTopology)
 {
     const auto topology = makeTopology();
@@ -93,6 +114,9 @@ void compareGraphs (benchmark::State& state, MakeTopology makeTopology)
 
     double oursTotal = 0.0, theirsTotal = 0.0;
     std::int64_t blocks = 0;
+    std::vector<double> oursTimes, theirsTimes;
+    oursTimes.reserve ((size_t) state.max_iterations);
+    theirsTimes.reserve ((size_t) state.max_iterations);
 
     for (auto _ : state)
     {
@@ -103,18 +127,26 @@ void compareGraphs (benchmark::State& state, MakeTopology makeTopology)
             buffer.makeCopyOf (source, true);
 
             if ((turn == 0) == oursFirst)
-                oursTotal += timeOneBlock (ours, buffer, midi);
+                oursTimes.push_back (timeOneBlock (ours, buffer, midi));
             else
-                theirsTotal += timeOneBlock (theirs, buffer, midi);
+                theirsTimes.push_back (timeOneBlock (theirs, buffer, midi));
         }
 
         ++blocks;
     }
 
+    for (auto t : oursTimes)
+        oursTotal += t;
+
+    for (auto t : theirsTimes)
+        theirsTotal += t;
+
     const auto n = (double) juce::jmax<std::int64_t> (1, blocks);
     state.counters["vux_ns"] = oursTotal / n;
     state.counters["juce_ns"] = theirsTotal / n;
     state.counters["ratio"] = theirsTotal > 0.0 ? oursTotal / theirsTotal : 0.0;
+    reportBlockTimes (state, "vux", oursTimes);
+    reportBlockTimes (state, "juce", theirsTimes);
     state.counters["vux_latency"] = ours.latency();
     state.counters["juce_latency"] = theirs.latency();
 }
