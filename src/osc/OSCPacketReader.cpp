@@ -10,19 +10,28 @@
 namespace vux
 {
 
+/** The address and the type tags after the ",". */
+struct OSCPacketReader::Header
+{
+    /** Bytes inside the datagram: a string without its terminating zero, or a blob's content. */
+    struct Bytes
+    {
+        const char* start;
+        size_t length;
+    };
+
+    Bytes address, types;
+};
+
 namespace
 {
+using Header = OSCPacketReader::Header;
+using Bytes = Header::Bytes;
+
 /** Why a packet is not taken. */
 struct Malformed
 {
     const char* reason;
-};
-
-/** Bytes inside the datagram: a string without its terminating zero, or a blob's content. */
-struct Bytes
-{
-    const char* start;
-    size_t length;
 };
 
 /** Reads forward through a datagram; every read stays within the current element's end. */
@@ -113,17 +122,6 @@ juce::String toString (const Bytes& text)
     return juce::String::fromUTF8 (text.start, (int) text.length);
 }
 
-} // namespace
-
-/** The address and the type tags after the ",". */
-struct OSCPacketReader::Header
-{
-    Bytes address, types;
-};
-
-namespace
-{
-using Header = OSCPacketReader::Header;
 
 Header readHeader (Cursor& in, size_t end)
 {

@@ -9,6 +9,8 @@
 
 #include <array>
 
+#include <sys/socket.h>
+
 namespace vux
 {
 
@@ -135,15 +137,35 @@ private:
 
         while (! threadShouldExit())
         {
-            const auto ready = socket->waitUntilReady (true, 100);
-
-            if (ready < 0 || threadShouldExit())
+            if (! readWhatIsWaiting (buffer))
                 return;
 
-            if (ready == 0)
-                continue;
+            if (socket->waitUntilReady (true, 100) < 0)
+                return;
+        }
+    }
 
-            if (const auto size = socket->read (buffer.data(), (int) buffer.size(), false); size > 0)
+    /** Reads every datagram already waiting before the thread sleeps again: one call each.
+        The class library's read asks for and sets the socket's blocking mode every time,
+        and its wait asks for the socket's error, which made a burst from a control surface
+        cost four calls into the kernel per datagram besides the read. False once the
+        socket is closed or the thread is asked to end. */
+    bool readWhatIsWaiting (std::vector<char>& buffer)
+    {
+        for (;;)
+        {
+            // Read afresh each time: closing the socket sets it to -1.
+            const auto handle = socket->getRawSocketHandle();
+
+            if (handle < 0 || threadShouldExit())
+                return false;
+
+            const auto size = ::recv (handle, buffer.data(), buffer.size(), MSG_DONTWAIT);
+
+            if (size < 0)
+                return true;
+
+            if (size > 0)
                 server.handleDatagram (buffer.data(), (size_t) size);
         }
     }
