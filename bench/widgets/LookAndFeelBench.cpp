@@ -9,8 +9,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <numeric>
 #include <optional>
+#include <vector>
 #include <unistd.h>
 
 namespace vux
@@ -132,6 +136,32 @@ struct LibraryPanel
     component.paintEntireComponent (g, true);
 }
 
+/** Paints the component once per iteration, timing each paint, and reports their mean, median,
+    99th percentile and maximum (milliseconds) beside the mean the library prints: the
+    budget is on the tail. */
+void measurePaints (benchmark::State& state, juce::Component& component, juce::Image& image)
+{
+    std::vector<double> milliseconds;
+    milliseconds.reserve (100000);
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        paintInto (component, image);
+        milliseconds.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+    }
+
+    if (milliseconds.empty())
+        return;
+
+    std::sort (milliseconds.begin(), milliseconds.end());
+    const auto at = [&milliseconds] (double fraction) { return milliseconds[(size_t) (fraction * (double) (milliseconds.size() - 1))]; };
+    state.counters["mean_ms"] = std::accumulate (milliseconds.begin(), milliseconds.end(), 0.0) / (double) milliseconds.size();
+    state.counters["median_ms"] = at (0.5);
+    state.counters["p99_ms"] = at (0.99);
+    state.counters["max_ms"] = milliseconds.back();
+}
+
 /** The first paint, which scales the pictures to their drawn sizes; not measured. */
 void warmUp (juce::Component& component, juce::Image& image)
 {
@@ -161,8 +191,7 @@ void BM_PaintThemedRackUnit (benchmark::State& state)
     state.counters["first_paint_MB"] = firstPaintMegabytes->first;
     state.counters["kept_MB"] = firstPaintMegabytes->second;
 
-    for (auto _ : state)
-        paintInto (panel.unit, image);
+    measurePaints (state, panel.unit, image);
 }
 BENCHMARK (BM_PaintThemedRackUnit)->Unit (benchmark::kMillisecond);
 
@@ -172,8 +201,7 @@ void BM_PaintLibrarySliders (benchmark::State& state)
     juce::Image image (juce::Image::ARGB, 1280, 360, true, juce::SoftwareImageType());
     warmUp (panel.panel, image);
 
-    for (auto _ : state)
-        paintInto (panel.panel, image);
+    measurePaints (state, panel.panel, image);
 }
 BENCHMARK (BM_PaintLibrarySliders)->Unit (benchmark::kMillisecond);
 

@@ -317,8 +317,61 @@ void DefaultLookAndFeel::drawFader (juce::Graphics& g, int x, int y, int width, 
     }
 }
 
+void DefaultLookAndFeel::setKnobPicturesKept (bool shouldKeep)
+{
+    knobPicturesKept = shouldKeep;
+    knobPictures.clear();
+}
+
+KnobPictureCache::Signature DefaultLookAndFeel::knobSignature (int x, int y, int width, int height, const juce::Slider& inner,
+                                                               const ContinuousWidgetLook& look, float scale)
+{
+    return { (double) x, (double) y, (double) width, (double) height, (double) inner.getWidth(), (double) inner.getHeight(),
+             (double) scale, inner.getValue(), inner.getMinimum(), inner.getMaximum(),
+             (double) look.style, (double) look.backPlate, look.backPlateVisible ? 1.0 : 0.0, (double) look.min,
+             (double) look.max, look.invert ? 1.0 : 0.0, (double) look.displayRange, (double) look.arcRadius,
+             (double) look.arcColour.getARGB(), (double) look.arcColourBelowCentre.getARGB(), (double) look.arcThickness,
+             (double) look.arcTrackAlpha, (double) look.arcStartAngle, (double) look.arcEndAngle, (double) look.arcCentre };
+}
+
 void DefaultLookAndFeel::drawKnob (juce::Graphics& g, int x, int y, int width, int height,
                                    const juce::Slider& inner, const ContinuousWidgetLook& look)
+{
+    // The picture covers the whole control, so it is clipped where a direct drawing would be.
+    // Its pixels lie on the screen's only where a logical pixel is a whole number of them.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto pixels = inner.getLocalBounds() * scale;
+
+    if (! knobPicturesKept || scale < 1.0f || scale != std::floor (scale) || pixels.isEmpty())
+    {
+        paintKnob (g, x, y, width, height, inner, look);
+        return;
+    }
+
+    const auto signature = knobSignature (x, y, width, height, inner, look, scale);
+    auto picture = knobPictures.find (&inner, signature);
+
+    if (! picture.isValid())
+    {
+        picture = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
+
+        {
+            juce::Graphics pictureGraphics (picture);
+            pictureGraphics.addTransform (juce::AffineTransform::scale (scale));
+            paintKnob (pictureGraphics, x, y, width, height, inner, look);
+        }
+
+        knobPictures.store (&inner, signature, picture);
+    }
+
+    if (scale == 1.0f)
+        g.drawImageAt (picture, 0, 0);
+    else
+        g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void DefaultLookAndFeel::paintKnob (juce::Graphics& g, int x, int y, int width, int height,
+                                    const juce::Slider& inner, const ContinuousWidgetLook& look)
 {
     const auto hasStrip = ! getFilmStripBounds (look.style).isEmpty();
     const auto range = inner.getMaximum() - inner.getMinimum();
@@ -748,7 +801,10 @@ void DefaultLookAndFeel::drawWidgetBackground (juce::Graphics& g, VuxRackWidget&
     WidgetBackgroundLook look;
     look.backPlateVisible = widget.isBackPlateVisible();
     look.backPlate = widget.getBackPlate();
-    look.colour = widget.findColour (widgetFillColourId);
+    // Only the tapes are filled with the widget's colour; looking it up costs a string search.
+    if (look.backPlateVisible && (look.backPlate == 8 || look.backPlate == 9))
+        look.colour = widget.findColour (widgetFillColourId);
+
     look.groupName = widget.getGroupName();
     drawWidgetBackground (g, widget.getWidth(), widget.getHeight(), look);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/KnobArcCache.h"
+#include "widgets/KnobPictureCache.h"
 #include "widgets/ScaledImageCache.h"
 #include "widgets/VuxRackLookAndFeel.h"
 
@@ -80,6 +81,10 @@ public:
     /** The knob of a knob widget: range arcs, plate and the film strip's frame for the inner
         slider's value. */
     void drawKnob (juce::Graphics&, int x, int y, int width, int height, const juce::Slider& inner, const ContinuousWidgetLook&);
+
+    /** Whether knobs are drawn from the picture kept of their last drawing while nothing it
+        was drawn from changed (on by default); off, every paint draws them anew. */
+    void setKnobPicturesKept (bool shouldKeep);
 
     /** The fader of a slider widget: plate, track, range and thumb. */
     void drawFader (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
@@ -163,11 +168,16 @@ private:
     void drawPictureWithin (juce::Graphics&, const juce::Image&, juce::Rectangle<int> target, juce::RectanglePlacement);
     void drawDrawbar (juce::Graphics&, int x, int y, int width, int height, int style, double q);
     void drawArc (juce::Graphics&, const KnobArcCache::Arc&, float from, float to, juce::Colour);
+    void paintKnob (juce::Graphics&, int x, int y, int width, int height, const juce::Slider& inner, const ContinuousWidgetLook&);
+    static KnobPictureCache::Signature knobSignature (int x, int y, int width, int height, const juce::Slider& inner,
+                                                      const ContinuousWidgetLook&, float scale);
 
     // Pictures as they are drawn: film strip frames, plates and thumbs at their drawn size,
     // and whole rack units; a front panel needs a few megabytes of them.
     ScaledImageCache scaledPictures { 32 * 1024 * 1024 };
     KnobArcCache knobArcs;
+    KnobPictureCache knobPictures { 16 * 1024 * 1024 };
+    bool knobPicturesKept = true;
     std::list<std::pair<RackUnitPictureKey, juce::Image>> rackUnitPictures;   // most recently used first
     static constexpr size_t maxRackUnitPictures = 16;
 

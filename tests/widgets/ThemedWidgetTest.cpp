@@ -4,13 +4,16 @@
 #include "ThemeFixture.h"
 #include "WidgetTestFixture.h"
 
+#include "ui/panel/RackUnit.h"
 #include "widgets/MeterComponent.h"
 #include "widgets/VuxRackButton.h"
 #include "widgets/VuxRackKnob.h"
 #include "widgets/VuxRackMeter.h"
 #include "widgets/VuxRackSlider.h"
+#include "widgets/WidgetFactory.h"
 
 #include <cmath>
+#include <functional>
 
 namespace vux
 {
@@ -104,6 +107,97 @@ TEST_F (ThemedWidgets, KnobsShowTheFrameOfTheirValue)
     eleven.setWidgetValue ({}, 1.0f);
     const auto& elevenStrip = lookAndFeel().getFilmStrip (8);
     EXPECT_EQ (closestFrame (snapshot (eleven), square, elevenStrip, elevenStrip.getWidth(), { 0, 100, 110 }), 110);
+}
+
+/** The largest difference of any colour channel between two pictures of one size. */
+int largestDifference (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return 256;
+
+    int largest = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+
+            for (const auto difference : { p.getRed() - q.getRed(), p.getGreen() - q.getGreen(),
+                                           p.getBlue() - q.getBlue(), p.getAlpha() - q.getAlpha() })
+                largest = juce::jmax (largest, std::abs (difference));
+        }
+
+    return largest;
+}
+
+TEST_F (ThemedWidgets, KnobsDrawnFromTheirKeptPicturesLookAsDrawnAnewAfterEveryChange)
+{
+    // The application's theme keeps each knob's last drawing; a second theme draws every
+    // knob anew. After each change the unit's knobs must look as drawn anew, which they
+    // would not if a kept picture outlived what it was drawn from.
+    DefaultLookAndFeel drawnAnew;
+    drawnAnew.setKnobPicturesKept (false);
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        RackUnit unit (11, 0);
+        unit.setSize (720, 180);
+        juce::Array<VuxRackKnob*> knobs;
+        const int styles[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13 };
+
+        for (int i = 0; i < (int) std::size (styles); ++i)
+        {
+            auto& knob = dynamic_cast<VuxRackKnob&> (unit.addWidget (createWidget (&rackSpace, VuxRackWidget::knobType, styles[i], false)));
+            knob.setBounds (20 + (i % 6) * 110, 10 + (i / 6) * 85, 54, 70);
+            knob.setDisplayRange (2);
+            knob.setWidgetValue ({}, 0.08f * (float) i);
+            knobs.add (&knob);
+        }
+
+        const auto shoot = [&unit] (juce::LookAndFeel* theme, float density)
+        {
+            unit.setLookAndFeel (theme);
+            auto picture = unit.createComponentSnapshot (unit.getLocalBounds(), true, density);
+            unit.setLookAndFeel (nullptr);
+            return picture;
+        };
+
+        struct Change
+        {
+            const char* name;
+            std::function<void (VuxRackKnob&, int)> apply;
+            bool changesTheLook;
+        };
+
+        const Change changes[] = {
+            { "as built", [] (VuxRackKnob&, int) {}, false },
+            { "values moved", [] (VuxRackKnob& k, int i) { k.setWidgetValue ({}, 1.0f - 0.07f * (float) i); }, true },
+            { "resized", [] (VuxRackKnob& k, int i) { k.setSize (i % 2 == 0 ? 40 : 80, i % 2 == 0 ? 52 : 96); }, true },
+            { "range hidden, plates off", [] (VuxRackKnob& k, int i) { k.setDisplayRange (i % 2 == 0 ? 0 : 2); k.setBackPlateVisible (i % 3 != 0); }, true },
+            { "arc recoloured", [] (VuxRackKnob& k, int) { k.arcColour = juce::Colours::orange; k.repaint(); }, true },
+            { "captions set", [] (VuxRackKnob& k, int i) { k.setCaption ("Knob " + juce::String (i)); }, true },
+            { "disabled", [] (VuxRackKnob& k, int) { k.setEnabled (false); }, false },
+            { "enabled again, values moved back", [] (VuxRackKnob& k, int i) { k.setEnabled (true); k.setWidgetValue ({}, 0.08f * (float) i); }, true },
+        };
+
+        auto before = shoot (nullptr, scale);
+
+        for (const auto& change : changes)
+        {
+            for (int i = 0; i < knobs.size(); ++i)
+                change.apply (*knobs[i], i);
+
+            // Twice with the kept pictures: the first paint after the change and one from them.
+            const auto first = shoot (nullptr, scale), kept = shoot (nullptr, scale), anew = shoot (&drawnAnew, scale);
+            EXPECT_LE (largestDifference (first, anew), 2) << change.name << " at " << scale;
+            EXPECT_LE (largestDifference (kept, anew), 2) << change.name << " at " << scale;
+
+            if (change.changesTheLook)
+                EXPECT_GT (largestDifference (before, anew), 16) << change.name << " at " << scale;
+
+            before = kept;
+        }
+    }
 }
 
 TEST_F (ThemedWidgets, DrawbarsShowFrameZeroPulledInAndFrameHundredPulledOut)
