@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <iostream>
 
 namespace vux
 {
@@ -51,6 +52,14 @@ juce::uint32 addLv2 (RackSpace& rackSpace, const char* uri)
     const PluginDescription description (*found[0]);
     const auto id = rackSpace.addPluginFromDescription (&description, 0);
     return id != RackSpace::invalidNodeId ? id : 0;
+}
+
+/** Skips the run, saying why on the error stream as well: with repetitions, a run that stopped
+    early can end the library's summary before any reason is printed. */
+void skipSwitchRun (benchmark::State& state, const juce::String& why)
+{
+    std::cerr << "BM_SwitchWithTheFrontViewShowing: " << why << std::endl;
+    state.SkipWithError (why.toRawUTF8());
 }
 
 juce::String openJack()
@@ -120,7 +129,7 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
     {
-        state.SkipWithError ("needs a display");
+        skipSwitchRun (state, "needs a display");
         return;
     }
 
@@ -129,7 +138,7 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
 
     if (const auto error = openJack(); error.isNotEmpty())
     {
-        state.SkipWithError (error.toRawUTF8());
+        skipSwitchRun (state, error);
         return;
     }
 
@@ -148,7 +157,7 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
 
         if (probe == nullptr)
         {
-            state.SkipWithError ("mda-lv2 is not installed");
+            skipSwitchRun (state, "mda-lv2 is not installed");
             return;
         }
 
@@ -201,7 +210,7 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
             if (! manager.switchToRackSpace (next, -1, true))
             {
                 devices.removeAudioCallback (&gapMeter);
-                state.SkipWithError ("switch refused");
+                skipSwitchRun (state, "switch refused");
                 return;
             }
 
@@ -214,7 +223,7 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
             if (probes[next]->firstBlockTime.load() == 0.0)
             {
                 devices.removeAudioCallback (&gapMeter);
-                state.SkipWithError ("the new rackspace rendered nothing");
+                skipSwitchRun (state, "the new rackspace rendered nothing");
                 return;
             }
 
