@@ -1,9 +1,14 @@
-// Switching rackspaces while the front view shows them, on the real JACK server (scripts/test
-// and CI start `jackd -d dummy`, 48 kHz, 256 frames): ten rackspaces, each an MDA piano and
-// delay with a panel of 100 widgets bound to their parameters, switched 1000 times. Reported:
-// the median and the largest time from a switch request to the first block the new rackspace
-// renders, and the xruns the JACK device counted meanwhile. Needs a display (Xvfb) and
-// mda-lv2; skipped without them.
+// Switching rackspaces while the front view shows them, on the real JACK server (scripts/test and
+// CI start `jackd -d dummy`, 48 kHz, 256 frames): ten rackspaces, each an MDA piano and delay with
+// a panel of 100 widgets bound to their parameters, switched 1000 times. Reported: the time from a
+// switch request to the first block the new rackspace renders (median, p99 and maximum), the xruns
+// the JACK device counted meanwhile (its count before and after), and beside them the switch
+// call's own time, the wait for the device's next block after it, the switches whose first block
+// was not the first to start after the call returned, and the largest gap between two audio
+// callbacks. A switch cannot be heard before the block after it is done, so the total is
+// bounded below by that wait: up to one period (5.33 ms) when the request comes just after a block
+// started. The JACK server is the one JACK_DEFAULT_SERVER names (bench/stage-timing starts one
+// with real-time priority). Needs a display (Xvfb) and mda-lv2; skipped without them.
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
@@ -24,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <iostream>
 
 namespace vux
 {
@@ -46,6 +52,14 @@ juce::uint32 addLv2 (RackSpace& rackSpace, const char* uri)
     const PluginDescription description (*found[0]);
     const auto id = rackSpace.addPluginFromDescription (&description, 0);
     return id != RackSpace::invalidNodeId ? id : 0;
+}
+
+/** Skips the run, saying why on the error stream as well: with repetitions, a run that stopped
+    early can end the library's summary before any reason is printed. */
+void skipSwitchRun (benchmark::State& state, const juce::String& why)
+{
+    std::cerr << "BM_SwitchWithTheFrontViewShowing: " << why << std::endl;
+    state.SkipWithError (why.toRawUTF8());
 }
 
 juce::String openJack()
@@ -115,7 +129,7 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
     {
-        state.SkipWithError ("needs a display");
+        skipSwitchRun (state, "needs a display");
         return;
     }
 
@@ -124,7 +138,7 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
 
     if (const auto error = openJack(); error.isNotEmpty())
     {
-        state.SkipWithError (error.toRawUTF8());
+        skipSwitchRun (state, error);
         return;
     }
 
@@ -143,7 +157,7 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
 
         if (probe == nullptr)
         {
-            state.SkipWithError ("mda-lv2 is not installed");
+            skipSwitchRun (state, "mda-lv2 is not installed");
             return;
         }
 
@@ -181,8 +195,9 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
     const auto xrunsBefore = device->getXRunCount();
     const auto switchingStart = juce::Time::getMillisecondCounterHiRes();
     std::vector<double> times;
-    double longestCall = 0.0, callOfTheLongestSwitch = 0.0;
-    int shownByFrontView = 0;
+    double longestCall = 0.0, callOfTheLongestSwitch = 0.0, longestAfterCall = 0.0;
+    int shownByFrontView = 0, missedNextBlock = 0;
+    const auto halfAPeriod = 500.0 * device->getCurrentBufferSizeSamples() / device->getCurrentSampleRate();
 
     for (auto _ : state)
     {
@@ -195,7 +210,7 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
             if (! manager.switchToRackSpace (next, -1, true))
             {
                 devices.removeAudioCallback (&gapMeter);
-                state.SkipWithError ("switch refused");
+                skipSwitchRun (state, "switch refused");
                 return;
             }
 
@@ -208,11 +223,19 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
             if (probes[next]->firstBlockTime.load() == 0.0)
             {
                 devices.removeAudioCallback (&gapMeter);
-                state.SkipWithError ("the new rackspace rendered nothing");
+                skipSwitchRun (state, "the new rackspace rendered nothing");
                 return;
             }
 
             const auto total = probes[next]->firstBlockTime.load() - start;
+
+            // What the switch cannot shorten: waiting for the device's next block once it is done.
+            longestAfterCall = std::max (longestAfterCall, total - call);
+
+            // The first block to start after the switch returned should be the new rackspace's.
+            if (const auto nextBlock = gapMeter.getFirstCallAfter (start + call);
+                nextBlock > 0.0 && probes[next]->firstBlockTime.load() - nextBlock > halfAPeriod)
+                ++missedNextBlock;
 
             if (times.empty() || total > *std::max_element (times.begin(), times.end()))
                 callOfTheLongestSwitch = call;
@@ -227,10 +250,16 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
         }
     }
 
+    const auto xrunsAfter = device->getXRunCount();
     std::sort (times.begin(), times.end());
     state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["p99_ms"] = times[(times.size() * 99) / 100];
     state.counters["max_ms"] = times.back();
-    state.counters["xruns"] = device->getXRunCount() - xrunsBefore;
+    state.counters["xruns_before"] = xrunsBefore;
+    state.counters["xruns_after"] = xrunsAfter;
+    state.counters["xruns"] = xrunsAfter - xrunsBefore;
+    state.counters["max_after_call_ms"] = longestAfterCall;
+    state.counters["missed_next_block"] = missedNextBlock;
     state.counters["max_call_ms"] = longestCall;
     state.counters["call_of_max_ms"] = callOfTheLongestSwitch;
     state.counters["max_callback_gap_ms"] = gapMeter.getLargestGapMs();

@@ -79,7 +79,9 @@ VUX_JACK_USERS_FD=""
 
 # Starts the JACK dummy backend: 48 kHz, 256 frames, no real-time scheduling. Clients get
 # 10 s to answer instead of 0.5 s, so a busy machine running tests in parallel never has
-# them thrown out.
+# them thrown out. A measuring run sets VUX_JACK_SCHEDULING (the server's scheduling options
+# in place of --no-realtime, "-R -P 70" say), VUX_JACK_CPUS (the CPUs the server runs on, as
+# taskset -c takes them) and VUX_JACK_LOG (where the server writes).
 vux_start_jack_dummy() {
   export JACK_NO_AUDIO_RESERVATION=1
   local gate
@@ -95,8 +97,11 @@ vux_start_jack_dummy() {
       rm -rf /dev/shm/jack-* /dev/shm/jack_* 2>/dev/null || true
     fi
     # The server must not hold the locks itself, or it would count as a user forever.
-    jackd -n "${JACK_DEFAULT_SERVER:-default}" --no-realtime -t 10000 -d dummy -r 48000 -p 256 -C 2 -P 2 \
-      >"${TMPDIR:-/tmp}/vux-jackd.log" 2>&1 {gate}>&- {VUX_JACK_USERS_FD}>&- &
+    local scheduling pinned=() log="${VUX_JACK_LOG:-${TMPDIR:-/tmp}/vux-jackd.log}"
+    read -r -a scheduling <<<"${VUX_JACK_SCHEDULING:---no-realtime}"
+    [ -n "${VUX_JACK_CPUS:-}" ] && pinned=(taskset -c "$VUX_JACK_CPUS")
+    "${pinned[@]}" jackd -n "${JACK_DEFAULT_SERVER:-default}" "${scheduling[@]}" -t 10000 -d dummy -r 48000 -p 256 -C 2 -P 2 \
+      >"$log" 2>&1 {gate}>&- {VUX_JACK_USERS_FD}>&- &
     echo "$!" >"$VUX_JACK_LOCKS.pid"
     local started=""
     for _ in $(seq 1 50); do
@@ -108,11 +113,23 @@ vux_start_jack_dummy() {
     done
     if [ -z "$started" ]; then
       exec {gate}>&-
-      echo "jackd did not start; see ${TMPDIR:-/tmp}/vux-jackd.log" >&2
+      echo "jackd did not start; see $log" >&2
       return 1
     fi
   fi
   exec {gate}>&-
+}
+
+# The CPUs this process may run on other than the given ones (as taskset -c takes both), so
+# that a measured program can have CPUs of its own and everything else runs beside it.
+vux_cpus_other_than() {
+  python3 -c '
+import os, sys
+mine = set()
+for part in sys.argv[1].split(","):
+    a, _, b = part.partition("-")
+    mine.update(range(int(a), int(b or a) + 1))
+print(",".join(map(str, sorted(set(os.sched_getaffinity(0)) - mine))))' "$1"
 }
 
 # Leaves the shared JACK server, stopping it when no other run uses it any more.
