@@ -17,6 +17,8 @@ endforeach()
 target_link_libraries(vux_juce
     PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_lto_flags
     PUBLIC ${CMAKE_DL_LIBS})
+# The link-time step of an optimised build runs its partitions on every core, not one by one.
+target_link_options(vux_juce INTERFACE $<$<AND:$<CONFIG:Release>,$<CXX_COMPILER_ID:GNU>>:-flto=auto>)
 
 pkg_check_modules(VUX_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.0 gtk+-x11-3.0)
 pkg_check_modules(VUX_JACK REQUIRED IMPORTED_TARGET jack)
