@@ -28,11 +28,35 @@ namespace
 {
 constexpr int burst = 50, bursts = 200;
 
+// The names the two receive threads run under: the class library's and the server's own.
+const juce::String bareReceiverThread = "JUCE OSC server", serverReceiverThread = "OSC receiver";
+
 int freeUdpPort()
 {
     juce::DatagramSocket probe;
     probe.bindToPort (0, "127.0.0.1");
     return probe.getBoundPort();
+}
+
+/** The CPU time the process's threads of that name have had, in microseconds, as the kernel
+    counts it (/proc/self/task/<id>/schedstat): what receiving costs the receive thread,
+    whichever cores it shares and however late it is woken. */
+double threadCpuMicroseconds (const juce::String& name)
+{
+    double nanoseconds = 0.0;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == name)
+            nanoseconds += task.getChildFile ("schedstat").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+
+    return nanoseconds / 1000.0;
+}
+
+/** The receive thread's CPU time per message sent, from the time it had before the run. */
+void reportReceiverCpu (benchmark::State& state, const juce::String& threadName, double before)
+{
+    const auto messages = (double) state.iterations() * burst * bursts;
+    state.counters["receiver_cpu_us_per_message"] = (threadCpuMicroseconds (threadName) - before) / juce::jmax (1.0, messages);
 }
 
 /** Sends the bursts of "/h/SetValue" to the port, waiting after each for its mark. */
@@ -93,11 +117,13 @@ void BM_BareReceiverCountingSetValue (benchmark::State& state)
 
     receiver.addListener (&counter);
     int mark = 0;
+    const auto cpuBefore = threadCpuMicroseconds (bareReceiverThread);
 
     for (auto _ : state)
         if (! sendBursts (port, counter.mark, mark))
             state.SkipWithError ("messages were lost");
 
+    reportReceiverCpu (state, bareReceiverThread, cpuBefore);
     receiver.disconnect();
     delete socket;
     state.SetItemsProcessed (state.iterations() * burst * bursts);
@@ -169,11 +195,13 @@ void BM_ServerDispatchingSetValueToAWidget (benchmark::State& state)
     }
 
     int mark = 0;
+    const auto cpuBefore = threadCpuMicroseconds (serverReceiverThread);
 
     for (auto _ : state)
         if (! sendBursts (show.listeningPort, show.mark, mark))
             state.SkipWithError ("messages were lost");
 
+    reportReceiverCpu (state, serverReceiverThread, cpuBefore);
     state.SetItemsProcessed (state.iterations() * burst * bursts);
     state.counters["knob"] = show.knob->getValue();
 }

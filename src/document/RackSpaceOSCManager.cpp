@@ -2,6 +2,7 @@
 
 #include "document/RackSpace.h"
 #include "osc/OSCArguments.h"
+#include "osc/OSCMessageWriter.h"
 #include "osc/OSCPluginParameterListener.h"
 #include "osc/OSCServer.h"
 #include "widgets/VuxRackWidget.h"
@@ -18,6 +19,17 @@ namespace
 void reply (const juce::String& address, const juce::OSCArgument& value)
 {
     OSCServer::getInstance().sendMessage (juce::OSCMessage (juce::OSCAddressPattern (address), value));
+}
+
+// The receive thread's answers are written straight into bytes: they allocate nothing.
+void reply (const juce::String& address, float value)
+{
+    OSCServer::getInstance().sendMessage (OSCMessageWriter (address, "f").addFloat32 (value));
+}
+
+void reply (const juce::String& address, juce::int32 value)
+{
+    OSCServer::getInstance().sendMessage (OSCMessageWriter (address, "i").addInt32 (value));
 }
 
 juce::AudioProcessorParameter* parameterAt (juce::AudioProcessor& processor, int index)
@@ -68,7 +80,7 @@ void RackSpaceOSCManager::enableOSCControlOfWidgets (VuxRackWidget* widget, cons
     // The caption lives in a label, a component: only the message thread reads it.
     rackSpace.addHandler (prefix + "GetCaption", guarded ([widget, address = prefix + "GetCaption"] (const juce::OSCMessage&)
     {
-        reply (address, widget->getCaption());
+        reply (address, juce::OSCArgument (widget->getCaption()));
     }));
 }
 
@@ -118,10 +130,8 @@ void RackSpaceOSCManager::enableOSCControlOfPlugins (juce::AudioProcessor* proce
         auto* parameter = parameterAt (*processor, index);
         const auto value = parameter != nullptr ? parameter->getValue() : 0.0f;
 
-        juce::OSCMessage answer { juce::OSCAddressPattern (address) };
-        answer.addInt32 (index);
-        answer.addFloat32 (std::isfinite (value) ? value : 0.0f);
-        OSCServer::getInstance().sendMessage (answer);
+        OSCServer::getInstance().sendMessage (OSCMessageWriter (address, "if").addInt32 (index)
+                                                                              .addFloat32 (std::isfinite (value) ? value : 0.0f));
     }), -1);
 
     // A handle never has two listeners: the old one goes first.

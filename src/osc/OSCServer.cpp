@@ -2,11 +2,14 @@
 
 #include "app/AppSettings.h"
 #include "osc/OSCArguments.h"
+#include "osc/OSCMessageWriter.h"
 #include "osc/OSCPacketReader.h"
 #include "osc/OSCSendQueue.h"
 #include "platform/RealtimePriority.h"
 
 #include <array>
+
+#include <sys/socket.h>
 
 namespace vux
 {
@@ -18,20 +21,26 @@ namespace
     change of destination (the remote client and a widget's directed target take turns). */
 struct ThreadSender
 {
-    juce::OSCSender sender;
-    bool bound = false;
-
     template <typename Packet>
     bool send (const Packet& packet, const juce::String& host, int port)
     {
-        if (! bound)
-            bound = sender.connect (host, port);
-
         // A failed send is not reported; the next one binds again.
-        if (bound && sender.sendToIPAddress (host, port, packet))
+        if (isBound() && sender.sendToIPAddress (host, port, packet))
             return true;
 
-        bound = false;
+        unbind();
+        return false;
+    }
+
+    /** A message already written: the bytes go out as they are. */
+    bool send (const OSCMessageWriter& message, const juce::String& host, int port)
+    {
+        const auto size = (int) message.getSize();
+
+        if (isBound() && socket->write (host, port, message.getData(), size) == size)
+            return true;
+
+        unbind();
         return false;
     }
 
@@ -41,6 +50,32 @@ struct ThreadSender
         thread_local ThreadSender threadSender;
         return threadSender;
     }
+
+private:
+    bool isBound()
+    {
+        if (socket != nullptr)
+            return true;
+
+        // As the class library's sender binds its own: any local port, broadcasts allowed.
+        auto newSocket = std::make_unique<juce::DatagramSocket> (true);
+
+        if (! newSocket->bindToPort (0) || ! sender.connectToSocket (*newSocket, {}, 0))
+            return false;
+
+        socket = std::move (newSocket);
+        return true;
+    }
+
+    void unbind()
+    {
+        sender.disconnect();
+        socket.reset();
+    }
+
+    // The socket outlives the sender that writes through it.
+    std::unique_ptr<juce::DatagramSocket> socket;
+    juce::OSCSender sender;
 };
 
 bool isUsablePort (int port) noexcept { return port > 0 && port <= 65535; }
@@ -102,15 +137,35 @@ private:
 
         while (! threadShouldExit())
         {
-            const auto ready = socket->waitUntilReady (true, 100);
-
-            if (ready < 0 || threadShouldExit())
+            if (! readWhatIsWaiting (buffer))
                 return;
 
-            if (ready == 0)
-                continue;
+            if (socket->waitUntilReady (true, 100) < 0)
+                return;
+        }
+    }
 
-            if (const auto size = socket->read (buffer.data(), (int) buffer.size(), false); size > 0)
+    /** Reads every datagram already waiting before the thread sleeps again: one call each.
+        The class library's read asks for and sets the socket's blocking mode every time,
+        and its wait asks for the socket's error, which made a burst from a control surface
+        cost four calls into the kernel per datagram besides the read. False once the
+        socket is closed or the thread is asked to end. */
+    bool readWhatIsWaiting (std::vector<char>& buffer)
+    {
+        for (;;)
+        {
+            // Read afresh each time: closing the socket sets it to -1.
+            const auto handle = socket->getRawSocketHandle();
+
+            if (handle < 0 || threadShouldExit())
+                return false;
+
+            const auto size = ::recv (handle, buffer.data(), buffer.size(), MSG_DONTWAIT);
+
+            if (size < 0)
+                return true;
+
+            if (size > 0)
                 server.handleDatagram (buffer.data(), (size_t) size);
         }
     }
@@ -256,6 +311,11 @@ void OSCServer::sendBundle (const juce::OSCBundle& bundle)
     send (bundle, getRemoteClientIP(), getRemoteClientPort());
 }
 
+void OSCServer::sendMessage (const OSCMessageWriter& message)
+{
+    send (message, getRemoteClientIP(), getRemoteClientPort());
+}
+
 void OSCServer::sendMessageTo (const juce::OSCMessage& message, const juce::String& host, int port)
 {
     send (message, host, port);
@@ -264,16 +324,17 @@ void OSCServer::sendMessageTo (const juce::OSCMessage& message, const juce::Stri
 //==============================================================================
 void OSCServer::handleDatagram (const void* data, size_t size)
 {
-    std::vector<juce::OSCMessage> messages;
+    // One reader per thread that reads datagrams, kept for the next: the receive thread's
+    // steady traffic reuses the messages it made for the same addresses.
+    thread_local OSCPacketReader reader;
 
-    if (const auto read = OSCPacketReader::read (data, size, messages); read.failed())
+    const auto read = reader.readEach (data, size, [this] (const juce::String& address, const juce::OSCMessage& message)
     {
-        reportDroppedPacket (size, read.getErrorMessage());
-        return;
-    }
+        dispatchOnReceiveThread (address, message);
+    });
 
-    for (const auto& message : messages)
-        dispatchOnReceiveThread (message);
+    if (read.failed())
+        reportDroppedPacket (size, read.getErrorMessage());
 }
 
 void OSCServer::reportDroppedPacket (size_t size, const juce::String& reason)
@@ -293,9 +354,12 @@ void OSCServer::reportDroppedPacket (size_t size, const juce::String& reason)
 
 void OSCServer::dispatchOnReceiveThread (const juce::OSCMessage& message)
 {
-    const ScopedDispatch dispatch;
-    const auto address = message.getAddressPattern().toString();
+    dispatchOnReceiveThread (message.getAddressPattern().toString(), message);
+}
 
+void OSCServer::dispatchOnReceiveThread (const juce::String& address, const juce::OSCMessage& message)
+{
+    const ScopedDispatch dispatch;
     const auto [current, global] = rackSpaceHandlers();
 
     bool handled = false, forMessageThread = false;

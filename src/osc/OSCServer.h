@@ -13,6 +13,7 @@
 namespace vux
 {
 
+class OSCMessageWriter;
 class OSCSendQueue;
 
 /** The program's one OSC endpoint: it receives OSC over UDP on one port and hands each
@@ -57,6 +58,9 @@ public:
     void sendMessage (const juce::OSCMessage& message);
     void sendBundle (const juce::OSCBundle& bundle);
 
+    /** A message written as bytes already (the receive thread's answers), sent as it is. */
+    void sendMessage (const OSCMessageWriter& message);
+
     /** Sends to another host and port (MIDI forwarded as OSC, widgets' directed targets),
         under the same enabled and muted rules. */
     void sendMessageTo (const juce::OSCMessage& message, const juce::String& host, int port);
@@ -96,6 +100,7 @@ public:
 
     /** What the receive thread does with one received packet's content. */
     void dispatchOnReceiveThread (const juce::OSCMessage& message);
+    void dispatchOnReceiveThread (const juce::String& address, const juce::OSCMessage& message);
     void dispatchOnReceiveThread (const juce::OSCBundle& bundle);
 
     /** What the message thread does with one handed-over message. */

@@ -192,16 +192,9 @@ TEST_F (OSCAddresses, APluginIsSetReadAndHeardUnderItsHandleUntilItsOSCIsSwitche
 TEST_F (OSCAddresses, AWidgetAndAPluginAnswerForTheirValuesWhileTheMessageThreadIsBusy)
 {
     ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
-    auto& knob = test::addWidget (rackSpace);
-    ASSERT_TRUE (knob.setWidgetHandle ("h") && knob.setEnableOSC (true));
-    knob.setWidgetValue ({}, 0.25f);
-
-    const auto pianoId = test::addLv2Block (rackSpace, test::mdaEPiano);
-    ASSERT_NE (pianoId, 0u) << "the MDA ePiano (mda-lv2) is needed";
-    auto& piano = *rackSpace.getGraph().getNodeForId (pianoId)->getProcessor();
-    ASSERT_TRUE (rackSpace.setNodeHandleName (pianoId, "piano").wasOk());
-    rackSpace.setNodeOSCEnabled (pianoId, true);
-    piano.getParameters()[3]->setValueNotifyingHost (0.5f);
+    auto* answering = test::addKnobAndPianoThatAnswer (rackSpace);
+    ASSERT_NE (answering, nullptr) << "the MDA ePiano (mda-lv2) is needed";
+    auto& piano = *answering;
 
     ASSERT_TRUE (settle());
     OSCServer::getInstance().getSendQueue().waitUntilSent();

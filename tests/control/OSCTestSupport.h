@@ -2,6 +2,7 @@
 
 #include "../document/ShowFixture.h"
 #include "osc/OSCServer.h"
+#include "plugins/HostedPluginSupport.h"
 #include "support/LogCapture.h"
 #include "support/MessageLoop.h"
 #include "support/OscDump.h"
@@ -37,6 +38,27 @@ public:
 private:
     bool taken = false;
 };
+
+/** What the answer tests ask: a knob "h" at 0.25 and the real MDA ePiano "piano" with its
+    parameter 3 at 0.5, both under OSC in the rackspace. The piano, or null when the plug-in
+    is not installed. */
+inline juce::AudioProcessor* addKnobAndPianoThatAnswer (RackSpace& rackSpace)
+{
+    auto& knob = addWidget (rackSpace);
+    EXPECT_TRUE (knob.setWidgetHandle ("h") && knob.setEnableOSC (true));
+    knob.setWidgetValue ({}, 0.25f);
+
+    const auto pianoId = addLv2Block (rackSpace, mdaEPiano);
+
+    if (pianoId == 0)
+        return nullptr;
+
+    auto* piano = rackSpace.getGraph().getNodeForId (pianoId)->getProcessor();
+    EXPECT_TRUE (rackSpace.setNodeHandleName (pianoId, "piano").wasOk());
+    rackSpace.setNodeOSCEnabled (pianoId, true);
+    piano->getParameters()[3]->setValueNotifyingHost (0.5f);
+    return piano;
+}
 
 /** The show of the test process with OSC on: the server listens on a free port of
     127.0.0.1 and its remote client is a real oscdump. Messages reach the server over UDP, as
