@@ -211,10 +211,13 @@ void BM_NoteOnToScriptEffect (benchmark::State& state)
     uint64_t allocations = 0;
     sendRun (throughScript, allocations);   // warm-up
     std::vector<double> p50s, p99s;
+    int lost = 0;
 
     for (auto _ : state)
     {
         sendRun (throughScript, allocations);
+        // A run whose effects do not all come waits out its time limit; its notes were dropped.
+        lost += eventsPerRun - juce::jmin (eventsPerRun, latencies().done.load());
         std::vector<double> micros ((size_t) eventsPerRun);
 
         for (size_t i = 0; i < micros.size(); ++i)
@@ -227,6 +230,7 @@ void BM_NoteOnToScriptEffect (benchmark::State& state)
     state.counters["p50_us"] = percentile (p50s, 0.5);
     state.counters["p99_us"] = percentile (p99s, 0.5);
     state.counters["allocs_per_event"] = (double) allocations / eventsPerRun;
+    state.counters["lost_events"] = lost;
     state.SetItemsProcessed (state.iterations() * eventsPerRun);
 
     host.UnloadScript();

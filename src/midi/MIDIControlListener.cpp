@@ -273,7 +273,7 @@ void MIDIControlListener::driveAssignments (const juce::String& deviceName, cons
 void MIDIControlListener::learnFrom (const juce::String& deviceName, const juce::String& text,
                                      const juce::MidiMessage& message, float value)
 {
-    const juce::SpinLock::ScopedLockType sl (learnLock);
+    const PriorityInheritingLock::ScopedLockType sl (learnLock);
 
     if (! learning.load())
         return;
@@ -308,7 +308,7 @@ void MIDIControlListener::handleAsyncUpdate()
     int code = 0;
 
     {
-        const juce::SpinLock::ScopedLockType sl (learnLock);
+        const PriorityInheritingLock::ScopedLockType sl (learnLock);
 
         if (learnState.pendingTarget == nullptr || learnState.pendingTarget != learnState.target)
             return;
@@ -328,7 +328,7 @@ void MIDIControlListener::startLearning (MIDIControlListenerCallback* target)
     LearnState previous;
 
     {
-        const juce::SpinLock::ScopedLockType sl (learnLock);
+        const PriorityInheritingLock::ScopedLockType sl (learnLock);
         previous = learnState;
         learnState = {};
 
@@ -355,7 +355,7 @@ bool MIDIControlListener::finishLearning()
     LearnState finished;
 
     {
-        const juce::SpinLock::ScopedLockType sl (learnLock);
+        const PriorityInheritingLock::ScopedLockType sl (learnLock);
         finished = std::exchange (learnState, {});
         learning = false;
     }
@@ -388,14 +388,14 @@ bool MIDIControlListener::isDuplicateGlobalAssignment (const MIDIControlListener
 
 MIDIControlListenerCallback* MIDIControlListener::getLearnTarget() const
 {
-    const juce::SpinLock::ScopedLockType sl (learnLock);
+    const PriorityInheritingLock::ScopedLockType sl (learnLock);
     return learnState.target;
 }
 
 void MIDIControlListener::callbackDeleted (MIDIControlListenerCallback* callback)
 {
     // Waits while the learn step is telling that very callback a value.
-    const juce::SpinLock::ScopedLockType sl (learnLock);
+    const PriorityInheritingLock::ScopedLockType sl (learnLock);
 
     if (learnState.target == callback)
         learnState.target = nullptr;

@@ -8,6 +8,7 @@
 #include "midi/MidiBlockServices.h"
 #include "midi/MidiControlRegistry.h"
 #include "platform/MidiInputCallback.h"
+#include "platform/PriorityInheritingLock.h"
 
 #include <juce_events/juce_events.h>
 
@@ -224,7 +225,7 @@ private:
     RealtimeSnapshot<ActivePair> activePair;
     std::array<std::atomic<InputObserver*>, numObserverSlots> observers {};
 
-    mutable juce::SpinLock learnLock;
+    mutable PriorityInheritingLock learnLock;
     LearnState learnState;
     std::atomic<bool> learning { false };
 

@@ -213,7 +213,7 @@ void OSCServer::applySettings()
     const auto newClientPort = settings->getIntValue ("OSCRemoteClientListeningPort", 54341);
 
     {
-        const juce::SpinLock::ScopedLockType sl (settingsLock);
+        const PriorityInheritingLock::ScopedLockType sl (settingsLock);
 
         if (newEnabled == enabled.load() && newPort == listeningPort.load()
             && newClientIP == remoteClientIP && newClientPort == remoteClientPort)
@@ -275,19 +275,19 @@ void OSCServer::disconnectReceiver()
 
 juce::String OSCServer::getBoundAddress() const
 {
-    const juce::SpinLock::ScopedLockType sl (settingsLock);
+    const PriorityInheritingLock::ScopedLockType sl (settingsLock);
     return boundAddress;
 }
 
 juce::String OSCServer::getRemoteClientIP() const
 {
-    const juce::SpinLock::ScopedLockType sl (settingsLock);
+    const PriorityInheritingLock::ScopedLockType sl (settingsLock);
     return remoteClientIP;
 }
 
 int OSCServer::getRemoteClientPort() const
 {
-    const juce::SpinLock::ScopedLockType sl (settingsLock);
+    const PriorityInheritingLock::ScopedLockType sl (settingsLock);
     return remoteClientPort;
 }
 

@@ -2,6 +2,7 @@
 
 #include "osc/OSCAddressHandler.h"
 #include "osc/OSCDispatchTargets.h"
+#include "platform/PriorityInheritingLock.h"
 
 #include <juce_osc/juce_osc.h>
 
@@ -130,7 +131,7 @@ private:
     std::atomic<int> listeningPort { -1 }, receiverStarts { 0 };
 
     // Read by every sending thread while the message thread may apply new settings.
-    mutable juce::SpinLock settingsLock;
+    mutable PriorityInheritingLock settingsLock;
     juce::String remoteClientIP, boundAddress;
     int remoteClientPort = -1;
 

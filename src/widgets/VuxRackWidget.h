@@ -2,6 +2,7 @@
 
 #include "app/BasicTimer.h"
 #include "midi/MIDIControlListenerCallback.h"
+#include "platform/PriorityInheritingLock.h"
 #include "document/PluginParamListenerCallback.h"
 #include "script/runtime/ScriptBoundWidget.h"
 #include "widgets/BoundsConstrainerWithGrid.h"
@@ -512,7 +513,7 @@ private:
     std::atomic<float> lastMIDIInputValue { -1.0f };
     std::atomic<float> lastFeedbackValue { -1.0f };
     std::atomic<bool> reflectMIDIOn { false };
-    mutable juce::SpinLock reflectLock;
+    mutable PriorityInheritingLock reflectLock;
     juce::String reflectMIDI;
 
     // OSC: handle, addresses and the directed target, read by every sending thread.

@@ -142,13 +142,13 @@ void VuxRackWidget::resetMIDIPickup() noexcept
 
 void VuxRackWidget::setReflectMIDI (const juce::String& outputDevice)
 {
-    const juce::SpinLock::ScopedLockType sl (reflectLock);
+    const PriorityInheritingLock::ScopedLockType sl (reflectLock);
     reflectMIDI = outputDevice;
 }
 
 juce::String VuxRackWidget::getReflectMIDI() const
 {
-    const juce::SpinLock::ScopedLockType sl (reflectLock);
+    const PriorityInheritingLock::ScopedLockType sl (reflectLock);
     return reflectMIDI;
 }
 

@@ -42,7 +42,7 @@ bool MidiMessagePriorityQueue::push (const juce::uint8* data, int size, double d
     if (size > inlineBytes)
         spare.malloc ((size_t) size);
 
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const PriorityInheritingLock::ScopedLockType sl (lock);
 
     if (freeSlots.empty())
     {
@@ -88,7 +88,7 @@ bool MidiMessagePriorityQueue::push (const juce::uint8* data, int size, double d
 
 MidiMessagePriorityQueue::PopResult MidiMessagePriorityQueue::popDue (double nowMs, Entry& entry)
 {
-    const juce::SpinLock::ScopedTryLockType sl (lock);
+    const PriorityInheritingLock::ScopedTryLockType sl (lock);
 
     if (! sl.isLocked())
         return PopResult::busy;
@@ -129,7 +129,7 @@ MidiMessagePriorityQueue::PopResult MidiMessagePriorityQueue::popDue (double now
 
 void MidiMessagePriorityQueue::clear()
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const PriorityInheritingLock::ScopedLockType sl (lock);
 
     for (const auto& waiting : heap)
         freeSlots.push_back (waiting.slot);
@@ -143,7 +143,7 @@ void MidiMessagePriorityQueue::clear()
 
 int MidiMessagePriorityQueue::getNumWaiting() const
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const PriorityInheritingLock::ScopedLockType sl (lock);
     return (int) (heap.size() + runSize);
 }
 

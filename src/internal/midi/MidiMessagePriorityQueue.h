@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PriorityInheritingLock.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -106,9 +108,9 @@ private:
     }
     void releaseHeldSlot() noexcept;
 
-    // Held only for one step at a time and never by the consumer while it waits: a spin
-    // lock, which the consumer only tries.
-    mutable juce::SpinLock lock;
+    // Held only for one step at a time. Producers run at real-time and at normal priority,
+    // so a waiting producer lends the holder its priority; the consumer only tries it.
+    mutable PriorityInheritingLock lock;
     std::vector<Slot> slots;
     std::vector<Waiting> heap;
     std::vector<Waiting> run;               // a ring, in due order

@@ -48,7 +48,7 @@ ScriptShowServices::~ScriptShowServices()
 
 std::shared_ptr<const ScriptShowServices::State> ScriptShowServices::getState() const
 {
-    const juce::SpinLock::ScopedLockType sl (stateLock);
+    const PriorityInheritingLock::ScopedLockType sl (stateLock);
     return state;
 }
 
@@ -57,7 +57,7 @@ void ScriptShowServices::publish (State newState)
     auto fresh = std::make_shared<const State> (std::move (newState));
 
     // The old state is released outside the lock: the last reader may hold it still.
-    const juce::SpinLock::ScopedLockType sl (stateLock);
+    const PriorityInheritingLock::ScopedLockType sl (stateLock);
     std::swap (state, fresh);
 }
 

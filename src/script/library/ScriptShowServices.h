@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PriorityInheritingLock.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -131,7 +133,7 @@ protected:
     void publish (State newState);
 
 private:
-    mutable juce::SpinLock stateLock;
+    mutable PriorityInheritingLock stateLock;
     std::shared_ptr<const State> state;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptShowServices)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PriorityInheritingLock.h"
 #include "script/runtime/Allocator.h"
 
 namespace vux
@@ -7,7 +8,8 @@ namespace vux
 
 /** A pool whose free list may be used from several threads: every change of it happens under the
     pool's own lock. The lock is held only for one list operation (the heap call that grows the pool
-    happens outside it), so a short spin lock serves; no real-time thread uses the pools. */
+    happens outside it). The script callback thread runs at real-time priority and shares the
+    pools with the message thread, so the lock lends its holder a waiter's priority. */
 class AllocatorThreadSafe final : public Allocator
 {
 public:
@@ -32,21 +34,9 @@ public:
     }
 
 private:
-    // Takes the uncontended lock inline; only a contended one calls into the class library.
-    struct Guard
-    {
-        explicit Guard (juce::SpinLock& l) noexcept : spinLock (l)
-        {
-            if (! spinLock.tryEnter())
-                spinLock.enter();
-        }
+    using Guard = PriorityInheritingLock::ScopedLockType;
 
-        ~Guard() { spinLock.exit(); }
-
-        juce::SpinLock& spinLock;
-    };
-
-    juce::SpinLock lock;
+    PriorityInheritingLock lock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AllocatorThreadSafe)
 };
