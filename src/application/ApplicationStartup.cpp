@@ -13,13 +13,21 @@
 namespace vux
 {
 
-ApplicationStartup::ApplicationStartup() = default;
+ApplicationStartup::ApplicationStartup (std::function<void()> afterSplash)
+    : afterSplashShown (std::move (afterSplash))
+{
+}
+
 ApplicationStartup::~ApplicationStartup() = default;
 
 StartupSplash& ApplicationStartup::showSplashScreen (bool showProgressBar)
 {
     auto* splash = new VXSplashScreen (showProgressBar); // deletes itself when asked to
     splash->showNow (500);
+
+    if (afterSplashShown != nullptr)
+        afterSplashShown();
+
     return *splash;
 }
 

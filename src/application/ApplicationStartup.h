@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 namespace vux
@@ -18,7 +19,9 @@ class ScriptCallbackScheduler;
 class ApplicationStartup final : public StartupServices
 {
 public:
-    ApplicationStartup();
+    /** afterSplashShown runs once the splash has been painted (or given up on): what the
+        splash does not need waits there rather than keeping the splash from the screen. */
+    explicit ApplicationStartup (std::function<void()> afterSplashShown = {});
     ~ApplicationStartup() override;
 
     StartupSplash& showSplashScreen (bool showProgressBar) override;
@@ -29,6 +32,7 @@ public:
     void createShow() override;
 
 private:
+    std::function<void()> afterSplashShown;
     std::unique_ptr<VuxRackKnob> masterVolumeKnob;
     std::unique_ptr<ScriptCallbackScheduler> scriptScheduler;
 
