@@ -1,6 +1,7 @@
 #include "application/ApplicationStartup.h"
 
 #include "app/AppSettings.h"
+#include "app/EmbeddedAssets.h"
 #include "app/MasterVolumeCurve.h"
 #include "application/VXSplashScreen.h"
 #include "control/RackSpaceOSCCommands.h"
@@ -8,6 +9,7 @@
 #include "document/BackgroundRackspace.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "setlist/SetlistManager.h"
+#include "widgets/DefaultLookAndFeel.h"
 #include "widgets/VuxRackKnob.h"
 
 namespace vux
@@ -18,7 +20,10 @@ ApplicationStartup::ApplicationStartup (std::function<void()> afterSplash)
 {
 }
 
-ApplicationStartup::~ApplicationStartup() = default;
+ApplicationStartup::~ApplicationStartup()
+{
+    waitForKnobPicture();
+}
 
 StartupSplash& ApplicationStartup::showSplashScreen (bool showProgressBar)
 {
@@ -28,13 +33,38 @@ StartupSplash& ApplicationStartup::showSplashScreen (bool showProgressBar)
     if (afterSplashShown != nullptr)
         afterSplashShown();
 
+    decodeKnobPictureAhead();
     return *splash;
+}
+
+namespace
+{
+constexpr int masterVolumeKnobStyle = 0;
+} // namespace
+
+void ApplicationStartup::decodeKnobPictureAhead()
+{
+    // The strip is the largest picture the main window draws at first (several megabytes once
+    // decoded). The image cache takes pictures from any thread and keeps this one for some
+    // seconds after its last use; a paint that comes later decodes it again itself.
+    if (! knobPictureDecoder.joinable())
+        knobPictureDecoder = std::thread ([name = DefaultLookAndFeel::getFilmStripPictureName (masterVolumeKnobStyle)]
+                                          { EmbeddedAssets::getImage (name); });
+}
+
+void ApplicationStartup::waitForKnobPicture()
+{
+    if (knobPictureDecoder.joinable())
+        knobPictureDecoder.join();
 }
 
 void ApplicationStartup::createMasterVolumeKnob (std::function<void (float)> onPositionChange)
 {
+    // No thread of start-up outlives it.
+    waitForKnobPicture();
+
     // A knob of no rackspace, bound to nothing: its value hook is the master volume.
-    masterVolumeKnob = std::make_unique<VuxRackKnob> (nullptr, 0);
+    masterVolumeKnob = std::make_unique<VuxRackKnob> (nullptr, masterVolumeKnobStyle);
     masterVolumeKnob->setTooltip ("Trim global output levels.\nDouble click to reset to 0dB");
     masterVolumeKnob->setValue (true, MasterVolumeCurve::unityPosition());
     masterVolumeKnob->getSlider().setDoubleClickReturnValue (true, 100.0 * MasterVolumeCurve::unityPosition());

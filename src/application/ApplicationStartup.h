@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace vux
 {
@@ -32,7 +33,13 @@ public:
     void createShow() override;
 
 private:
+    /** The master volume knob's film strip, decoded into the image cache while start-up
+        opens the audio device, so that the main window's first paint finds it there. */
+    void decodeKnobPictureAhead();
+    void waitForKnobPicture();
+
     std::function<void()> afterSplashShown;
+    std::thread knobPictureDecoder;
     std::unique_ptr<VuxRackKnob> masterVolumeKnob;
     std::unique_ptr<ScriptCallbackScheduler> scriptScheduler;
 

@@ -174,6 +174,11 @@ void DefaultLookAndFeel::makeJaggedPaths()
     }
 }
 
+juce::String DefaultLookAndFeel::getFilmStripPictureName (int style)
+{
+    return juce::isPositiveAndBelow (style, numFilmStrips) ? filmStripNames[style] : "";
+}
+
 juce::Image DefaultLookAndFeel::getFilmStrip (int style) const
 {
     if (! juce::isPositiveAndBelow (style, numFilmStrips))

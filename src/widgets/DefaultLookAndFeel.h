@@ -115,6 +115,9 @@ public:
 
     static constexpr int numFilmStrips = 14;
 
+    /** The built-in picture a style's film strip is decoded from (empty for an unknown style). */
+    static juce::String getFilmStripPictureName (int style);
+
     //==============================================================================
     juce::OwnedArray<juce::Image> sliderThumbImages;
     juce::OwnedArray<juce::Image> widgetBackgroundImages;
