@@ -22,7 +22,9 @@ ApplicationStartup::ApplicationStartup (std::function<void()> afterSplash)
 
 ApplicationStartup::~ApplicationStartup()
 {
-    waitForKnobPicture();
+    // A start that ended before the knob was made; the picture goes with it.
+    if (knobPictureDecoder.joinable())
+        knobPictureDecoder.join();
 }
 
 StartupSplash& ApplicationStartup::showSplashScreen (bool showProgressBar)
@@ -45,17 +47,30 @@ constexpr int masterVolumeKnobStyle = 0;
 void ApplicationStartup::decodeKnobPictureAhead()
 {
     // The strip is the largest picture the main window draws at first (several megabytes once
-    // decoded). The image cache takes pictures from any thread and keeps this one for some
-    // seconds after its last use; a paint that comes later decodes it again itself.
-    if (! knobPictureDecoder.joinable())
-        knobPictureDecoder = std::thread ([name = DefaultLookAndFeel::getFilmStripPictureName (masterVolumeKnobStyle)]
-                                          { EmbeddedAssets::getImage (name); });
+    // decoded). The thread touches nothing but its own picture, so that it may end whenever
+    // it ends, even after the class library has shut down; the message thread puts it into
+    // the image cache, which keeps it for some seconds after its last use.
+    const auto* entry = EmbeddedAssets::find (DefaultLookAndFeel::getFilmStripPictureName (masterVolumeKnobStyle));
+
+    if (entry == nullptr || knobPictureDecoder.joinable())
+        return;
+
+    knobPicture = {};
+    knobPictureDecoder = std::thread ([this, entry] { knobPicture = juce::ImageFileFormat::loadFrom (entry->begin, entry->getSize()); });
+    knobPictureData = entry->begin;
 }
 
 void ApplicationStartup::waitForKnobPicture()
 {
-    if (knobPictureDecoder.joinable())
-        knobPictureDecoder.join();
+    if (! knobPictureDecoder.joinable())
+        return;
+
+    knobPictureDecoder.join();
+
+    // Under the key the cache itself gives a built-in picture: where its bytes are.
+    juce::ImageCache::addImageToCache (knobPicture, (juce::int64) (juce::pointer_sized_int) knobPictureData);
+
+    knobPicture = {};
 }
 
 void ApplicationStartup::createMasterVolumeKnob (std::function<void (float)> onPositionChange)

@@ -2,7 +2,7 @@
 
 #include "app/StartupServices.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <functional>
 #include <memory>
@@ -40,6 +40,8 @@ private:
 
     std::function<void()> afterSplashShown;
     std::thread knobPictureDecoder;
+    juce::Image knobPicture;
+    const void* knobPictureData = nullptr;
     std::unique_ptr<VuxRackKnob> masterVolumeKnob;
     std::unique_ptr<ScriptCallbackScheduler> scriptScheduler;
 
