@@ -1,6 +1,7 @@
 #include "application/ApplicationStartup.h"
 
 #include "app/AppSettings.h"
+#include "app/EmbeddedAssets.h"
 #include "app/MasterVolumeCurve.h"
 #include "application/VXSplashScreen.h"
 #include "control/RackSpaceOSCCommands.h"
@@ -8,25 +9,77 @@
 #include "document/BackgroundRackspace.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "setlist/SetlistManager.h"
+#include "widgets/DefaultLookAndFeel.h"
 #include "widgets/VuxRackKnob.h"
 
 namespace vux
 {
 
-ApplicationStartup::ApplicationStartup() = default;
-ApplicationStartup::~ApplicationStartup() = default;
+ApplicationStartup::ApplicationStartup (std::function<void()> afterSplash)
+    : afterSplashShown (std::move (afterSplash))
+{
+}
+
+ApplicationStartup::~ApplicationStartup()
+{
+    // A start that ended before the knob was made; the picture goes with it.
+    if (knobPictureDecoder.joinable())
+        knobPictureDecoder.join();
+}
 
 StartupSplash& ApplicationStartup::showSplashScreen (bool showProgressBar)
 {
     auto* splash = new VXSplashScreen (showProgressBar); // deletes itself when asked to
     splash->showNow (500);
+
+    if (afterSplashShown != nullptr)
+        afterSplashShown();
+
+    decodeKnobPictureAhead();
     return *splash;
+}
+
+namespace
+{
+constexpr int masterVolumeKnobStyle = 0;
+} // namespace
+
+void ApplicationStartup::decodeKnobPictureAhead()
+{
+    // The strip is the largest picture the main window draws at first (several megabytes once
+    // decoded). The thread touches nothing but its own picture, so that it may end whenever
+    // it ends, even after the class library has shut down; the message thread puts it into
+    // the image cache, which keeps it for some seconds after its last use.
+    const auto* entry = EmbeddedAssets::find (DefaultLookAndFeel::getFilmStripPictureName (masterVolumeKnobStyle));
+
+    if (entry == nullptr || knobPictureDecoder.joinable())
+        return;
+
+    knobPicture = {};
+    knobPictureDecoder = std::thread ([this, entry] { knobPicture = juce::ImageFileFormat::loadFrom (entry->begin, entry->getSize()); });
+    knobPictureData = entry->begin;
+}
+
+void ApplicationStartup::waitForKnobPicture()
+{
+    if (! knobPictureDecoder.joinable())
+        return;
+
+    knobPictureDecoder.join();
+
+    // Under the key the cache itself gives a built-in picture: where its bytes are.
+    juce::ImageCache::addImageToCache (knobPicture, (juce::int64) (juce::pointer_sized_int) knobPictureData);
+
+    knobPicture = {};
 }
 
 void ApplicationStartup::createMasterVolumeKnob (std::function<void (float)> onPositionChange)
 {
+    // No thread of start-up outlives it.
+    waitForKnobPicture();
+
     // A knob of no rackspace, bound to nothing: its value hook is the master volume.
-    masterVolumeKnob = std::make_unique<VuxRackKnob> (nullptr, 0);
+    masterVolumeKnob = std::make_unique<VuxRackKnob> (nullptr, masterVolumeKnobStyle);
     masterVolumeKnob->setTooltip ("Trim global output levels.\nDouble click to reset to 0dB");
     masterVolumeKnob->setValue (true, MasterVolumeCurve::unityPosition());
     masterVolumeKnob->getSlider().setDoubleClickReturnValue (true, 100.0 * MasterVolumeCurve::unityPosition());

@@ -2,9 +2,11 @@
 
 #include "app/StartupServices.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace vux
 {
@@ -18,7 +20,9 @@ class ScriptCallbackScheduler;
 class ApplicationStartup final : public StartupServices
 {
 public:
-    ApplicationStartup();
+    /** afterSplashShown runs once the splash has been painted (or given up on): what the
+        splash does not need waits there rather than keeping the splash from the screen. */
+    explicit ApplicationStartup (std::function<void()> afterSplashShown = {});
     ~ApplicationStartup() override;
 
     StartupSplash& showSplashScreen (bool showProgressBar) override;
@@ -29,6 +33,15 @@ public:
     void createShow() override;
 
 private:
+    /** The master volume knob's film strip, decoded into the image cache while start-up
+        opens the audio device, so that the main window's first paint finds it there. */
+    void decodeKnobPictureAhead();
+    void waitForKnobPicture();
+
+    std::function<void()> afterSplashShown;
+    std::thread knobPictureDecoder;
+    juce::Image knobPicture;
+    const void* knobPictureData = nullptr;
     std::unique_ptr<VuxRackKnob> masterVolumeKnob;
     std::unique_ptr<ScriptCallbackScheduler> scriptScheduler;
 

@@ -1,9 +1,11 @@
 #include "app/Globals.h"
 #include "application/StandardProgramParts.h"
 #include "application/TheVuxRackApplication.h"
+#include "platform/SystemFontScan.h"
 
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <sys/prctl.h>
 
 JUCE_CREATE_APPLICATION_DEFINE (vux::TheVuxRackApplication)
@@ -14,8 +16,17 @@ extern "C" int main (int argc, char* argv[])
     // library's main() sends that start straight to the page process, before anything of the
     // application (the single-instance hand-over included) runs; here it is only tied to the
     // program that started it, so it never outlives it.
-    if (argc >= 2 && std::strcmp (argv[1], "--juce-gtkwebkitfork-child") == 0)
+    const auto pageProcess = argc >= 2 && std::strcmp (argv[1], "--juce-gtkwebkitfork-child") == 0;
+
+    if (pageProcess)
         ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+    // The fonts are listed while the class library connects to the display; the page process
+    // draws nothing of ours.
+    std::optional<vux::SystemFontScan> fontScan;
+
+    if (! pageProcess)
+        fontScan.emplace();
 
     // The services reach the parts above them through what the top room registers here.
     vux::Globals::useProgramParts (vux::StandardProgramParts::maker());

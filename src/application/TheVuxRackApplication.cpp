@@ -10,6 +10,7 @@
 #include "control/OSCUtils.h"
 #include "document/RackSpaceManager.h"
 #include "platform/SingleInstanceChannel.h"
+#include "platform/SystemFontScan.h"
 #include "platform/TerminationSignalWatcher.h"
 #include "platform/WindowTitlePublisher.h"
 #include "platform/XEventQueueWatcher.h"
@@ -67,8 +68,10 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
 
     // The theme is in place before anything is shown, the start-up questions included. It is
     // made here rather than with the application object, so that a start that only hands its
-    // document to the running instance never decodes the pictures.
-    lookAndFeel = std::make_unique<DefaultLookAndFeel>();
+    // document to the running instance never decodes the pictures. The splash draws with its
+    // colours only: the pictures are decoded once the splash is on the screen.
+    SystemFontScan::waitUntilDone();
+    lookAndFeel = std::make_unique<DefaultLookAndFeel> (DefaultLookAndFeel::Pictures::later);
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
     // Start-up runs the message loop (to show the splash, or for its questions); a quit
@@ -78,9 +81,10 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     auto& globals = Globals::getInstance();
     globals.setCommandManager (&commandManager);
     globals.setUserInterfaceFactory (std::make_unique<StandardUserInterfaceFactory>());
-    globals.setStartupServices (std::make_unique<ApplicationStartup>());
+    globals.setStartupServices (std::make_unique<ApplicationStartup> ([this] { lookAndFeel->loadPictures(); }));
     PluginEditorWindows::setRegistered (&pluginEditorWindows);
     globals.InitializeInternally();
+    lookAndFeel->loadPictures(); // when start-up showed no splash
     auto& settings = AppSettings::getInstance();
     options.applyInstanceSwitches (globals, settings);
 
@@ -142,6 +146,9 @@ void TheVuxRackApplication::applyStartupVolume (Globals& globals, const AppSetti
 
 void TheVuxRackApplication::shutdown()
 {
+    // A start that ended before its theme was made: the class library deletes the font list
+    // after this.
+    SystemFontScan::waitUntilDone();
     terminationWatcher.reset();
     mainWindow.reset();
     PluginEditorWindows::setRegistered (nullptr);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 
 namespace vux
 {
@@ -60,9 +61,9 @@ ValueTerms valueTermsOf (const juce::Slider& inner, const DefaultLookAndFeel::Co
 
 } // namespace
 
-DefaultLookAndFeel::DefaultLookAndFeel()
+DefaultLookAndFeel::DefaultLookAndFeel (Pictures pictures)
 {
-    jaggedPathDown.clear(); // the paths start empty and are made last but one
+    jaggedPathDown.clear(); // the paths start empty and are made below
 
     audioConnectionColour = juce::Colour (0xff4682b4);
     midiConnectionColour = juce::Colour (0xffc1521d);
@@ -77,9 +78,10 @@ DefaultLookAndFeel::DefaultLookAndFeel()
     globalLabel->setText ("G L O B A L");
     globalLabel->setJustification (juce::Justification::centred);
 
-    loadPictures();
     makeJaggedPaths();
-    createWidgetStyles();
+
+    if (pictures == Pictures::now)
+        loadPictures();
 }
 
 DefaultLookAndFeel::~DefaultLookAndFeel() = default;
@@ -111,6 +113,15 @@ void DefaultLookAndFeel::applyColourTable()
 }
 
 void DefaultLookAndFeel::loadPictures()
+{
+    if (std::exchange (picturesLoaded, true))
+        return;
+
+    decodePictures();
+    createWidgetStyles();
+}
+
+void DefaultLookAndFeel::decodePictures()
 {
     static const char* const blockNames[] = { "block_effect.png", "block_instrument.png", "block_audio_in.png", "block_other.png",
                                               "block_audio_out.png", "block_midi.png", "block_global.png" };
@@ -161,6 +172,11 @@ void DefaultLookAndFeel::makeJaggedPaths()
         x -= r() * jaggedStep;
         jaggedPathLeft.lineTo (x, -r() * jaggedDepth);
     }
+}
+
+juce::String DefaultLookAndFeel::getFilmStripPictureName (int style)
+{
+    return juce::isPositiveAndBelow (style, numFilmStrips) ? filmStripNames[style] : "";
 }
 
 juce::Image DefaultLookAndFeel::getFilmStrip (int style) const

@@ -20,8 +20,16 @@ namespace vux
 class DefaultLookAndFeel : public VuxRackLookAndFeel
 {
 public:
-    DefaultLookAndFeel();
+    /** When the theme decodes its pictures and registers the widget styles: at once, or
+        when loadPictures() is called, so that a start can show its splash (which needs the
+        colours only) before it pays for pictures nothing on the splash shows. */
+    enum class Pictures { now, later };
+
+    explicit DefaultLookAndFeel (Pictures pictures = Pictures::now);
     ~DefaultLookAndFeel() override;
+
+    /** Decodes the pictures and registers the widget styles; does nothing the second time. */
+    void loadPictures();
 
     /** The widget colour that fills a tape label's band. */
     static constexpr int widgetFillColourId = 1000;
@@ -112,6 +120,9 @@ public:
 
     static constexpr int numFilmStrips = 14;
 
+    /** The built-in picture a style's film strip is decoded from (empty for an unknown style). */
+    static juce::String getFilmStripPictureName (int style);
+
     //==============================================================================
     juce::OwnedArray<juce::Image> sliderThumbImages;
     juce::OwnedArray<juce::Image> widgetBackgroundImages;
@@ -130,7 +141,7 @@ private:
     enum BlockPicture { effectBlock, instrumentBlock, audioInputBlock, otherBlock, audioOutputBlock, midiBlock, globalBlock };
 
     void applyColourTable();
-    void loadPictures();
+    void decodePictures();
     void makeJaggedPaths();
     /** The size of a film strip as built in (empty for an unknown style), known without
         decoding it again once it was decoded. */
@@ -149,6 +160,7 @@ private:
     mutable std::array<juce::Rectangle<int>, numFilmStrips> filmStripBounds;
     std::list<FilmStripAtSize> filmStripsAtSize;   // most recently used first
     size_t filmStripsAtSizeBytes = 0;
+    bool picturesLoaded = false;
     static constexpr size_t filmStripsAtSizeBudget = 48 * 1024 * 1024;
 
     /** What a rack unit's picture depends on. */

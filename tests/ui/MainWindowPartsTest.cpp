@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/InstanceNames.h"
 #include "app/SplitComponent.h"
+#include "application/ApplicationStartup.h"
 #include "application/VXSplashScreen.h"
 #include "support/MainWindowFixture.h"
 #include "support/MessageLoop.h"
@@ -86,6 +87,36 @@ TEST (SplashScreen, LabelsSitInTheRightHalfAndTheBarOnlyWhileScanning)
         EXPECT_EQ (splash->getProgressLabel().getText(), "Scanning MDA ePiano");
         EXPECT_DOUBLE_EQ (splash->getProgress(), 0.5);
     }
+}
+
+// Start-up leaves what the splash does not draw (the theme's pictures) until the splash is on
+// the screen: the work handed to the start-up parts runs once, after the splash's first paint.
+TEST (SplashScreen, WorkTheSplashDoesNotNeedRunsOnceAfterItsFirstPaint)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+
+    const auto shownSplash = []() -> VXSplashScreen*
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* splash = dynamic_cast<VXSplashScreen*> (juce::Desktop::getInstance().getComponent (i)))
+                return splash;
+
+        return nullptr;
+    };
+
+    int runs = 0;
+    bool paintedFirst = false;
+    ApplicationStartup startup ([&]
+    {
+        ++runs;
+        const auto* splash = shownSplash();
+        paintedFirst = splash != nullptr && splash->isShowing() && splash->hasBeenPainted();
+    });
+
+    const std::unique_ptr<juce::Component> splash (&startup.showSplashScreen (false).getComponent());
+    EXPECT_EQ (runs, 1);
+    EXPECT_TRUE (paintedFirst) << "the work ran before the splash was painted";
 }
 
 TEST (SplitBar, DraggingStopsAtTheLeastWidthButCodeMayGoLower)

@@ -133,5 +133,36 @@ TEST (WidgetStyleTable, ASecondThemeRegistersNothingTwice)
     EXPECT_EQ (WidgetStyleRegistry::getInstance().getAllStyles().size(), 33u);
 }
 
+// A start makes its theme before the splash and has it decode its pictures afterwards: the
+// palette then gets the same table, in the same order, once.
+TEST (WidgetStyleTable, AThemeWhosePicturesComeLaterRegistersTheSameTableThen)
+{
+    theme();
+    auto& registry = WidgetStyleRegistry::getInstance();
+
+    const auto table = [&registry]
+    {
+        juce::StringArray entries;
+
+        for (const auto* entry : registry.getAllStyles())
+            entries.add (entry->category + "/" + entry->name + ":" + juce::String (entry->style) + ":"
+                         + juce::String (entry->type) + (entry->image.isValid() ? "" : " without picture"));
+
+        return entries;
+    };
+
+    const auto madeAtOnce = table();
+    registry.clear();
+
+    DefaultLookAndFeel later (DefaultLookAndFeel::Pictures::later);
+    EXPECT_TRUE (registry.isEmpty()) << "nothing is registered before the pictures are decoded";
+
+    later.loadPictures();
+    EXPECT_EQ (table(), madeAtOnce);
+
+    later.loadPictures();
+    EXPECT_EQ (table(), madeAtOnce) << "a second call registers nothing again";
+}
+
 } // namespace
 } // namespace vux
