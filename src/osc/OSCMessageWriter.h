@@ -1,19 +1,15 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <array>
-#include <cstddef>
-#include <vector>
+#include "osc/OSCPacketBytes.h"
 
 namespace vux
 {
 
-/** One OSC message written straight into the bytes that go out, for the answers the receive
-    thread sends (a value, a count): the class library's message and sender build an address
-    pattern, an argument list and a stream for each, while this writes into a buffer of its
-    own that holds any usual answer without touching the heap. The bytes are the ones the
-    class library's sender writes for the same message.
+/** One OSC message written straight into the bytes that go out, for what the receive thread
+    sends (an answer, a widget's value): the class library's message and sender build an
+    address pattern, an argument list and a stream for each, while this writes into a buffer
+    of its own that holds any usual message without touching the heap. The bytes are the ones
+    the class library's sender writes for the same message.
 
     The type tags are given first (without the ","), then one add call per tag, in order.
 */
@@ -24,21 +20,14 @@ public:
 
     OSCMessageWriter& addInt32 (juce::int32 value);
     OSCMessageWriter& addFloat32 (float value);
+    OSCMessageWriter& addString (const juce::String& text);
 
-    const char* getData() const noexcept    { return onHeap ? spill.data() : held.data(); }
-    size_t getSize() const noexcept         { return size; }
+    const OSCPacketBytes& getBytes() const noexcept { return bytes; }
+    const char* getData() const noexcept            { return bytes.getData(); }
+    size_t getSize() const noexcept                 { return bytes.getSize(); }
 
 private:
-    void writeString (const char* text, size_t length);
-    void writeWord (juce::uint32 value);
-    void write (const void* data, size_t count);
-
-    // Room for an answer to an address of a couple of hundred characters; a longer one
-    // moves to the heap.
-    std::array<char, 256> held {};
-    std::vector<char> spill;
-    size_t size = 0;
-    bool onHeap = false;
+    OSCPacketBytes bytes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCMessageWriter)
 };

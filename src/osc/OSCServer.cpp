@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "osc/OSCArguments.h"
+#include "osc/OSCBundleWriter.h"
 #include "osc/OSCMessageWriter.h"
 #include "osc/OSCPacketReader.h"
 #include "osc/OSCSendQueue.h"
@@ -32,12 +33,12 @@ struct ThreadSender
         return false;
     }
 
-    /** A message already written: the bytes go out as they are. */
-    bool send (const OSCMessageWriter& message, const juce::String& host, int port)
+    /** A packet already written: the bytes go out as they are. */
+    bool send (const OSCPacketBytes& packet, const juce::String& host, int port)
     {
-        const auto size = (int) message.getSize();
+        const auto size = (int) packet.getSize();
 
-        if (isBound() && socket->write (host, port, message.getData(), size) == size)
+        if (isBound() && socket->write (host, port, packet.getData(), size) == size)
             return true;
 
         unbind();
@@ -313,7 +314,12 @@ void OSCServer::sendBundle (const juce::OSCBundle& bundle)
 
 void OSCServer::sendMessage (const OSCMessageWriter& message)
 {
-    send (message, getRemoteClientIP(), getRemoteClientPort());
+    send (message.getBytes(), getRemoteClientIP(), getRemoteClientPort());
+}
+
+void OSCServer::sendBundle (const OSCBundleWriter& bundle)
+{
+    send (bundle.getBytes(), getRemoteClientIP(), getRemoteClientPort());
 }
 
 void OSCServer::sendMessageTo (const juce::OSCMessage& message, const juce::String& host, int port)

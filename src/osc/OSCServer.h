@@ -14,6 +14,7 @@
 namespace vux
 {
 
+class OSCBundleWriter;
 class OSCMessageWriter;
 class OSCSendQueue;
 
@@ -59,8 +60,10 @@ public:
     void sendMessage (const juce::OSCMessage& message);
     void sendBundle (const juce::OSCBundle& bundle);
 
-    /** A message written as bytes already (the receive thread's answers), sent as it is. */
+    /** A message or bundle written as bytes already (the receive thread's answers, a
+        widget's value), sent as it is. */
     void sendMessage (const OSCMessageWriter& message);
+    void sendBundle (const OSCBundleWriter& bundle);
 
     /** Sends to another host and port (MIDI forwarded as OSC, widgets' directed targets),
         under the same enabled and muted rules. */

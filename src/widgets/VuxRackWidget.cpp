@@ -55,8 +55,7 @@ private:
 
 //==============================================================================
 VuxRackWidget::VuxRackWidget (RackSpace* owner, int widgetType, int widgetStyle)
-    : style (widgetStyle), type (widgetType), rackSpace (owner),
-      oscMessage (std::make_unique<juce::OSCMessage> ("/Undefined"))
+    : style (widgetStyle), type (widgetType), rackSpace (owner)
 {
     if (rackSpace != nullptr)
     {

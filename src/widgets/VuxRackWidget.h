@@ -520,7 +520,9 @@ private:
     mutable juce::CriticalSection oscLock;
     juce::String widgetHandle, oscAddress;
     bool enableOSC = false;
-    std::unique_ptr<juce::OSCMessage> oscMessage;
+    // What the value's and the caption's messages to the remote client carry: the address
+    // as a message writes it, empty where no message can carry it.
+    juce::String valueOSCAddress, captionOSCAddress { "/Undefined" };
     bool enableDirectedOSC = false;
     juce::String directedOSCAddressPattern, directedOSCHost;
     int directedOSCPort = 9001;

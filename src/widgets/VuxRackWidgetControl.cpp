@@ -3,6 +3,8 @@
 #include "widgets/VuxRackWidget.h"
 
 #include "osc/OSCAddressValidation.h"
+#include "osc/OSCBundleWriter.h"
+#include "osc/OSCMessageWriter.h"
 #include "document/RackSpaceOSCManager.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
@@ -23,6 +25,23 @@ int signOf (float value) noexcept
 
 /** How close the first control value after a reset must come to catch the widget. */
 constexpr float pickupDistance = 0.08f;
+
+/** The address as the class library's message writes it (without a closing "/"), or empty
+    where no OSC message can carry it. */
+juce::String sentFormOfOSCAddress (const juce::String& address)
+{
+    if (address.trim().isEmpty())
+        return {};
+
+    try
+    {
+        return juce::OSCAddressPattern (address).toString();
+    }
+    catch (const juce::OSCException&)
+    {
+        return {};
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -219,6 +238,7 @@ void VuxRackWidget::setHandleInternal (const juce::String& handle, const juce::S
     const juce::ScopedLock sl (oscLock);
     widgetHandle = handle;
     oscAddress = address;
+    valueOSCAddress = sentFormOfOSCAddress (address);
 }
 
 bool VuxRackWidget::setWidgetHandle (const juce::String& newHandle)
@@ -310,7 +330,7 @@ void VuxRackWidget::updateCaptionOSCAddress()
     const juce::ScopedLock sl (oscLock);
 
     if (canSendOSCUnder (widgetHandle))
-        oscMessage->setAddressPattern ("/" + widgetHandle + "Name");
+        captionOSCAddress = "/" + widgetHandle + "Name";
 }
 
 juce::String VuxRackWidget::getDirectedOSCIPAddressAndPort() const
@@ -371,13 +391,13 @@ void VuxRackWidget::sendOSCValue (float value)
 
     try
     {
-        if (oscAddress.trim().isNotEmpty())
+        // Written straight into the datagram: this runs for every value, often on the OSC
+        // receive thread, and building the class library's bundle allocated each time.
+        if (valueOSCAddress.isNotEmpty())
         {
-            juce::OSCBundle bundle;
-            bundle.addElement (juce::OSCMessage (juce::OSCAddressPattern (oscAddress), value));
-            oscMessage->clear();
-            oscMessage->addString (caption);
-            bundle.addElement (*oscMessage);
+            OSCBundleWriter bundle;
+            bundle.add (OSCMessageWriter (valueOSCAddress, "f").addFloat32 (value));
+            bundle.add (OSCMessageWriter (captionOSCAddress, "s").addString (caption));
             services->sendToOSCClient (bundle);
         }
 

@@ -75,7 +75,7 @@ public:
         osc.sendMessage (message);
     }
 
-    void sendToOSCClient (const juce::OSCBundle& bundle) override
+    void sendToOSCClient (const OSCBundleWriter& bundle) override
     {
         osc.sendBundle (bundle);
     }

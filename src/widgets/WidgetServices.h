@@ -7,6 +7,7 @@
 namespace vux
 {
 
+class OSCBundleWriter;
 class VuxRackWidget;
 
 /** What a front-panel widget asks of the rest of the program while it lives: where its
@@ -45,7 +46,7 @@ public:
 
     /** Sends to the OSC remote client, when OSC is on. Any thread but the audio thread. */
     virtual void sendToOSCClient (const juce::OSCMessage&) = 0;
-    virtual void sendToOSCClient (const juce::OSCBundle&) = 0;
+    virtual void sendToOSCClient (const OSCBundleWriter&) = 0;
 
     /** Sends to another host and port (a widget's directed target), under the same rules as
         the remote client's messages. Any thread but the audio thread. */

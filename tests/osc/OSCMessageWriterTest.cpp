@@ -3,6 +3,7 @@
 // against the padding to four bytes, every list of number arguments the answers use, and an
 // address too long for the writer's own buffer. The reference is read off real UDP on
 // 127.0.0.1.
+#include "osc/OSCBundleWriter.h"
 #include "osc/OSCMessageWriter.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,9 @@ namespace vux
 {
 namespace
 {
-/** The datagram the class library's sender sends for the message. */
-juce::MemoryBlock sentByTheLibrary (const juce::OSCMessage& message)
+/** The datagram the class library's sender sends for the message or bundle. */
+template <typename Packet>
+juce::MemoryBlock sentByTheLibrary (const Packet& message)
 {
     juce::DatagramSocket receiver;
     EXPECT_TRUE (receiver.bindToPort (0, "127.0.0.1"));
@@ -61,6 +63,42 @@ TEST (OSCMessageWriter, WritesTheBytesTheLibrarySendsForEveryPaddingAndArgumentL
 
             ASSERT_EQ (writer.getSize(), expected.getSize()) << address << " ," << c.tags;
             EXPECT_EQ (std::memcmp (writer.getData(), expected.getData(), expected.getSize()), 0) << address << " ," << c.tags;
+        }
+    }
+}
+
+bool sameBytes (const OSCPacketBytes& written, const juce::MemoryBlock& expected)
+{
+    return written.getSize() == expected.getSize()
+        && std::memcmp (written.getData(), expected.getData(), expected.getSize()) == 0;
+}
+
+TEST (OSCMessageWriter, WritesAWidgetsValueAndCaptionBundleAsTheLibrarySendsIt)
+{
+    // Captions of every length against the padding, one in more than one byte a character,
+    // and one too long for the writer's own buffer; addresses as widget handles make them.
+    const juce::String captions[] { "", "A", "Vol", "Gain", "Filter Cutoff", juce::CharPointer_UTF8 ("Lautst\xc3\xa4rke \xe2\x99\xaa"),
+                                    juce::String::repeatedString ("Caption ", 40) };
+    const std::pair<juce::String, juce::String> addresses[] { { "/k/SetValue", "/kName" },
+                                                              { "/Knob_12/SetValue", "/Knob_12Name" } };
+
+    for (const auto& [valueAddress, captionAddress] : addresses)
+    {
+        for (const auto& caption : captions)
+        {
+            OSCMessageWriter text (captionAddress, "s");
+            text.addString (caption);
+            EXPECT_TRUE (sameBytes (text.getBytes(), sentByTheLibrary (juce::OSCMessage (captionAddress, caption))))
+                << captionAddress << " \"" << caption << "\"";
+
+            juce::OSCBundle bundle;
+            bundle.addElement (juce::OSCMessage (juce::OSCAddressPattern (valueAddress), 0.75f));
+            bundle.addElement (juce::OSCMessage (juce::OSCAddressPattern (captionAddress), caption));
+
+            OSCBundleWriter written;
+            written.add (OSCMessageWriter (valueAddress, "f").addFloat32 (0.75f));
+            written.add (OSCMessageWriter (captionAddress, "s").addString (caption));
+            EXPECT_TRUE (sameBytes (written.getBytes(), sentByTheLibrary (bundle))) << valueAddress << " \"" << caption << "\"";
         }
     }
 }
