@@ -1,6 +1,7 @@
 // The MIDI message text reader: SysEx written as hex digits (controller set-ups, scripts),
 // and the descriptions of whatever message it gives, the input's first bytes make, or the
-// whole input makes as a meta event.
+// whole input makes as a meta event; and a learned assignment's text, as a show file holds
+// it, read back into its device and message key.
 #include "FuzzSupport.h"
 
 #include "app/MidiMessageText.h"
@@ -14,6 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         vux::midiMessageToText (*sysex);
         vux::describeMidiMessage ("In", *sysex);
+    }
+
+    {
+        juce::String device;
+        juce::uint32 key = 0;
+        vux::parseMidiMessageText (vux::Utf8Text::fromData (data, size), device, key);
     }
 
     if (size >= 2 && data[0] == 0xff)
