@@ -2,6 +2,7 @@
 // never see the developer's settings and can run in parallel.
 #include "app/Globals.h"
 #include "application/StandardProgramParts.h"
+#include "platform/SharedImageSegments.h"
 #include "ui/blocks/StandardBlockEditorFactory.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,11 @@ int main (int argc, char** argv)
         const juce::ScopedJuceInitialiser_GUI juceInitialiser;
         result = RUN_ALL_TESTS();
     }
+
+    // A window that a test's services keep until the process ends shares its image with the
+    // display in a segment that would outlast the process; the program releases its own the
+    // same way when it quits.
+    vux::SharedImageSegments::releaseAllOfThisProcess();
 
     juce::File (home).deleteRecursively();
     return result;

@@ -81,7 +81,8 @@ VUX_JACK_USERS_FD=""
 # 10 s to answer instead of 0.5 s, so a busy machine running tests in parallel never has
 # them thrown out. A measuring run sets VUX_JACK_SCHEDULING (the server's scheduling options
 # in place of --no-realtime, "-R -P 70" say), VUX_JACK_CPUS (the CPUs the server runs on, as
-# taskset -c takes them) and VUX_JACK_LOG (where the server writes).
+# taskset -c takes them), VUX_JACK_LOG (where the server writes) and VUX_JACK_PERIOD (frames
+# per period in place of 256).
 vux_start_jack_dummy() {
   export JACK_NO_AUDIO_RESERVATION=1
   local gate
@@ -100,7 +101,7 @@ vux_start_jack_dummy() {
     local scheduling pinned=() log="${VUX_JACK_LOG:-${TMPDIR:-/tmp}/vux-jackd.log}"
     read -r -a scheduling <<<"${VUX_JACK_SCHEDULING:---no-realtime}"
     [ -n "${VUX_JACK_CPUS:-}" ] && pinned=(taskset -c "$VUX_JACK_CPUS")
-    "${pinned[@]}" jackd -n "${JACK_DEFAULT_SERVER:-default}" "${scheduling[@]}" -t 10000 -d dummy -r 48000 -p 256 -C 2 -P 2 \
+    "${pinned[@]}" jackd -n "${JACK_DEFAULT_SERVER:-default}" "${scheduling[@]}" -t 10000 -d dummy -r 48000 -p "${VUX_JACK_PERIOD:-256}" -C 2 -P 2 \
       >"$log" 2>&1 {gate}>&- {VUX_JACK_USERS_FD}>&- &
     echo "$!" >"$VUX_JACK_LOCKS.pid"
     local started=""

@@ -29,12 +29,16 @@ void forEachSegment (Visit&& visit) noexcept
 
 int SharedImageSegments::releaseAllOfThisProcess() noexcept
 {
-    const auto self = getpid();
+    return releaseAllOfProcess (getpid());
+}
+
+int SharedImageSegments::releaseAllOfProcess (int processId) noexcept
+{
     int released = 0;
 
     forEachSegment ([&] (int id, const shmid_ds& descriptor)
     {
-        if (descriptor.shm_cpid == self && shmctl (id, IPC_RMID, nullptr) == 0)
+        if (descriptor.shm_cpid == processId && shmctl (id, IPC_RMID, nullptr) == 0)
             ++released;
     });
 

@@ -19,6 +19,12 @@ public:
         only when the process is about to end: its windows can no longer share images. */
     static int releaseAllOfThisProcess() noexcept;
 
+    /** Marks every segment that the given process made for removal and returns how many.
+        For a process that has ended (killed, say, so that it could not do so itself): the
+        system may give its number to a new process, which would then count them as its own.
+    */
+    static int releaseAllOfProcess (int processId) noexcept;
+
     /** How many segments that this process made still exist (marked ones included until
         they go). */
     static int countOfProcess (int processId) noexcept;

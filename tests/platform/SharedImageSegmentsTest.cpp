@@ -21,6 +21,10 @@ pid_t runChildThatEndsAtOnce (bool releaseOnTheWayOut)
 
     if (child == 0)
     {
+        // The number may have been another process's which left segments behind: they are
+        // not this child's to count.
+        SharedImageSegments::releaseAllOfThisProcess();
+
         for (int i = 0; i < 2; ++i)
         {
             const auto id = shmget (IPC_PRIVATE, 64 * 1024, IPC_CREAT | 0600);
@@ -41,22 +45,6 @@ pid_t runChildThatEndsAtOnce (bool releaseOnTheWayOut)
     return child;
 }
 
-/** Removes what a child left, so that a test leaves the machine as it found it. */
-void removeSegmentsOf (pid_t process)
-{
-    shm_info info {};
-    const auto highestIndex = shmctl (0, SHM_INFO, reinterpret_cast<shmid_ds*> (&info));
-
-    for (int index = 0; index <= highestIndex; ++index)
-    {
-        shmid_ds descriptor {};
-        const auto id = shmctl (index, SHM_STAT, &descriptor);
-
-        if (id >= 0 && descriptor.shm_cpid == process)
-            shmctl (id, IPC_RMID, nullptr);
-    }
-}
-
 TEST (SharedImageSegments, WhatAProcessMarksOnItsWayOutGoesWithItAndTheRestStays)
 {
     const struct { bool release; int left; } cases[] = { { true, 0 }, { false, 2 } };
@@ -65,7 +53,7 @@ TEST (SharedImageSegments, WhatAProcessMarksOnItsWayOutGoesWithItAndTheRestStays
     {
         const auto child = runChildThatEndsAtOnce (c.release);
         EXPECT_EQ (SharedImageSegments::countOfProcess (child), c.left) << "released: " << c.release;
-        removeSegmentsOf (child);
+        SharedImageSegments::releaseAllOfProcess (child);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "support/ProgramWaits.h"
 
+#include "platform/SharedImageSegments.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -104,11 +106,19 @@ AppProcess::AppProcess (const juce::StringArray& arguments, const juce::File& ho
 
 AppProcess::~AppProcess()
 {
-    if (pid > 0 && ! reaped)
+    if (pid <= 0)
+        return;
+
+    if (! reaped)
     {
         ::kill (pid, SIGKILL);
         ::waitpid (pid, nullptr, 0);
     }
+
+    // A program that was killed, or ended on a signal, could not release its windows'
+    // shared images; they would stay until the machine restarts and count as the segments
+    // of whichever process gets the number next.
+    SharedImageSegments::releaseAllOfProcess (pid);
 }
 
 bool AppProcess::waitUntilItHandlesTermination (int timeoutMilliseconds)

@@ -110,12 +110,14 @@ TEST_F (PluginWindows, TheParameterNumberShowsAfterAMomentAndTheNameReturns)
     EXPECT_TRUE (rackSpace()->hasChangedSinceSaved()) << "a moved parameter marks the rackspace changed";
     EXPECT_EQ (header.getLabelText(), "Lead ");
 
+    // Both times are counted from the touch: the loop that looks at the label can only see a
+    // change late, by however long a busy machine keeps it from running.
     ASSERT_TRUE (test::dispatchUntil ([&] { return header.getLabelText() == "Param# 12"; }));
-    const auto shown = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_GE (shown - start, PluginWindow::parameterShowDelayMs - 5);
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, PluginWindow::parameterShowDelayMs - 5);
 
     ASSERT_TRUE (test::dispatchUntil ([&] { return header.getLabelText() == "Lead "; }));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - shown, PluginWindow::labelRestoreDelayMs - 20);
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start,
+               PluginWindow::parameterShowDelayMs + PluginWindow::labelRestoreDelayMs - 5);
 
     // A gesture that begins shows the number too, without marking anything changed.
     rackSpace()->setChangedFlag (false);
