@@ -1,13 +1,14 @@
 // Switching rackspaces while the front view shows them, on the real JACK server (scripts/test and
-// CI start `jackd -d dummy`, 48 kHz, 256 frames): ten rackspaces, each an MDA piano and delay with
+// CI start `jackd -d dummy`, 48 kHz, 256 frames; bench/stage-timing --period sets another): ten rackspaces, each an MDA piano and delay with
 // a panel of 100 widgets bound to their parameters, switched 1000 times. Reported: the time from a
 // switch request to the first block the new rackspace renders (median, p99 and maximum), the xruns
 // the JACK device counted meanwhile (its count before and after), and beside them the switch
 // call's own time, the wait for the device's next block after it, the switches whose first block
-// was not the first to start after the call returned, and the largest gap between two audio
+// was not the first to start after the call returned (or after the request), the longest of
+// the switches that made the block after the request, and the largest gap between two audio
 // callbacks. A switch cannot be heard before the block after it is done, so the total is
-// bounded below by that wait: up to one period (5.33 ms) when the request comes just after a block
-// started. The JACK server is the one JACK_DEFAULT_SERVER names (bench/stage-timing starts one
+// bounded below by that wait: up to one period (5.33 ms at 256 frames) when the request comes
+// just after a block started, and a period more when it comes too late for the next one. The JACK server is the one JACK_DEFAULT_SERVER names (bench/stage-timing starts one
 // with real-time priority). Needs a display (Xvfb) and mda-lv2; skipped without them.
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
@@ -196,7 +197,8 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
     const auto switchingStart = juce::Time::getMillisecondCounterHiRes();
     std::vector<double> times;
     double longestCall = 0.0, callOfTheLongestSwitch = 0.0, longestAfterCall = 0.0;
-    int shownByFrontView = 0, missedNextBlock = 0;
+    int shownByFrontView = 0, missedNextBlock = 0, missedBlockAfterRequest = 0;
+    double longestInBlockAfterRequest = 0.0;
     const auto halfAPeriod = 500.0 * device->getCurrentBufferSizeSamples() / device->getCurrentSampleRate();
 
     for (auto _ : state)
@@ -237,6 +239,16 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
                 nextBlock > 0.0 && probes[next]->firstBlockTime.load() - nextBlock > halfAPeriod)
                 ++missedNextBlock;
 
+            // A request that comes after the moment the next block can still take it waits a
+            // whole period more: what bounds the maximum from below.
+            if (const auto blockAfterRequest = gapMeter.getFirstCallAfter (start); blockAfterRequest > 0.0)
+            {
+                if (probes[next]->firstBlockTime.load() - blockAfterRequest > halfAPeriod)
+                    ++missedBlockAfterRequest;
+                else
+                    longestInBlockAfterRequest = std::max (longestInBlockAfterRequest, total);
+            }
+
             if (times.empty() || total > *std::max_element (times.begin(), times.end()))
                 callOfTheLongestSwitch = call;
 
@@ -260,6 +272,8 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
     state.counters["xruns"] = xrunsAfter - xrunsBefore;
     state.counters["max_after_call_ms"] = longestAfterCall;
     state.counters["missed_next_block"] = missedNextBlock;
+    state.counters["missed_block_after_request"] = missedBlockAfterRequest;
+    state.counters["max_in_block_after_request_ms"] = longestInBlockAfterRequest;
     state.counters["max_call_ms"] = longestCall;
     state.counters["call_of_max_ms"] = callOfTheLongestSwitch;
     state.counters["max_callback_gap_ms"] = gapMeter.getLargestGapMs();
