@@ -198,6 +198,11 @@ void OSCServer::setDispatchTargets (const OSCDispatchTargets* targets) noexcept
     dispatchTargets = targets;
 }
 
+const OSCDispatchTargets* OSCServer::getDispatchTargets() noexcept
+{
+    return dispatchTargets.load();
+}
+
 bool OSCServer::isLoopbackHost (const juce::String& host)
 {
     const auto h = host.trim();
