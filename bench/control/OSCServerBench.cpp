@@ -358,10 +358,11 @@ private:
 
 /** One round trip, in microseconds, and its legs: the question sent until the server's
     receive thread dispatches it, until the answer is sent (the kernel's stamp of its arrival
-    at the client), until the asking thread has it. */
+    at the client), until the asking thread has it. Apart: how long the asking thread's own
+    send took, which the first leg includes. */
 struct RoundTrip
 {
-    double total, toDispatch, toAnswer, toClient;
+    double total, toDispatch, toAnswer, toClient, sending;
 };
 
 /** The question answered to the remote client, paced: one question every
@@ -385,6 +386,7 @@ std::vector<RoundTrip> roundTrips (OSCShow& show, const char* address, bool byMe
         dispatch.armed = true;
         const auto sent = nowMicroseconds();
         sender.send (question);
+        const auto sendReturned = nowMicroseconds();
         const auto answered = client.receive (byMessageThread);
         const auto received = nowMicroseconds();
 
@@ -392,7 +394,7 @@ std::vector<RoundTrip> roundTrips (OSCShow& show, const char* address, bool byMe
             break;
 
         const auto dispatched = dispatch.stamp.load();
-        trips.push_back ({ received - sent, dispatched - sent, answered - dispatched, received - answered });
+        trips.push_back ({ received - sent, dispatched - sent, answered - dispatched, received - answered, sendReturned - sent });
 
         if (pacingMicroseconds > 0)
         {
@@ -422,12 +424,37 @@ void reportSlowestLegs (benchmark::State& state, std::vector<RoundTrip> trips)
         sum.toDispatch += trips[i].toDispatch;
         sum.toAnswer += trips[i].toAnswer;
         sum.toClient += trips[i].toClient;
+        sum.sending += trips[i].sending;
     }
 
     state.counters["max_us"] = trips.empty() ? 0.0 : trips.front().total;
     state.counters["slow_to_dispatch_us"] = sum.toDispatch / (double) slowest;
     state.counters["slow_to_answer_us"] = sum.toAnswer / (double) slowest;
     state.counters["slow_to_client_us"] = sum.toClient / (double) slowest;
+    state.counters["slow_sending_us"] = sum.sending / (double) slowest;
+}
+
+/** The time the machine under this one took from the CPUs the process may run on (the
+    "steal" of /proc/stat), in milliseconds: while it does, nothing here runs, whatever its
+    priority. */
+double stolenMilliseconds()
+{
+    cpu_set_t allowed;
+    CPU_ZERO (&allowed);
+    sched_getaffinity (0, sizeof (allowed), &allowed);
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/stat").loadFileAsString());
+    double ticks = 0.0;
+
+    for (const auto& line : lines)
+    {
+        const auto fields = juce::StringArray::fromTokens (line, false);
+
+        if (fields[0].startsWith ("cpu") && fields[0].length() > 3 && CPU_ISSET (fields[0].substring (3).getIntValue(), &allowed))
+            ticks += fields[8].getDoubleValue();
+    }
+
+    return ticks * 1000.0 / (double) sysconf (_SC_CLK_TCK);
 }
 
 void measureRoundTrips (benchmark::State& state, const char* address, bool byMessageThread)
@@ -435,6 +462,7 @@ void measureRoundTrips (benchmark::State& state, const char* address, bool byMes
     OSCShow show;
     const auto paced = state.range (0) != 0;
     std::vector<RoundTrip> all;
+    const auto stolenBefore = stolenMilliseconds();
 
     for (auto _ : state)
     {
@@ -455,6 +483,7 @@ void measureRoundTrips (benchmark::State& state, const char* address, bool byMes
     state.counters["p50_us"] = percentile (totals, 0.5);
     state.counters["p99_us"] = percentile (totals, 0.99);
     reportSlowestLegs (state, all);
+    state.counters["stolen_ms"] = stolenMilliseconds() - stolenBefore;
 }
 
 void BM_GetValueRoundTrips (benchmark::State& state)   { measureRoundTrips (state, "/h/GetValue", false); }
