@@ -5,6 +5,7 @@
 // remote client on 127.0.0.1, as fast as they go and paced at 1,000 a second, beside
 // "/h/GetCaption", which the message thread answers, as the reference for the hop.
 #include "app/AppSettings.h"
+#include "osc/OSCDispatchTargets.h"
 #include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
@@ -18,9 +19,18 @@
 #include <juce_osc/juce_osc.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <sched.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace vux
 {
@@ -38,25 +48,44 @@ int freeUdpPort()
     return probe.getBoundPort();
 }
 
-/** The CPU time the process's threads of that name have had, in microseconds, as the kernel
-    counts it (/proc/self/task/<id>/schedstat): what receiving costs the receive thread,
-    whichever cores it shares and however late it is woken. */
-double threadCpuMicroseconds (const juce::String& name)
+/** What the kernel counts for the process's threads of that name (/proc/self/task/<id>/
+    schedstat): the CPU time they have had, in microseconds, and how many times they were put
+    on a CPU (once per wake-up, and again after being preempted). What receiving costs the
+    receive thread, whichever cores it shares and however late it is woken. */
+struct ThreadUsage
 {
-    double nanoseconds = 0.0;
+    double cpuMicroseconds = 0.0, runs = 0.0;
+    bool realtime = true;
 
-    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-        if (task.getChildFile ("comm").loadFileAsString().trim() == name)
-            nanoseconds += task.getChildFile ("schedstat").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+    static ThreadUsage of (const juce::String& name)
+    {
+        ThreadUsage usage;
 
-    return nanoseconds / 1000.0;
-}
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (task.getChildFile ("comm").loadFileAsString().trim() != name)
+                continue;
 
-/** The receive thread's CPU time per message sent, from the time it had before the run. */
-void reportReceiverCpu (benchmark::State& state, const juce::String& threadName, double before)
+            const auto fields = juce::StringArray::fromTokens (task.getChildFile ("schedstat").loadFileAsString(), false);
+            usage.cpuMicroseconds += fields[0].getDoubleValue() / 1000.0;
+            usage.runs += fields[2].getDoubleValue();
+            const auto policy = sched_getscheduler ((pid_t) task.getFileName().getIntValue());
+            usage.realtime = usage.realtime && policy >= 0 && (policy & ~SCHED_RESET_ON_FORK) == SCHED_FIFO;
+        }
+
+        return usage;
+    }
+};
+
+/** The receive thread's CPU time and runs per message sent, from what it had before the run,
+    and whether it ran with real-time priority (1) or not (0). */
+void reportReceiver (benchmark::State& state, const juce::String& threadName, const ThreadUsage& before)
 {
-    const auto messages = (double) state.iterations() * burst * bursts;
-    state.counters["receiver_cpu_us_per_message"] = (threadCpuMicroseconds (threadName) - before) / juce::jmax (1.0, messages);
+    const auto messages = juce::jmax (1.0, (double) state.iterations() * burst * bursts);
+    const auto after = ThreadUsage::of (threadName);
+    state.counters["receiver_cpu_us_per_message"] = (after.cpuMicroseconds - before.cpuMicroseconds) / messages;
+    state.counters["receiver_runs_per_message"] = (after.runs - before.runs) / messages;
+    state.counters["receiver_fifo"] = after.realtime ? 1.0 : 0.0;
 }
 
 /** Sends the bursts of "/h/SetValue" to the port, waiting after each for its mark. */
@@ -117,13 +146,13 @@ void BM_BareReceiverCountingSetValue (benchmark::State& state)
 
     receiver.addListener (&counter);
     int mark = 0;
-    const auto cpuBefore = threadCpuMicroseconds (bareReceiverThread);
+    const auto before = ThreadUsage::of (bareReceiverThread);
 
     for (auto _ : state)
         if (! sendBursts (port, counter.mark, mark))
             state.SkipWithError ("messages were lost");
 
-    reportReceiverCpu (state, bareReceiverThread, cpuBefore);
+    reportReceiver (state, bareReceiverThread, before);
     receiver.disconnect();
     delete socket;
     state.SetItemsProcessed (state.iterations() * burst * bursts);
@@ -195,70 +224,186 @@ void BM_ServerDispatchingSetValueToAWidget (benchmark::State& state)
     }
 
     int mark = 0;
-    const auto cpuBefore = threadCpuMicroseconds (serverReceiverThread);
+    const auto before = ThreadUsage::of (serverReceiverThread);
 
     for (auto _ : state)
         if (! sendBursts (show.listeningPort, show.mark, mark))
             state.SkipWithError ("messages were lost");
 
-    reportReceiverCpu (state, serverReceiverThread, cpuBefore);
+    reportReceiver (state, serverReceiverThread, before);
     state.SetItemsProcessed (state.iterations() * burst * bursts);
     state.counters["knob"] = show.knob->getValue();
 }
 
-/** The question answered to a receiver standing for the remote client; each round trip's
-    time in microseconds. Paced: one question every pacingMicroseconds (0: at once). */
-std::vector<double> roundTrips (OSCShow& show, const char* address, bool byMessageThread, int count, int pacingMicroseconds)
+/** Microseconds on the clock the kernel stamps datagrams with, so that the bench's own
+    stamps and the kernel's stand side by side; counted from the first call. */
+double microsecondsOf (const timespec& t)
 {
-    struct Replies : juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
+    static const double origin = (double) t.tv_sec;
+    return ((double) t.tv_sec - origin) * 1.0e6 + (double) t.tv_nsec / 1.0e3;
+}
+
+double nowMicroseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_REALTIME, &now);
+    return microsecondsOf (now);
+}
+
+/** In front of the show's dispatch targets while the round trips run: the receive thread asks
+    for the current rackspace's table as it starts dispatching a message, and the first time
+    it does after the question is sent says when the server had the question in hand. */
+struct DispatchStamp final : OSCDispatchTargets
+{
+    DispatchStamp()  { OSCServer::setDispatchTargets (this); }
+    ~DispatchStamp() override { OSCServer::setDispatchTargets (show); }
+
+    const OSCAddressHandler* getCurrentHandler() const override
     {
-        void oscMessageReceived (const juce::OSCMessage&) override { ++count; }
-        std::atomic<int> count { 0 };
-    } replies;
+        if (armed.exchange (false))
+            stamp = nowMicroseconds();
 
-    juce::OSCReceiver client;
-    auto* socket = new juce::DatagramSocket (false);
-    std::vector<double> times;
+        return show != nullptr ? show->getCurrentHandler() : nullptr;
+    }
 
-    if (socket->bindToPort (show.clientPort, "127.0.0.1") && client.connectToSocket (*socket))
+    const OSCAddressHandler* getGlobalHandler() const override
     {
-        client.addListener (&replies);
-        juce::OSCSender sender;
-        sender.connect ("127.0.0.1", show.listeningPort);
-        const juce::OSCMessage question { juce::OSCAddressPattern (address) };
-        auto next = std::chrono::steady_clock::now();
+        return show != nullptr ? show->getGlobalHandler() : nullptr;
+    }
 
-        for (int i = 0; i < count; ++i)
+    const OSCDispatchTargets* const show = OSCServer::getDispatchTargets();
+    mutable std::atomic<bool> armed { false };
+    mutable std::atomic<double> stamp { 0.0 };
+};
+
+/** The remote client, read by the thread that asks: it has an answer when its read returns,
+    with the time the kernel took the answer in (on this machine, while the server's receive
+    thread sends it, before any thread has to wake for it). */
+class AnswerClient
+{
+public:
+    explicit AnswerClient (int port)
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons ((uint16_t) port);
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        const int on = 1;
+        const timeval giveUpAfter { 5, 0 };
+
+        ready = handle >= 0 && ::bind (handle, (const sockaddr*) &address, sizeof (address)) == 0
+             && ::setsockopt (handle, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof (on)) == 0
+             && ::setsockopt (handle, SOL_SOCKET, SO_RCVTIMEO, &giveUpAfter, sizeof (giveUpAfter)) == 0;
+    }
+
+    ~AnswerClient()
+    {
+        if (handle >= 0)
+            ::close (handle);
+    }
+
+    bool isReady() const noexcept { return ready; }
+
+    /** Waits for the next answer: asleep in the read, or, for what the message thread
+        answers, running the message loop between reads that do not wait (an empty turn of
+        the loop sleeps a millisecond). The kernel's stamp of the answer; negative when none
+        came. */
+    double receive (bool runningMessageLoop)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+        for (;;)
         {
-            const auto before = replies.count.load();
-            const auto start = juce::Time::getHighResolutionTicks();
-            sender.send (question);
+            if (const auto stamp = read (runningMessageLoop ? MSG_DONTWAIT : 0); stamp >= 0.0)
+                return stamp;
 
-            // This is the message thread. For what it answers its loop runs while waiting,
-            // and an empty turn of the loop sleeps a millisecond; what the receive thread
-            // answers is waited for without it.
-            while (replies.count.load() == before)
+            if (! runningMessageLoop || juce::Time::getMillisecondCounter() > end)
+                return -1.0;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+        }
+    }
+
+private:
+    double read (int flags)
+    {
+        iovec vector { data.data(), data.size() };
+        msghdr header {};
+        header.msg_iov = &vector;
+        header.msg_iovlen = 1;
+        header.msg_control = control.data();
+        header.msg_controllen = control.size();
+
+        if (::recvmsg (handle, &header, flags) < 0)
+            return -1.0;
+
+        for (auto* c = CMSG_FIRSTHDR (&header); c != nullptr; c = CMSG_NXTHDR (&header, c))
+        {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS)
             {
-                if (byMessageThread)
-                    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
-                else
-                    std::this_thread::yield();
-            }
-
-            times.push_back (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1.0e6);
-
-            if (pacingMicroseconds > 0)
-            {
-                next += std::chrono::microseconds (pacingMicroseconds);
-                std::this_thread::sleep_until (next);
+                timespec stamp {};
+                std::memcpy (&stamp, CMSG_DATA (c), sizeof (stamp));
+                return microsecondsOf (stamp);
             }
         }
 
-        client.disconnect();
+        return nowMicroseconds();
     }
 
-    delete socket;
-    return times;
+    const int handle = ::socket (AF_INET, SOCK_DGRAM, 0);
+    bool ready = false;
+    std::array<char, 1024> data {};
+    alignas (cmsghdr) std::array<char, CMSG_SPACE (sizeof (timespec))> control {};
+};
+
+/** One round trip, in microseconds, and its legs: the question sent until the server's
+    receive thread dispatches it, until the answer is sent (the kernel's stamp of its arrival
+    at the client), until the asking thread has it. Apart: how long the asking thread's own
+    send took, which the first leg includes. */
+struct RoundTrip
+{
+    double total, toDispatch, toAnswer, toClient, sending;
+};
+
+/** The question answered to the remote client, paced: one question every
+    pacingMicroseconds (0: at once). The asking thread is the message thread. */
+std::vector<RoundTrip> roundTrips (OSCShow& show, const char* address, bool byMessageThread, int count, int pacingMicroseconds)
+{
+    AnswerClient client (show.clientPort);
+    std::vector<RoundTrip> trips;
+
+    if (! client.isReady())
+        return trips;
+
+    const DispatchStamp dispatch;
+    juce::OSCSender sender;
+    sender.connect ("127.0.0.1", show.listeningPort);
+    const juce::OSCMessage question { juce::OSCAddressPattern (address) };
+    auto next = std::chrono::steady_clock::now();
+
+    for (int i = 0; i < count; ++i)
+    {
+        dispatch.armed = true;
+        const auto sent = nowMicroseconds();
+        sender.send (question);
+        const auto sendReturned = nowMicroseconds();
+        const auto answered = client.receive (byMessageThread);
+        const auto received = nowMicroseconds();
+
+        if (answered < 0.0)
+            break;
+
+        const auto dispatched = dispatch.stamp.load();
+        trips.push_back ({ received - sent, dispatched - sent, answered - dispatched, received - answered, sendReturned - sent });
+
+        if (pacingMicroseconds > 0)
+        {
+            next += std::chrono::microseconds (pacingMicroseconds);
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    return trips;
 }
 
 double percentile (std::vector<double> values, double fraction)
@@ -267,25 +412,78 @@ double percentile (std::vector<double> values, double fraction)
     return values.empty() ? 0.0 : values[(size_t) (fraction * (double) (values.size() - 1))];
 }
 
+/** Where the slowest hundredth of the round trips spent their time: each leg's mean over them. */
+void reportSlowestLegs (benchmark::State& state, std::vector<RoundTrip> trips)
+{
+    std::sort (trips.begin(), trips.end(), [] (const RoundTrip& a, const RoundTrip& b) { return a.total > b.total; });
+    const auto slowest = std::max<size_t> (1, trips.size() / 100);
+    RoundTrip sum {};
+
+    for (size_t i = 0; i < std::min (slowest, trips.size()); ++i)
+    {
+        sum.toDispatch += trips[i].toDispatch;
+        sum.toAnswer += trips[i].toAnswer;
+        sum.toClient += trips[i].toClient;
+        sum.sending += trips[i].sending;
+    }
+
+    state.counters["max_us"] = trips.empty() ? 0.0 : trips.front().total;
+    state.counters["slow_to_dispatch_us"] = sum.toDispatch / (double) slowest;
+    state.counters["slow_to_answer_us"] = sum.toAnswer / (double) slowest;
+    state.counters["slow_to_client_us"] = sum.toClient / (double) slowest;
+    state.counters["slow_sending_us"] = sum.sending / (double) slowest;
+}
+
+/** The time the machine under this one took from the CPUs the process may run on (the
+    "steal" of /proc/stat), in milliseconds: while it does, nothing here runs, whatever its
+    priority. */
+double stolenMilliseconds()
+{
+    cpu_set_t allowed;
+    CPU_ZERO (&allowed);
+    sched_getaffinity (0, sizeof (allowed), &allowed);
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/stat").loadFileAsString());
+    double ticks = 0.0;
+
+    for (const auto& line : lines)
+    {
+        const auto fields = juce::StringArray::fromTokens (line, false);
+
+        if (fields[0].startsWith ("cpu") && fields[0].length() > 3 && CPU_ISSET (fields[0].substring (3).getIntValue(), &allowed))
+            ticks += fields[8].getDoubleValue();
+    }
+
+    return ticks * 1000.0 / (double) sysconf (_SC_CLK_TCK);
+}
+
 void measureRoundTrips (benchmark::State& state, const char* address, bool byMessageThread)
 {
     OSCShow show;
     const auto paced = state.range (0) != 0;
-    std::vector<double> all;
+    std::vector<RoundTrip> all;
+    const auto stolenBefore = stolenMilliseconds();
 
     for (auto _ : state)
     {
-        const auto times = roundTrips (show, address, byMessageThread, 1000, paced ? 1000 : 0);
+        const auto trips = roundTrips (show, address, byMessageThread, 1000, paced ? 1000 : 0);
 
-        if (times.size() != 1000)
+        if (trips.size() != 1000)
             state.SkipWithError ("no answers");
 
-        all.insert (all.end(), times.begin(), times.end());
+        all.insert (all.end(), trips.begin(), trips.end());
     }
 
+    std::vector<double> totals;
+
+    for (const auto& trip : all)
+        totals.push_back (trip.total);
+
     state.SetItemsProcessed (state.iterations() * 1000);
-    state.counters["p50_us"] = percentile (all, 0.5);
-    state.counters["p99_us"] = percentile (all, 0.99);
+    state.counters["p50_us"] = percentile (totals, 0.5);
+    state.counters["p99_us"] = percentile (totals, 0.99);
+    reportSlowestLegs (state, all);
+    state.counters["stolen_ms"] = stolenMilliseconds() - stolenBefore;
 }
 
 void BM_GetValueRoundTrips (benchmark::State& state)   { measureRoundTrips (state, "/h/GetValue", false); }

@@ -9,8 +9,11 @@
 #include "platform/RealtimePriority.h"
 
 #include <array>
+#include <cerrno>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 namespace vux
 {
@@ -115,16 +118,28 @@ class OSCServer::Receiver : private juce::Thread
 {
 public:
     Receiver (OSCServer& s, std::unique_ptr<juce::DatagramSocket> boundSocket)
-        : juce::Thread ("OSC receiver"), server (s), socket (std::move (boundSocket))
+        : juce::Thread ("OSC receiver"), server (s), socket (std::move (boundSocket)),
+          handle (socket->getRawSocketHandle()),
+          // Not zeroed: only the pages that datagrams fill are ever touched.
+          buffers (slots * slotBytes)
     {
+        for (size_t i = 0; i < slots; ++i)
+        {
+            vectors[i] = { buffers.getData() + i * slotBytes, slotBytes };
+            headers[i].msg_hdr.msg_iov = &vectors[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+        }
+
         startThread();
     }
 
     ~Receiver() override
     {
-        // Closing the socket wakes the thread, which never waits for the message thread.
+        // Shutting the socket down wakes the thread, which never waits for the message
+        // thread; it is closed only once the thread has ended, so that the thread never
+        // reads a handle the system may already have given to something else.
         signalThreadShouldExit();
-        socket->shutdown();
+        ::shutdown (handle, SHUT_RDWR);
         stopThread (10000);
     }
 
@@ -133,46 +148,58 @@ private:
     {
         RealtimePriority::requestForThisThread (RealtimePriority::Role::oscReceive);
 
-        // Larger than any datagram, so none is cut short.
-        std::vector<char> buffer (OSCPacketReader::maxPacketBytes + 1);
+        if (! prepareSocket())
+            return;
 
         while (! threadShouldExit())
-        {
-            if (! readWhatIsWaiting (buffer))
+            if (! readWhatIsWaiting())
                 return;
-
-            if (socket->waitUntilReady (true, 100) < 0)
-                return;
-        }
     }
 
-    /** Reads every datagram already waiting before the thread sleeps again: one call each.
-        The class library's read asks for and sets the socket's blocking mode every time,
-        and its wait asks for the socket's error, which made a burst from a control surface
-        cost four calls into the kernel per datagram besides the read. False once the
-        socket is closed or the thread is asked to end. */
-    bool readWhatIsWaiting (std::vector<char>& buffer)
+    /** The thread sleeps in its read, so the read must block; it wakes at least every
+        tenth of a second all the same, should it be asked to end without being woken. */
+    bool prepareSocket()
     {
-        for (;;)
-        {
-            // Read afresh each time: closing the socket sets it to -1.
-            const auto handle = socket->getRawSocketHandle();
+        const auto flags = ::fcntl (handle, F_GETFL);
+        const timeval wakeAtLeastEvery { 0, 100000 };
 
-            if (handle < 0 || threadShouldExit())
-                return false;
-
-            const auto size = ::recv (handle, buffer.data(), buffer.size(), MSG_DONTWAIT);
-
-            if (size < 0)
-                return true;
-
-            if (size > 0)
-                server.handleDatagram (buffer.data(), (size_t) size);
-        }
+        return flags >= 0 && ::fcntl (handle, F_SETFL, flags & ~O_NONBLOCK) == 0
+            && ::setsockopt (handle, SOL_SOCKET, SO_RCVTIMEO, &wakeAtLeastEvery, sizeof (wakeAtLeastEvery)) == 0;
     }
+
+    /** One call into the kernel per wake-up: it sleeps until a datagram comes and then takes
+        every one already waiting, up to the slots. With real-time priority the thread runs
+        the moment a datagram comes, and when it shares a core with the sender it is woken
+        for every datagram of a burst instead of finding several waiting. A wait, a check of
+        the socket's error, a read and a last read that finds nothing for each of them made a
+        message cost the thread about twice what it costs when several are found waiting.
+        False once the socket is shut down or broken. */
+    bool readWhatIsWaiting()
+    {
+        const auto received = ::recvmmsg (handle, headers.data(), (unsigned int) slots, MSG_WAITFORONE, nullptr);
+
+        if (threadShouldExit())
+            return false;
+
+        if (received < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+
+        for (int i = 0; i < received; ++i)
+            if (const auto size = (size_t) headers[(size_t) i].msg_len; size > 0)
+                server.handleDatagram (vectors[(size_t) i].iov_base, size);
+
+        return true;
+    }
+
+    // Each slot larger than any datagram, so none is cut short.
+    static constexpr size_t slots = 16, slotBytes = OSCPacketReader::maxPacketBytes + 1;
 
     OSCServer& server;
     std::unique_ptr<juce::DatagramSocket> socket;
+    const int handle;
+    juce::HeapBlock<char> buffers;
+    std::array<iovec, slots> vectors {};
+    std::array<mmsghdr, slots> headers {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Receiver)
 };
@@ -196,6 +223,11 @@ OSCServer::~OSCServer() = default;
 void OSCServer::setDispatchTargets (const OSCDispatchTargets* targets) noexcept
 {
     dispatchTargets = targets;
+}
+
+const OSCDispatchTargets* OSCServer::getDispatchTargets() noexcept
+{
+    return dispatchTargets.load();
 }
 
 bool OSCServer::isLoopbackHost (const juce::String& host)

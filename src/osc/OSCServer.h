@@ -55,6 +55,9 @@ public:
         table only). Any thread; the targets must outlive the server's use of them. */
     static void setDispatchTargets (const OSCDispatchTargets* targets) noexcept;
 
+    /** The targets set last, or null. */
+    static const OSCDispatchTargets* getDispatchTargets() noexcept;
+
     /** To the remote client; nothing while OSC is disabled or the server is muted. Any
         thread but the audio thread (which uses OSCSendQueue). */
     void sendMessage (const juce::OSCMessage& message);

@@ -129,6 +129,57 @@ TEST_F (OSCServerFixture, BundlesAreTakenApartInOrderWhateverTheirTimeTags)
     EXPECT_EQ (test::lines (calls.take()), test::lines (juce::StringArray ({ "/a", "/b", "/c", "/d" })));
 }
 
+TEST_F (OSCServerFixture, DatagramsWaitingTogetherAreEachDispatchedWholeAndInOrder)
+{
+    auto& server = OSCServer::getInstance();
+    auto& current = *manager.getCurrentRackSpace (false);
+    std::atomic<bool> held { false };
+    juce::WaitableEvent release;
+
+    // Holds the receive thread in a handler, so that everything sent meanwhile waits in the
+    // socket and is read together once it lets go.
+    server.addRealtimeHandler ("/vuxtest/hold", [&] (const juce::OSCMessage&)
+    {
+        held = true;
+        release.wait (10000);
+    }, -1);
+
+    current.addRealtimeHandler ("/n", [this] (const juce::OSCMessage& m) { calls.add ("/n " + juce::String (m[0].getInt32())); }, -1);
+    current.addRealtimeHandler ("/big", [this] (const juce::OSCMessage& m) { calls.add ("/big " + juce::String ((int) m[0].getBlob().getSize())); }, -1);
+
+    // The largest datagram the server takes (a size OSC allows: a multiple of four), among
+    // more small ones than one read takes in.
+    constexpr int blobBytes = 65504 - 8 - 4 - 4;
+    juce::MemoryOutputStream big;
+    big.write ("/big\0\0\0\0,b\0\0", 12);
+    big.writeIntBigEndian (blobBytes);
+    big.writeRepeatedByte (0x5a, blobBytes);
+    ASSERT_EQ (big.getDataSize(), (size_t) 65504);
+
+    const auto droppedBefore = server.getNumDroppedPackets();
+    send ("/vuxtest/hold");
+    ASSERT_TRUE (test::dispatchUntil ([&] { return held.load(); }, 10000));
+
+    juce::StringArray expected;
+
+    for (int i = 0; i < 30; ++i)
+    {
+        if (i == 15)
+        {
+            sendRaw (big.getData(), big.getDataSize());
+            expected.add ("/big " + juce::String (blobBytes));
+        }
+
+        send ("/n", (juce::int32) i);
+        expected.add ("/n " + juce::String (i));
+    }
+
+    release.signal();
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (test::lines (calls.take()), test::lines (expected));
+    EXPECT_EQ (server.getNumDroppedPackets(), droppedBefore);
+}
+
 TEST_F (OSCServerFixture, DisabledItNeitherReceivesNorSends)
 {
     ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
