@@ -181,8 +181,10 @@ private:
         if (threadShouldExit())
             return false;
 
+        // A reply that found no listener can leave an error for the next read, and memory can
+        // run short for a moment: neither ends receiving. A socket that is gone does.
         if (received < 0)
-            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+            return errno != EBADF && errno != ENOTSOCK && errno != EINVAL && errno != EFAULT;
 
         for (int i = 0; i < received; ++i)
             if (const auto size = (size_t) headers[(size_t) i].msg_len; size > 0)
