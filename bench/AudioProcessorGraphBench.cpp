@@ -50,6 +50,35 @@ struct JuceGraph
     juce::AudioProcessorGraph graph;
 };
 
+/** Only the work every graph must do for a chain: each processor in turn on the caller's
+    block, in place, under its callback lock, with no routing at all. Its time against the
+    library's graph bounds the ratio any graph can reach on that topology. */
+struct ProcessorsInTurn
+{
+    explicit ProcessorsInTurn (const GraphTopology& topology) : host (topology)
+    {
+        using IO = vux::AudioProcessorGraph::AudioGraphIOProcessor;
+
+        for (int i = 0; i < host.graph.getNumNodes(); ++i)
+            if (auto* processor = host.graph.getNode (i)->getProcessor(); dynamic_cast<IO*> (processor) == nullptr)
+                processors.push_back (processor);
+    }
+
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        for (auto* processor : processors)
+        {
+            const juce::ScopedTryLock lock (processor->getCallbackLock());
+
+            if (lock.isLocked())
+                processor->processBlock (buffer, midi);
+        }
+    }
+
+    VuxGraph host;
+    std::vector<juce::AudioProcessor*> processors;
+};
+
 //==============================================================================
 template <typename Graph>
 double timeOneBlock (Graph& graph, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -78,40 +107,15 @@ void reportBlockTimes (benchmark::State& state, const std::string& name, std::ve
     state.counters[name + "_max_ns"] = percentile (times, 1.0);
 }
 
-// Both graphs run in the same loop, alternating which goes first, so that machine load
-// affects both alike; the counters give each graph's mean time per block and the ratio of
-// the means (the budget), and each graph's median, 99th percentile and longest block.
-void compareGraphs (benchmark::State& state, MakeTopology makeTopology)
+// Both run in the same loop, alternating which goes first, so that machine load affects both
+// alike; the counters give each one's mean time per block and the ratio of the means (the
+// budget), and each one's median, 99th percentile and longest block.
+template <typename Ours, typename Theirs>
+void timeSideBySide (benchmark::State& state, Ours& ours, Theirs& theirs, const juce::AudioBuffer<float>& source,
+                     const std::string& oursName = "vux")
 {
-    const auto topology = makeTopology();
-    VuxGraph ours (topology);
-    JuceGraph theirs (topology);
-
-    juce::AudioBuffer<float> buffer (2, blockSize), source (2, blockSize);
+    juce::AudioBuffer<float> buffer (source.getNumChannels(), source.getNumSamples());
     juce::MidiBuffer midi;
-    GraphTopology::fillWithNoise (source, 1);
-
-    // Both must do the same work: after enough blocks for the longest latency, their output
-    // has to be the same (and not silent).
-    juce::AudioBuffer<float> oursOut, theirsOut;
-
-    for (int block = 0; block < 4; ++block)
-    {
-        oursOut.makeCopyOf (source);
-        theirsOut.makeCopyOf (source);
-        ours.process (oursOut, midi);
-        theirs.process (theirsOut, midi);
-    }
-
-    state.counters["output_level"] = oursOut.getMagnitude (0, blockSize);
-    float difference = 0.0f;
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            difference = juce::jmax (difference, std::abs (oursOut.getSample (ch, i) - theirsOut.getSample (ch, i)));
-
-    state.counters["max_difference"] = difference;
-
     double oursTotal = 0.0, theirsTotal = 0.0;
     std::int64_t blocks = 0;
     std::vector<double> oursTimes, theirsTimes;
@@ -142,13 +146,60 @@ void compareGraphs (benchmark::State& state, MakeTopology makeTopology)
         theirsTotal += t;
 
     const auto n = (double) juce::jmax<std::int64_t> (1, blocks);
-    state.counters["vux_ns"] = oursTotal / n;
+    state.counters[oursName + "_ns"] = oursTotal / n;
     state.counters["juce_ns"] = theirsTotal / n;
     state.counters["ratio"] = theirsTotal > 0.0 ? oursTotal / theirsTotal : 0.0;
-    reportBlockTimes (state, "vux", oursTimes);
+    reportBlockTimes (state, oursName, oursTimes);
     reportBlockTimes (state, "juce", theirsTimes);
+}
+
+// After a check that both graphs compute the same, they are timed side by side.
+void compareGraphs (benchmark::State& state, MakeTopology makeTopology)
+{
+    const auto topology = makeTopology();
+    VuxGraph ours (topology);
+    JuceGraph theirs (topology);
+
+    juce::AudioBuffer<float> source (2, blockSize);
+    juce::MidiBuffer midi;
+    GraphTopology::fillWithNoise (source, 1);
+
+    // Both must do the same work: after enough blocks for the longest latency, their output
+    // has to be the same (and not silent).
+    juce::AudioBuffer<float> oursOut, theirsOut;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        oursOut.makeCopyOf (source);
+        theirsOut.makeCopyOf (source);
+        ours.process (oursOut, midi);
+        theirs.process (theirsOut, midi);
+    }
+
+    state.counters["output_level"] = oursOut.getMagnitude (0, blockSize);
+    float difference = 0.0f;
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            difference = juce::jmax (difference, std::abs (oursOut.getSample (ch, i) - theirsOut.getSample (ch, i)));
+
+    state.counters["max_difference"] = difference;
+
+    timeSideBySide (state, ours, theirs, source);
     state.counters["vux_latency"] = ours.latency();
     state.counters["juce_latency"] = theirs.latency();
+}
+
+// Chained processors run in place, so the chain's output needs no check against the graph's.
+void processorsAgainstLibrary (benchmark::State& state, MakeTopology makeTopology)
+{
+    const auto topology = makeTopology();
+    ProcessorsInTurn bare (topology);
+    JuceGraph theirs (topology);
+
+    juce::AudioBuffer<float> source (2, blockSize);
+    GraphTopology::fillWithNoise (source, 1);
+    timeSideBySide (state, bare, theirs, source, "processors");
 }
 
 template <typename Graph>
@@ -175,6 +226,7 @@ void renderTheirs (benchmark::State& state, MakeTopology makeTopology) { renderO
 BENCHMARK_CAPTURE (compareGraphs, chain_of_64_gains, GraphTopology::chainOfGains);
 BENCHMARK_CAPTURE (compareGraphs, parallel_16x4_into_mixer, GraphTopology::parallelChainsIntoMixer);
 BENCHMARK_CAPTURE (compareGraphs, fifty_nodes_3_latent, GraphTopology::fiftyNodesWithLatency);
+BENCHMARK_CAPTURE (processorsAgainstLibrary, chain_of_64_gains, GraphTopology::chainOfGains);
 
 BENCHMARK_CAPTURE (renderOurs, chain_of_64_gains, GraphTopology::chainOfGains);
 BENCHMARK_CAPTURE (renderTheirs, chain_of_64_gains, GraphTopology::chainOfGains);

@@ -91,12 +91,22 @@ void ProcessBufferOp::prepare (RenderBuffer<float>& floats, RenderBuffer<double>
 }
 
 template <typename SampleType>
-void ProcessBufferOp::passThrough (juce::AudioBuffer<SampleType>& view) const noexcept
+Step<SampleType> ProcessBufferOp::stepOn (ChannelView<SampleType>& view, MidiBuffers& midiBuffers)
 {
-    // Channels that are both inputs and outputs keep the input signal; outputs that have no
-    // input to pass on go silent. MIDI is left as it came in.
-    for (int ch = processor.getTotalNumInputChannels(); ch < numChannels; ++ch)
-        view.clear (ch, 0, view.getNumSamples());
+    if (auto* full = view.getFullView())
+        return Step<SampleType>::processing (processor, midiBuffers[(size_t) midiBuffer], *full, *this);
+
+    return Step<SampleType>::performing (*this);
+}
+
+Step<float> ProcessBufferOp::makeStep (RenderBuffer<float>&, MidiBuffers& midiBuffers)
+{
+    return stepOn (floatView, midiBuffers);
+}
+
+Step<double> ProcessBufferOp::makeStep (RenderBuffer<double>&, MidiBuffers& midiBuffers)
+{
+    return stepOn (doubleView, midiBuffers);
 }
 
 template <typename SampleType>
@@ -108,27 +118,20 @@ bool ProcessBufferOp::runsNormally (const juce::ScopedTryLock& lock, juce::Audio
     if (lock.isLocked() && ! processor.isSuspended())
         return true;
 
-    passThrough (view);
+    passThrough (processor, view);
     return false;
 }
 
-void ProcessBufferOp::performOn (RenderBuffer<float>& buffer, MidiBuffers& midiBuffers, int numSamples)
+void ProcessBufferOp::performOn (RenderBuffer<float>&, MidiBuffers& midiBuffers, int numSamples)
 {
-    buffer.setSilent (false);
-
     floatView.withBuffer (numSamples, [&] (juce::AudioBuffer<float>& view)
     {
-        const juce::ScopedTryLock lock (processor.getCallbackLock());
-
-        if (runsNormally (lock, view))
-            processor.processBlock (view, midiBuffers[(size_t) midiBuffer]);
+        processOrPassThrough (processor, view, midiBuffers[(size_t) midiBuffer]);
     });
 }
 
-void ProcessBufferOp::performOn (RenderBuffer<double>& buffer, MidiBuffers& midiBuffers, int numSamples)
+void ProcessBufferOp::performOn (RenderBuffer<double>&, MidiBuffers& midiBuffers, int numSamples)
 {
-    buffer.setSilent (false);
-
     doubleView.withBuffer (numSamples, [&] (juce::AudioBuffer<double>& view)
     {
         const juce::ScopedTryLock lock (processor.getCallbackLock());
@@ -146,7 +149,7 @@ void ProcessBufferOp::performOn (RenderBuffer<double>& buffer, MidiBuffers& midi
 
         if (conversionView.isEmpty() || numSamples > conversionBuffer.getNumSamples())
         {
-            passThrough (view);
+            passThrough (processor, view);
             return;
         }
 

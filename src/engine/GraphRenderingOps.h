@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace vux
@@ -48,19 +49,115 @@ private:
 
 using MidiBuffers = std::vector<juce::MidiBuffer>;
 
-/** Base of every operation: one perform for each precision, on the shared buffers. */
+class PerformedOp;
+
+/** Runs the processor on the given view of its channels when its callback lock is free and
+    it is not suspended; else the view is passed through. The try-lock keeps the audio thread
+    from waiting on whoever reconfigures or suspends the processor, and the suspended flag is
+    set under that lock, so it is read under it too. */
+template <typename SampleType>
+void processOrPassThrough (juce::AudioProcessor& processor, juce::AudioBuffer<SampleType>& view, juce::MidiBuffer& midi);
+
+/** Leaves the channels that are both inputs and outputs with the input signal and silences
+    the outputs that have no input to pass on; MIDI stays as it came in. */
+template <typename SampleType>
+void passThrough (const juce::AudioProcessor& processor, juce::AudioBuffer<SampleType>& view) noexcept;
+
+/** One operation as the audio thread runs it.
+
+    A sequence keeps its steps side by side in one array, each holding what it works on (the
+    channels or MIDI buffers, or the processor with its MIDI buffer and the view of its
+    channels), so a block runs them in one pass without a virtual call per step. Only
+    operations with state of their own (delay lines, conversions, blocks shorter than the
+    prepared size) call back into their operation. Built off the audio thread only.
+
+    Each step fills one cache line, so a block reads its steps straight through memory.
+*/
+template <typename SampleType>
+class alignas (64) Step
+{
+public:
+    static Step clearing (SampleType* channel) noexcept;
+    static Step copying (SampleType* source, SampleType* destination) noexcept;
+    static Step adding (SampleType* source, SampleType* destination) noexcept;
+    static Step clearingMidi (juce::MidiBuffer& buffer) noexcept;
+    static Step copyingMidi (juce::MidiBuffer& source, juce::MidiBuffer& destination) noexcept;
+    static Step addingMidi (juce::MidiBuffer& source, juce::MidiBuffer& destination) noexcept;
+
+    /** Runs the processor in place on the view, which the operation keeps and which refers
+        to the processor's channels for a whole block. Blocks of another length, and
+        single-precision processors in a double-precision graph, go through the operation. */
+    static Step processing (juce::AudioProcessor& processor, juce::MidiBuffer& midi,
+                            juce::AudioBuffer<SampleType>& view, PerformedOp& operation) noexcept;
+
+    static Step performing (PerformedOp& operation) noexcept;
+
+    /** Audio thread: numSamples is at least 1 and at most the sequence's block size. */
+    void perform (RenderBuffer<SampleType>& buffer, MidiBuffers& midiBuffers, int numSamples);
+
+    /** Audio thread: starts loading what perform will touch first, while the step before
+        still runs. The processors of a large graph do not all stay in the nearest cache from
+        one block to the next, and the try-lock would otherwise wait for its lock's line. */
+    void warmUp() const noexcept
+    {
+        __builtin_prefetch (this);
+
+        if (processor != nullptr)
+        {
+            __builtin_prefetch (processor);
+            __builtin_prefetch (&processor->getCallbackLock());
+
+            // The view's channel table and, at its far end, its flag that says it is clear.
+            __builtin_prefetch (view);
+            __builtin_prefetch (reinterpret_cast<const char*> (view) + sizeof (*view) - 1);
+        }
+    }
+
+private:
+    enum class Kind : juce::uint8
+    {
+        clearChannel,
+        copyChannel,
+        addChannel,
+        clearMidi,
+        copyMidi,
+        addMidi,
+        process,
+        performOperation,
+        nothing
+    };
+
+    explicit Step (Kind k) noexcept : kind (k) {}
+
+    static Step between (Kind kind, SampleType* source, SampleType* destination) noexcept;
+    static Step betweenMidi (Kind kind, juce::MidiBuffer& source, juce::MidiBuffer& destination) noexcept;
+
+    void process (RenderBuffer<SampleType>& buffer, MidiBuffers& midiBuffers, int numSamples);
+
+    Kind kind;
+    juce::AudioProcessor* processor = nullptr;
+    juce::AudioBuffer<SampleType>* view = nullptr;
+    juce::MidiBuffer* midiDestination = nullptr;
+    SampleType* source = nullptr;
+    SampleType* destination = nullptr;
+    juce::MidiBuffer* midiSource = nullptr;
+    PerformedOp* operation = nullptr;
+};
+
+/** Base of every operation: what it does, as a step for each precision, and its text. */
 class AudioGraphRenderingOpBase
 {
 public:
     AudioGraphRenderingOpBase() = default;
     virtual ~AudioGraphRenderingOpBase() = default;
 
-    virtual void perform (RenderBuffer<float>& buffer, MidiBuffers& midiBuffers, int numSamples) = 0;
-    virtual void perform (RenderBuffer<double>& buffer, MidiBuffers& midiBuffers, int numSamples) = 0;
-
     /** Called once the shared buffers of the sequence exist, before the audio thread sees the
         operation; the shared channels never move afterwards. */
     virtual void prepare (RenderBuffer<float>&, RenderBuffer<double>&, int /*blockSize*/, bool /*doublePrecision*/) {}
+
+    /** The step that carries out the operation on these buffers; after prepare. */
+    virtual Step<float> makeStep (RenderBuffer<float>& buffer, MidiBuffers& midiBuffers) = 0;
+    virtual Step<double> makeStep (RenderBuffer<double>& buffer, MidiBuffers& midiBuffers) = 0;
 
     /** A short text naming the operation and its buffers, e.g. "copy 1>2". */
     virtual juce::String describe() const = 0;
@@ -69,9 +166,20 @@ private:
     JUCE_DECLARE_NON_COPYABLE (AudioGraphRenderingOpBase)
 };
 
+/** An operation whose step calls back into it, for each precision, on the shared buffers. */
+class PerformedOp : public AudioGraphRenderingOpBase
+{
+public:
+    virtual void perform (RenderBuffer<float>& buffer, MidiBuffers& midiBuffers, int numSamples) = 0;
+    virtual void perform (RenderBuffer<double>& buffer, MidiBuffers& midiBuffers, int numSamples) = 0;
+
+    Step<float> makeStep (RenderBuffer<float>&, MidiBuffers&) override { return Step<float>::performing (*this); }
+    Step<double> makeStep (RenderBuffer<double>&, MidiBuffers&) override { return Step<double>::performing (*this); }
+};
+
 /** Lets an operation write its perform once, as a template over the sample type. */
 template <typename Derived>
-class AudioGraphRenderingOp : public AudioGraphRenderingOpBase
+class AudioGraphRenderingOp : public PerformedOp
 {
 public:
     void perform (RenderBuffer<float>& buffer, MidiBuffers& midiBuffers, int numSamples) final
@@ -85,16 +193,32 @@ public:
     }
 };
 
-class ClearChannelOp final : public AudioGraphRenderingOp<ClearChannelOp>
+/** Lets an operation that is a plain step write its step once, as a template over the
+    sample type. */
+template <typename Derived>
+class SteppedOp : public AudioGraphRenderingOpBase
+{
+public:
+    Step<float> makeStep (RenderBuffer<float>& buffer, MidiBuffers& midiBuffers) final
+    {
+        return static_cast<Derived*> (this)->stepOn (buffer, midiBuffers);
+    }
+
+    Step<double> makeStep (RenderBuffer<double>& buffer, MidiBuffers& midiBuffers) final
+    {
+        return static_cast<Derived*> (this)->stepOn (buffer, midiBuffers);
+    }
+};
+
+class ClearChannelOp final : public SteppedOp<ClearChannelOp>
 {
 public:
     explicit ClearChannelOp (int channelToClear) : channel (channelToClear) {}
 
     template <typename SampleType>
-    void performOn (RenderBuffer<SampleType>& buffer, MidiBuffers&, int numSamples) noexcept
+    Step<SampleType> stepOn (RenderBuffer<SampleType>& buffer, MidiBuffers&) const noexcept
     {
-        if (! buffer.isSilent())
-            juce::FloatVectorOperations::clear (buffer.getChannel (channel), numSamples);
+        return Step<SampleType>::clearing (buffer.getChannel (channel));
     }
 
     juce::String describe() const override { return "clear " + juce::String (channel); }
@@ -103,16 +227,15 @@ private:
     const int channel;
 };
 
-class CopyChannelOp final : public AudioGraphRenderingOp<CopyChannelOp>
+class CopyChannelOp final : public SteppedOp<CopyChannelOp>
 {
 public:
     CopyChannelOp (int source, int destination) : sourceChannel (source), destChannel (destination) {}
 
     template <typename SampleType>
-    void performOn (RenderBuffer<SampleType>& buffer, MidiBuffers&, int numSamples) noexcept
+    Step<SampleType> stepOn (RenderBuffer<SampleType>& buffer, MidiBuffers&) const noexcept
     {
-        if (numSamples > 0 && ! buffer.isSilent())
-            juce::FloatVectorOperations::copy (buffer.getChannel (destChannel), buffer.getChannel (sourceChannel), numSamples);
+        return Step<SampleType>::copying (buffer.getChannel (sourceChannel), buffer.getChannel (destChannel));
     }
 
     juce::String describe() const override { return "copy " + juce::String (sourceChannel) + ">" + juce::String (destChannel); }
@@ -121,16 +244,15 @@ private:
     const int sourceChannel, destChannel;
 };
 
-class AddChannelOp final : public AudioGraphRenderingOp<AddChannelOp>
+class AddChannelOp final : public SteppedOp<AddChannelOp>
 {
 public:
     AddChannelOp (int source, int destination) : sourceChannel (source), destChannel (destination) {}
 
     template <typename SampleType>
-    void performOn (RenderBuffer<SampleType>& buffer, MidiBuffers&, int numSamples) noexcept
+    Step<SampleType> stepOn (RenderBuffer<SampleType>& buffer, MidiBuffers&) const noexcept
     {
-        if (numSamples > 0 && ! buffer.isSilent())
-            juce::FloatVectorOperations::add (buffer.getChannel (destChannel), buffer.getChannel (sourceChannel), numSamples);
+        return Step<SampleType>::adding (buffer.getChannel (sourceChannel), buffer.getChannel (destChannel));
     }
 
     juce::String describe() const override { return "add " + juce::String (sourceChannel) + ">" + juce::String (destChannel); }
@@ -149,7 +271,6 @@ public:
     template <typename SampleType>
     void performOn (RenderBuffer<SampleType>& buffer, MidiBuffers&, int numSamples) noexcept
     {
-        buffer.setSilent (false);
         delay (buffer.getChannel (channel), numSamples, ringFor (static_cast<SampleType*> (nullptr)));
     }
 
@@ -188,15 +309,15 @@ private:
     Ring<double> doubleRing;
 };
 
-class ClearMidiBufferOp final : public AudioGraphRenderingOp<ClearMidiBufferOp>
+class ClearMidiBufferOp final : public SteppedOp<ClearMidiBufferOp>
 {
 public:
     explicit ClearMidiBufferOp (int midiBufferToClear) : midiBuffer (midiBufferToClear) {}
 
     template <typename SampleType>
-    void performOn (RenderBuffer<SampleType>&, MidiBuffers& midiBuffers, int) noexcept
+    Step<SampleType> stepOn (RenderBuffer<SampleType>&, MidiBuffers& midiBuffers) const noexcept
     {
-        midiBuffers[(size_t) midiBuffer].clear();
+        return Step<SampleType>::clearingMidi (midiBuffers[(size_t) midiBuffer]);
     }
 
     juce::String describe() const override { return "midi-clear " + juce::String (midiBuffer); }
@@ -205,22 +326,15 @@ private:
     const int midiBuffer;
 };
 
-class CopyMidiBufferOp final : public AudioGraphRenderingOp<CopyMidiBufferOp>
+class CopyMidiBufferOp final : public SteppedOp<CopyMidiBufferOp>
 {
 public:
     CopyMidiBufferOp (int source, int destination) : sourceBuffer (source), destBuffer (destination) {}
 
     template <typename SampleType>
-    void performOn (RenderBuffer<SampleType>&, MidiBuffers& midiBuffers, int)
+    Step<SampleType> stepOn (RenderBuffer<SampleType>&, MidiBuffers& midiBuffers) const noexcept
     {
-        // Assigning a MidiBuffer would allocate a fresh copy; clearing and refilling reuses
-        // the destination's storage.
-        if (sourceBuffer != destBuffer)
-        {
-            auto& dest = midiBuffers[(size_t) destBuffer];
-            dest.clear();
-            dest.addEvents (midiBuffers[(size_t) sourceBuffer], 0, -1, 0);
-        }
+        return Step<SampleType>::copyingMidi (midiBuffers[(size_t) sourceBuffer], midiBuffers[(size_t) destBuffer]);
     }
 
     juce::String describe() const override { return "midi-copy " + juce::String (sourceBuffer) + ">" + juce::String (destBuffer); }
@@ -229,16 +343,15 @@ private:
     const int sourceBuffer, destBuffer;
 };
 
-class AddMidiBufferOp final : public AudioGraphRenderingOp<AddMidiBufferOp>
+class AddMidiBufferOp final : public SteppedOp<AddMidiBufferOp>
 {
 public:
     AddMidiBufferOp (int source, int destination) : sourceBuffer (source), destBuffer (destination) {}
 
     template <typename SampleType>
-    void performOn (RenderBuffer<SampleType>&, MidiBuffers& midiBuffers, int numSamples)
+    Step<SampleType> stepOn (RenderBuffer<SampleType>&, MidiBuffers& midiBuffers) const noexcept
     {
-        if (numSamples > 0 && sourceBuffer != destBuffer)
-            midiBuffers[(size_t) destBuffer].addEvents (midiBuffers[(size_t) sourceBuffer], 0, numSamples, 0);
+        return Step<SampleType>::addingMidi (midiBuffers[(size_t) sourceBuffer], midiBuffers[(size_t) destBuffer]);
     }
 
     juce::String describe() const override { return "midi-add " + juce::String (sourceBuffer) + ">" + juce::String (destBuffer); }
@@ -263,6 +376,9 @@ public:
     void setChannels (std::vector<SampleType*> channelPointers, int maxNumSamples, bool makeWideViews);
 
     bool isEmpty() const noexcept { return pointers.empty(); }
+
+    /** The view of the whole length given to setChannels, or null when there is none. */
+    juce::AudioBuffer<SampleType>* getFullView() const noexcept { return fullView.get(); }
 
     template <typename Callback>
     void withBuffer (int numSamples, Callback&& callback)
@@ -309,6 +425,9 @@ public:
 
     void prepare (RenderBuffer<float>&, RenderBuffer<double>&, int blockSize, bool doublePrecision) override;
 
+    Step<float> makeStep (RenderBuffer<float>& buffer, MidiBuffers& midiBuffers) override;
+    Step<double> makeStep (RenderBuffer<double>& buffer, MidiBuffers& midiBuffers) override;
+
     void performOn (RenderBuffer<float>& buffer, MidiBuffers& midiBuffers, int numSamples);
     void performOn (RenderBuffer<double>& buffer, MidiBuffers& midiBuffers, int numSamples);
 
@@ -318,7 +437,7 @@ public:
 
 private:
     template <typename SampleType>
-    void passThrough (juce::AudioBuffer<SampleType>& view) const noexcept;
+    Step<SampleType> stepOn (ChannelView<SampleType>& view, MidiBuffers& midiBuffers);
 
     /** True when the block runs; else its buffer is passed through. `lock` is the try-lock
         of the processor's callback lock. */
@@ -337,6 +456,155 @@ private:
     juce::AudioBuffer<float> conversionBuffer;
     ChannelView<float> conversionView;
 };
+
+//==============================================================================
+template <typename SampleType>
+void passThrough (const juce::AudioProcessor& processor, juce::AudioBuffer<SampleType>& view) noexcept
+{
+    for (int ch = processor.getTotalNumInputChannels(); ch < view.getNumChannels(); ++ch)
+        view.clear (ch, 0, view.getNumSamples());
+}
+
+template <typename SampleType>
+void processOrPassThrough (juce::AudioProcessor& processor, juce::AudioBuffer<SampleType>& view, juce::MidiBuffer& midi)
+{
+    const juce::ScopedTryLock lock (processor.getCallbackLock());
+
+    if (lock.isLocked() && ! processor.isSuspended())
+        processor.processBlock (view, midi);
+    else
+        passThrough (processor, view);
+}
+
+//==============================================================================
+template <typename SampleType>
+Step<SampleType> Step<SampleType>::clearing (SampleType* channel) noexcept
+{
+    Step step (Kind::clearChannel);
+    step.destination = channel;
+    return step;
+}
+
+template <typename SampleType>
+Step<SampleType> Step<SampleType>::between (Kind kind, SampleType* sourceChannel, SampleType* destChannel) noexcept
+{
+    Step step (kind);
+    step.source = sourceChannel;
+    step.destination = destChannel;
+    return step;
+}
+
+template <typename SampleType>
+Step<SampleType> Step<SampleType>::copying (SampleType* sourceChannel, SampleType* destChannel) noexcept
+{
+    return between (Kind::copyChannel, sourceChannel, destChannel);
+}
+
+template <typename SampleType>
+Step<SampleType> Step<SampleType>::adding (SampleType* sourceChannel, SampleType* destChannel) noexcept
+{
+    return between (Kind::addChannel, sourceChannel, destChannel);
+}
+
+template <typename SampleType>
+Step<SampleType> Step<SampleType>::clearingMidi (juce::MidiBuffer& buffer) noexcept
+{
+    Step step (Kind::clearMidi);
+    step.midiDestination = &buffer;
+    return step;
+}
+
+template <typename SampleType>
+Step<SampleType> Step<SampleType>::betweenMidi (Kind kind, juce::MidiBuffer& sourceBuffer, juce::MidiBuffer& destBuffer) noexcept
+{
+    // A buffer copied or added onto itself stays as it is.
+    Step step (&sourceBuffer == &destBuffer ? Kind::nothing : kind);
+    step.midiSource = &sourceBuffer;
+    step.midiDestination = &destBuffer;
+    return step;
+}
+
+template <typename SampleType>
+Step<SampleType> Step<SampleType>::copyingMidi (juce::MidiBuffer& sourceBuffer, juce::MidiBuffer& destBuffer) noexcept
+{
+    return betweenMidi (Kind::copyMidi, sourceBuffer, destBuffer);
+}
+
+template <typename SampleType>
+Step<SampleType> Step<SampleType>::addingMidi (juce::MidiBuffer& sourceBuffer, juce::MidiBuffer& destBuffer) noexcept
+{
+    return betweenMidi (Kind::addMidi, sourceBuffer, destBuffer);
+}
+
+template <typename SampleType>
+Step<SampleType> Step<SampleType>::processing (juce::AudioProcessor& processorToRun, juce::MidiBuffer& midi,
+                                               juce::AudioBuffer<SampleType>& fullView, PerformedOp& fallback) noexcept
+{
+    Step step (Kind::process);
+    step.processor = &processorToRun;
+    step.view = &fullView;
+    step.midiDestination = &midi;
+    step.operation = &fallback;
+    return step;
+}
+
+template <typename SampleType>
+Step<SampleType> Step<SampleType>::performing (PerformedOp& operationToPerform) noexcept
+{
+    Step step (Kind::performOperation);
+    step.operation = &operationToPerform;
+    return step;
+}
+
+// The shared buffer starts zeroed, so clearing, copying or adding before any processor has
+// written it changes nothing; no step needs to know whether it is still silent.
+template <typename SampleType>
+void Step<SampleType>::perform (RenderBuffer<SampleType>& buffer, MidiBuffers& midiBuffers, int numSamples)
+{
+    switch (kind)
+    {
+        case Kind::clearChannel: juce::FloatVectorOperations::clear (destination, numSamples); break;
+        case Kind::copyChannel:  juce::FloatVectorOperations::copy (destination, source, numSamples); break;
+        case Kind::addChannel:   juce::FloatVectorOperations::add (destination, source, numSamples); break;
+        case Kind::clearMidi:    midiDestination->clear(); break;
+
+        // Assigning a MidiBuffer would allocate a fresh copy; clearing and refilling reuses
+        // the destination's storage.
+        case Kind::copyMidi:
+            midiDestination->clear();
+            midiDestination->addEvents (*midiSource, 0, -1, 0);
+            break;
+
+        case Kind::addMidi:          midiDestination->addEvents (*midiSource, 0, numSamples, 0); break;
+        case Kind::process:          process (buffer, midiBuffers, numSamples); break;
+        case Kind::performOperation: operation->perform (buffer, midiBuffers, numSamples); break;
+        case Kind::nothing:          break;
+    }
+}
+
+template <typename SampleType>
+void Step<SampleType>::process (RenderBuffer<SampleType>& buffer, MidiBuffers& midiBuffers, int numSamples)
+{
+    if (numSamples != view->getNumSamples())
+    {
+        operation->perform (buffer, midiBuffers, numSamples);
+        return;
+    }
+
+    if constexpr (std::is_same_v<SampleType, double>)
+    {
+        if (! processor->isUsingDoublePrecision())
+        {
+            operation->perform (buffer, midiBuffers, numSamples);
+            return;
+        }
+    }
+
+    // A processor may have cleared the view last block, which would tell the next one its
+    // input is silent.
+    view->setNotClear();
+    processOrPassThrough (*processor, *view, *midiDestination);
+}
 
 } // namespace GraphRenderingOps
 } // namespace vux

@@ -22,6 +22,18 @@ RenderingSequence::RenderingSequence (Operations ops, int numAudioBuffers, int n
         if (auto* process = dynamic_cast<GraphRenderingOps::ProcessBufferOp*> (op.get()))
             processors.push_back (&process->getProcessor());
     }
+
+    makeSteps (floatBuffer, floatSteps);
+    makeSteps (doubleBuffer, doubleSteps);
+}
+
+template <typename SampleType>
+void RenderingSequence::makeSteps (GraphRenderingOps::RenderBuffer<SampleType>& buffer, Steps<SampleType>& steps)
+{
+    steps.reserve (operations.size());
+
+    for (auto& op : operations)
+        steps.push_back (op->makeStep (buffer, midiBuffers));
 }
 
 void RenderingSequence::usePlayHead (juce::AudioPlayHead* playHead)

@@ -28,8 +28,8 @@ public:
                        int blockSize, bool doublePrecision);
 
     /** Audio thread: runs every operation, in order, for numSamples (at most the block size). */
-    void perform (int numSamples, float*) { performOn (floatBuffer, numSamples); }
-    void perform (int numSamples, double*) { performOn (doubleBuffer, numSamples); }
+    void perform (int numSamples, float*) { performOn (floatBuffer, floatSteps, numSamples); }
+    void perform (int numSamples, double*) { performOn (doubleBuffer, doubleSteps, numSamples); }
 
     /** Audio thread: hands the play head to every processor the sequence runs, when it is not
         the one they were last given. */
@@ -45,16 +45,39 @@ public:
 
 private:
     template <typename SampleType>
-    void performOn (GraphRenderingOps::RenderBuffer<SampleType>& buffer, int numSamples)
+    using Steps = std::vector<GraphRenderingOps::Step<SampleType>>;
+
+    template <typename SampleType>
+    void performOn (GraphRenderingOps::RenderBuffer<SampleType>& buffer, Steps<SampleType>& steps, int numSamples)
     {
-        for (auto& op : operations)
-            op->perform (buffer, midiBuffers, numSamples);
+        // A copy or a small processor is over before what the next step needs has arrived,
+        // so the warming runs a few steps ahead.
+        constexpr size_t ahead = 3;
+        const auto count = steps.size();
+
+        for (size_t i = 0; i < juce::jmin (ahead, count); ++i)
+            steps[i].warmUp();
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (i + ahead < count)
+                steps[i + ahead].warmUp();
+
+            steps[i].perform (buffer, midiBuffers, numSamples);
+        }
     }
+
+    template <typename SampleType>
+    void makeSteps (GraphRenderingOps::RenderBuffer<SampleType>& buffer, Steps<SampleType>& steps);
 
     Operations operations;
     GraphRenderingOps::RenderBuffer<float> floatBuffer;
     GraphRenderingOps::RenderBuffer<double> doubleBuffer;
     GraphRenderingOps::MidiBuffers midiBuffers;
+
+    // What the audio thread runs, for each precision: the operations, prepared, in order.
+    Steps<float> floatSteps;
+    Steps<double> doubleSteps;
     const int blockSize;
 
     std::vector<juce::AudioProcessor*> processors;

@@ -1,5 +1,6 @@
 #include "GraphTestProcessors.h"
 
+#include "engine/PlainAudioProcessor.h"
 #include "engine/RenderingSequence.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,71 @@ TEST (RenderingSequence, MidiFeedbackSourceHandsOnNoStaleEvents)
     render (f.graph, impulse (1, 32));
     EXPECT_EQ (listener.midiReceived.size(), 1u);
     EXPECT_TRUE (loopA.midiReceived.empty() && loopB.midiReceived.empty());
+}
+
+/** Clears its buffer once it has read it, and leaves alone a buffer that says it is clear,
+    as some plug-ins do to skip work on silence. */
+class ClearingProcessor : public PlainAudioProcessor<juce::AudioProcessor>
+{
+public:
+    ClearingProcessor()
+        : PlainAudioProcessor (BusesProperties()
+                                   .withInput ("In", juce::AudioChannelSet::mono(), true)
+                                   .withOutput ("Out", juce::AudioChannelSet::mono(), true))
+    {
+    }
+
+    const juce::String getName() const override { return "Clearing"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+    {
+        if (buffer.hasBeenCleared())
+        {
+            ++blocksMarkedClear;
+            return;
+        }
+
+        heard += buffer.getSample (0, 0);
+        buffer.clear();
+    }
+
+    int blocksMarkedClear = 0;
+    float heard = 0.0f;
+};
+
+TEST (RenderingSequence, AProcessorThatClearedItsBufferIsHandedTheNextBlockAsNotClear)
+{
+    struct Case
+    {
+        const char* what;
+        int blockLength;
+    };
+
+    const Case cases[] = {
+        { "blocks of the prepared size", 512 },
+        { "shorter blocks", 100 },
+    };
+
+    for (const auto& c : cases)
+    {
+        GraphFixture f;
+        auto clearing = std::make_unique<ClearingProcessor>();
+        auto& processor = *clearing;
+        const auto id = f.graph.addNode (std::move (clearing))->nodeId;
+        f.connect (f.input, id);
+        f.connect (id, f.output);
+        f.rebuild();
+
+        for (int block = 0; block < 3; ++block)
+            render (f.graph, impulse (1, c.blockLength));
+
+        EXPECT_EQ (processor.blocksMarkedClear, 0) << c.what;
+        EXPECT_FLOAT_EQ (processor.heard, 3.0f) << c.what;
+    }
 }
 
 TEST (RenderingSequence, BypassedNodePassesItsInputs)
