@@ -28,31 +28,14 @@ void MidiBufferAppender::add (const juce::uint8* data, int size, int samplePosit
 
     constexpr auto headerSize = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
     auto& storage = buffer.data;
-    lastPosition = samplePosition;
-
-    // A short event (every channel message) is put together here and copied in once,
-    // where growing the storage first would zero it only to overwrite it.
-    if (constexpr int shortEventBytes = 16; size <= shortEventBytes)
-    {
-        juce::uint8 event[headerSize + shortEventBytes];
-        writeHeader (event, samplePosition, size);
-        std::memcpy (event + headerSize, data, (size_t) size);
-        storage.addArray (static_cast<const juce::uint8*> (event), headerSize + size);
-        return;
-    }
-
     const auto offset = storage.size();
     storage.insertMultiple (offset, 0, headerSize + size);
 
     auto* event = storage.begin() + offset;
-    writeHeader (event, samplePosition, size);
-    std::memcpy (event + headerSize, data, (size_t) size);
-}
-
-void MidiBufferAppender::writeHeader (juce::uint8* event, int samplePosition, int size) noexcept
-{
     juce::writeUnaligned<juce::int32> (event, samplePosition);
     juce::writeUnaligned<juce::uint16> (event + sizeof (juce::int32), (juce::uint16) size);
+    std::memcpy (event + headerSize, data, (size_t) size);
+    lastPosition = samplePosition;
 }
 
 } // namespace vux

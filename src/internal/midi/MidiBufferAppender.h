@@ -30,8 +30,6 @@ public:
     static constexpr int noPosition = std::numeric_limits<int>::min();
 
 private:
-    static void writeHeader (juce::uint8* event, int samplePosition, int size) noexcept;
-
     juce::MidiBuffer& buffer;
     int lastPosition = noPosition;
 

@@ -4,8 +4,6 @@
 
 #include "internal/midi/MidiBufferAppender.h"
 
-#include <numeric>
-
 namespace vux
 {
 namespace
@@ -17,24 +15,14 @@ TEST (MidiBufferAppender, GivesTheBufferAddEventGives)
     appended.addEvent (test::noteOn (1, 1, 1), 7);
     added.addEvent (test::noteOn (1, 1, 1), 7);
 
-    // System exclusive messages of 12, 16, 17 and 40 bytes, on both sides of the length up
-    // to which an event is put together before it is copied in.
-    std::vector<juce::MidiMessage> sysexes;
-
-    for (const auto payload : { 10, 14, 15, 38 })
-    {
-        std::vector<juce::uint8> bytes ((size_t) payload);
-        std::iota (bytes.begin(), bytes.end(), (juce::uint8) 1);
-        sysexes.push_back (juce::MidiMessage::createSysExMessage (bytes.data(), payload));
-    }
-
+    const auto sysex = juce::MidiMessage::createSysExMessage (juce::String ("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a").toRawUTF8(), 10);
     MidiBufferAppender appender (appended);
 
     for (int i = 0; i < 500; ++i)
     {
         // Mostly later positions, now and then an earlier one.
         const auto position = random.nextInt (10) == 0 ? random.nextInt (100) : 5 + i;
-        const auto message = i % 17 == 0 ? sysexes[(size_t) (i / 17) % sysexes.size()] : test::noteOn (1 + i % 16, i % 128, 1 + i % 127);
+        const auto message = i % 17 == 0 ? sysex : test::noteOn (1 + i % 16, i % 128, 1 + i % 127);
         appender.add (message.getRawData(), message.getRawDataSize(), position);
         added.addEvent (message, position);
     }
