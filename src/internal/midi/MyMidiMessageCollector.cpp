@@ -439,7 +439,7 @@ void MyMidiMessageCollector::takeDueEntries (MidiBufferAppender& appender, int n
 
     // Taken out in batches, each under one try of the queue's lock, and routed once that
     // lock is let go, so a producer never waits for the routing.
-    std::array<MidiMessagePriorityQueue::Entry, dueEntriesPerBatch> batch;
+    auto& batch = dueBatch;
     int numTaken = 0;
 
     if (owner.scheduledMessages.popDue (nowMs, batch.data(), (int) batch.size(), numTaken) != MidiMessagePriorityQueue::PopResult::popped)

@@ -160,6 +160,9 @@ private:
     MonoNoteFilter highestNoteFilter { MonoNoteFilter::Keeps::highest };
     MonoNoteFilter lowestNoteFilter { MonoNoteFilter::Keeps::lowest };
 
+    // The audio thread's alone; a member, so a block with nothing due fills no batch.
+    std::array<MidiMessagePriorityQueue::Entry, dueEntriesPerBatch> dueBatch;
+
     juce::CriticalSection queueLock;
     juce::MidiBuffer queued, draining;
     int lastQueuedPosition = MidiBufferAppender::noPosition;
