@@ -1,6 +1,7 @@
 // Renders the same topologies in the engine's graph and in the class library's graph, one
 // 256-frame block at 48 kHz per iteration, and reports the time per block of each and their
 // ratio (engine / library; below 1 means the engine's graph is faster).
+#include "BlockTimes.h"
 #include "engine/AudioProcessorGraph.h"
 #include "tests/engine/GraphTopology.h"
 
@@ -89,23 +90,7 @@ double timeOneBlock (Graph& graph, juce::AudioBuffer<float>& buffer, juce::MidiB
     return std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
 }
 
-/** The time below which the given fraction of the blocks rendered. */
-double percentile (std::vector<double>& times, double fraction)
-{
-    if (times.empty())
-        return 0.0;
-
-    const auto at = times.begin() + (std::ptrdiff_t) ((double) (times.size() - 1) * fraction);
-    std::nth_element (times.begin(), at, times.end());
-    return *at;
-}
-
-void reportBlockTimes (benchmark::State& state, const std::string& name, std::vector<double>& times)
-{
-    state.counters[name + "_p50_ns"] = percentile (times, 0.5);
-    state.counters[name + "_p99_ns"] = percentile (times, 0.99);
-    state.counters[name + "_max_ns"] = percentile (times, 1.0);
-}
+using vux::bench::reportBlockTimes;
 
 // Both run in the same loop, alternating which goes first, so that machine load affects both
 // alike; the counters give each one's mean time per block and the ratio of the means (the

@@ -1,11 +1,16 @@
 // The MIDI IN block's cost per audio block: 100 device notes that no control claimed pass the
 // collector, the routing and the drain, beside the class library's own MIDI collector taking
-// the same notes; and the drain of 1,000 scheduled entries that fall due in one block.
+// the same notes; and the drain of 1,000 scheduled entries that fall due in one block, with
+// each drain's median, 99th percentile and longest time and the median time per entry.
+#include "BlockTimes.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
 
 namespace vux
 {
@@ -94,6 +99,10 @@ void BM_DrainOfDueScheduledEntries (benchmark::State& state)
     juce::MidiBuffer midi;
     midi.ensureSize (entries * 16);
 
+    // Each drain's own time too, for how steady it is: the budget is met by the median of
+    // repetitions, a block that misses it now and then would not show there.
+    std::vector<double> drainTimes;
+
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -103,14 +112,22 @@ void BM_DrainOfDueScheduledEntries (benchmark::State& state)
             block.scheduleMidiMessage (juce::MidiMessage::controllerEvent (1 + i % 16, i % 120, i % 128), 0.0);
 
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         block.processBlock (audio, midi);
 
         // Counting the events would walk all 1,000 of them again inside the timing.
         benchmark::DoNotOptimize (midi.data.getRawDataPointer());
         benchmark::ClobberMemory();
+        const auto end = std::chrono::steady_clock::now();
+
+        state.PauseTiming();
+        drainTimes.push_back (std::chrono::duration<double, std::nano> (end - start).count());
+        state.ResumeTiming();
     }
 
     state.SetItemsProcessed (state.iterations() * entries);
+    state.counters["ns_per_entry"] = bench::percentile (drainTimes, 0.5) / entries;
+    bench::reportBlockTimes (state, "drain", drainTimes);
 }
 BENCHMARK (BM_DrainOfDueScheduledEntries)->Unit (benchmark::kMicrosecond);
 

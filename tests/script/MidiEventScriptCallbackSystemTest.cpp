@@ -33,14 +33,15 @@ struct DispatchFixture
         dispatch.registerScriptCallbacks (blockName);
     }
 
-    /** Dispatches the messages; returns, per message, whether it stopped at the block, and the
-        notes the callbacks wrote, once they have run. */
-    std::pair<std::vector<bool>, juce::StringArray> send (std::initializer_list<juce::MidiMessage> messages)
+    /** Dispatches the messages, as message objects or as their raw bytes; returns, per message,
+        whether it stopped at the block, and the notes the callbacks wrote, once they have run. */
+    std::pair<std::vector<bool>, juce::StringArray> send (std::initializer_list<juce::MidiMessage> messages, bool asBytes = false)
     {
         std::vector<bool> consumed;
 
         for (const auto& m : messages)
-            consumed.push_back (dispatch.ProcessMidiMessage (m));
+            consumed.push_back (asBytes ? dispatch.ProcessMidiMessage (m.getRawData(), m.getRawDataSize())
+                                        : dispatch.ProcessMidiMessage (m));
 
         juce::WaitableEvent done;
         scheduler.scheduleClosure ([] (void* e) { static_cast<juce::WaitableEvent*> (e)->signal(); }, &done);
@@ -67,16 +68,51 @@ TEST (MidiEventDispatch, EachMessageReachesTheOneCallbackThatClaimsIt)
     DispatchFixture f (noteScript);
     const uint8_t sysex[] = { 0xF0, 0x43, 0x10, 0xF7 };
 
-    const auto [consumed, notes] = f.send ({ juce::MidiMessage::noteOn (1, 60, (uint8_t) 100),
-                                             juce::MidiMessage::noteOn (3, 61, (uint8_t) 100),
-                                             juce::MidiMessage::noteOn (1, 62, (uint8_t) 0),  // velocity 0: a note-off
-                                             juce::MidiMessage::noteOff (1, 62),
-                                             juce::MidiMessage (sysex, 4),
-                                             juce::MidiMessage::midiClock(),
-                                             juce::MidiMessage::controllerEvent (1, 7, 100) });
+    // The same whether the message comes as an object or as the bytes a queue holds.
+    for (const auto asBytes : { false, true })
+    {
+        const auto [consumed, notes] = f.send ({ juce::MidiMessage::noteOn (1, 60, (uint8_t) 100),
+                                                 juce::MidiMessage::noteOn (3, 61, (uint8_t) 100),
+                                                 juce::MidiMessage::noteOn (1, 62, (uint8_t) 0),  // velocity 0: a note-off
+                                                 juce::MidiMessage::noteOff (1, 62),
+                                                 juce::MidiMessage (sysex, 4),
+                                                 juce::MidiMessage::midiClock(),
+                                                 juce::MidiMessage::controllerEvent (1, 7, 100) },
+                                               asBytes);
 
-    EXPECT_EQ (consumed, (std::vector<bool> { true, true, true, true, false, true, true }));
-    EXPECT_EQ (notes, juce::StringArray ({ "on 60 or 62", "on", "off", "off", "any", "any" }));
+        EXPECT_EQ (consumed, (std::vector<bool> { true, true, true, true, false, true, true })) << asBytes;
+        EXPECT_EQ (notes, juce::StringArray ({ "on 60 or 62", "on", "off", "off", "any", "any" })) << asBytes;
+    }
+}
+
+TEST (MidiEventDispatch, AMessageMayStopOnlyWhileASwitchIsSetOrACallbackIsBound)
+{
+    DispatchFixture unbound ("");
+    EXPECT_FALSE (unbound.dispatch.mayStopAnyMessage()) << "a script without MIDI blocks and no switch";
+
+    for (const auto which : { &MidiBlockSwitches::noteOn, &MidiBlockSwitches::controllers, &MidiBlockSwitches::sustain,
+                              &MidiBlockSwitches::polytouch })
+    {
+        (unbound.switches.*which) = true;
+        EXPECT_TRUE (unbound.dispatch.mayStopAnyMessage());
+        (unbound.switches.*which) = false;
+        EXPECT_FALSE (unbound.dispatch.mayStopAnyMessage());
+    }
+
+    // Each kind of name binds: a table's unconstrained and constrained entries and a kind of one entry.
+    for (const auto* script : { "On NoteOnEvent(n : NoteMessage) From keys Note(\"on\") End\n",
+                                "On ControlChangeEvent(c : ControlChangeMessage) Matching 64 From keys Note(\"pedal\") End\n",
+                                "On PitchBendEvent(p : PitchBendMessage) From keys Note(\"bend\") End\n" })
+    {
+        DispatchFixture bound (script);
+        EXPECT_TRUE (bound.dispatch.mayStopAnyMessage()) << script;
+
+        // Binding again, to a script without MIDI blocks, forgets them.
+        RuntimeEngine empty;
+        bound.dispatch.setEngine (&empty);
+        bound.dispatch.registerScriptCallbacks ("keys");
+        EXPECT_FALSE (bound.dispatch.mayStopAnyMessage()) << script;
+    }
 }
 
 TEST (MidiEventDispatch, NotesFallBackToTheNoteBlockThenToTheAnyMessageBlock)

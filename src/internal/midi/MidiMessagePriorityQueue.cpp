@@ -9,6 +9,7 @@ MidiMessagePriorityQueue::MidiMessagePriorityQueue (int capacity)
     heap.reserve (slots.size());
     run.resize (slots.size());
     freeSlots.reserve (slots.size());
+    heldSlots.reserve (slots.size());
 
     for (auto index = (int) slots.size(); --index >= 0;)
         freeSlots.push_back (index);
@@ -88,21 +89,38 @@ bool MidiMessagePriorityQueue::push (const juce::uint8* data, int size, double d
 
 MidiMessagePriorityQueue::PopResult MidiMessagePriorityQueue::popDue (double nowMs, Entry& entry)
 {
+    int numTaken = 0;
+    return popDue (nowMs, &entry, 1, numTaken);
+}
+
+MidiMessagePriorityQueue::PopResult MidiMessagePriorityQueue::popDue (double nowMs, Entry* entries, int maxEntries, int& numTaken)
+{
+    numTaken = 0;
     const PriorityInheritingLock::ScopedTryLockType sl (lock);
 
     if (! sl.isLocked())
         return PopResult::busy;
 
-    releaseHeldSlot();
+    releaseHeldSlots();
+    int taken = 0;
 
-    const auto fromRun = isRunFirst();
+    while (taken < maxEntries && isFrontDue (nowMs))
+        takeFront (entries[taken++]);
 
-    if (runSize + heap.size() == 0 || (fromRun ? run[runStart] : heap.front()).dueTime > nowMs)
-        return PopResult::nothingDue;
+    numTaken = taken;
+    return taken > 0 ? PopResult::popped : PopResult::nothingDue;
+}
 
+bool MidiMessagePriorityQueue::isFrontDue (double nowMs) const noexcept
+{
+    return runSize + heap.size() > 0 && (isRunFirst() ? run[runStart] : heap.front()).dueTime <= nowMs;
+}
+
+void MidiMessagePriorityQueue::takeFront (Entry& entry) noexcept
+{
     Waiting front {};
 
-    if (fromRun)
+    if (isRunFirst())
     {
         front = run[runStart];
         runStart = runIndex (1);
@@ -114,17 +132,14 @@ MidiMessagePriorityQueue::PopResult MidiMessagePriorityQueue::popDue (double now
         removeHeapFront();
     }
 
-    const auto [dueTime, index] = front;
-
     // The consumer reads the slot after the lock is gone; it stays out of the free list
     // until the consumer's next call.
-    heldSlot = index;
-    const auto& slot = slots[(size_t) index];
+    heldSlots.push_back (front.slot);
+    const auto& slot = slots[(size_t) front.slot];
     entry.data = slot.getData();
     entry.size = slot.size;
-    entry.dueTime = dueTime;
+    entry.dueTime = front.dueTime;
     entry.flag = slot.flag;
-    return PopResult::popped;
 }
 
 void MidiMessagePriorityQueue::clear()
@@ -152,10 +167,11 @@ bool MidiMessagePriorityQueue::isRunFirst() const noexcept
     return runSize > 0 && (heap.empty() || run[runStart].dueTime <= heap.front().dueTime);
 }
 
-void MidiMessagePriorityQueue::releaseHeldSlot() noexcept
+void MidiMessagePriorityQueue::releaseHeldSlots() noexcept
 {
-    if (heldSlot >= 0)
-        freeSlots.push_back (std::exchange (heldSlot, -1));
+    // Both lists have room for every slot, so neither push allocates.
+    freeSlots.insert (freeSlots.end(), heldSlots.begin(), heldSlots.end());
+    heldSlots.clear();
 }
 
 void MidiMessagePriorityQueue::siftUp (size_t position) noexcept

@@ -66,6 +66,12 @@ public:
         entry of the call before back to the queue. Never waits, allocates or frees. */
     PopResult popDue (double nowMs, Entry& entry);
 
+    /** The same step for many entries under one try of the lock: takes out, in due order,
+        up to maxEntries of the entries due at `nowMs` into `entries` and says how many in
+        numTaken (0 unless popped). Their bytes stay valid until the next call, which gives
+        them back to the queue. */
+    PopResult popDue (double nowMs, Entry* entries, int maxEntries, int& numTaken);
+
     /** Removes every waiting entry. */
     void clear();
 
@@ -106,9 +112,11 @@ private:
         const auto index = runStart + offset;
         return index < run.size() ? index : index - run.size();
     }
-    void releaseHeldSlot() noexcept;
+    void releaseHeldSlots() noexcept;
+    bool isFrontDue (double nowMs) const noexcept;
+    void takeFront (Entry& entry) noexcept;
 
-    // Held only for one step at a time. Producers run at real-time and at normal priority,
+    // Held only for one step (one entry or one batch) at a time. Producers run at real-time and at normal priority,
     // so a waiting producer lends the holder its priority; the consumer only tries it.
     mutable PriorityInheritingLock lock;
     std::vector<Slot> slots;
@@ -116,7 +124,7 @@ private:
     std::vector<Waiting> run;               // a ring, in due order
     size_t runStart = 0, runSize = 0;
     std::vector<int> freeSlots;
-    int heldSlot = -1;
+    std::vector<int> heldSlots;             // taken out, read by the consumer until its next call
     std::atomic<int> dropped { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiMessagePriorityQueue)

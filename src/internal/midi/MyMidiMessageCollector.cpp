@@ -437,35 +437,48 @@ void MyMidiMessageCollector::takeDueEntries (MidiBufferAppender& appender, int n
     if (! sl.isLocked())
         return;
 
+    // Taken out in batches, each under one try of the queue's lock, and routed once that
+    // lock is let go, so a producer never waits for the routing.
+    auto& batch = dueBatch;
+    int numTaken = 0;
+
+    if (owner.scheduledMessages.popDue (nowMs, batch.data(), (int) batch.size(), numTaken) != MidiMessagePriorityQueue::PopResult::popped)
+        return;
+
+    // Whether input is being learned, and whether a Block switch or a script could take
+    // anything, are asked once: the whole drain happens at one moment of the block.
+    const DueEntryFilter filter { services.isLearning(), owner.scriptCallbacks.mayStopAnyMessage() };
     BlockOutput output (appender, numSamples - 1);
-    MidiMessagePriorityQueue::Entry entry;
 
-    while (owner.scheduledMessages.popDue (nowMs, entry) == MidiMessagePriorityQueue::PopResult::popped)
+    do
     {
-        if (entry.flag == MIDIMessageReceiver::injectedEntry)
-        {
-            output.queue (entry.data, entry.size);
-            continue;
-        }
-
-        if (services.isLearning() || isTakenByScript (entry) || entry.flag == MIDIMessageReceiver::scheduledRefusedProgramChange)
-            continue;
-
-        // Program changes met the program-change policy when they were scheduled; sourceless
-        // entries are notes, paired with the notes that came in from no device.
-        route (entry.data, entry.size, entry.flag == MIDIMessageReceiver::scheduledSourcelessEntry ? sourcelessInput : scheduledSource,
-               true, output);
+        for (int i = 0; i < numTaken; ++i)
+            takeDueEntry (batch[(size_t) i], filter, output);
     }
+    while (owner.scheduledMessages.popDue (nowMs, batch.data(), (int) batch.size(), numTaken) == MidiMessagePriorityQueue::PopResult::popped);
 }
 
-bool MyMidiMessageCollector::isTakenByScript (const MidiMessagePriorityQueue::Entry& entry)
+void MyMidiMessageCollector::takeDueEntry (const MidiMessagePriorityQueue::Entry& entry, const DueEntryFilter& filter,
+                                           MonoNoteFilter::Target& output)
 {
-    // No script takes a system exclusive message, and only one of those could be too long
-    // to become a message without allocating.
-    if (entry.size < 1 || entry.data[0] == 0xf0)
-        return false;
+    if (entry.flag == MIDIMessageReceiver::injectedEntry)
+    {
+        output.queue (entry.data, entry.size);
+        return;
+    }
 
-    return owner.scriptCallbacks.ProcessMidiMessage (juce::MidiMessage (entry.data, entry.size));
+    if (filter.learning)
+        return;
+
+    // A refused program change still reaches the scripts.
+    if ((filter.scriptsMayStop && owner.scriptCallbacks.ProcessMidiMessage (entry.data, entry.size))
+        || entry.flag == MIDIMessageReceiver::scheduledRefusedProgramChange)
+        return;
+
+    // Program changes met the program-change policy when they were scheduled; sourceless
+    // entries are notes, paired with the notes that came in from no device.
+    route (entry.data, entry.size, entry.flag == MIDIMessageReceiver::scheduledSourcelessEntry ? sourcelessInput : scheduledSource,
+           true, output);
 }
 
 //==============================================================================

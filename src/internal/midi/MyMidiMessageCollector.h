@@ -136,7 +136,19 @@ private:
     void queueNow (const juce::uint8* data, int size);
     void takeQueued (MidiBufferAppender& output, int numSamples, double nowMs);
     void takeDueEntries (MidiBufferAppender& output, int numSamples, double nowMs);
-    bool isTakenByScript (const MidiMessagePriorityQueue::Entry& entry);
+
+    /** What stops a due entry before its routing, asked once per block. */
+    struct DueEntryFilter
+    {
+        bool learning;        // the control side learns: scheduled input goes nowhere
+        bool scriptsMayStop;  // a Block switch is set or a script callback is bound
+    };
+
+    void takeDueEntry (const MidiMessagePriorityQueue::Entry& entry, const DueEntryFilter& filter, MonoNoteFilter::Target& output);
+
+    // Enough to make the lock's cost per entry small, few enough that a producer waits
+    // for no more than a short run of steps.
+    static constexpr size_t dueEntriesPerBatch = 64;
 
     MIDIMessageReceiver& owner;
     const MidiBlockServices& services;
@@ -147,6 +159,9 @@ private:
     SourceState* const sourcelessInput;   // "UNKNOWN"
     MonoNoteFilter highestNoteFilter { MonoNoteFilter::Keeps::highest };
     MonoNoteFilter lowestNoteFilter { MonoNoteFilter::Keeps::lowest };
+
+    // The audio thread's alone; a member, so a block with nothing due fills no batch.
+    std::array<MidiMessagePriorityQueue::Entry, dueEntriesPerBatch> dueBatch;
 
     juce::CriticalSection queueLock;
     juce::MidiBuffer queued, draining;

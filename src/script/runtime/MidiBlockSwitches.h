@@ -19,6 +19,15 @@ struct MidiBlockSwitches
     std::atomic<bool> sustain { false };
     std::atomic<bool> aftertouch { false };
     std::atomic<bool> polytouch { false };
+
+    bool isAnySet() const noexcept
+    {
+        for (const auto* which : { &noteOn, &noteOff, &pitchbend, &controllers, &modWheel, &volume, &sustain, &aftertouch, &polytouch })
+            if (which->load (std::memory_order_relaxed))
+                return true;
+
+        return false;
+    }
 };
 
 } // namespace vux

@@ -31,6 +31,8 @@ MidiEventScriptCallbackSystem::~MidiEventScriptCallbackSystem()
 
 void MidiEventScriptCallbackSystem::clearCallbacks() noexcept
 {
+    anyCallbackBound.store (false, std::memory_order_release);
+
     for (auto* table : { &noteOnCallbacks, &noteOffCallbacks, &noteCallbacks, &controllerCallbacks, &polyPressureCallbacks })
         for (auto& entry : *table)
             entry.store (-1);
@@ -85,16 +87,23 @@ void MidiEventScriptCallbackSystem::RegisterCallbacks (const juce::String& block
 
     // Gives the address to the numbers lo..hi (within 0..127); a kind with one entry takes it
     // whatever the numbers.
-    auto claim = [table, single] (int lo, int hi, int address)
+    auto claim = [this, table, single] (int lo, int hi, int address)
     {
         if (single != nullptr)
         {
-            single->store (address);
+            store (*single, address);
             return;
         }
 
         for (int n = juce::jmax (0, lo); n <= juce::jmin (127, hi); ++n)
-            (*table)[(size_t) n].store (address);
+            store ((*table)[(size_t) n], address);
+    };
+
+    // Fills an entry only where no constrained name took it.
+    auto fillFree = [this] (std::atomic<int>& entry, int address)
+    {
+        if (int expected = -1; entry.compare_exchange_strong (expected, address) && address >= 0)
+            anyCallbackBound.store (true, std::memory_order_release);
     };
 
     for (const auto& name : engine->GetFunctionNamesStartingWith (prefix))
@@ -111,16 +120,12 @@ void MidiEventScriptCallbackSystem::RegisterCallbacks (const juce::String& block
             // The unconstrained block takes every number no constrained block took.
             if (single != nullptr)
             {
-                int expected = -1;
-                single->compare_exchange_strong (expected, address);
+                fillFree (*single, address);
             }
             else
             {
                 for (auto& entry : *table)
-                {
-                    int expected = -1;
-                    entry.compare_exchange_strong (expected, address);
-                }
+                    fillFree (entry, address);
             }
         }
         else if (suffix.startsWith ("%r_"))
@@ -158,7 +163,26 @@ int MidiEventScriptCallbackSystem::getCallbackAddress (int kind, int number) con
     return -1;
 }
 
-bool MidiEventScriptCallbackSystem::handTo (const std::atomic<int>& entry, const juce::MidiMessage& message)
+void MidiEventScriptCallbackSystem::store (std::atomic<int>& entry, int address) noexcept
+{
+    entry.store (address);
+
+    // After the entry, so whoever sees the flag also sees the address.
+    if (address >= 0)
+        anyCallbackBound.store (true, std::memory_order_release);
+}
+
+bool MidiEventScriptCallbackSystem::mayStopAnyMessage() const noexcept
+{
+    if (anyCallbackBound.load (std::memory_order_acquire))
+        return true;
+
+    const auto* blocked = switches.load (std::memory_order_acquire);
+    return blocked != nullptr && blocked->isAnySet();
+}
+
+bool MidiEventScriptCallbackSystem::handTo (const std::atomic<int>& entry, const juce::uint8* data, int size,
+                                            const juce::MidiMessage* message)
 {
     const int address = entry.load (std::memory_order_relaxed);
 
@@ -166,18 +190,32 @@ bool MidiEventScriptCallbackSystem::handTo (const std::atomic<int>& entry, const
         return false;
 
     if (auto* engine = scriptEngine.load (std::memory_order_acquire))
-        engine->RunOnMidiMessage (address, message);
+    {
+        if (message != nullptr)
+            engine->RunOnMidiMessage (address, *message);
+        else
+            engine->RunOnMidiMessage (address, juce::MidiMessage (data, size));
+    }
 
     return true;
 }
 
 bool MidiEventScriptCallbackSystem::ProcessMidiMessage (const juce::MidiMessage& message)
 {
-    const auto* data = message.getRawData();
-    const int size = message.getRawDataSize();
+    return dispatch (message.getRawData(), message.getRawDataSize(), &message);
+}
 
-    if (size < 1)
+bool MidiEventScriptCallbackSystem::ProcessMidiMessage (const juce::uint8* data, int size)
+{
+    return dispatch (data, size, nullptr);
+}
+
+bool MidiEventScriptCallbackSystem::dispatch (const juce::uint8* data, int size, const juce::MidiMessage* message)
+{
+    if (data == nullptr || size < 1)
         return false;
+
+    auto offer = [this, data, size, message] (const std::atomic<int>& entry) { return handTo (entry, data, size, message); };
 
     const int status = data[0];
     const int type = status >> 4;
@@ -200,19 +238,19 @@ bool MidiEventScriptCallbackSystem::ProcessMidiMessage (const juce::MidiMessage&
             if (isSet (isNoteOn ? &MidiBlockSwitches::noteOn : &MidiBlockSwitches::noteOff))
                 return true;
 
-            if (handTo ((isNoteOn ? noteOnCallbacks : noteOffCallbacks)[n], message) || handTo (noteCallbacks[n], message))
+            if (offer ((isNoteOn ? noteOnCallbacks : noteOffCallbacks)[n]) || offer (noteCallbacks[n]))
                 return true;
 
             break;
         }
 
         case 0xE:
-            if (isSet (&MidiBlockSwitches::pitchbend) || handTo (pitchBendCallback, message))
+            if (isSet (&MidiBlockSwitches::pitchbend) || offer (pitchBendCallback))
                 return true;
             break;
 
         case 0xD:
-            if (isSet (&MidiBlockSwitches::aftertouch) || handTo (channelPressureCallback, message))
+            if (isSet (&MidiBlockSwitches::aftertouch) || offer (channelPressureCallback))
                 return true;
             break;
 
@@ -223,18 +261,18 @@ bool MidiEventScriptCallbackSystem::ProcessMidiMessage (const juce::MidiMessage&
                            : n == 64 ? &MidiBlockSwitches::sustain
                            : &MidiBlockSwitches::controllers;
 
-            if (isSet (own) || handTo (controllerCallbacks[n], message))
+            if (isSet (own) || offer (controllerCallbacks[n]))
                 return true;
             break;
         }
 
         case 0xC:
-            if (handTo (programChangeCallback, message))
+            if (offer (programChangeCallback))
                 return true;
             break;
 
         case 0xA:
-            if (isSet (&MidiBlockSwitches::polytouch) || handTo (polyPressureCallbacks[n], message))
+            if (isSet (&MidiBlockSwitches::polytouch) || offer (polyPressureCallbacks[n]))
                 return true;
             break;
 
@@ -245,7 +283,7 @@ bool MidiEventScriptCallbackSystem::ProcessMidiMessage (const juce::MidiMessage&
     if (status == 0xF0)
         return false;
 
-    return handTo (messageCallback, message);
+    return offer (messageCallback);
 }
 
 } // namespace vux

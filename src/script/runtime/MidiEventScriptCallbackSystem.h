@@ -51,6 +51,14 @@ public:
     /** True when the message stops at the block (blocked, or handed to a callback). */
     bool ProcessMidiMessage (const juce::MidiMessage& message);
 
+    /** The same for raw bytes: a message object is made only for a callback that takes
+        them, so a message no callback takes costs no copy. */
+    bool ProcessMidiMessage (const juce::uint8* data, int size);
+
+    /** False when no message can stop at the block now: no Block switch is set and no
+        callback is bound. Lets a caller with many messages ask once instead of per message. */
+    bool mayStopAnyMessage() const noexcept;
+
     /** The address registered for a kind (3 to 11) and number, -1 when none. */
     int getCallbackAddress (int kind, int number) const noexcept;
 
@@ -59,7 +67,9 @@ private:
 
     Table* tableFor (int kind) noexcept;
     std::atomic<int>* singleEntryFor (int kind) noexcept;
-    bool handTo (const std::atomic<int>& entry, const juce::MidiMessage& message);
+    bool dispatch (const juce::uint8* data, int size, const juce::MidiMessage* message);
+    bool handTo (const std::atomic<int>& entry, const juce::uint8* data, int size, const juce::MidiMessage* message);
+    void store (std::atomic<int>& entry, int address) noexcept;
 
     std::atomic<RuntimeEngine*> scriptEngine { nullptr };
     std::atomic<const MidiBlockSwitches*> switches { nullptr };
@@ -69,6 +79,9 @@ private:
     std::atomic<int> channelPressureCallback { -1 };
     std::atomic<int> programChangeCallback { -1 };
     std::atomic<int> messageCallback { -1 };
+
+    // Set once any entry above holds an address; cleared with the tables.
+    std::atomic<bool> anyCallbackBound { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiEventScriptCallbackSystem)
 };

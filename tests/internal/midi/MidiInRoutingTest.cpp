@@ -239,7 +239,44 @@ TEST (MidiInRouting, BlockSwitchesTakeTheirKindsBeforeTheRouting)
     in.play ("A", noteOn (1, 60, 100));
     in.block.getCollector().addMessageToQueue (noteOn (1, 61, 100));
     in.block.injectMidiMessage (noteOn (1, 62, 100));
-    EXPECT_EQ (in.nextBlock(), "90 3E 64") << "device and sourceless note-ons are taken, an injected one sounds";
+    in.block.scheduleMidiMessage (noteOn (1, 63, 100), 0.0);
+    EXPECT_EQ (in.nextBlock(), "90 3E 64") << "device, sourceless and scheduled note-ons are taken, an injected one sounds";
+
+    in.set (MIDIMessageReceiver::firstBlockSwitchParameter, 0.0f);
+    in.block.scheduleMidiMessage (noteOn (1, 63, 100), 0.0);
+    EXPECT_EQ (in.nextBlock(), "90 3F 64") << "with the switch off again a scheduled note-on sounds";
+}
+
+TEST (MidiInRouting, AScheduledRunLongerThanABatchIsRoutedWholeAndInOrder)
+{
+    // Hundreds of entries due in one block are taken out in several steps; none may be lost,
+    // doubled or reordered at a step's edge, and each release still finds its note-on.
+    test::MidiInBlock in;
+    in.set (0, test::channelValue (3));
+    std::vector<juce::MidiMessage> scheduled;
+
+    for (int i = 0; i < 100; ++i)
+        scheduled.push_back (noteOn (1, 20 + i, 1 + i));
+
+    for (int i = 0; i < 100; ++i)
+        scheduled.push_back (controller (1, 20, i));
+
+    for (int i = 0; i < 100; ++i)
+        scheduled.push_back (noteOff (1, 20 + i));
+
+    juce::StringArray expected;
+
+    for (const auto& message : scheduled)
+    {
+        in.block.scheduleMidiMessage (message, 0.0);
+        auto routed = message;
+        routed.setChannel (3);
+        expected.add (test::hexOf (routed));
+    }
+
+    EXPECT_EQ (in.nextBlock(), expected.joinIntoString (", "));
+    for (int note = 20; note < 120; ++note)
+        EXPECT_EQ (in.block.getCollector().getHeldCount ({}, 1, note), 0) << "each note-on was paired with its release: " << note;
 }
 
 TEST (MidiInRouting, DueEntriesWaitWhileAnotherThreadRoutes)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -149,6 +151,67 @@ TEST (MidiMessagePriorityQueue, LongSystemExclusiveMessagesComeOutWholeWithoutAl
         EXPECT_EQ (test::AllocationCounter::getCount() - before, 0);
         EXPECT_EQ (whole, 8);
     }
+}
+
+TEST (MidiMessagePriorityQueue, BatchesTakeOutWhatIsDueInOrderWhateverTheirSize)
+{
+    // Due times 0..39 pushed out of order, so both the ordered run and the heap feed the batches.
+    for (const auto batchSize : { 1, 3, 8, 64 })
+    {
+        MidiMessagePriorityQueue queue (64);
+        std::vector<int> order (40);
+        std::iota (order.begin(), order.end(), 0);
+        std::shuffle (order.begin() + 10, order.end(), std::mt19937 ((unsigned) batchSize));
+
+        for (const auto due : order)
+            ASSERT_TRUE (queue.push (note (due), (double) due, (juce::uint8) (due % 4)));
+
+        std::vector<MidiMessagePriorityQueue::Entry> batch ((size_t) batchSize);
+        std::vector<int> taken;
+        int numTaken = -1;
+
+        while (queue.popDue (24.5, batch.data(), batchSize, numTaken) == Pop::popped)
+        {
+            ASSERT_TRUE (numTaken >= 1 && numTaken <= batchSize) << batchSize;
+
+            for (int i = 0; i < numTaken; ++i)
+            {
+                const auto& entry = batch[(size_t) i];
+                EXPECT_EQ (entry.data[1], (juce::uint8) entry.dueTime) << "an entry's bytes belong to its due time";
+                EXPECT_EQ (entry.flag, (juce::uint8) ((int) entry.dueTime % 4));
+                taken.push_back ((int) entry.dueTime);
+            }
+        }
+
+        EXPECT_EQ (numTaken, 0);
+        std::vector<int> expected (25);
+        std::iota (expected.begin(), expected.end(), 0);
+        EXPECT_EQ (taken, expected) << "batches of " << batchSize;
+        EXPECT_EQ (queue.getNumWaiting(), 15);
+    }
+}
+
+TEST (MidiMessagePriorityQueue, ABatchKeepsItsPlacesUntilTheNextCall)
+{
+    MidiMessagePriorityQueue queue (4);
+
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE (queue.push (note (60 + i), 0.0, 0));
+
+    MidiMessagePriorityQueue::Entry batch[4];
+    int numTaken = 0;
+    ASSERT_EQ (queue.popDue (1.0, batch, 4, numTaken), Pop::popped);
+    ASSERT_EQ (numTaken, 4);
+
+    EXPECT_FALSE (queue.push (note (70), 0.0, 0)) << "the consumer still reads the batch's bytes";
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (batch[i].data[1], 60 + i) << "nothing overwrote them";
+
+    EXPECT_EQ (queue.popDue (1.0, batch, 4, numTaken), Pop::nothingDue);
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (queue.push (note (80 + i), 0.0, 0)) << "the next call gave every place back";
 }
 
 TEST (MidiMessagePriorityQueue, ProducersOnOtherThreadsNeverLoseOrDuplicateEntries)
