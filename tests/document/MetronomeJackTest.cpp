@@ -43,7 +43,24 @@ TEST (MetronomeOnJack, ClicksComeHalfASecondApartAt120WithEveryFourthLouderAndSt
     const auto port = anchor.getFirstSource();
     ASSERT_TRUE (port.endsWith (":out_1")) << port;
 
-    const auto playing = test::recordJackPort (port, 4, [&] { manager.applyPlayheadState (true); });
+    // A cycle the server could not finish on a busy machine (an xrun) costs the recording
+    // samples, which would move the clicks closer together: such a take is made again.
+    juce::AudioBuffer<float> playing;
+    int xrunsInTake = 0;
+
+    for (int take = 0; take < 3; ++take)
+    {
+        const auto xrunsBefore = device->getXRunCount();
+        playing = test::recordJackPort (port, 4, [&] { manager.applyPlayheadState (true); });
+        xrunsInTake = device->getXRunCount() - xrunsBefore;
+
+        if (xrunsInTake == 0)
+            break;
+
+        manager.applyPlayheadState (false);
+    }
+
+    SCOPED_TRACE ("xruns while recording: " + juce::String (xrunsInTake));
     ASSERT_GT (playing.getNumSamples(), (int) (3.5 * rate)) << "jack_rec recorded nothing";
     const auto clicks = test::findClicks (playing, rate);
     ASSERT_GE (clicks.size(), 7u);

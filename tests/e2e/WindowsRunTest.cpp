@@ -186,8 +186,19 @@ protected:
             const auto window = test::waitForWindow ({ "^" + juce::String (entry.title), app.get() }, 20000);
             ASSERT_TRUE (window.isNotEmpty()) << app->getOutput();
 
+            // A window manager slowed down by a busy machine can leave a new window where it
+            // was mapped for a while before it goes where the program put it: the place is
+            // the one it comes to rest in.
             const auto framed = withWindowManager && entry.nativeTitleBar;
-            const auto outer = settledOuterArea (window, framed);
+            auto outer = settledOuterArea (window, framed);
+            test::waitFor ([&]
+            {
+                if (screen().contains (outer) && ! outer.intersects (mainMenuBar()))
+                    return true;
+
+                outer = settledOuterArea (window, framed);
+                return false;
+            }, 5000, 200);
 
             if (framed)
                 EXPECT_GT (frameAround (window).getTop(), 0) << "a title bar from the window manager";
