@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,90 @@ void compareGraphs (benchmark::State& state, MakeTopology makeTopology)
     state.counters["juce_latency"] = theirs.latency();
 }
 
+// The same comparison over several places in memory: where a block's buffers lie moved the
+// time of the very same processors by nearly a factor of two on the machine this was written
+// on, more than the difference between the graphs. Each of four pairs of graphs is built
+// beside a spacer of another size, so that their buffers land elsewhere, and the blocks come
+// in four caller buffers at different offsets; the counters give the ratio over all of them
+// and the lowest and highest ratio of one pair.
+void compareGraphsOverPlacements (benchmark::State& state, MakeTopology makeTopology)
+{
+    constexpr int numPlaces = 4;
+    const auto topology = makeTopology();
+    std::vector<std::unique_ptr<VuxGraph>> ours;
+    std::vector<std::unique_ptr<JuceGraph>> theirs;
+    std::vector<std::vector<char>> spacers;
+
+    for (int place = 0; place < numPlaces; ++place)
+    {
+        spacers.emplace_back ((size_t) (place * 1088 + 64));
+        ours.push_back (std::make_unique<VuxGraph> (topology));
+        spacers.emplace_back ((size_t) (place * 2112 + 192));
+        theirs.push_back (std::make_unique<JuceGraph> (topology));
+    }
+
+    juce::AudioBuffer<float> source (2, blockSize);
+    GraphTopology::fillWithNoise (source, 1);
+
+    // Caller buffers whose channels start at different offsets within their pages.
+    std::vector<std::vector<float>> callerData;
+    std::vector<juce::AudioBuffer<float>> callers;
+
+    for (int place = 0; place < numPlaces; ++place)
+        callerData.emplace_back ((size_t) (2 * blockSize + 16 * place + 16));
+
+    for (int place = 0; place < numPlaces; ++place)
+    {
+        float* channels[] = { callerData[(size_t) place].data() + 4 * place, callerData[(size_t) place].data() + 4 * place + blockSize };
+        callers.emplace_back (channels, 2, blockSize);
+    }
+
+    juce::MidiBuffer midi;
+    std::vector<double> oursTotals (numPlaces, 0.0), theirsTotals (numPlaces, 0.0);
+    std::int64_t blocks = 0;
+
+    for (auto _ : state)
+    {
+        const auto pair = (size_t) (blocks % numPlaces);
+        auto& buffer = callers[(size_t) ((blocks / numPlaces) % numPlaces)];
+        const auto oursFirst = ((blocks / (numPlaces * numPlaces)) & 1) == 0;
+
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::copy (buffer.getWritePointer (ch), source.getReadPointer (ch), blockSize);
+
+            if ((turn == 0) == oursFirst)
+                oursTotals[pair] += timeOneBlock (*ours[pair], buffer, midi);
+            else
+                theirsTotals[pair] += timeOneBlock (*theirs[pair], buffer, midi);
+        }
+
+        ++blocks;
+    }
+
+    double oursTotal = 0.0, theirsTotal = 0.0, lowest = 1.0e9, highest = 0.0;
+
+    for (size_t pair = 0; pair < (size_t) numPlaces; ++pair)
+    {
+        oursTotal += oursTotals[pair];
+        theirsTotal += theirsTotals[pair];
+
+        if (theirsTotals[pair] > 0.0)
+        {
+            lowest = std::min (lowest, oursTotals[pair] / theirsTotals[pair]);
+            highest = std::max (highest, oursTotals[pair] / theirsTotals[pair]);
+        }
+    }
+
+    const auto n = (double) juce::jmax<std::int64_t> (1, blocks);
+    state.counters["vux_ns"] = oursTotal / n;
+    state.counters["juce_ns"] = theirsTotal / n;
+    state.counters["ratio"] = theirsTotal > 0.0 ? oursTotal / theirsTotal : 0.0;
+    state.counters["ratio_lowest_pair"] = highest > 0.0 ? lowest : 0.0;
+    state.counters["ratio_highest_pair"] = highest;
+}
+
 // Chained processors run in place, so the chain's output needs no check against the graph's.
 void processorsAgainstLibrary (benchmark::State& state, MakeTopology makeTopology)
 {
@@ -212,6 +297,9 @@ BENCHMARK_CAPTURE (compareGraphs, chain_of_64_gains, GraphTopology::chainOfGains
 BENCHMARK_CAPTURE (compareGraphs, parallel_16x4_into_mixer, GraphTopology::parallelChainsIntoMixer);
 BENCHMARK_CAPTURE (compareGraphs, fifty_nodes_3_latent, GraphTopology::fiftyNodesWithLatency);
 BENCHMARK_CAPTURE (processorsAgainstLibrary, chain_of_64_gains, GraphTopology::chainOfGains);
+BENCHMARK_CAPTURE (compareGraphsOverPlacements, chain_of_64_gains, GraphTopology::chainOfGains);
+BENCHMARK_CAPTURE (compareGraphsOverPlacements, parallel_16x4_into_mixer, GraphTopology::parallelChainsIntoMixer);
+BENCHMARK_CAPTURE (compareGraphsOverPlacements, fifty_nodes_3_latent, GraphTopology::fiftyNodesWithLatency);
 
 BENCHMARK_CAPTURE (renderOurs, chain_of_64_gains, GraphTopology::chainOfGains);
 BENCHMARK_CAPTURE (renderTheirs, chain_of_64_gains, GraphTopology::chainOfGains);
