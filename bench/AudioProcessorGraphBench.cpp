@@ -69,16 +69,62 @@ struct ProcessorsInTurn
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
     {
         for (auto* processor : processors)
-        {
-            const juce::ScopedTryLock lock (processor->getCallbackLock());
+            runOne (*processor, buffer, midi);
+    }
 
-            if (lock.isLocked())
-                processor->processBlock (buffer, midi);
-        }
+    static void runOne (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        const juce::ScopedTryLock lock (processor.getCallbackLock());
+
+        if (lock.isLocked())
+            processor.processBlock (buffer, midi);
     }
 
     VuxGraph host;
     std::vector<juce::AudioProcessor*> processors;
+};
+
+/** Only the work every graph must do for the parallel chains: each chain's copy of the
+    caller's input in a buffer of its own, its four processors in place, the mixer on all of
+    the chains' channels at once, and the mix copied back; no routing at all. */
+struct ParallelChainsByHand
+{
+    static constexpr int numChains = 16, gainsPerChain = 4;
+
+    explicit ParallelChainsByHand (const GraphTopology& topology)
+        : bare (topology), work (2 * numChains, blockSize)
+    {
+        jassert ((int) bare.processors.size() == numChains * gainsPerChain + 1);
+
+        for (int chain = 0; chain < numChains; ++chain)
+            chainViews.emplace_back (work.getArrayOfWritePointers() + 2 * chain, 2, blockSize);
+
+        mixerView = std::make_unique<juce::AudioBuffer<float>> (work.getArrayOfWritePointers(), 2 * numChains, blockSize);
+    }
+
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        for (int chain = 0; chain < numChains; ++chain)
+        {
+            auto& view = chainViews[(size_t) chain];
+
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::copy (view.getWritePointer (ch), buffer.getReadPointer (ch), blockSize);
+
+            for (int gain = 0; gain < gainsPerChain; ++gain)
+                ProcessorsInTurn::runOne (*bare.processors[(size_t) (chain * gainsPerChain + gain)], view, midi);
+        }
+
+        ProcessorsInTurn::runOne (*bare.processors.back(), *mixerView, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::copy (buffer.getWritePointer (ch), work.getReadPointer (ch), blockSize);
+    }
+
+    ProcessorsInTurn bare;
+    juce::AudioBuffer<float> work;
+    std::vector<juce::AudioBuffer<float>> chainViews;
+    std::unique_ptr<juce::AudioBuffer<float>> mixerView;
 };
 
 //==============================================================================
@@ -182,18 +228,19 @@ void compareGraphs (benchmark::State& state, MakeTopology makeTopology)
 // beside a spacer of another size, so that their buffers land elsewhere, and the blocks come
 // in four caller buffers at different offsets; the counters give the ratio over all of them
 // and the lowest and highest ratio of one pair.
-void compareGraphsOverPlacements (benchmark::State& state, MakeTopology makeTopology)
+template <typename Ours>
+void compareOverPlacements (benchmark::State& state, MakeTopology makeTopology, const std::string& oursName)
 {
     constexpr int numPlaces = 4;
     const auto topology = makeTopology();
-    std::vector<std::unique_ptr<VuxGraph>> ours;
+    std::vector<std::unique_ptr<Ours>> ours;
     std::vector<std::unique_ptr<JuceGraph>> theirs;
     std::vector<std::vector<char>> spacers;
 
     for (int place = 0; place < numPlaces; ++place)
     {
         spacers.emplace_back ((size_t) (place * 1088 + 64));
-        ours.push_back (std::make_unique<VuxGraph> (topology));
+        ours.push_back (std::make_unique<Ours> (topology));
         spacers.emplace_back ((size_t) (place * 2112 + 192));
         theirs.push_back (std::make_unique<JuceGraph> (topology));
     }
@@ -253,22 +300,49 @@ void compareGraphsOverPlacements (benchmark::State& state, MakeTopology makeTopo
     }
 
     const auto n = (double) juce::jmax<std::int64_t> (1, blocks);
-    state.counters["vux_ns"] = oursTotal / n;
+    state.counters[oursName + "_ns"] = oursTotal / n;
     state.counters["juce_ns"] = theirsTotal / n;
     state.counters["ratio"] = theirsTotal > 0.0 ? oursTotal / theirsTotal : 0.0;
     state.counters["ratio_lowest_pair"] = highest > 0.0 ? lowest : 0.0;
     state.counters["ratio_highest_pair"] = highest;
 }
 
-// Chained processors run in place, so the chain's output needs no check against the graph's.
-void processorsAgainstLibrary (benchmark::State& state, MakeTopology makeTopology)
+void compareGraphsOverPlacements (benchmark::State& state, MakeTopology makeTopology)
+{
+    compareOverPlacements<VuxGraph> (state, makeTopology, "vux");
+}
+
+// The least work of a topology, done by hand, over the same places in memory.
+template <typename Bare>
+void processorsOverPlacements (benchmark::State& state, MakeTopology makeTopology, const Bare*)
+{
+    compareOverPlacements<Bare> (state, makeTopology, "processors");
+}
+
+// The least work a topology needs, done by hand, against the library's graph: the ratio no
+// graph can go below on that topology. The output is checked like the graphs' own. The last
+// argument only names the kind of work.
+template <typename Bare>
+void processorsAgainstLibrary (benchmark::State& state, MakeTopology makeTopology, const Bare*)
 {
     const auto topology = makeTopology();
-    ProcessorsInTurn bare (topology);
+    Bare bare (topology);
     JuceGraph theirs (topology);
 
-    juce::AudioBuffer<float> source (2, blockSize);
+    juce::AudioBuffer<float> source (2, blockSize), bareOut, theirsOut;
+    juce::MidiBuffer midi;
     GraphTopology::fillWithNoise (source, 1);
+    bareOut.makeCopyOf (source);
+    theirsOut.makeCopyOf (source);
+    bare.process (bareOut, midi);
+    theirs.process (theirsOut, midi);
+    float difference = 0.0f;
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            difference = juce::jmax (difference, std::abs (bareOut.getSample (ch, i) - theirsOut.getSample (ch, i)));
+
+    state.counters["max_difference"] = difference;
     timeSideBySide (state, bare, theirs, source, "processors");
 }
 
@@ -296,7 +370,14 @@ void renderTheirs (benchmark::State& state, MakeTopology makeTopology) { renderO
 BENCHMARK_CAPTURE (compareGraphs, chain_of_64_gains, GraphTopology::chainOfGains);
 BENCHMARK_CAPTURE (compareGraphs, parallel_16x4_into_mixer, GraphTopology::parallelChainsIntoMixer);
 BENCHMARK_CAPTURE (compareGraphs, fifty_nodes_3_latent, GraphTopology::fiftyNodesWithLatency);
-BENCHMARK_CAPTURE (processorsAgainstLibrary, chain_of_64_gains, GraphTopology::chainOfGains);
+BENCHMARK_CAPTURE (processorsAgainstLibrary, chain_of_64_gains, GraphTopology::chainOfGains,
+                   static_cast<const ProcessorsInTurn*> (nullptr));
+BENCHMARK_CAPTURE (processorsAgainstLibrary, parallel_16x4_into_mixer, GraphTopology::parallelChainsIntoMixer,
+                   static_cast<const ParallelChainsByHand*> (nullptr));
+BENCHMARK_CAPTURE (processorsOverPlacements, chain_of_64_gains, GraphTopology::chainOfGains,
+                   static_cast<const ProcessorsInTurn*> (nullptr));
+BENCHMARK_CAPTURE (processorsOverPlacements, parallel_16x4_into_mixer, GraphTopology::parallelChainsIntoMixer,
+                   static_cast<const ParallelChainsByHand*> (nullptr));
 BENCHMARK_CAPTURE (compareGraphsOverPlacements, chain_of_64_gains, GraphTopology::chainOfGains);
 BENCHMARK_CAPTURE (compareGraphsOverPlacements, parallel_16x4_into_mixer, GraphTopology::parallelChainsIntoMixer);
 BENCHMARK_CAPTURE (compareGraphsOverPlacements, fifty_nodes_3_latent, GraphTopology::fiftyNodesWithLatency);

@@ -26,8 +26,14 @@ public:
 
         const auto now = juce::Time::getMillisecondCounterHiRes();
 
-        if (const auto last = lastCall.exchange (now); last > 0.0 && now - last > largestGap.load())
-            largestGap = now - last;
+        if (const auto last = lastCall.exchange (now); last > 0.0)
+        {
+            if (now - last > largestGap.load())
+                largestGap = now - last;
+
+            if (now - last > lateAfter.load())
+                lateCalls.fetch_add (1);
+        }
 
         const auto index = callCount.load (std::memory_order_relaxed);
         recentCalls[index % recentCalls.size()].store (now, std::memory_order_relaxed);
@@ -41,9 +47,14 @@ public:
     {
         lastCall = 0.0;
         largestGap = 0.0;
+        lateCalls = 0;
     }
 
     double getLargestGapMs() const noexcept { return largestGap.load(); }
+
+    /** Calls that came more than this long after the one before count as late. */
+    void setLateAfterMs (double gap) noexcept { lateAfter = gap; }
+    int getNumLateCalls() const noexcept { return lateCalls.load(); }
 
     /** The start of the first call after the given time (same clock as
         Time::getMillisecondCounterHiRes), among the calls of the last second or so; 0 when none
@@ -67,7 +78,8 @@ public:
     }
 
 private:
-    std::atomic<double> lastCall { 0.0 }, largestGap { 0.0 };
+    std::atomic<double> lastCall { 0.0 }, largestGap { 0.0 }, lateAfter { 1.0e9 };
+    std::atomic<int> lateCalls { 0 };
     std::array<std::atomic<double>, 256> recentCalls {};
     std::atomic<size_t> callCount { 0 };
 

@@ -14,6 +14,7 @@
 #include "widgets/WidgetFactory.h"
 
 #include "PacedDevice.h"
+#include "StolenTime.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_osc/juce_osc.h>
@@ -434,35 +435,12 @@ void reportSlowestLegs (benchmark::State& state, std::vector<RoundTrip> trips)
     state.counters["slow_sending_us"] = sum.sending / (double) slowest;
 }
 
-/** The time the machine under this one took from the CPUs the process may run on (the
-    "steal" of /proc/stat), in milliseconds: while it does, nothing here runs, whatever its
-    priority. */
-double stolenMilliseconds()
-{
-    cpu_set_t allowed;
-    CPU_ZERO (&allowed);
-    sched_getaffinity (0, sizeof (allowed), &allowed);
-    juce::StringArray lines;
-    lines.addLines (juce::File ("/proc/stat").loadFileAsString());
-    double ticks = 0.0;
-
-    for (const auto& line : lines)
-    {
-        const auto fields = juce::StringArray::fromTokens (line, false);
-
-        if (fields[0].startsWith ("cpu") && fields[0].length() > 3 && CPU_ISSET (fields[0].substring (3).getIntValue(), &allowed))
-            ticks += fields[8].getDoubleValue();
-    }
-
-    return ticks * 1000.0 / (double) sysconf (_SC_CLK_TCK);
-}
-
 void measureRoundTrips (benchmark::State& state, const char* address, bool byMessageThread)
 {
     OSCShow show;
     const auto paced = state.range (0) != 0;
     std::vector<RoundTrip> all;
-    const auto stolenBefore = stolenMilliseconds();
+    const auto stolenBefore = bench::stolenMilliseconds();
 
     for (auto _ : state)
     {
@@ -483,7 +461,7 @@ void measureRoundTrips (benchmark::State& state, const char* address, bool byMes
     state.counters["p50_us"] = percentile (totals, 0.5);
     state.counters["p99_us"] = percentile (totals, 0.99);
     reportSlowestLegs (state, all);
-    state.counters["stolen_ms"] = stolenMilliseconds() - stolenBefore;
+    state.counters["stolen_ms"] = bench::stolenMilliseconds() - stolenBefore;
 }
 
 void BM_GetValueRoundTrips (benchmark::State& state)   { measureRoundTrips (state, "/h/GetValue", false); }

@@ -26,6 +26,7 @@
 
 #include "CallbackGapMeter.h"
 #include "FirstBlockProbe.h"
+#include "StolenTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -180,26 +181,36 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
 
     auto* device = Globals::getInstance().getAudioDeviceManager().getCurrentAudioDevice();
 
-    // The machine's own share: xruns over ten seconds of the same show playing unswitched.
-    const auto idleBefore = device->getXRunCount();
-    loop->runDispatchLoopUntil (10000);
-    state.counters["idle_xruns_10s"] = device->getXRunCount() - idleBefore;
-
-    // Beside the total: the switch call's own time on the message thread, and the largest
-    // gap between two audio callbacks, which together say where a long switch went.
+    // Beside the total: the switch call's own time on the message thread, and the gaps
+    // between two audio callbacks, which together say where a long switch went. A block
+    // counts as late when it starts more than half a period after it was due; the time the
+    // host took from these CPUs meanwhile says how much of that was the machine's.
     CallbackGapMeter gapMeter;
+    const auto periodMs = 1000.0 * device->getCurrentBufferSizeSamples() / device->getCurrentSampleRate();
+    gapMeter.setLateAfterMs (1.5 * periodMs);
     auto& devices = Globals::getInstance().getAudioDeviceManager();
     devices.addAudioCallback (&gapMeter);
     loop->runDispatchLoopUntil (100);
+
+    // The machine's own share: xruns and late blocks over ten seconds of the same show
+    // playing unswitched.
+    gapMeter.clear();
+    const auto idleBefore = device->getXRunCount();
+    const auto idleStolenBefore = bench::stolenMilliseconds();
+    loop->runDispatchLoopUntil (10000);
+    state.counters["idle_xruns_10s"] = device->getXRunCount() - idleBefore;
+    state.counters["idle_late_blocks_10s"] = gapMeter.getNumLateCalls();
+    state.counters["idle_stolen_ms_10s"] = bench::stolenMilliseconds() - idleStolenBefore;
     gapMeter.clear();
 
     const auto xrunsBefore = device->getXRunCount();
+    const auto stolenBefore = bench::stolenMilliseconds();
     const auto switchingStart = juce::Time::getMillisecondCounterHiRes();
     std::vector<double> times;
     double longestCall = 0.0, callOfTheLongestSwitch = 0.0, longestAfterCall = 0.0;
     int shownByFrontView = 0, missedNextBlock = 0, missedBlockAfterRequest = 0;
     double longestInBlockAfterRequest = 0.0;
-    const auto halfAPeriod = 500.0 * device->getCurrentBufferSizeSamples() / device->getCurrentSampleRate();
+    const auto halfAPeriod = periodMs / 2.0;
 
     for (auto _ : state)
     {
@@ -263,6 +274,8 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
     }
 
     const auto xrunsAfter = device->getXRunCount();
+    state.counters["stolen_ms"] = bench::stolenMilliseconds() - stolenBefore;
+    state.counters["late_blocks"] = gapMeter.getNumLateCalls();
     std::sort (times.begin(), times.end());
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["p99_ms"] = times[(times.size() * 99) / 100];
@@ -277,9 +290,9 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
     state.counters["max_call_ms"] = longestCall;
     state.counters["call_of_max_ms"] = callOfTheLongestSwitch;
     state.counters["max_callback_gap_ms"] = gapMeter.getLargestGapMs();
-    state.counters["over_one_block"] = (double) std::count_if (times.begin(), times.end(), [device] (double t)
+    state.counters["over_one_block"] = (double) std::count_if (times.begin(), times.end(), [periodMs] (double t)
     {
-        return t > 1000.0 * device->getCurrentBufferSizeSamples() / device->getCurrentSampleRate();
+        return t > periodMs;
     });
     state.counters["switching_s"] = (juce::Time::getMillisecondCounterHiRes() - switchingStart) / 1000.0;
     state.counters["switches"] = (double) times.size();
