@@ -16,9 +16,9 @@ namespace vux
     waiting at most `timeLimitMilliseconds`. The JACK client library can hang for ever inside
     jack_client_close when other clients come and go at the same moment; when a call does not
     return in time, the type reports it once, offers no devices from then on, and leaves the
-    stuck thread alone. The thread holds what it uses (the wrapped type with its listener)
-    and frees it when it returns, if the type and its devices have gone by then. Everything
-    else is passed straight through.
+    stuck thread alone. The thread holds what it uses (the wrapped type with its listener, a
+    device) and frees it when it returns, if the type and its devices have gone by then.
+    Everything else is passed straight through.
 */
 class TimeLimitedDeviceType : public juce::AudioIODeviceType
 {
