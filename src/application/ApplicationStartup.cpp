@@ -29,6 +29,12 @@ ApplicationStartup::~ApplicationStartup()
 
 StartupSplash& ApplicationStartup::showSplashScreen (bool showProgressBar)
 {
+    // A splash still up at shutdown is deleted then, with whatever else the class library
+    // deletes at shutdown, in the reverse order of their making. The desktop, which holds the
+    // splash's window, is made first here, so that it is still there when the splash goes:
+    // made by the splash's own showing, it would go first and leave the window behind.
+    juce::Desktop::getInstance();
+
     auto* splash = new VXSplashScreen (showProgressBar); // deletes itself when asked to
     splash->showNow (500);
 

@@ -56,17 +56,23 @@ struct TimeLimitedDeviceType::Watch
 class TimeLimitedDeviceType::Device : public juce::AudioIODevice
 {
 public:
-    Device (std::unique_ptr<juce::AudioIODevice> d, std::shared_ptr<Watch> w)
-        : juce::AudioIODevice (d->getName(), d->getTypeName()), inner (std::move (d)), watch (std::move (w))
+    Device (std::unique_ptr<juce::AudioIODevice> d, std::shared_ptr<Watch> w, std::shared_ptr<Wrapped> t)
+        : juce::AudioIODevice (d->getName(), d->getTypeName()), inner (std::move (d)), watch (std::move (w)),
+          type (std::move (t))
     {
     }
 
     ~Device() override
     {
-        // Destroying the device closes its client: never wait on that for ever. A device
-        // whose thread got stuck is left to that thread.
-        auto* device = inner.release();
-        watch->run ("closing " + getName(), [device] { const std::unique_ptr<juce::AudioIODevice> closing (device); });
+        // Destroying the device closes its client: never wait on that for ever, and once the
+        // server stopped answering, not at all. A call stuck in the device holds it too, and
+        // the last to let go frees it.
+        auto closing = [device = std::move (inner), madeBy = type]() mutable { device.reset(); };
+
+        if (watch->timedOut.load())
+            runWithin (0, std::move (closing));
+        else
+            watch->run ("closing " + getName(), std::move (closing));
     }
 
     juce::AudioIODevice* getInner() const noexcept { return inner.get(); }
@@ -81,9 +87,9 @@ public:
                        double sampleRate, int bufferSizeSamples) override
     {
         auto result = std::make_shared<juce::String>();
-        auto* device = inner.get();
 
-        if (watch->run ("opening " + getName(), [=] { *result = device->open (inputChannels, outputChannels, sampleRate, bufferSizeSamples); }))
+        if (watch->run ("opening " + getName(), [=, device = inner, madeBy = type]
+                        { *result = device->open (inputChannels, outputChannels, sampleRate, bufferSizeSamples); }))
             return *result;
 
         return watch->getMessage();
@@ -91,8 +97,7 @@ public:
 
     void close() override
     {
-        auto* device = inner.get();
-        watch->run ("closing " + getName(), [device] { device->close(); });
+        watch->run ("closing " + getName(), [device = inner, madeBy = type] { device->close(); });
     }
 
     bool isOpen() override                                  { return ! watch->timedOut.load() && inner->isOpen(); }
@@ -113,8 +118,9 @@ public:
     int getXRunCount() const noexcept override              { return inner->getXRunCount(); }
 
 private:
-    std::unique_ptr<juce::AudioIODevice> inner;
+    std::shared_ptr<juce::AudioIODevice> inner;   // shared with the calls running in it
     const std::shared_ptr<Watch> watch;
+    const std::shared_ptr<Wrapped> type;          // the device may tell it of changes to the end
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Device)
 };
@@ -122,7 +128,7 @@ private:
 //==============================================================================
 /** Hands the inner type's device-list changes on to the type while it exists. A stuck inner
     type outlives the type and may still call its listener when its call finally returns: the
-    forwarder is then left with it, pointing nowhere. */
+    forwarder then points nowhere. */
 class TimeLimitedDeviceType::ListChangeForwarder final : public juce::AudioIODeviceType::Listener
 {
 public:
@@ -138,32 +144,42 @@ public:
 };
 
 //==============================================================================
+/** The wrapped type with its listener. The type, its devices and every call running through
+    it share it, so it goes with the last of them: a call that got stuck and returns after the
+    type went frees it then. */
+struct TimeLimitedDeviceType::Wrapped
+{
+    Wrapped (std::unique_ptr<juce::AudioIODeviceType> t, TimeLimitedDeviceType& owner)
+        : forwarder (owner), type (std::move (t))
+    {
+        type->addListener (&forwarder);
+    }
+
+    ~Wrapped()
+    {
+        type->removeListener (&forwarder);
+    }
+
+    ListChangeForwarder forwarder;   // first, so that it outlives the type it listens to
+    const std::unique_ptr<juce::AudioIODeviceType> type;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Wrapped)
+};
+
+//==============================================================================
 TimeLimitedDeviceType::TimeLimitedDeviceType (std::unique_ptr<juce::AudioIODeviceType> innerType, int timeLimitMilliseconds,
                                               TimeoutReporter reporter)
     : juce::AudioIODeviceType (innerType->getTypeName()),
-      inner (std::move (innerType)),
-      separateInputsAndOutputs (inner->hasSeparateInputsAndOutputs()),
-      watch (std::make_shared<Watch> (timeLimitMilliseconds, std::move (reporter))),
-      forwarder (std::make_unique<ListChangeForwarder> (*this))
+      inner (std::make_shared<Wrapped> (std::move (innerType), *this)),
+      separateInputsAndOutputs (inner->type->hasSeparateInputsAndOutputs()),
+      watch (std::make_shared<Watch> (timeLimitMilliseconds, std::move (reporter)))
 {
-    inner->addListener (forwarder.get());
 }
 
 TimeLimitedDeviceType::~TimeLimitedDeviceType()
 {
-    forwarder->owner = nullptr;
-
-    // A thread stuck inside the inner type may still use it, and tell its listener when it
-    // returns: then neither is ever freed.
-    if (watch->timedOut.load())
-    {
-        inner.release();
-        forwarder.release();
-    }
-    else
-    {
-        inner->removeListener (forwarder.get());
-    }
+    // A call stuck inside the inner type may tell its listener when it returns: no one hears it.
+    inner->forwarder.owner = nullptr;
 }
 
 bool TimeLimitedDeviceType::hasTimedOut() const noexcept
@@ -186,9 +202,10 @@ bool TimeLimitedDeviceType::runWithin (int milliseconds, std::function<void()> w
     auto finished = std::make_shared<juce::WaitableEvent> (true);
     ++callsRunning;
 
-    std::thread ([finished, work = std::move (work)]
+    std::thread ([finished, work = std::move (work)]() mutable
     {
         work();
+        work = nullptr;   // what the call holds goes before it counts as ended
         --callsRunning;
         finished->signal();
     }).detach();
@@ -204,18 +221,17 @@ int TimeLimitedDeviceType::getNumCallsRunning() noexcept
 //==============================================================================
 void TimeLimitedDeviceType::scanForDevices()
 {
-    auto* type = inner.get();
-    watch->run ("looking for devices", [type] { type->scanForDevices(); });
+    watch->run ("looking for devices", [wrapped = inner] { wrapped->type->scanForDevices(); });
 }
 
 juce::StringArray TimeLimitedDeviceType::getDeviceNames (bool wantInputNames) const
 {
-    return hasTimedOut() ? juce::StringArray() : inner->getDeviceNames (wantInputNames);
+    return hasTimedOut() ? juce::StringArray() : inner->type->getDeviceNames (wantInputNames);
 }
 
 int TimeLimitedDeviceType::getDefaultDeviceIndex (bool forInput) const
 {
-    return hasTimedOut() ? -1 : inner->getDefaultDeviceIndex (forInput);
+    return hasTimedOut() ? -1 : inner->type->getDefaultDeviceIndex (forInput);
 }
 
 int TimeLimitedDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const
@@ -227,7 +243,7 @@ int TimeLimitedDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool a
     if (auto* wrapped = dynamic_cast<Device*> (device))
         device = wrapped->getInner();
 
-    return inner->getIndexOfDevice (device, asInput);
+    return inner->type->getIndexOfDevice (device, asInput);
 }
 
 bool TimeLimitedDeviceType::hasSeparateInputsAndOutputs() const
@@ -238,16 +254,15 @@ bool TimeLimitedDeviceType::hasSeparateInputsAndOutputs() const
 juce::AudioIODevice* TimeLimitedDeviceType::createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName)
 {
     auto created = std::make_shared<juce::AudioIODevice*> (nullptr);
-    auto* type = inner.get();
 
     if (! watch->run ("connecting to " + (outputDeviceName.isNotEmpty() ? outputDeviceName : inputDeviceName),
-                      [=] { *created = type->createDevice (outputDeviceName, inputDeviceName); }))
+                      [=, wrapped = inner] { *created = wrapped->type->createDevice (outputDeviceName, inputDeviceName); }))
         return nullptr;
 
     if (*created == nullptr)
         return nullptr;
 
-    return std::make_unique<Device> (std::unique_ptr<juce::AudioIODevice> (*created), watch).release();
+    return std::make_unique<Device> (std::unique_ptr<juce::AudioIODevice> (*created), watch, inner).release();
 }
 
 } // namespace vux

@@ -16,8 +16,9 @@ namespace vux
     waiting at most `timeLimitMilliseconds`. The JACK client library can hang for ever inside
     jack_client_close when other clients come and go at the same moment; when a call does not
     return in time, the type reports it once, offers no devices from then on, and leaves the
-    stuck thread and the objects it uses alone (they are never freed: the thread may still
-    be inside them). Everything else is passed straight through.
+    stuck thread alone. The thread holds what it uses (the wrapped type with its listener, a
+    device) and frees it when it returns, if the type and its devices have gone by then.
+    Everything else is passed straight through.
 */
 class TimeLimitedDeviceType : public juce::AudioIODeviceType
 {
@@ -58,11 +59,11 @@ private:
     class Device;
     class ListChangeForwarder;
     struct Watch;
+    struct Wrapped;
 
-    std::unique_ptr<juce::AudioIODeviceType> inner;   // released, never freed, once a call through it got stuck
+    const std::shared_ptr<Wrapped> inner;   // shared with the devices and the calls still running
     const bool separateInputsAndOutputs;
     std::shared_ptr<Watch> watch;      // shared with the devices, which may outlive the type
-    std::unique_ptr<ListChangeForwarder> forwarder;   // the inner type's listener; released with it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeLimitedDeviceType)
 };

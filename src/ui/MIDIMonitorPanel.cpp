@@ -34,10 +34,21 @@ void MIDIMonitorPanel::MIDIItemsListBox::add (const juce::String& sourceName, co
     entries.add ({ sourceName, message });
 
     if (entries.size() > maxEntries)
-    {
-        entries.removeRange (0, maxEntries / 2);
-        entries.minimiseStorageOverheads();
-    }
+        keepNewestHalf();
+}
+
+void MIDIMonitorPanel::MIDIItemsListBox::keepNewestHalf()
+{
+    // The newest are copied into a new list rather than shifted down: shifting move-assigns
+    // the messages, and the class library's move assignment drops the bytes of a long
+    // message it overwrites (anything over eight bytes, a SysEx dump say) without freeing them.
+    juce::Array<MonitorEntry> newest;
+    newest.ensureStorageAllocated (maxEntries / 2 + 1);
+
+    for (int i = maxEntries / 2; i < entries.size(); ++i)
+        newest.add (entries.getReference (i));
+
+    entries.swapWith (newest);
 }
 
 void MIDIMonitorPanel::MIDIItemsListBox::clearEntries()

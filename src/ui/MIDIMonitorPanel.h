@@ -107,6 +107,8 @@ public:
     void paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
 
 private:
+    void keepNewestHalf();
+
     juce::Array<MonitorEntry> entries;
     juce::String emptyText;
     double startTime = 0.0;

@@ -6,6 +6,9 @@
 #include "support/MainWindowFixture.h"
 #include "support/SettingsFileReader.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 namespace vux
 {
 namespace
@@ -22,6 +25,21 @@ protected:
     static juce::String storedOnDisk (const juce::String& key)
     {
         return test::readStoredValue (AppSettings::getInstance().userSettings->getFile(), key).value_or ("<absent>");
+    }
+
+    /** Keeps the system's OpenGL driver, which the renderer loaded, in memory until the process
+        ends. The driver keeps memory for ever, and is unloaded with the display before the
+        sanitized build's leak check at the end: its memory would then be reported as leaked
+        from code without a name, which no suppression can tell from ours. */
+    static void keepOpenGLDriverLoaded()
+    {
+        dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void*)
+        {
+            if (juce::String (info->dlpi_name).endsWith ("_dri.so"))
+                ::dlopen (info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+
+            return 0;
+        }, nullptr);
     }
 };
 
@@ -45,6 +63,7 @@ TEST_F (MainWindowState, TheOpenGLRendererReturnsAtTheNextStartUnlessCtrlIsHeld)
     EXPECT_EQ (window->getActiveRenderingEngine(), 0);
 
     window->setRenderingEngine (1);
+    keepOpenGLDriverLoaded();
     EXPECT_EQ (window->getActiveRenderingEngine(), 1);
     window->saveWindowState();
     ASSERT_EQ (storedOnDisk ("renderingEngine"), "OpenGL Renderer");

@@ -63,6 +63,32 @@ TEST (MidiMonitorBlock, ShowsOnlyWhileItsEditorIsOpen)
         << "the editor's timer takes new messages";
 }
 
+// The list drops its older half when it overflows; long messages kept must stay whole, and
+// those dropped or moved must leave no bytes behind (the sanitized build fails on a leak).
+TEST (MidiMonitorBlock, AnOverflowingListKeepsTheNewestLongMessagesWhole)
+{
+    MIDIMonitorProcessor block;
+    block.prepareToPlay (48000.0, 256);
+    auto editor = openEditor (block);
+    auto& list = editor->getPanel().getList();
+
+    const auto numbered = [] (int n)
+    {
+        juce::uint8 data[40] = { (juce::uint8) (n >> 7), (juce::uint8) (n & 0x7f) };
+        return juce::MidiMessage::createSysExMessage (data, (int) sizeof (data));
+    };
+
+    for (int n = 0; n < 1001; ++n)
+    {
+        test::processThrough (block, { numbered (n) });
+        editor->takeMessages();
+    }
+
+    ASSERT_EQ (list.getNumEntries(), 501);
+    EXPECT_EQ (test::hexOf (list.getEntry (0).message), test::hexOf (numbered (500)));
+    EXPECT_EQ (test::hexOf (list.getEntry (500).message), test::hexOf (numbered (1000)));
+}
+
 TEST (MidiMonitorBlock, TheEditorNeverGetsSmallerThanThePanel)
 {
     MIDIMonitorProcessor block;
