@@ -1,6 +1,7 @@
 #include "osc/OSCSendQueue.h"
 
 #include "osc/OSCServer.h"
+#include "platform/ThreadRecord.h"
 
 #include <cerrno>
 #include <cstring>
@@ -36,6 +37,9 @@ OSCSendQueue::OSCSendQueue (OSCServer& serverToSendThrough)
     : juce::Thread ("OSC send queue"), server (serverToSendThrough), ring (ringBytes)
 {
     sem_init (&wakeUp, 0, 0);
+
+    // The server that owns this queue lives until exit and stops its thread then.
+    makeThreadRecordBeforeThisObject();
     startThread();
 }
 

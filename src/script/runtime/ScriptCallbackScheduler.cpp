@@ -1,6 +1,7 @@
 #include "script/runtime/ScriptCallbackScheduler.h"
 
 #include "platform/RealtimePriority.h"
+#include "platform/ThreadRecord.h"
 #include "script/runtime/RuntimeEngine.h"
 #include "script/runtime/ScriptLogSink.h"
 
@@ -31,10 +32,8 @@ ScriptCallbackScheduler::ScriptCallbackScheduler (int queueCapacity)
 {
     sem_init (&wakeUp, 0, 0);
 
-    // The class library keeps a record of its threads that it makes on first use and
-    // destroys at exit. Made here, before this scheduler exists, it is destroyed after the
-    // program's own scheduler stops its thread, which uses it until then.
-    juce::ignoreUnused (juce::Thread::getCurrentThread());
+    // The program's own scheduler lives until exit and stops its thread then.
+    makeThreadRecordBeforeThisObject();
 
     ScriptCallbackScheduler* none = nullptr;
     schedulerInstance.compare_exchange_strong (none, this);
