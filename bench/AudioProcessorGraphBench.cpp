@@ -127,6 +127,77 @@ struct ParallelChainsByHand
     std::unique_ptr<juce::AudioBuffer<float>> mixerView;
 };
 
+/** The processors of a chain in turn without their callback locks: not a sound way to run
+    them, only the measure of what the locks cost against the library's graph. */
+struct ProcessorsWithoutLocks
+{
+    explicit ProcessorsWithoutLocks (const GraphTopology& topology) : locked (topology) {}
+
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        for (auto* processor : locked.processors)
+            processor->processBlock (buffer, midi);
+    }
+
+    ProcessorsInTurn locked;
+};
+
+/** The same work as ParallelChainsByHand, with the channels where the engine's graph puts
+    them: one buffer whose channel 0 stays silent, the input copied into channels 1 and 2,
+    chain k in channels 3 + 2k, the last chain in place on the input's channels, the mixer over
+    all of them and the mix taken from its first two. Its time against ParallelChainsByHand
+    tells what the placement of the channels costs, apart from any routing. */
+struct ParallelChainsInGraphLayout
+{
+    static constexpr int numChains = ParallelChainsByHand::numChains;
+    static constexpr int gainsPerChain = ParallelChainsByHand::gainsPerChain;
+
+    explicit ParallelChainsInGraphLayout (const GraphTopology& topology)
+        : bare (topology), work (3 + 2 * (numChains - 1), blockSize)
+    {
+        work.clear();
+
+        for (int chain = 0; chain < numChains; ++chain)
+        {
+            const auto first = chain == numChains - 1 ? 1 : 3 + 2 * chain;
+            chainViews.emplace_back (work.getArrayOfWritePointers() + first, 2, blockSize);
+            mixerChannels.push_back (work.getWritePointer (first));
+            mixerChannels.push_back (work.getWritePointer (first + 1));
+        }
+
+        mixerView = std::make_unique<juce::AudioBuffer<float>> (mixerChannels.data(), 2 * numChains, blockSize);
+    }
+
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::copy (work.getWritePointer (1 + ch), buffer.getReadPointer (ch), blockSize);
+
+        for (int chain = 0; chain < numChains; ++chain)
+        {
+            auto& view = chainViews[(size_t) chain];
+
+            if (chain < numChains - 1)
+                for (int ch = 0; ch < 2; ++ch)
+                    juce::FloatVectorOperations::copy (view.getWritePointer (ch), work.getReadPointer (1 + ch), blockSize);
+
+            for (int gain = 0; gain < gainsPerChain; ++gain)
+                ProcessorsInTurn::runOne (*bare.processors[(size_t) (chain * gainsPerChain + gain)], view, midi);
+        }
+
+        ProcessorsInTurn::runOne (*bare.processors.back(), *mixerView, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::copy (buffer.getWritePointer (ch), mixerView->getReadPointer (ch), blockSize);
+    }
+
+    ProcessorsInTurn bare;
+    juce::AudioBuffer<float> work;
+    std::vector<juce::AudioBuffer<float>> chainViews;
+    std::vector<float*> mixerChannels;
+    std::unique_ptr<juce::AudioBuffer<float>> mixerView;
+};
+
 //==============================================================================
 template <typename Graph>
 double timeOneBlock (Graph& graph, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -374,10 +445,18 @@ BENCHMARK_CAPTURE (processorsAgainstLibrary, chain_of_64_gains, GraphTopology::c
                    static_cast<const ProcessorsInTurn*> (nullptr));
 BENCHMARK_CAPTURE (processorsAgainstLibrary, parallel_16x4_into_mixer, GraphTopology::parallelChainsIntoMixer,
                    static_cast<const ParallelChainsByHand*> (nullptr));
+BENCHMARK_CAPTURE (processorsAgainstLibrary, chain_of_64_gains_without_locks, GraphTopology::chainOfGains,
+                   static_cast<const ProcessorsWithoutLocks*> (nullptr));
+BENCHMARK_CAPTURE (processorsAgainstLibrary, parallel_16x4_in_graph_layout, GraphTopology::parallelChainsIntoMixer,
+                   static_cast<const ParallelChainsInGraphLayout*> (nullptr));
 BENCHMARK_CAPTURE (processorsOverPlacements, chain_of_64_gains, GraphTopology::chainOfGains,
                    static_cast<const ProcessorsInTurn*> (nullptr));
 BENCHMARK_CAPTURE (processorsOverPlacements, parallel_16x4_into_mixer, GraphTopology::parallelChainsIntoMixer,
                    static_cast<const ParallelChainsByHand*> (nullptr));
+BENCHMARK_CAPTURE (processorsOverPlacements, chain_of_64_gains_without_locks, GraphTopology::chainOfGains,
+                   static_cast<const ProcessorsWithoutLocks*> (nullptr));
+BENCHMARK_CAPTURE (processorsOverPlacements, parallel_16x4_in_graph_layout, GraphTopology::parallelChainsIntoMixer,
+                   static_cast<const ParallelChainsInGraphLayout*> (nullptr));
 BENCHMARK_CAPTURE (compareGraphsOverPlacements, chain_of_64_gains, GraphTopology::chainOfGains);
 BENCHMARK_CAPTURE (compareGraphsOverPlacements, parallel_16x4_into_mixer, GraphTopology::parallelChainsIntoMixer);
 BENCHMARK_CAPTURE (compareGraphsOverPlacements, fifty_nodes_3_latent, GraphTopology::fiftyNodesWithLatency);
