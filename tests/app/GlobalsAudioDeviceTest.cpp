@@ -71,6 +71,10 @@ protected:
     {
         globals().getActionBroadcaster().removeActionListener (&notifications);
         globals().getAudioDeviceManager().closeAudioDevice();
+
+        // Start-up's own thread (the knob picture's decoder) is joined when its owner goes,
+        // which would otherwise outlive the test.
+        globals().setStartupServices (nullptr);
     }
 
     static Globals& globals()                 { return Globals::getInstance(); }
@@ -225,6 +229,10 @@ TEST_F (GlobalsStartup, StoppingTheServerReportsTheDeviceGoneAndRestartingBrings
     EXPECT_TRUE (globals().isAudioDevicePresent());
     EXPECT_TRUE (audioCallbackRuns()) << "the background rackspace plays again";
     EXPECT_TRUE (dispatchUntil ([&jack] { return hasProgramPorts (jack); })) << jack.listPorts().joinIntoString (" ");
+
+    // The device goes before its server, as at a quit. Closing a device whose server has
+    // gone is what the server's stop above already did.
+    globals().getAudioDeviceManager().closeAudioDevice();
 }
 
 TEST_F (GlobalsStartup, DisabledMidiPortsStayClosedAtStart)
