@@ -1,7 +1,7 @@
 // Runs the real Vuxstage executable under the test display with a fresh settings folder: the
 // start-up scan finds the MDA set, Ctrl+P opens the quick plug-in finder, typing the name and
-// Return inserts the plug-in and opens its editor window, and Ctrl+Shift+P shows the plug-in
-// manager.
+// Return inserts the plug-in, opens its editor window and closes the finder, and Ctrl+Shift+P
+// in the main window then shows the plug-in manager.
 #include "plugins/HostedPluginSupport.h"
 #include "support/DesktopTools.h"
 #include "support/ProgramRun.h"
@@ -54,6 +54,10 @@ TEST_F (PluginWindowRun, APluginTypedIntoTheFinderOpensItsEditorWindow)
     if (const auto shots = juce::SystemStats::getEnvironmentVariable ("VUX_SCREENSHOT_DIR", {}); shots.isNotEmpty())
         runTool ({ "import", "-silent", "-window", "root", juce::File (shots).getChildFile ("plugin-window.png").getFullPathName() });
 
+    // The editor opens from within the finder, whose modal loop ends a moment later (longer
+    // in a slow build); until then the main window takes no keys. A user sees the finder go
+    // before turning to the main window.
+    ASSERT_TRUE (test::waitForWindowToGo ({ "Quick plugin finder", &app }));
     pressKeys (mainWindow, { "ctrl+shift+p" });
     EXPECT_TRUE (test::waitForWindow ({ "Available Plugins", &app }).isNotEmpty());
 
