@@ -185,6 +185,15 @@ void QuickPluginSelector::buttonClicked (juce::Button* button)
     }
 }
 
+bool QuickPluginSelector::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    // The selector runs modally inside a window it does not own. Under a window manager
+    // that window becomes the focused one only after the filter asked for the focus, and the
+    // class library gives the focus to a window that gains it only when the modal component
+    // does not block that window: without this, the typed name would go nowhere.
+    return target != nullptr && target == getTopLevelComponent();
+}
+
 bool QuickPluginSelector::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     // Up and down move through the list while the filter keeps the focus.

@@ -65,6 +65,7 @@ private:
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
     void buttonClicked (juce::Button* button) override;
     bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+    bool canModalEventBeSentToComponent (const juce::Component* target) override;
 
     juce::TextEditor teFilter { "teFilter" };
     juce::TextButton btnInsert { "btnInsert" }, btnCancel { "btnCancel" };

@@ -1,9 +1,10 @@
-// Runs the real Vuxstage executable under the test display with a fresh settings folder: the
-// start-up scan finds the MDA set, Ctrl+P opens the quick plug-in finder, typing the name and
+// Runs the real Vuxstage executable on a display of its own, with and without a window manager,
+// with a fresh settings folder: the start-up scan finds the MDA set, Ctrl+P opens the quick plug-in finder, typing the name and
 // Return inserts the plug-in, opens its editor window and closes the finder, and Ctrl+Shift+P
 // in the main window then shows the plug-in manager.
 #include "plugins/HostedPluginSupport.h"
 #include "support/DesktopTools.h"
+#include "support/PrivateDisplay.h"
 #include "support/ProgramRun.h"
 #include "support/SettingsFileReader.h"
 
@@ -16,12 +17,20 @@ namespace
 using test::pressKeys;
 using test::runTool;
 
-using PluginWindowRun = test::ProgramRun;
+// The parameter: whether a window manager runs. Under one, the finder becomes the active
+// window only after it has asked for the focus.
+class PluginWindowRun : public test::ProgramRun,
+                        public ::testing::WithParamInterface<bool>
+{
+};
 
-TEST_F (PluginWindowRun, APluginTypedIntoTheFinderOpensItsEditorWindow)
+TEST_P (PluginWindowRun, APluginTypedIntoTheFinderOpensItsEditorWindow)
 {
     if (! juce::File ("/usr/lib/lv2/mda.lv2").isDirectory())
         GTEST_SKIP() << "mda-lv2 is not installed";
+
+    test::PrivateDisplay display (GetParam());
+    ASSERT_TRUE (display.start()) << display.getStartFailure();
 
     test::ScopedTempFolder empty;
     writeSettings ({ { "lastPluginScanPath_LV2", "/usr/lib/lv2" },
@@ -67,6 +76,12 @@ TEST_F (PluginWindowRun, APluginTypedIntoTheFinderOpensItsEditorWindow)
     // The inserted block changed the show: quitting now would ask about saving it, so the
     // program is ended without asking.
 }
+
+INSTANTIATE_TEST_SUITE_P (Display, PluginWindowRun, ::testing::Bool(),
+                          [] (const ::testing::TestParamInfo<bool>& info)
+                          {
+                              return info.param ? "UnderAWindowManager" : "WithoutAWindowManager";
+                          });
 
 } // namespace
 } // namespace vux

@@ -63,6 +63,9 @@ public:
 
     void closeButtonPressed() override { selector.exitModalState (0); }
 
+    // The window takes the focus when it becomes the focused one; typing goes to the filter.
+    void focusGained (FocusChangeType) override { selector.getFilterField().grabKeyboardFocus(); }
+
     void visibilityChanged() override
     {
         // Before the class library shows the native window.
