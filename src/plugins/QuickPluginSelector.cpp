@@ -1,5 +1,7 @@
 #include "plugins/QuickPluginSelector.h"
 
+#include "app/ModalContentFocus.h"
+
 #include "app/AppSettings.h"
 #include "app/ModifierKeyState.h"
 
@@ -187,11 +189,7 @@ void QuickPluginSelector::buttonClicked (juce::Button* button)
 
 bool QuickPluginSelector::canModalEventBeSentToComponent (const juce::Component* target)
 {
-    // The selector runs modally inside a window it does not own. Under a window manager
-    // that window becomes the focused one only after the filter asked for the focus, and the
-    // class library gives the focus to a window that gains it only when the modal component
-    // does not block that window: without this, the typed name would go nowhere.
-    return target != nullptr && target == getTopLevelComponent();
+    return ModalContentFocus::isOwnWindow (*this, target);
 }
 
 bool QuickPluginSelector::keyPressed (const juce::KeyPress& key, juce::Component*)

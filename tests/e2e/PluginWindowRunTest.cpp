@@ -1,7 +1,7 @@
-// Runs the real Vuxstage executable on a display of its own, with and without a window manager,
-// with a fresh settings folder: the start-up scan finds the MDA set, Ctrl+P opens the quick plug-in finder, typing the name and
-// Return inserts the plug-in, opens its editor window and closes the finder, and Ctrl+Shift+P
-// in the main window then shows the plug-in manager.
+// Runs the real Vuxstage executable on a display of its own, with and without a window
+// manager, with a fresh settings folder: the start-up scan finds the MDA set, Ctrl+P opens the
+// quick plug-in finder, typing the name and Return inserts the plug-in, opens its editor window
+// and closes the finder, and Ctrl+Shift+P in the main window then shows the plug-in manager.
 #include "plugins/HostedPluginSupport.h"
 #include "support/DesktopTools.h"
 #include "support/PrivateDisplay.h"

@@ -1,9 +1,10 @@
-// Runs the real Vuxstage under the test display with a show of three rackspaces and plays a
-// user at the keyboard with xdotool: Ctrl+J opens the quick rackspace selector, part of the
+// Runs the real Vuxstage on a display of its own, with and without a window manager, with a
+// show of three rackspaces and plays a user at the keyboard with xdotool: Ctrl+J opens the quick rackspace selector, part of the
 // third rackspace's name and Return jump to it, Ctrl+S saves; xmllint reads the active
 // rackspace back from the show.
 #include "support/CommandTestSupport.h"
 #include "support/DesktopTools.h"
+#include "support/PrivateDisplay.h"
 #include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,10 @@ using test::findWindows;
 using test::pressKeys;
 using test::runTool;
 
-class QuickJumpRun : public test::ProgramRunWithoutPluginScan
+// The parameter: whether a window manager runs. Under one, the selector's window becomes the
+// focused one only after its filter has asked for the focus.
+class QuickJumpRun : public test::ProgramRunWithoutPluginScan,
+                     public ::testing::WithParamInterface<bool>
 {
 protected:
     juce::File writeShow() const
@@ -34,8 +38,11 @@ protected:
     }
 };
 
-TEST_F (QuickJumpRun, TypingPartOfANameAndReturnJumpsToThatRackspace)
+TEST_P (QuickJumpRun, TypingPartOfANameAndReturnJumpsToThatRackspace)
 {
+    test::PrivateDisplay display (GetParam());
+    ASSERT_TRUE (display.start()) << display.getStartFailure();
+
     const auto show = writeShow();
     test::AppProcess app ({ show.getFullPathName() }, home);
     const auto mainWindow = waitForStartUp (app, "^Three$");
@@ -64,6 +71,12 @@ TEST_F (QuickJumpRun, TypingPartOfANameAndReturnJumpsToThatRackspace)
     app.sendTerminationRequest();
     EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
 }
+
+INSTANTIATE_TEST_SUITE_P (Display, QuickJumpRun, ::testing::Bool(),
+                          [] (const ::testing::TestParamInfo<bool>& info)
+                          {
+                              return info.param ? "UnderAWindowManager" : "WithoutAWindowManager";
+                          });
 
 } // namespace
 } // namespace vux

@@ -1,5 +1,6 @@
 #include "ui/browser/QuickRackspaceSelector.h"
 
+#include "app/ModalContentFocus.h"
 #include "app/WindowBackground.h"
 #include "ui/browser/BrowserControls.h"
 #include "ui/browser/RackSpacesTreeView.h"
@@ -24,10 +25,18 @@ public:
 
     void closeButtonPressed() override { selector.exitModalState (0); }
 
+    // What the user types goes to the filter (see ModalContentFocus).
+    void focusGained (FocusChangeType) override { selector.teFilter.grabKeyboardFocus(); }
+
 private:
     QuickRackspaceSelector& selector;
 };
 } // namespace
+
+bool QuickRackspaceSelector::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    return ModalContentFocus::isOwnWindow (*this, target);
+}
 
 bool QuickRackspaceSelector::FilterField::keyPressed (const juce::KeyPress& key)
 {

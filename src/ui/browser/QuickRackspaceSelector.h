@@ -54,6 +54,7 @@ public:
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     using juce::Component::keyPressed;
     void buttonClicked (juce::Button* button) override;
+    bool canModalEventBeSentToComponent (const juce::Component* target) override;
 
 private:
     bool moveUpFromFirstVariation();

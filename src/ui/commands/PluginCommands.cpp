@@ -63,7 +63,7 @@ public:
 
     void closeButtonPressed() override { selector.exitModalState (0); }
 
-    // The window takes the focus when it becomes the focused one; typing goes to the filter.
+    // What the user types goes to the filter (see ModalContentFocus).
     void focusGained (FocusChangeType) override { selector.getFilterField().grabKeyboardFocus(); }
 
     void visibilityChanged() override
