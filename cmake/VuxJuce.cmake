@@ -66,8 +66,10 @@ function(vux_set_juce_module_property module property value)
     endforeach()
 endfunction()
 
-# The program's JACK client (and so its ports) carries the product name.
-vux_set_juce_module_property(juce_audio_devices COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Vuxstage\"")
+# The program's JACK client (and so its ports) and its ALSA sequencer client carry the
+# product name, whatever program of ours (a test, say) opens them.
+vux_set_juce_module_property(juce_audio_devices COMPILE_DEFINITIONS
+                             "JUCE_JACK_CLIENT_NAME=\"Vuxstage\";JUCE_ALSA_MIDI_NAME=\"Vuxstage\"")
 
 # JUCE's own sources are not ours to warn about, and not ours to debug: leaving out their
 # debug information keeps a clean build short.

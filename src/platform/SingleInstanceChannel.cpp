@@ -14,7 +14,7 @@ constexpr size_t maxCommandLineBytes = 64 * 1024;
 
 juce::String lockNameFor (const juce::File& rendezvousFile)
 {
-    return "Vuxstage3-" + juce::String::toHexString (rendezvousFile.getFullPathName().hashCode64());
+    return "Vuxstage-" + juce::String::toHexString (rendezvousFile.getFullPathName().hashCode64());
 }
 
 /** The sending end of a hand-over: it only sends. */

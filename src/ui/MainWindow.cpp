@@ -51,7 +51,7 @@ constexpr const char* openGLRendererName = "OpenGL Renderer";
 MainWindow::MainWindow (juce::ApplicationCommandManager& commands, const ProgramServices& programServices)
     : juce::DocumentWindow (juce::JUCEApplication::getInstance() != nullptr
                                 ? juce::JUCEApplication::getInstance()->getApplicationName()
-                                : juce::String ("Vuxstage3"),
+                                : juce::String ("Vuxstage"),
                             getWindowBackgroundColour(), juce::DocumentWindow::allButtons, false),
       commandManager (commands),
       services (programServices)

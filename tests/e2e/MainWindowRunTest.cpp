@@ -52,7 +52,7 @@ TEST_F (MainWindowRun, CtrlSSavesTheShowWhereTheChooserSaysAndTheFileMenuQuits)
     test::AppProcess app ({}, home);
     ASSERT_TRUE (app.waitUntilItHandlesTermination()) << app.getOutput();
 
-    const auto mainWindow = findWindow ("^Vuxstage3");
+    const auto mainWindow = findWindow ("^Untitled$");
     ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
 
     // The show starts unnamed, so Save asks where.
@@ -207,7 +207,7 @@ TEST_F (MainWindowRun, TheSplashStaysAboveTheMainWindowUntilItGoes)
     test::waitFor ([&]
     {
         if (mainWindow.isEmpty())
-            mainWindow = findWindow ("^Vuxstage3$", 0);
+            mainWindow = findWindow ("^Untitled$", 0);
 
         const auto splash = findWindow ("^Vuxstage$", 0);
         const auto order = test::shownWindowsFromTheTop();
