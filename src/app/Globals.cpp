@@ -107,6 +107,7 @@ void Globals::InitializeInternally()
         return;
 
     readExcludedMidiPorts (user);
+    openProgramMidiPorts();
     openMidiInputs();
     openSystemMidiOutputs();
     readRigSetup (user);
@@ -321,6 +322,13 @@ void Globals::readExcludedMidiPorts (const juce::PropertiesFile& settings)
     }
 
     midiDevicesChanged = false;
+}
+
+void Globals::openProgramMidiPorts()
+{
+    // Before the lists are read: the program's own input and output are listed with the rest.
+    deviceManager.getMidiDevices().getProgramPorts().openSequencerPorts();
+    deviceManager.letProgramMidiPortsFollowJack();
 }
 
 void Globals::openMidiInputs()

@@ -324,6 +324,7 @@ private:
     void resetStartupState();
     bool openAudioDevice (const juce::PropertiesFile& settings);
     void readExcludedMidiPorts (const juce::PropertiesFile& settings);
+    void openProgramMidiPorts();
     void openMidiInputs();
     juce::StringArray rebuildMidiInputNames();
     void openSystemMidiOutputs();

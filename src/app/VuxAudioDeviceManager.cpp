@@ -3,6 +3,7 @@
 #include "platform/TimeLimitedDeviceType.h"
 
 #include <iostream>
+#include <utility>
 
 namespace vux
 {
@@ -14,6 +15,8 @@ VuxAudioDeviceManager::VuxAudioDeviceManager (MidiDevices& devices)
 
 VuxAudioDeviceManager::~VuxAudioDeviceManager()
 {
+    stopProgramMidiPortsFollowingJack();
+
     // Inputs first: a message that is still arriving must find the callbacks in place.
     openInputs.clear();
 }
@@ -57,6 +60,42 @@ void VuxAudioDeviceManager::addDeviceTypes()
 
     while (! types.isEmpty())
         addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (types.removeAndReturn (0)));
+}
+
+//==============================================================================
+void VuxAudioDeviceManager::letProgramMidiPortsFollowJack()
+{
+    if (! std::exchange (programMidiPortsFollowJack, true))
+        addChangeListener (this);
+
+    updateProgramMidiPortsOnJack();
+}
+
+void VuxAudioDeviceManager::stopProgramMidiPortsFollowingJack()
+{
+    if (std::exchange (programMidiPortsFollowJack, false))
+    {
+        removeChangeListener (this);
+        midiDevices.getProgramPorts().closeJackPorts();
+    }
+}
+
+void VuxAudioDeviceManager::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    updateProgramMidiPortsOnJack();
+}
+
+void VuxAudioDeviceManager::updateProgramMidiPortsOnJack()
+{
+    auto* device = getCurrentAudioDevice();
+    auto& ports = midiDevices.getProgramPorts();
+
+    // Only beside a running JACK device: asking for a server that is not there would make
+    // the JACK library complain on every change.
+    if (device != nullptr && device->isOpen() && device->getTypeName() == "JACK")
+        ports.openJackPorts();
+    else
+        ports.closeJackPorts();
 }
 
 //==============================================================================

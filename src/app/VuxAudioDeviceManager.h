@@ -26,7 +26,8 @@ namespace vux
     default and ALSA the fallback.
 */
 class VuxAudioDeviceManager : public juce::AudioDeviceManager,
-                              public MidiInputCallback
+                              public MidiInputCallback,
+                              private juce::ChangeListener
 {
 public:
     explicit VuxAudioDeviceManager (MidiDevices& devices = MidiDevices::getInstance());
@@ -89,6 +90,15 @@ public:
     void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message) override;
 
     //==============================================================================
+    /** From now on the program's own MIDI ports are JACK ports as well while the audio
+        device is a JACK server's, and leave that server when the device closes or moves
+        elsewhere; checked at once and on every change of the device. Message thread. */
+    void letProgramMidiPortsFollowJack();
+
+    /** Takes the program's own MIDI ports off JACK and stops following (the program ends). */
+    void stopProgramMidiPortsFollowingJack();
+
+    //==============================================================================
     /** Makes the device types ahead of the first initialise, which then asks each server for
         its devices once. Left to itself the class library makes them on first use and asks
         twice in a row; every question opens and closes a client of the audio server, which a
@@ -114,6 +124,8 @@ private:
     bool handleClockMessage (const juce::MidiMessage& message);
     bool passesProgramChangeFilter (const juce::String& deviceName, const juce::MidiMessage& message) const;
     void dispatchToCallbacks (const juce::String& deviceName, const juce::MidiMessage& message);
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void updateProgramMidiPortsOnJack();
 
     MidiDevices& midiDevices;
 
@@ -128,6 +140,7 @@ private:
 
     // Message thread only.
     std::map<juce::String, std::unique_ptr<MidiDevices::InputConnection>> openInputs;
+    bool programMidiPortsFollowJack = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuxAudioDeviceManager)
 };

@@ -46,6 +46,24 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SystemInputConnection)
 };
 
+class MidiDevices::ProgramInputConnection final : public MidiDevices::InputConnection
+{
+public:
+    ProgramInputConnection (ProgramMidiPorts& ports, vux::MidiInputCallback& target)
+        : owner (ports), receiver (target)
+    {
+        owner.attach (receiver);
+    }
+
+    ~ProgramInputConnection() override { owner.detach (receiver); }
+
+private:
+    ProgramMidiPorts& owner;
+    vux::MidiInputCallback& receiver;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgramInputConnection)
+};
+
 class MidiDevices::VirtualInputConnection final : public MidiDevices::InputConnection
 {
 public:
@@ -106,41 +124,59 @@ MidiDevices& MidiDevices::getInstance()
 
 MidiDevices::~MidiDevices() = default;
 
-juce::String MidiDevices::findIdentifier (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& name)
+juce::String MidiDevices::findIdentifier (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& name) const
 {
     for (const auto& device : devices)
-        if (device.name == name)
+        if (device.name == name && ! programPorts.isOwnSequencerPort (device.identifier))
             return device.identifier;
 
     return {};
 }
 
-juce::StringArray MidiDevices::listNames (const juce::Array<juce::MidiDeviceInfo>& systemDevices, const juce::StringArray& virtualNames) const
+juce::StringArray MidiDevices::listNames (const juce::Array<juce::MidiDeviceInfo>& systemDevices, const char* programPortName,
+                                          const juce::StringArray& virtualNames) const
 {
     juce::StringArray names;
 
     for (const auto& device : systemDevices)
-        names.add (device.name);
+        if (! programPorts.isOwnSequencerPort (device.identifier))
+            names.add (device.name);
+
+    if (programPorts.exist())
+        names.add (programPortName);
 
     const juce::ScopedLock sl (virtualLock);
     names.addArray (virtualNames);
     return names;
 }
 
+juce::Array<juce::MidiDeviceInfo> MidiDevices::getSystemInputs()
+{
+    return ProgramMidiPorts::sequencerExists() ? juce::MidiInput::getAvailableDevices() : juce::Array<juce::MidiDeviceInfo>();
+}
+
+juce::Array<juce::MidiDeviceInfo> MidiDevices::getSystemOutputs()
+{
+    return ProgramMidiPorts::sequencerExists() ? juce::MidiOutput::getAvailableDevices() : juce::Array<juce::MidiDeviceInfo>();
+}
+
 juce::StringArray MidiDevices::getInputNames() const
 {
-    return listNames (juce::MidiInput::getAvailableDevices(), virtualInputOrder);
+    return listNames (getSystemInputs(), ProgramMidiPorts::inputName, virtualInputOrder);
 }
 
 juce::StringArray MidiDevices::getOutputNames() const
 {
-    return listNames (juce::MidiOutput::getAvailableDevices(), virtualOutputOrder);
+    return listNames (getSystemOutputs(), ProgramMidiPorts::outputName, virtualOutputOrder);
 }
 
 //==============================================================================
 std::unique_ptr<MidiDevices::InputConnection> MidiDevices::openInput (const juce::String& name, MidiInputCallback& receiver)
 {
-    const auto identifier = findIdentifier (juce::MidiInput::getAvailableDevices(), name);
+    if (name == ProgramMidiPorts::inputName && programPorts.exist())
+        return std::make_unique<ProgramInputConnection> (programPorts, receiver);
+
+    const auto identifier = findIdentifier (getSystemInputs(), name);
 
     if (identifier.isNotEmpty())
     {
@@ -168,7 +204,10 @@ std::unique_ptr<MidiOutputSink> MidiDevices::openOutput (const juce::String& nam
     if (name.isEmpty())
         return nullptr;
 
-    const auto identifier = findIdentifier (juce::MidiOutput::getAvailableDevices(), name);
+    if (name == ProgramMidiPorts::outputName && programPorts.exist())
+        return programPorts.openOutput();
+
+    const auto identifier = findIdentifier (getSystemOutputs(), name);
 
     if (identifier.isNotEmpty())
     {

@@ -2,6 +2,7 @@
 
 #include "platform/MidiInputCallback.h"
 #include "platform/MidiOutputSink.h"
+#include "platform/ProgramMidiPorts.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -12,7 +13,8 @@
 namespace vux
 {
 
-/** The program's view of the MIDI ports: the system's ports and named virtual ports.
+/** The program's view of the MIDI ports: the system's ports, the program's own input and
+    output (ProgramMidiPorts, which other programs connect to), and named virtual ports.
 
     The system addresses its MIDI ports by identifier; the rest of the program knows a port
     only by its name, and that translation stays in here. Virtual ports behave as system
@@ -31,8 +33,9 @@ public:
     ~MidiDevices();
 
     //==============================================================================
-    /** The names of the inputs: the system's in its order, then the virtual ones in the
-        order they were added.
+    /** The names of the inputs: the system's in its order, then the program's own while
+        it has one, then the virtual ones in the order they were added. The program's own
+        ports are not listed a second time among the system's.
     */
     juce::StringArray getInputNames() const;
 
@@ -66,6 +69,11 @@ public:
     std::unique_ptr<MidiOutputSink> openOutput (const juce::String& name);
 
     //==============================================================================
+    /** The program's own input and output. Opening their ports is up to the program: a
+        test process has none unless it opens them. */
+    ProgramMidiPorts& getProgramPorts() noexcept    { return programPorts; }
+
+    //==============================================================================
     /** Adds a virtual input port; a name that is already a virtual input is left alone. */
     void addVirtualInput (const juce::String& name);
 
@@ -96,6 +104,7 @@ public:
 
 private:
     class SystemInputConnection;
+    class ProgramInputConnection;
     class VirtualInputConnection;
     class SystemOutputSink;
     class VirtualOutputSink;
@@ -113,8 +122,12 @@ private:
         std::function<std::unique_ptr<MidiOutputSink>()> makeSink;
     };
 
-    juce::StringArray listNames (const juce::Array<juce::MidiDeviceInfo>& systemDevices, const juce::StringArray& virtualNames) const;
-    static juce::String findIdentifier (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& name);
+    juce::StringArray listNames (const juce::Array<juce::MidiDeviceInfo>& systemDevices, const char* programPortName,
+                                 const juce::StringArray& virtualNames) const;
+    // The sequencer's ports; none, without asking, on a machine that has no sequencer.
+    static juce::Array<juce::MidiDeviceInfo> getSystemInputs();
+    static juce::Array<juce::MidiDeviceInfo> getSystemOutputs();
+    juce::String findIdentifier (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& name) const;
 
     void detachReceiver (const juce::String& name, MidiInputCallback& receiver);
     void recordSentMessage (const juce::String& name, const juce::MidiMessage& message);
@@ -122,6 +135,8 @@ private:
 
     // Guards the virtual ports; held while a virtual input delivers, so closing a connection
     // waits until no message is on its way to it.
+    ProgramMidiPorts programPorts;
+
     juce::CriticalSection virtualLock;
     juce::StringArray virtualInputOrder, virtualOutputOrder;
     std::map<juce::String, VirtualInput> virtualInputs;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "internal/audio/InternalPlugin.h"
-#include "internal/midi/MidiMessageFifo.h"
+#include "platform/MidiMessageFifo.h"
 
 #include <atomic>
 

@@ -7,8 +7,9 @@
 namespace vux
 {
 
-/** Hands MIDI messages, with a time stamp each, from one producer thread (the audio
-    thread) to one consumer thread without locking or allocating on the producer's side.
+/** Hands MIDI messages, with a time stamp each, from one producer thread to one consumer
+    thread without locking or allocating on the producer's side (the audio thread's, or a
+    JACK client's), nor on the consumer's when it pops into room of its own.
 
     Messages of any length share one ring of bytes made when the FIFO is built; a message
     that does not fit into what is free is dropped and counted.
@@ -41,6 +42,33 @@ public:
         return count;
     }
 
+    /** Consumer, without allocating: for every waiting message, oldest first, asks
+        reserve (int size, double timeStamp) for room of that size and copies the message
+        there. A reserve that gives null has no room: the message is dropped and counted.
+        Returns how many were copied. */
+    template <typename Reserve>
+    int popAllInto (Reserve&& reserve) noexcept
+    {
+        int count = 0;
+        Record record;
+
+        while (readRecordHeader (record))
+        {
+            if (auto* destination = reserve (record.size, record.timeStamp))
+            {
+                readRecordBody (record, destination);
+                ++count;
+            }
+            else
+            {
+                skipRecord (record);
+                ++dropped;
+            }
+        }
+
+        return count;
+    }
+
     /** Consumer: forgets every waiting message. */
     void discardAll() noexcept;
 
@@ -57,6 +85,7 @@ private:
 
     bool readRecordHeader (Record& record) const noexcept;
     void readRecordBody (const Record& record, juce::uint8* destination) noexcept;
+    void skipRecord (const Record& record) noexcept;
     void copyIn (int start1, int size1, int start2, int offset, const void* source, int length) noexcept;
     void copyOut (int start1, int size1, int start2, int offset, void* destination, int length) const noexcept;
 

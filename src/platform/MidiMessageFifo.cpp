@@ -1,4 +1,4 @@
-#include "internal/midi/MidiMessageFifo.h"
+#include "platform/MidiMessageFifo.h"
 
 namespace vux
 {
@@ -85,6 +85,11 @@ void MidiMessageFifo::readRecordBody (const Record& record, juce::uint8* destina
     fifo.prepareToRead (total, start1, size1, start2, size2);
     copyOut (start1, size1, start2, headerSize, destination, record.size);
     fifo.finishedRead (total);
+}
+
+void MidiMessageFifo::skipRecord (const Record& record) noexcept
+{
+    fifo.finishedRead (headerSize + record.size);
 }
 
 void MidiMessageFifo::discardAll() noexcept
