@@ -1,6 +1,9 @@
 // MIDI input as it reaches the program: injected on named virtual ports, exactly as a
 // device would send it, through the device manager's single entry point.
 #include "app/VuxAudioDeviceManager.h"
+#include "support/JackTestClient.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateJackServer.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +178,40 @@ TEST_F (DeviceManagerMidi, OnlyEnabledInputsDeliver)
 
     manager.setMidiInputEnabled ("No Such Port", true);
     EXPECT_FALSE (manager.isMidiInputEnabled ("No Such Port"));
+}
+
+//==============================================================================
+// The program's own MIDI ports come onto the JACK server with the audio device and leave it
+// with the device.
+TEST (DeviceManagerMidiOnJack, TheProgramsOwnPortsFollowTheAudioDevice)
+{
+    test::PrivateJackServer server;
+    ASSERT_TRUE (server.start()) << server.getStartFailure();
+    test::JackTestClient client;
+    ASSERT_TRUE (client.open());
+
+    MidiDevices devices;
+    VuxAudioDeviceManager manager { devices };
+    const auto& ports = devices.getProgramPorts();
+
+    manager.letProgramMidiPortsFollowJack();
+    EXPECT_FALSE (ports.isOnJack()) << "no device yet, so no ports on the server";
+
+    ASSERT_EQ (client.becomeAudioDeviceOf (manager), juce::String());
+    EXPECT_TRUE (test::dispatchUntil ([&] { return ports.isOnJack(); }, 5000)) << "the device opened on JACK";
+    EXPECT_TRUE (devices.getInputNames().contains (ProgramMidiPorts::inputName));
+
+    // Closed by the user (the Audio page), the device takes the ports along once it says so.
+    manager.closeAudioDevice();
+    manager.sendChangeMessage();
+    EXPECT_TRUE (test::dispatchUntil ([&] { return ! ports.isOnJack(); }, 5000));
+
+    ASSERT_EQ (client.becomeAudioDeviceOf (manager), juce::String());
+    EXPECT_TRUE (test::dispatchUntil ([&] { return ports.isOnJack(); }, 5000)) << "and back with the device";
+
+    manager.stopProgramMidiPortsFollowingJack();
+    EXPECT_FALSE (ports.isOnJack());
+    manager.closeAudioDevice();
 }
 
 } // namespace
