@@ -15,6 +15,7 @@
 #include "internal/midi/MIDIMessageSender.h"
 #include "plugins/KnownPluginList.h"
 #include "plugins/PluginServices.h"
+#include "plugins/PluginDescription.h"
 
 namespace vux
 {
@@ -206,7 +207,7 @@ bool RackSpace::replaceNode (juce::uint32 nodeId, const PluginDescription& descr
     broadcast (MSG_RACK_SPACE_CHANGED);
 
     replacement->properties = properties;
-    setNodeName (nodeId, replacement->getProcessor()->getName());
+    setNodeName (nodeId, getProcessorName (*replacement->getProcessor()));
 
     if (handle.isNotEmpty())
     {
@@ -371,7 +372,7 @@ juce::AttributedString RackSpace::getNodeTooltip (juce::uint32 nodeId) const
 
     const auto description = ProcessorElement::describe (*instance);
     tooltip.setWordWrap (juce::AttributedString::none);
-    tooltip.append ("Name:\t" + instance->getName() + "\n"
+    tooltip.append ("Name:\t" + getProcessorName (*instance) + "\n"
                     + "Type:\t" + description.category + "\n"
                     + "Format:\t" + description.pluginFormatName);
     return tooltip;
