@@ -168,40 +168,10 @@ TEST (RenderingSequence, ALatencyReportedFromTheAudioThreadLinesTheParallelPathU
     runPendingMessages();
 }
 
-/** Two stereo output buses, each sending its own level: 1 on the first, 2 on the second. */
-struct TwoBusSource : public PlainAudioProcessor<juce::AudioProcessor>
-{
-    TwoBusSource()
-        : PlainAudioProcessor (BusesProperties().withOutput ("First", juce::AudioChannelSet::stereo())
-                                                .withOutput ("Second", juce::AudioChannelSet::stereo()))
-    {
-    }
-
-    const juce::String getName() const override { return "Two buses"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
-    {
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), ch < 2 ? 1.0f : 2.0f, buffer.getNumSamples());
-    }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-};
-
-/** Numbers a processor's second output bus first. */
-struct SecondBusFirst : public ProcessorChannelOrder
-{
-    std::vector<int> getBusOrder (const juce::AudioProcessor&, bool isInput) override
-    {
-        return isInput ? std::vector<int>() : std::vector<int> { 1, 0 };
-    }
-};
-
 TEST (RenderingSequence, ChannelsAreWiredInTheOrderTheRegisteredChannelOrderGivesTheBuses)
 {
     GraphFixture f (1, 2);
-    const auto source = f.graph.addNode (std::make_unique<TwoBusSource>())->nodeId;
+    const auto source = f.graph.addNode (std::make_unique<TwoOutputBuses>())->nodeId;
     ASSERT_TRUE (f.graph.addConnection (source, 0, f.output, 0));
     ASSERT_TRUE (f.graph.addConnection (source, 3, f.output, 1));
 
@@ -214,10 +184,10 @@ TEST (RenderingSequence, ChannelsAreWiredInTheOrderTheRegisteredChannelOrderGive
 
     EXPECT_EQ (levels(), (std::pair { 1.0f, 2.0f })) << "the processor's own order";
 
-    SecondBusFirst order;
-    ProcessorChannelOrder::setRegistered (&order);
-    EXPECT_EQ (levels(), (std::pair { 2.0f, 1.0f })) << "wired channel 0 is the second bus's first channel";
-    ProcessorChannelOrder::unregister (&order);
+    {
+        const SecondOutputBusFirst order;
+        EXPECT_EQ (levels(), (std::pair { 2.0f, 1.0f })) << "wired channel 0 is the second bus's first channel";
+    }
 
     EXPECT_EQ (levels(), (std::pair { 1.0f, 2.0f }));
 }
