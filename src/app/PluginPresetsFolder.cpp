@@ -1,6 +1,7 @@
 #include "app/PluginPresetsFolder.h"
 
 #include "app/FileChoosers.h"
+#include "app/Utf8Text.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -27,9 +28,11 @@ juce::String getPluginPresetsFolder (const juce::AudioPluginInstance* plugin)
     if (plugin == nullptr)
         return documents;
 
+    // Read as UTF-8, as the plug-in's description is everywhere else.
     const auto description = plugin->getPluginDescription();
-    auto path = documents + "/" + FileChoosers::presetsFolderName + "/" + asOneFolder (description.manufacturerName)
-                + "/" + asOneFolder (description.name);
+    auto path = documents + "/" + FileChoosers::presetsFolderName
+                + "/" + asOneFolder (Utf8Text::fromMisreadBytes (description.manufacturerName))
+                + "/" + asOneFolder (Utf8Text::fromMisreadBytes (description.name));
 
     path = path.removeCharacters (illegalCharacters).substring (0, 1024);
     juce::File (path).createDirectory();

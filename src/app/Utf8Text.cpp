@@ -1,6 +1,7 @@
 #include "app/Utf8Text.h"
 
 #include <limits>
+#include <string>
 
 namespace vux
 {
@@ -93,6 +94,28 @@ juce::String Utf8Text::fromData (const void* data, size_t size)
     }
 
     return juce::String::createStringFromData (bytes, (int) size);
+}
+
+juce::String Utf8Text::fromMisreadBytes (const juce::String& text)
+{
+    std::string bytes;
+    bool anyAboveAscii = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c > 0xff)
+            return text;
+
+        anyAboveAscii = anyAboveAscii || c >= 0x80;
+        bytes.push_back ((char) (unsigned char) c);
+    }
+
+    if (! anyAboveAscii || ! isWellFormed (bytes.data(), bytes.size()))
+        return text;
+
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
 }
 
 } // namespace vux

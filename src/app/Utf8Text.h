@@ -31,6 +31,14 @@ struct Utf8Text
         mark; this one never reads past `size`.
     */
     static juce::String fromData (const void* data, size_t size);
+
+    /** Text that was made from UTF-8 bytes taking each byte for a character of its own (the
+        class library's plain 8-bit string constructor does that), read again as the UTF-8 it
+        was: "\u00ce\u00bc-Law" becomes "\u03bc-Law". Any text that cannot have come about
+        that way (a character above 255, or bytes that are not well-formed UTF-8) is returned
+        unchanged, so reading a text twice changes nothing the second time.
+    */
+    static juce::String fromMisreadBytes (const juce::String& text);
 };
 
 } // namespace vux

@@ -25,6 +25,7 @@
 #include "script/runtime/RuntimeEngine.h"
 #include "script/runtime/ScriptPluginParameterListener.h"
 #include "widgets/VuxRackWidget.h"
+#include "plugins/PluginDescription.h"
 
 namespace vux
 {
@@ -377,7 +378,7 @@ RackSpace::Node* RackSpace::addNode (std::unique_ptr<juce::AudioProcessor> proce
     if (node == nullptr)
         return nullptr;
 
-    setNodeName (node->nodeId, processorName->getName());
+    setNodeName (node->nodeId, getProcessorName (*processorName));
 
     if (auto* plugin = dynamic_cast<InternalPlugin*> (node->getProcessor()))
         plugin->setRackSpace (this);

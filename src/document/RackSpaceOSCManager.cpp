@@ -5,6 +5,7 @@
 #include "osc/OSCMessageWriter.h"
 #include "osc/OSCPluginParameterListener.h"
 #include "osc/OSCServer.h"
+#include "plugins/PluginPrograms.h"
 #include "widgets/VuxRackWidget.h"
 
 #include <cmath>
@@ -110,8 +111,7 @@ void RackSpaceOSCManager::enableOSCControlOfPlugins (juce::AudioProcessor* proce
 
         const auto program = readInt (m[0]);
 
-        if (juce::isPositiveAndBelow (program, processor->getNumPrograms()))
-            processor->setCurrentProgram (program);
+        PluginPrograms::setCurrentProgram (*processor, program);
     }));
 
     // The parameter list is fixed once the plug-in is made and a parameter's value is read

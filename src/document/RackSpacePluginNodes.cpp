@@ -9,12 +9,14 @@
 #include "document/RackSpaceElement.h"
 #include "document/RackSpaceGraph.h"
 #include "document/RackSpaceManager.h"
+#include "engine/ProcessorChannelOrder.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "plugins/KnownPluginList.h"
 #include "plugins/PluginServices.h"
+#include "plugins/PluginDescription.h"
 
 namespace vux
 {
@@ -49,6 +51,22 @@ int mapChannelThroughBuses (int channel, const juce::Array<juce::AudioChannelSet
     }
 
     return -1;
+}
+
+/** As above for a channel as connections number it, which may be another order of the buses
+    than the processor's own (ProcessorChannelOrder): `wiredBefore` and `wiredAfter` give the
+    number of each of the processor's own channels before and after the change. */
+int mapWiredChannelThroughBuses (int channel, const std::vector<int>& wiredBefore, const std::vector<int>& wiredAfter,
+                                 const juce::Array<juce::AudioChannelSet>& oldBuses,
+                                 const juce::Array<juce::AudioChannelSet>& newBuses)
+{
+    const auto own = std::find (wiredBefore.begin(), wiredBefore.end(), channel);
+
+    if (own == wiredBefore.end())
+        return -1;
+
+    const auto mapped = mapChannelThroughBuses ((int) (own - wiredBefore.begin()), oldBuses, newBuses);
+    return juce::isPositiveAndBelow (mapped, (int) wiredAfter.size()) ? wiredAfter[(size_t) mapped] : -1;
 }
 
 void setSuspended (juce::AudioProcessor& processor, bool shouldBeSuspended)
@@ -206,7 +224,7 @@ bool RackSpace::replaceNode (juce::uint32 nodeId, const PluginDescription& descr
     broadcast (MSG_RACK_SPACE_CHANGED);
 
     replacement->properties = properties;
-    setNodeName (nodeId, replacement->getProcessor()->getName());
+    setNodeName (nodeId, getProcessorName (*replacement->getProcessor()));
 
     if (handle.isNotEmpty())
     {
@@ -223,6 +241,8 @@ bool RackSpace::replaceNode (juce::uint32 nodeId, const PluginDescription& descr
 void RackSpace::applyBusesLayout (Node& node, juce::AudioProcessor& processor, const juce::AudioProcessor::BusesLayout& layout)
 {
     const auto oldLayout = processor.getBusesLayout();
+    const auto wiredInputsBefore = ProcessorChannelOrder::getWiredChannels (processor, true);
+    const auto wiredOutputsBefore = ProcessorChannelOrder::getWiredChannels (processor, false);
     const auto connections = getConnectionsOfNode (node.nodeId);
 
     for (int i = graph->getNumConnections(); --i >= 0;)
@@ -235,6 +255,8 @@ void RackSpace::applyBusesLayout (Node& node, juce::AudioProcessor& processor, c
     // layout the processor really has afterwards, so they stay where they were.
     processor.setBusesLayoutWithoutEnabling (layout);
     const auto newLayout = processor.getBusesLayout();
+    const auto wiredInputsAfter = ProcessorChannelOrder::getWiredChannels (processor, true);
+    const auto wiredOutputsAfter = ProcessorChannelOrder::getWiredChannels (processor, false);
 
     for (auto c : connections)
     {
@@ -242,9 +264,11 @@ void RackSpace::applyBusesLayout (Node& node, juce::AudioProcessor& processor, c
             && c.destChannelIndex != AudioProcessorGraph::midiChannelIndex)
         {
             if (c.sourceNodeId == node.nodeId)
-                c.sourceChannelIndex = mapChannelThroughBuses (c.sourceChannelIndex, oldLayout.outputBuses, newLayout.outputBuses);
+                c.sourceChannelIndex = mapWiredChannelThroughBuses (c.sourceChannelIndex, wiredOutputsBefore, wiredOutputsAfter,
+                                                                    oldLayout.outputBuses, newLayout.outputBuses);
             else
-                c.destChannelIndex = mapChannelThroughBuses (c.destChannelIndex, oldLayout.inputBuses, newLayout.inputBuses);
+                c.destChannelIndex = mapWiredChannelThroughBuses (c.destChannelIndex, wiredInputsBefore, wiredInputsAfter,
+                                                                  oldLayout.inputBuses, newLayout.inputBuses);
 
             if (c.sourceChannelIndex < 0 || c.destChannelIndex < 0)
                 continue;
@@ -371,7 +395,7 @@ juce::AttributedString RackSpace::getNodeTooltip (juce::uint32 nodeId) const
 
     const auto description = ProcessorElement::describe (*instance);
     tooltip.setWordWrap (juce::AttributedString::none);
-    tooltip.append ("Name:\t" + instance->getName() + "\n"
+    tooltip.append ("Name:\t" + getProcessorName (*instance) + "\n"
                     + "Type:\t" + description.category + "\n"
                     + "Format:\t" + description.pluginFormatName);
     return tooltip;

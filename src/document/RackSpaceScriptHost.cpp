@@ -9,6 +9,7 @@
 #include "script/runtime/FunctionGeneratorManager.h"
 #include "script/runtime/ScriptPluginParameterListener.h"
 #include "widgets/VuxRackWidget.h"
+#include "plugins/PluginDescription.h"
 
 
 namespace vux
@@ -222,7 +223,7 @@ bool RackSpace::findBlockForScript (const juce::String& handle, BlockForScript& 
 
     block.scriptEnabled = (bool) node->properties["nodeVXScriptEnabled"];
     block.isMidiInBlock = dynamic_cast<MIDIMessageReceiver*> (node->getProcessor()) != nullptr;
-    block.processorName = node->getProcessor()->getName();
+    block.processorName = getProcessorName (*node->getProcessor());
     block.handle = ScriptBlockHandle (*node);
     return true;
 }

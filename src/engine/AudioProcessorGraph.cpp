@@ -2,6 +2,7 @@
 
 #include "engine/RenderingSequenceBuilder.h"
 #include "engine/RenderingSequenceHandover.h"
+#include "platform/MessageThreadWakeup.h"
 
 #include <algorithm>
 
@@ -11,15 +12,65 @@ namespace vux
 using GraphRenderingOps::RenderBuffer;
 
 //==============================================================================
-AudioProcessorGraph::Node::Node (juce::uint32 id, std::unique_ptr<juce::AudioProcessor> processorToOwn)
-    : nodeId (id), ownedProcessor (std::move (processorToOwn)), processor (ownedProcessor.get())
+/** Hears the nodes' processors report a new latency, on whatever thread they do (an LV2
+    plug-in reports it from its audio block), and has the graph rebuild on the message thread.
+    Shared by the graph and its nodes, since a node may outlive its graph. */
+class AudioProcessorGraph::LatencyWatch : public juce::AudioProcessorListener
 {
+public:
+    explicit LatencyWatch (AudioProcessorGraph& graphToRebuild)
+        : graph (&graphToRebuild), wakeup ([this] { rebuildGraph(); })
+    {
+    }
+
+    /** Message thread: the graph is going. */
+    void forgetGraph() noexcept { graph = nullptr; }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged)
+            wakeup.wake();
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+private:
+    void rebuildGraph()
+    {
+        if (graph != nullptr)
+            graph->scheduleRebuildIfPrepared();
+    }
+
+    AudioProcessorGraph* graph;
+    MessageThreadWakeup wakeup;
+
+    JUCE_DECLARE_NON_COPYABLE (LatencyWatch)
+};
+
+//==============================================================================
+AudioProcessorGraph::Node::Node (juce::uint32 id, std::unique_ptr<juce::AudioProcessor> processorToOwn,
+                                 std::shared_ptr<LatencyWatch> watch)
+    : nodeId (id), ownedProcessor (std::move (processorToOwn)), processor (ownedProcessor.get()),
+      latencyWatch (std::move (watch))
+{
+    if (processor != nullptr && latencyWatch != nullptr)
+        processor->addListener (latencyWatch.get());
 }
 
-AudioProcessorGraph::Node::~Node() = default;
+AudioProcessorGraph::Node::~Node()
+{
+    stopWatchingLatency();
+}
+
+void AudioProcessorGraph::Node::stopWatchingLatency()
+{
+    if (processor != nullptr && latencyWatch != nullptr)
+        processor->removeListener (latencyWatch.get());
+}
 
 std::unique_ptr<juce::AudioProcessor> AudioProcessorGraph::Node::detachProcessor()
 {
+    stopWatchingLatency();
     processor = nullptr;
     return std::move (ownedProcessor);
 }
@@ -47,7 +98,8 @@ bool AudioProcessorGraph::Connection::operator< (const Connection& other) const 
 
 //==============================================================================
 AudioProcessorGraph::AudioProcessorGraph()
-    : handover (std::make_unique<RenderingSequenceHandover>())
+    : handover (std::make_unique<RenderingSequenceHandover>()),
+      latencyWatch (std::make_shared<LatencyWatch> (*this))
 {
     floatSlice.output = std::make_unique<RenderBuffer<float>>();
     doubleSlice.output = std::make_unique<RenderBuffer<double>>();
@@ -55,6 +107,7 @@ AudioProcessorGraph::AudioProcessorGraph()
 
 AudioProcessorGraph::~AudioProcessorGraph()
 {
+    latencyWatch->forgetGraph();
     cancelPendingUpdate();
     handover.reset();
     nodes.clear();
@@ -96,7 +149,7 @@ AudioProcessorGraph::Node* AudioProcessorGraph::addNode (juce::AudioProcessor* p
 
     processor->setPlayHead (getPlayHead());
 
-    nodes.push_back (Node::Ptr (new Node (nodeId, std::unique_ptr<juce::AudioProcessor> (processor))));
+    nodes.push_back (Node::Ptr (new Node (nodeId, std::unique_ptr<juce::AudioProcessor> (processor), latencyWatch)));
     auto* node = nodes.back().get();
 
     prepareNode (*node);
@@ -258,6 +311,27 @@ void AudioProcessorGraph::prepareNode (Node& node)
                                                                                       : singlePrecision);
     processor->setRateAndBufferSizeDetails (getSampleRate(), getBlockSize());
     processor->prepareToPlay (getSampleRate(), getBlockSize());
+    runOnceForLatency (*processor);
+}
+
+void AudioProcessorGraph::runOnceForLatency (juce::AudioProcessor& processor) const
+{
+    // An LV2 plug-in's latency is an output of its audio block, so the class library knows it
+    // only after the plug-in has run once. Run once in silence before any sequence runs the
+    // node: the first sequence then lines the paths up already, and the audio thread never
+    // hears the delays move when it starts.
+    const auto* instance = dynamic_cast<const juce::AudioPluginInstance*> (&processor);
+
+    if (instance == nullptr || instance->getPluginDescription().pluginFormatName != "LV2"
+        || getSampleRate() <= 0.0 || getBlockSize() <= 0)
+        return;
+
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    juce::AudioBuffer<float> silence (juce::jmax (1, processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()),
+                                      juce::jmax (1, getBlockSize()));
+    silence.clear();
+    juce::MidiBuffer noMidi;
+    processor.processBlock (silence, noMidi);
 }
 
 void AudioProcessorGraph::buildRenderingSequence()

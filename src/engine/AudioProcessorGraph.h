@@ -32,6 +32,8 @@ class RenderBuffer;
 class AudioProcessorGraph : public PlainAudioProcessor<juce::AudioProcessor>,
                             private juce::AsyncUpdater
 {
+    class LatencyWatch;
+
 public:
     /** The channel index that stands for a node's MIDI input or output. */
     static constexpr int midiChannelIndex = 0x1000;
@@ -61,10 +63,14 @@ public:
     private:
         friend class AudioProcessorGraph;
 
-        Node (juce::uint32 id, std::unique_ptr<juce::AudioProcessor> processorToOwn);
+        Node (juce::uint32 id, std::unique_ptr<juce::AudioProcessor> processorToOwn,
+              std::shared_ptr<LatencyWatch> latencyWatch);
+
+        void stopWatchingLatency();
 
         std::unique_ptr<juce::AudioProcessor> ownedProcessor;
         juce::AudioProcessor* processor = nullptr;
+        std::shared_ptr<LatencyWatch> latencyWatch;
         bool prepared = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Node)
@@ -172,7 +178,11 @@ public:
     bool removeIllegalConnections();
 
     /** Builds the rendering sequence from the current nodes and connections and hands it to
-        the audio thread. Message thread. */
+        the audio thread. Message thread.
+
+        A node's processor that reports another latency, from any thread, has the sequence
+        built again on the message thread, so that parallel paths stay lined up; the new
+        sequence is handed over as after any edit. */
     void buildRenderingSequence();
 
     /** The sequence most recently built, for inspection on the message thread; null before
@@ -229,6 +239,7 @@ private:
     SliceState<double>& sliceStateFor (double*) noexcept { return doubleSlice; }
 
     void prepareNode (Node&);
+    void runOnceForLatency (juce::AudioProcessor&) const;
     void scheduleRebuildIfPrepared();
     bool channelExists (const Node* node, int channel, bool isSource) const;
 
@@ -244,6 +255,7 @@ private:
     bool isPrepared = false;
 
     std::unique_ptr<RenderingSequenceHandover> handover;
+    std::shared_ptr<LatencyWatch> latencyWatch;
 
     SliceState<float> floatSlice;
     SliceState<double> doubleSlice;

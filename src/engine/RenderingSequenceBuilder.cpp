@@ -1,5 +1,7 @@
 #include "engine/RenderingSequenceBuilder.h"
 
+#include "engine/ProcessorChannelOrder.h"
+
 #include <algorithm>
 
 namespace vux
@@ -92,22 +94,25 @@ void RenderingSequenceBuilder::addNodeOperations (Node& node, int step)
     const auto numOuts = processor->getTotalNumOutputChannels();
     const auto maxLatency = maxSourceLatency (node.nodeId);
 
+    // The processor's channels in its own order, each with the number connections give it.
+    const auto wiredInputs = ProcessorChannelOrder::getWiredChannels (*processor, true);
+    const auto wiredOutputs = ProcessorChannelOrder::getWiredChannels (*processor, false);
     juce::Array<int> channels;
 
     for (int ch = 0; ch < numIns; ++ch)
     {
-        const auto buffer = chooseInputBuffer (node.nodeId, ch, numOuts, step, maxLatency);
+        const auto buffer = chooseInputBuffer (node.nodeId, wiredInputs[(size_t) ch], ch < numOuts, step, maxLatency);
         channels.add (buffer);
 
         if (ch < numOuts)
-            markBuffer (buffer, node.nodeId, ch);
+            markBuffer (buffer, node.nodeId, wiredOutputs[(size_t) ch]);
     }
 
     for (int ch = numIns; ch < numOuts; ++ch)
     {
         const auto buffer = getFreeAudioBuffer();
         channels.add (buffer);
-        markBuffer (buffer, node.nodeId, ch);
+        markBuffer (buffer, node.nodeId, wiredOutputs[(size_t) ch]);
     }
 
     const auto midiBuffer = chooseMidiBuffer (node, step);
@@ -121,17 +126,17 @@ void RenderingSequenceBuilder::addNodeOperations (Node& node, int step)
     releaseUnneededBuffers (step);
 }
 
-int RenderingSequenceBuilder::chooseInputBuffer (juce::uint32 nodeId, int channel, int numOutputs, int step, int maxLatency)
+int RenderingSequenceBuilder::chooseInputBuffer (juce::uint32 nodeId, int channel, bool nodeWritesIt, int step, int maxLatency)
 {
     const auto sources = sourcesOf (nodeId, channel);
 
     if (sources.size() == 1)
-        return chooseSingleSourceBuffer (sources.front(), channel, numOutputs, step, maxLatency);
+        return chooseSingleSourceBuffer (sources.front(), channel, nodeWritesIt, step, maxLatency);
 
     if (sources.size() > 1)
         return mixSources (sources, channel, step, maxLatency);
 
-    if (channel >= numOutputs)
+    if (! nodeWritesIt)
         return 0;
 
     const auto buffer = getFreeAudioBuffer();
@@ -139,7 +144,7 @@ int RenderingSequenceBuilder::chooseInputBuffer (juce::uint32 nodeId, int channe
     return buffer;
 }
 
-int RenderingSequenceBuilder::chooseSingleSourceBuffer (Source source, int channel, int numOutputs, int step, int maxLatency)
+int RenderingSequenceBuilder::chooseSingleSourceBuffer (Source source, int channel, bool nodeWritesIt, int step, int maxLatency)
 {
     auto buffer = getBufferContaining (source.nodeId, source.channel);
 
@@ -148,7 +153,7 @@ int RenderingSequenceBuilder::chooseSingleSourceBuffer (Source source, int chann
         // The source runs later (a feedback loop), so this input hears silence. A channel the
         // node also writes gets a cleared buffer of its own: the shared silent one must stay
         // silent for every other unconnected input.
-        if (channel >= numOutputs)
+        if (! nodeWritesIt)
             return 0;
 
         buffer = getFreeAudioBuffer();
@@ -158,7 +163,7 @@ int RenderingSequenceBuilder::chooseSingleSourceBuffer (Source source, int chann
 
     // The node writes into its input buffer, and a delay changes it too: when a later node
     // still reads the source's signal, work on a copy.
-    const auto willChange = channel < numOutputs || getNodeDelay (source.nodeId) < maxLatency;
+    const auto willChange = nodeWritesIt || getNodeDelay (source.nodeId) < maxLatency;
 
     if (willChange && isNeededLater (step, channel, source.nodeId, source.channel))
     {

@@ -48,8 +48,10 @@ private:
     bool isAnInputTo (juce::uint32 possibleInput, juce::uint32 nodeId) const;
 
     void addNodeOperations (Node& node, int step);
-    int chooseInputBuffer (juce::uint32 nodeId, int channel, int numOutputs, int step, int maxLatency);
-    int chooseSingleSourceBuffer (Source source, int channel, int numOutputs, int step, int maxLatency);
+    /** `channel` as connections number it; `nodeWritesIt` when the node's processor writes
+        its output into the same buffer. */
+    int chooseInputBuffer (juce::uint32 nodeId, int channel, bool nodeWritesIt, int step, int maxLatency);
+    int chooseSingleSourceBuffer (Source source, int channel, bool nodeWritesIt, int step, int maxLatency);
     int mixSources (const std::vector<Source>& sources, int channel, int step, int maxLatency);
     int chooseMidiBuffer (const Node& node, int step);
     void releaseUnneededBuffers (int step);

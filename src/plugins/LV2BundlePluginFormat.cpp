@@ -246,6 +246,12 @@ bool LV2BundlePluginFormat::doesPluginStillExist (const juce::PluginDescription&
     return bundle != juce::File() && bundle.isDirectory();
 }
 
+juce::File LV2BundlePluginFormat::getBundleOfPlugin (const juce::String& uri)
+{
+    readFoldersIfNeverSearched();
+    return getBundleOf (uri);
+}
+
 juce::File LV2BundlePluginFormat::getBundleOf (const juce::String& uri) const
 {
     const juce::ScopedLock sl (listingLock);

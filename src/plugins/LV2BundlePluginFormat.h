@@ -38,6 +38,10 @@ public:
     bool pluginNeedsRescanning (const juce::PluginDescription& description) override;
     bool doesPluginStillExist (const juce::PluginDescription& description) override;
 
+    /** The bundle folder the plug-in with this URI lives in; a missing file when unknown.
+        Any thread. */
+    juce::File getBundleOfPlugin (const juce::String& uri);
+
     /** The folders of the last search (before any, the default ones), in their order. */
     juce::Array<juce::File> getSearchedFolders() const;
 

@@ -1,5 +1,7 @@
 #include "plugins/PluginDescription.h"
 
+#include "app/Utf8Text.h"
+
 namespace vux
 {
 
@@ -40,6 +42,8 @@ PluginDescription::PluginDescription (const juce::PluginDescription& other)
 {
     if (uniqueId == 0)
         uniqueId = deprecatedUid;
+
+    readTextsAsUtf8();
 
     // The class library names a VST plug-in after its file and keeps the name the plug-in
     // reports as the descriptive name; users know it by the latter.
@@ -100,7 +104,24 @@ bool PluginDescription::loadFromXml (const juce::XmlElement& xml)
     hasSharedContainer = readFlag (xml, "isShell", false);
     isEnabled          = readFlag (xml, "isEnabled", true);
     useDelayedLoading  = readFlag (xml, "useDelayedLoading", false);
+    readTextsAsUtf8();
     return true;
+}
+
+void PluginDescription::readTextsAsUtf8()
+{
+    for (auto* text : { &name, &descriptiveName, &manufacturerName, &category })
+        *text = Utf8Text::fromMisreadBytes (*text);
+}
+
+juce::String getProcessorName (const juce::AudioProcessor& processor)
+{
+    const auto* instance = dynamic_cast<const juce::AudioPluginInstance*> (&processor);
+
+    if (instance != nullptr && instance->getPluginDescription().pluginFormatName == juce::LV2PluginFormat::getFormatName())
+        return Utf8Text::fromMisreadBytes (processor.getName());
+
+    return processor.getName();
 }
 
 bool PluginDescription::isSameTypeAs (const PluginDescription& other) const

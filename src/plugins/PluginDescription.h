@@ -42,7 +42,16 @@ public:
 
     bool isEnabled = true;
     bool useDelayedLoading = false;
+
+private:
+    /** The class library reads an LV2 plug-in's UTF-8 texts byte by byte, as 8-bit text;
+        descriptions it made, and lists stored from them, are read again as UTF-8. */
+    void readTextsAsUtf8();
 };
+
+/** The name a processor reports, with an LV2 plug-in's name read as the UTF-8 it is (see
+    PluginDescription), so that it matches the name its description gives. */
+juce::String getProcessorName (const juce::AudioProcessor& processor);
 
 /** The 32-bit text hash used in identifier strings: h = h * 31 + c over the code points. */
 juce::uint32 hashOfIdentifierText (const juce::String& text) noexcept;

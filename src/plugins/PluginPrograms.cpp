@@ -4,7 +4,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace vux
 {
@@ -73,6 +75,97 @@ PresetPrograms* findPresetPrograms (juce::AudioProcessor& processor)
     return found->second.files.isEmpty() ? nullptr : &found->second;
 }
 
+/** The presets of an LV2 plug-in in one order, the same at every start: the class library
+    lists them in the order its LV2 library happens to keep them in memory, which changes from
+    run to run. Sorted by name, letter case first ignored, then counted; names are read once.
+    `uri` and the count tell an entry from one left by another plug-in at the same address. */
+struct LV2PresetOrder
+{
+    juce::String uri;
+    std::vector<int> libraryIndex;
+    juce::StringArray names;
+    int current = -1;
+};
+
+std::map<const juce::AudioProcessor*, LV2PresetOrder>& getLV2PresetOrders()
+{
+    static std::map<const juce::AudioProcessor*, LV2PresetOrder> orders;
+    return orders;
+}
+
+/** Programs asked for from another thread and not yet chosen on the message thread. */
+std::map<const juce::AudioProcessor*, int>& getRequestedPrograms()
+{
+    static std::map<const juce::AudioProcessor*, int> requested;
+    return requested;
+}
+
+/** Guards the tables above and the preset files: scripts ask about programs on their own thread. */
+juce::CriticalSection& getTablesLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+
+LV2PresetOrder makeLV2PresetOrder (juce::AudioProcessor& processor, const juce::String& uri)
+{
+    LV2PresetOrder order;
+    order.uri = uri;
+
+    juce::StringArray libraryNames;
+
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+    {
+        libraryNames.add (processor.getProgramName (i));
+        order.libraryIndex.push_back (i);
+    }
+
+    std::stable_sort (order.libraryIndex.begin(), order.libraryIndex.end(), [&] (int a, int b)
+    {
+        const auto& nameA = libraryNames.getReference (a);
+        const auto& nameB = libraryNames.getReference (b);
+
+        if (const auto ignoringCase = nameA.compareIgnoreCase (nameB); ignoringCase != 0)
+            return ignoringCase < 0;
+
+        return nameA.compare (nameB) < 0;
+    });
+
+    for (auto index : order.libraryIndex)
+        order.names.add (libraryNames[index]);
+
+    return order;
+}
+
+/** The presets of an LV2 plug-in in their lasting order; null for any other processor. */
+LV2PresetOrder* findLV2PresetOrder (juce::AudioProcessor& processor)
+{
+    auto* instance = dynamic_cast<juce::AudioPluginInstance*> (&processor);
+
+    if (instance == nullptr || processor.getNumPrograms() <= 0)
+        return nullptr;
+
+    const auto description = instance->getPluginDescription();
+
+    if (description.pluginFormatName != juce::LV2PluginFormat::getFormatName())
+        return nullptr;
+
+    auto& all = getLV2PresetOrders();
+    auto found = all.find (&processor);
+
+    if (found != all.end() && (found->second.uri != description.fileOrIdentifier
+                               || (int) found->second.libraryIndex.size() != processor.getNumPrograms()))
+    {
+        all.erase (found);
+        found = all.end();
+    }
+
+    if (found == all.end())
+        found = all.emplace (&processor, makeLV2PresetOrder (processor, description.fileOrIdentifier)).first;
+
+    return &found->second;
+}
+
 juce::Array<juce::File>& getRootsOverride()
 {
     static juce::Array<juce::File> roots;
@@ -105,6 +198,8 @@ bool loadPresetFile (juce::AudioPluginInstance& instance, const juce::File& file
 
 int PluginPrograms::getNumPrograms (juce::AudioProcessor& processor)
 {
+    const juce::ScopedLock sl (getTablesLock());
+
     if (auto* presets = findPresetPrograms (processor))
         return presets->files.size();
 
@@ -113,22 +208,38 @@ int PluginPrograms::getNumPrograms (juce::AudioProcessor& processor)
 
 juce::String PluginPrograms::getProgramName (juce::AudioProcessor& processor, int index)
 {
+    const juce::ScopedLock sl (getTablesLock());
+
     if (auto* presets = findPresetPrograms (processor))
         return presets->files[index];
+
+    if (auto* order = findLV2PresetOrder (processor))
+        return order->names[index];
 
     return juce::isPositiveAndBelow (index, processor.getNumPrograms()) ? processor.getProgramName (index) : juce::String();
 }
 
 int PluginPrograms::getCurrentProgram (juce::AudioProcessor& processor)
 {
+    const juce::ScopedLock sl (getTablesLock());
+
+    if (const auto requested = getRequestedPrograms().find (&processor); requested != getRequestedPrograms().end())
+        return requested->second;
+
     if (auto* presets = findPresetPrograms (processor))
         return presets->current;
+
+    if (auto* order = findLV2PresetOrder (processor))
+        return order->current;
 
     return processor.getCurrentProgram();
 }
 
 bool PluginPrograms::setCurrentProgram (juce::AudioProcessor& processor, int index)
 {
+    const juce::ScopedLock sl (getTablesLock());
+    getRequestedPrograms().erase (&processor);
+
     if (auto* presets = findPresetPrograms (processor))
     {
         if (! juce::isPositiveAndBelow (index, presets->files.size()))
@@ -139,6 +250,16 @@ bool PluginPrograms::setCurrentProgram (juce::AudioProcessor& processor, int ind
             return false;
 
         presets->current = index;
+        return true;
+    }
+
+    if (auto* order = findLV2PresetOrder (processor))
+    {
+        if (! juce::isPositiveAndBelow (index, (int) order->libraryIndex.size()))
+            return false;
+
+        processor.setCurrentProgram (order->libraryIndex[(size_t) index]);
+        order->current = index;
         return true;
     }
 
@@ -179,9 +300,18 @@ void PluginPrograms::setPresetRoots (juce::Array<juce::File> roots)
     getRootsOverride() = std::move (roots);
 }
 
+void PluginPrograms::requestProgram (const juce::AudioProcessor& processor, int index)
+{
+    const juce::ScopedLock sl (getTablesLock());
+    getRequestedPrograms()[&processor] = index;
+}
+
 void PluginPrograms::forget (const juce::AudioProcessor* processor)
 {
+    const juce::ScopedLock sl (getTablesLock());
     getPresetPrograms().erase (processor);
+    getLV2PresetOrders().erase (processor);
+    getRequestedPrograms().erase (processor);
 }
 
 } // namespace vux

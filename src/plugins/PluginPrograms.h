@@ -15,7 +15,13 @@ namespace vux
     "/usr/local/share/vst3/presets/", each followed by its maker's and its own name: the
     files' full paths, sorted ignoring case, are its program names, and choosing one loads
     that file. Which of them was chosen last is remembered for the processor (-1 before the
-    first choice); a file the plug-in refuses is not made current. Message thread.
+    first choice); a file the plug-in refuses is not made current.
+
+    An LV2 plug-in's presets are listed by name (letter case first ignored), the same order at
+    every start, whatever order the class library found them in; none is current until one is
+    chosen here.
+
+    Choosing is on the message thread; the questions may also come from a script's thread.
 */
 namespace PluginPrograms
 {
@@ -26,6 +32,10 @@ namespace PluginPrograms
     /** Chooses a program; an index outside the list does nothing. False when nothing was
         chosen (a preset file missing, unreadable or refused). */
     bool setCurrentProgram (juce::AudioProcessor& processor, int index);
+
+    /** Another thread's choice of a program, which setCurrentProgram makes on the message
+        thread later: until then the current program is the one asked for. */
+    void requestProgram (const juce::AudioProcessor& processor, int index);
 
     /** A program name as a menu shows it: a preset file's name without ".vstpreset". */
     juce::String getDisplayName (const juce::String& programName);

@@ -14,7 +14,10 @@ PluginServices::PluginServices (juce::PropertiesFile* settingsToUse, juce::Actio
 {
     // LV2 takes the place that Audio Unit has on other systems: first in the scan order. Its
     // plug-ins are up to date while their bundles are unchanged, as files are for the others.
-    formatManager.addFormat (new LV2BundlePluginFormat());
+    auto* lv2 = new LV2BundlePluginFormat();
+    formatManager.addFormat (lv2);
+    lv2BusOrder = std::make_unique<LV2BusOrder> ([lv2] (const juce::String& uri) { return lv2->getBundleOfPlugin (uri); });
+    ProcessorChannelOrder::setRegistered (lv2BusOrder.get());
     formatManager.addFormat (new juce::VSTPluginFormat());
     formatManager.addFormat (new juce::VST3PluginFormat());
 
@@ -42,6 +45,7 @@ PluginServices::PluginServices (juce::PropertiesFile* settingsToUse, juce::Actio
 
 PluginServices::~PluginServices()
 {
+    ProcessorChannelOrder::unregister (lv2BusOrder.get());
     knownPluginList.removeChangeListener (this);
     pluginManager.reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugins/KnownPluginList.h"
+#include "plugins/LV2BusOrder.h"
 #include "plugins/PluginManager.h"
 
 #include <memory>
@@ -14,7 +15,8 @@ namespace vux
     plug-ins by maker, and the plug-in manager that runs the start-up scan.
 
     The list is read from the settings key "pluginList" when built and written back there,
-    with the tree rebuilt, after every change.
+    with the tree rebuilt, after every change. While the services live, blocks number an LV2
+    plug-in's channels as the plug-in declares its ports (`LV2BusOrder`).
 */
 class PluginServices : private juce::ChangeListener
 {
@@ -54,6 +56,7 @@ private:
     KnownPluginList knownPluginList;
     std::unique_ptr<KnownPluginList::PluginTree> pluginTree;
     std::unique_ptr<PluginManager> pluginManager;
+    std::unique_ptr<LV2BusOrder> lv2BusOrder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginServices)
 };

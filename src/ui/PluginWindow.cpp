@@ -9,6 +9,7 @@
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
+#include "plugins/PluginDescription.h"
 #include "plugins/PluginPrograms.h"
 #include "plugins/ProgramAudioProcessorEditor.h"
 #include "ui/PluginWindowComponent.h"
@@ -163,7 +164,7 @@ std::unique_ptr<juce::AudioProcessorEditor> PluginWindow::createEditorFor (juce:
 juce::String PluginWindow::makeEditorName (const Node& blockNode)
 {
     auto* instance = dynamic_cast<juce::AudioPluginInstance*> (blockNode.getProcessor());
-    const auto pluginName = instance != nullptr ? instance->getName() : blockNode.getProcessor()->getName();
+    const auto pluginName = getProcessorName (*blockNode.getProcessor());
     const auto nodeName = blockNode.properties["nodeName"].toString();
 
     if (instance == nullptr || nodeName.equalsIgnoreCase (pluginName))

@@ -54,6 +54,29 @@ TEST (Utf8Text, BytesBecomeTheTextTheyMean)
     EXPECT_FALSE (Utf8Text::isWellFormed ("\xc0\x80", 2)) << "an overlong zero";
 }
 
+TEST (Utf8Text, TextMadeFromUtf8BytesOneCharacterEachIsReadAgainAsUtf8)
+{
+    /** What the class library's 8-bit constructor makes of the bytes. */
+    const auto byteByByte = [] (const char* bytes) { return juce::String (juce::CharPointer_ASCII (bytes)); };
+
+    struct Case { const char* what; juce::String text; juce::String expected; };
+    const Case cases[] {
+        { "a two-byte letter", byteByByte ("\xce\xbc-Law Compressor"), utf8 ("\xce\xbc-Law Compressor") },
+        { "three- and four-byte sequences", byteByByte ("\xe2\x82\xac \xf0\x9f\x8e\xb9"), utf8 ("\xe2\x82\xac \xf0\x9f\x8e\xb9") },
+        { "plain ASCII", "Fast Lookahead limiter", "Fast Lookahead limiter" },
+        { "already right", utf8 ("\xce\xbc-Law Compressor"), utf8 ("\xce\xbc-Law Compressor") },
+        { "a real Latin-1 name", byteByByte ("Caf\xe9"), utf8 ("Caf\xc3\xa9") },
+        { "a sequence cut short", byteByByte ("ab\xe2\x82"), byteByByte ("ab\xe2\x82") },
+        { "empty", {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (Utf8Text::fromMisreadBytes (c.text), c.expected) << c.what;
+        EXPECT_EQ (Utf8Text::fromMisreadBytes (Utf8Text::fromMisreadBytes (c.text)), c.expected) << c.what << ", twice";
+    }
+}
+
 TEST (Utf8Text, AFileThatIsOnlyAByteOrderMarkIsEmptyText)
 {
     // Found by fuzzing: the class library's own reading looked a byte past these three bytes.

@@ -10,11 +10,14 @@
 #include "document/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/audio/GainLaw.h"
+#include "plugins/HostedPluginSupport.h"
 #include "support/JackTestClient.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateJackServer.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vux
 {
@@ -32,21 +35,31 @@ std::pair<float, float> measure (test::JackTestClient& client)
     return { client.getPeak (0), client.getPeak (1) };
 }
 
-TEST (RackSpaceOnJack, AToneComesBackThroughTheGainBlockAtItsLevel)
+/** Opens the test's client (on the shared server, or on one of the test's own when none
+    runs) and makes it the program's audio device. The client comes first: the program takes
+    it as its device. Empty on success, else what failed. */
+juce::String openAsTheProgramsDevice (test::PrivateJackServer& ownServer, test::JackTestClient& client,
+                                      const std::function<bool()>& openClient)
 {
-    // The test's client comes first: the program takes it as its audio device.
-    test::PrivateJackServer ownServer;
-    test::JackTestClient client;
-
-    if (! client.open (toneAmplitude))
+    if (! openClient())
     {
-        ASSERT_TRUE (ownServer.start()) << ownServer.getStartFailure();
-        ASSERT_TRUE (client.open (toneAmplitude));
+        if (! ownServer.start())
+            return "no server: " + ownServer.getStartFailure();
+
+        if (! openClient())
+            return "the client does not open";
     }
 
     RackSpaceManager::createInstance();
+    return client.becomeAudioDeviceOf (Globals::getInstance().getAudioDeviceManager());
+}
+
+TEST (RackSpaceOnJack, AToneComesBackThroughTheGainBlockAtItsLevel)
+{
+    test::PrivateJackServer ownServer;
+    test::JackTestClient client;
+    ASSERT_EQ (openAsTheProgramsDevice (ownServer, client, [&] { return client.open (toneAmplitude); }), juce::String());
     auto& deviceManager = Globals::getInstance().getAudioDeviceManager();
-    ASSERT_EQ (client.becomeAudioDeviceOf (deviceManager), juce::String());
 
     auto rackSpace = std::make_unique<RackSpace> ("Through");
     rackSpace->maxDeactivationTime = 0.3f;
@@ -77,6 +90,64 @@ TEST (RackSpaceOnJack, AToneComesBackThroughTheGainBlockAtItsLevel)
     ASSERT_TRUE (dispatchUntil ([&] { return ! rackSpace->isPlayerRegistered(); }));
     EXPECT_LT (measure (client).first, 1.0e-6f) << "faded out and removed";
 
+    rackSpace.reset();
+    deviceManager.closeAudioDevice();
+}
+
+TEST (RackSpaceOnJack, AnImpulseThroughAnLV2LimiterAndStraightBesideItArrivesAtTheSameSample)
+{
+    // A click every quarter second, played into both of the program's inputs.
+    constexpr int loopLength = 12000;
+    juce::AudioBuffer<float> clicks (1, loopLength);
+    clicks.clear();
+    clicks.setSample (0, 0, 0.5f);
+
+    test::PrivateJackServer ownServer;
+    test::JackTestClient client;
+    ASSERT_EQ (openAsTheProgramsDevice (ownServer, client, [&] { return client.openPlaying (clicks); }), juce::String());
+    auto& deviceManager = Globals::getInstance().getAudioDeviceManager();
+
+    auto rackSpace = std::make_unique<RackSpace> ("Limited");
+    rackSpace->maxDeactivationTime = 0.3f;
+    const auto limiterId = test::addLv2Block (*rackSpace, "http://plugin.org.uk/swh-plugins/fastLookaheadLimiter");
+
+    if (limiterId == 0)
+    {
+        rackSpace.reset();
+        deviceManager.closeAudioDevice();
+        GTEST_SKIP() << "swh-lv2 is not installed";
+    }
+
+    // Input 0 through the limiter into output 0, and straight into output 1.
+    auto& graph = rackSpace->getGraph();
+    const auto in = rackSpace->getAudioInputNodeId(), out = rackSpace->getAudioOutputNodeId();
+    ASSERT_TRUE (graph.addConnection (in, 0, limiterId, 0));
+    ASSERT_TRUE (graph.addConnection (limiterId, 0, out, 0));
+    ASSERT_TRUE (graph.addConnection (in, 0, out, 1));
+    graph.buildRenderingSequence();
+    rackSpace->activate();
+
+    const auto arrivedOnBoth = [&]
+    {
+        client.resetMeasurements();
+        return dispatchUntil ([&] { return client.getArrivalFrame (0) >= 0 && client.getArrivalFrame (1) >= 0; }, 2000);
+    };
+
+    ASSERT_TRUE (dispatchUntil (arrivedOnBoth));
+    EXPECT_GT (graph.getNodeForId (limiterId)->getProcessor()->getLatencySamples(), 0) << "the limiter looks ahead";
+
+    for (int measurement = 0; measurement < 3; ++measurement)
+    {
+        ASSERT_TRUE (arrivedOnBoth());
+
+        // Both arrivals may come from neighbouring clicks when the count started between them.
+        auto apart = (client.getArrivalFrame (0) - client.getArrivalFrame (1)) % loopLength;
+        apart = apart > loopLength / 2 ? apart - loopLength : apart < -loopLength / 2 ? apart + loopLength : apart;
+        EXPECT_EQ (apart, 0) << "frames by which the limiter's path comes later";
+    }
+
+    rackSpace->deactivate (false, false);
+    ASSERT_TRUE (dispatchUntil ([&] { return ! rackSpace->isPlayerRegistered(); }));
     rackSpace.reset();
     deviceManager.closeAudioDevice();
 }

@@ -7,6 +7,7 @@
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
+#include "../engine/GraphTestProcessors.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "plugins/HostedPluginSupport.h"
 #include "platform/MidiDevices.h"
@@ -119,6 +120,32 @@ TEST_F (RackSpacePluginNodes, StereoToMonoOutputKeepsChannelZerosConnectionAndDr
                                 id, AudioProcessorGraph::midiChannelIndex)) << "MIDI survives every layout change";
     EXPECT_FALSE (node->getProcessor()->isSuspended());
     EXPECT_FALSE (rackSpace->getGraph().isSuspended());
+}
+
+TEST_F (RackSpacePluginNodes, ALayoutChangeKeepsConnectionsOnTheirBusesWhenTheBusesAreWiredInAnotherOrder)
+{
+    const test::SecondOutputBusFirst order;
+    auto* node = rackSpace->addNode (std::make_unique<test::TwoOutputBuses>());
+    const auto id = node->nodeId, out = rackSpace->getAudioOutputNodeId();
+
+    // Wired: 0 and 1 are the second bus, 2 and 3 the first.
+    ASSERT_TRUE (rackSpace->addConnection (id, 1, out, 1));
+    ASSERT_TRUE (rackSpace->addConnection (id, 2, out, 0));
+
+    juce::AudioProcessor::BusesLayout firstMono;
+    firstMono.outputBuses = { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() };
+    rackSpace->setNodeBusesLayout (node, firstMono);
+    ASSERT_EQ (node->getProcessor()->getTotalNumOutputChannels(), 3);
+
+    EXPECT_TRUE (hasConnection (id, 1, out, 1)) << "the second bus's right channel stays where it was";
+    EXPECT_TRUE (hasConnection (id, 2, out, 0)) << "the first bus's only channel stays where it was";
+
+    juce::AudioProcessor::BusesLayout secondMono;
+    secondMono.outputBuses = { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() };
+    rackSpace->setNodeBusesLayout (node, secondMono);
+
+    EXPECT_FALSE (hasConnection (id, 1, out, 1)) << "the second bus has no right channel now";
+    EXPECT_TRUE (hasConnection (id, 1, out, 0)) << "the first bus now starts after the second's one channel";
 }
 
 TEST_F (RackSpacePluginNodes, ReplaceMakesTheNewPluginFirstAndKeepsIdPropertiesHandleAndConnections)

@@ -10,6 +10,8 @@
 #include "internal/InternalPluginFormat.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
+#include "plugins/HostedPluginSupport.h"
+#include "plugins/PluginPrograms.h"
 #include "script/library/ScriptShowServices.h"
 #include "script/runtime/ScriptBoundWidget.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
@@ -86,6 +88,32 @@ struct RackSpaceScript : test::ShowFixture
     test::CapturingLogSink log;
     juce::StringArray compileLog;
 };
+
+TEST_F (RackSpaceScript, APresetChosenByNumberIsTheActiveOneAtOnceAndTheSameOneAtEveryStart)
+{
+    auto& r = idleRackSpace();
+    const auto pianoId = test::addLv2Block (r, test::mdaEPiano);
+
+    if (pianoId == 0)
+        GTEST_SKIP() << "mda-lv2 is not installed";
+
+    r.setNodeHandleName (pianoId, "ep");
+    r.setNodeScriptEnabled (pianoId, true);
+
+    const auto result = compile (r, "var ep : PluginBlock\n"
+                                    "Initialization\n"
+                                    "    SelectPreset(ep, 3)\n"
+                                    "    Print(\"active \" + GetActivePreset(ep) + \" of \" + GetPresetCount(ep) + \" \" + GetPresetName(ep, 3))\n"
+                                    "End\n");
+    ASSERT_EQ (result.status, 2) << result.message;
+    EXPECT_EQ (compileLog, juce::StringArray { "active 3 of 5 Mellow" });
+
+    auto& piano = *r.getGraph().getNodeForId (pianoId)->getProcessor();
+    EXPECT_TRUE (test::dispatchUntil ([&] { return piano.getProgramName (piano.getCurrentProgram()) == "Mellow"; }))
+        << "the plug-in itself plays the preset chosen";
+    EXPECT_EQ (PluginPrograms::getCurrentProgram (piano), 3);
+    r.UnloadScript();
+}
 
 TEST_F (RackSpaceScript, BlocksAndWidgetsAreFoundByTheirHandles)
 {

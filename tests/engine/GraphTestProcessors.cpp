@@ -169,4 +169,28 @@ int countPrefixed (const juce::StringArray& lines, const juce::String& prefix)
     return count;
 }
 
+//==============================================================================
+TwoOutputBuses::TwoOutputBuses()
+    : PlainAudioProcessor (BusesProperties().withOutput ("First", juce::AudioChannelSet::stereo())
+                                            .withOutput ("Second", juce::AudioChannelSet::stereo()))
+{
+}
+
+bool TwoOutputBuses::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    return layout.inputBuses.isEmpty() && layout.outputBuses.size() == 2
+        && std::all_of (layout.outputBuses.begin(), layout.outputBuses.end(), [] (const juce::AudioChannelSet& set)
+           {
+               return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+           });
+}
+
+void TwoOutputBuses::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto firstChannels = getChannelCountOfBus (false, 0);
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), ch < firstChannels ? 1.0f : 2.0f, buffer.getNumSamples());
+}
+
 } // namespace vux::test

@@ -2,6 +2,7 @@
 
 #include "engine/AudioProcessorGraph.h"
 #include "engine/PlainAudioProcessor.h"
+#include "engine/ProcessorChannelOrder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -91,5 +92,36 @@ struct GraphFixture
 };
 
 int countPrefixed (const juce::StringArray& lines, const juce::String& prefix);
+
+/** Two output buses, "First" and "Second", each mono or stereo; the first bus's channels
+    send 1, the second's 2. */
+class TwoOutputBuses : public PlainAudioProcessor<juce::AudioProcessor>
+{
+public:
+    TwoOutputBuses();
+
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+    const juce::String getName() const override { return "Two outputs"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+};
+
+/** Numbers a processor's second output bus first, as an LV2 plug-in may declare it; registered
+    while it lives. */
+class SecondOutputBusFirst : public ProcessorChannelOrder
+{
+public:
+    SecondOutputBusFirst()  { ProcessorChannelOrder::setRegistered (this); }
+    ~SecondOutputBusFirst() override { ProcessorChannelOrder::unregister (this); }
+
+    std::vector<int> getBusOrder (const juce::AudioProcessor&, bool isInput) override
+    {
+        return isInput ? std::vector<int>() : std::vector<int> { 1, 0 };
+    }
+};
+
 
 } // namespace vux::test

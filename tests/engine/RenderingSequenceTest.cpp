@@ -1,7 +1,9 @@
 #include "GraphTestProcessors.h"
 
 #include "engine/PlainAudioProcessor.h"
+#include "engine/ProcessorChannelOrder.h"
 #include "engine/RenderingSequence.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,76 @@ TEST (RenderingSequence, ParallelPathIsDelayedByTheLatencyOfTheOther)
     EXPECT_FLOAT_EQ (second.getMagnitude (0, 0, 40), 0.0f);
     EXPECT_FLOAT_EQ (third.getSample (0, 30 + 64 - 80), 2.0f) << "both paths arrive together";
     EXPECT_FLOAT_EQ (third.getMagnitude (0, 15, 25), 0.0f);
+}
+
+TEST (RenderingSequence, ALatencyReportedFromTheAudioThreadLinesTheParallelPathUpAgain)
+{
+    GraphFixture f;
+    auto& processor = f.add (effect (1, 1.0f, 64));
+    const auto a = f.idOf (processor);
+    f.connect (f.input, a);
+    f.connect (a, f.output);
+    f.connect (f.input, f.output);
+
+    // As an LV2 plug-in does: its latency is known only once it has run.
+    processor.setLatencySamples (0);
+    ASSERT_EQ (countPrefixed (f.rebuild(), "delay"), 0);
+
+    const auto currentOps = [&] { return f.graph.getRenderingSequence()->describe(); };
+
+    for (const auto reported : { 64, 0, 64 })
+    {
+        SCOPED_TRACE ("latency " + juce::String (reported));
+        std::thread audioThread ([&] { processor.setLatencySamples (reported); });
+        audioThread.join();
+
+        const auto expected = reported > 0 ? 1 : 0;
+        EXPECT_TRUE (dispatchUntil ([&] { return countPrefixed (currentOps(), "delay") == expected; }))
+            << currentOps().joinIntoString ("; ");
+        EXPECT_EQ (f.graph.getLatencySamples(), reported);
+    }
+
+    // The sequence built on the message thread is the one the audio thread plays next.
+    juce::AudioBuffer<float> input (1, 40);
+    input.clear();
+    input.setSample (0, 30, 1.0f);
+    render (f.graph, input);
+    input.clear();
+    render (f.graph, input);
+    const auto third = render (f.graph, input);
+    EXPECT_FLOAT_EQ (third.getSample (0, 30 + 64 - 80), 2.0f) << "both paths arrive together";
+
+    // A processor that has left the graph is heard no more.
+    auto* node = f.graph.getNodeForId (a);
+    AudioProcessorGraph::Node::Ptr kept (node);
+    auto detached = kept->detachProcessor();
+    ASSERT_TRUE (f.graph.removeNode (a));
+    detached->setLatencySamples (32);
+    runPendingMessages();
+}
+
+TEST (RenderingSequence, ChannelsAreWiredInTheOrderTheRegisteredChannelOrderGivesTheBuses)
+{
+    GraphFixture f (1, 2);
+    const auto source = f.graph.addNode (std::make_unique<TwoOutputBuses>())->nodeId;
+    ASSERT_TRUE (f.graph.addConnection (source, 0, f.output, 0));
+    ASSERT_TRUE (f.graph.addConnection (source, 3, f.output, 1));
+
+    const auto levels = [&]
+    {
+        f.rebuild();
+        const auto output = render (f.graph, juce::AudioBuffer<float> (2, 16));
+        return std::pair { output.getSample (0, 5), output.getSample (1, 5) };
+    };
+
+    EXPECT_EQ (levels(), (std::pair { 1.0f, 2.0f })) << "the processor's own order";
+
+    {
+        const SecondOutputBusFirst order;
+        EXPECT_EQ (levels(), (std::pair { 2.0f, 1.0f })) << "wired channel 0 is the second bus's first channel";
+    }
+
+    EXPECT_EQ (levels(), (std::pair { 1.0f, 2.0f }));
 }
 
 TEST (RenderingSequence, FeedbackLoopBuildsAndItsBackEdgeReadsSilence)

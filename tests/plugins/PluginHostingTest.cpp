@@ -1,6 +1,7 @@
 #include "document/PluginInstanceFactory.h"
 #include "document/ProcessorElement.h"
 #include "plugins/HostedPluginSupport.h"
+#include "plugins/PluginServices.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,51 @@ TEST_F (PluginHostingTest, MovedPluginIsFoundAgainAmongTheMakersKnownPlugins)
     otherMaker.fileOrIdentifier = "/nowhere/VuxTestTone.vst3";
     otherMaker.manufacturerName = "Someone Else";
     EXPECT_EQ (factory.createPluginInstance (otherMaker, environment), nullptr);
+}
+
+TEST_F (PluginHostingTest, LV2NamesAreReadAsUtf8AndAListStoredWithTheOldSpellingStillFindsThePlugin)
+{
+    const juce::String uri ("http://plugin.org.uk/swh-plugins/ulaw");
+    const juce::String expected (juce::CharPointer_UTF8 ("\xce\xbc-Law Compressor"));
+    const juce::String oldSpelling (juce::CharPointer_ASCII ("\xce\xbc-Law Compressor"));
+
+    auto description = scan ("LV2", uri);
+
+    if (! description.has_value())
+        GTEST_SKIP() << "swh-lv2 is not installed";
+
+    EXPECT_EQ (description->name, expected) << "as the scanner program reports it";
+    EXPECT_EQ (description->descriptiveName, expected);
+
+    juce::OwnedArray<juce::PluginDescription> inProcess;
+    formatNamed ("LV2").findAllTypesForFile (inProcess, uri);
+    ASSERT_EQ (inProcess.size(), 1);
+    EXPECT_EQ (PluginDescription (*inProcess[0]).name, expected) << "as a scan inside the program finds it";
+
+    auto instance = factory.createPluginInstance (*description, environment);
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (getProcessorName (*instance), expected) << "as a block is named after its plug-in";
+
+    // The pool files the instance under the name its own description gives.
+    factory.recycleProcessor (std::move (instance));
+    EXPECT_EQ (factory.getPool().getNumInstances (description->createIdentifierString()), 1);
+
+    // A list stored before: the old spelling is read as the name it stood for.
+    auto stored = *description;
+    stored.name = stored.descriptiveName = oldSpelling;
+    juce::XmlElement list ("KNOWNPLUGINS");
+    list.addChildElement (stored.createXml().release());
+    KnownPluginList restored;
+    ASSERT_TRUE (PluginServices::readStoredList (list.toString(), restored));
+    const auto found = restored.getTypeForFile (uri);
+    ASSERT_NE (found, nullptr);
+    EXPECT_EQ (found->name, expected);
+
+    PluginDescription fromShow;
+    ASSERT_TRUE (fromShow.loadFromXml (*stored.createXml()));
+    EXPECT_EQ (fromShow.name, expected) << "as a show's block reads its plug-in";
+    EXPECT_NE (factory.createPluginInstance (fromShow, environment), nullptr) << "the pooled instance is found by it";
+    EXPECT_EQ (factory.getPool().getNumInstances(), 0);
 }
 
 } // namespace

@@ -130,5 +130,80 @@ TEST_F (VST3PresetPrograms, AFileTheLoaderRefusesIsNotMadeCurrent)
     PluginPrograms::forget (instance.get());
 }
 
+/** MDA ePiano, made by a format of its own, as a fresh start of the program makes it. */
+std::unique_ptr<juce::AudioPluginInstance> createEPianoOfItsOwnStart()
+{
+    juce::LV2PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, test::mdaEPiano);
+
+    if (found.isEmpty())
+        return nullptr;
+
+    juce::String error;
+    return format.createInstanceFromDescription (*found[0], 48000.0, 256, error);
+}
+
+float parameterNamed (juce::AudioProcessor& processor, const juce::String& name)
+{
+    for (auto* parameter : processor.getParameters())
+        if (parameter->getName (1024).equalsIgnoreCase (name))
+            return parameter->getValue();
+
+    ADD_FAILURE() << "no parameter " << name;
+    return -1.0f;
+}
+
+TEST (LV2PresetPrograms, PresetsComeInOneOrderByNameAndTheChosenOneIsCurrent)
+{
+    const juce::StringArray byName { "Autopan", "Bright", "Default", "Mellow", "Tremolo" };
+
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE ("start " + juce::String (start));
+        auto instance = createEPianoOfItsOwnStart();
+
+        if (instance == nullptr)
+            GTEST_SKIP() << "mda-lv2 is not installed";
+
+        instance->prepareToPlay (48000.0, 256);
+        ASSERT_EQ (PluginPrograms::getNumPrograms (*instance), byName.size());
+
+        juce::StringArray listed, library;
+
+        for (int i = 0; i < byName.size(); ++i)
+        {
+            listed.add (PluginPrograms::getProgramName (*instance, i));
+            library.add (instance->getProgramName (i));
+        }
+
+        EXPECT_EQ (listed, byName);
+        library.sort (true);
+        EXPECT_EQ (library, byName) << "every preset the plug-in has, and no other";
+
+        EXPECT_EQ (PluginPrograms::getCurrentProgram (*instance), -1) << "none chosen yet";
+
+        // Mellow is the only preset with no hardness; Default has some.
+        ASSERT_TRUE (PluginPrograms::setCurrentProgram (*instance, 3));
+        EXPECT_EQ (PluginPrograms::getCurrentProgram (*instance), 3);
+        EXPECT_NEAR (parameterNamed (*instance, "Hardness"), 0.0f, 1.0e-4f);
+
+        ASSERT_TRUE (PluginPrograms::setCurrentProgram (*instance, 2));
+        EXPECT_EQ (PluginPrograms::getCurrentProgram (*instance), 2);
+        EXPECT_GT (parameterNamed (*instance, "Hardness"), 0.1f);
+
+        EXPECT_FALSE (PluginPrograms::setCurrentProgram (*instance, 5));
+        EXPECT_EQ (PluginPrograms::getCurrentProgram (*instance), 2);
+
+        // Asked for from a script's thread: current at once, chosen on the message thread.
+        PluginPrograms::requestProgram (*instance, 4);
+        EXPECT_EQ (PluginPrograms::getCurrentProgram (*instance), 4);
+        ASSERT_TRUE (PluginPrograms::setCurrentProgram (*instance, 4));
+        EXPECT_EQ (PluginPrograms::getCurrentProgram (*instance), 4);
+
+        PluginPrograms::forget (instance.get());
+    }
+}
+
 } // namespace
 } // namespace vux

@@ -126,6 +126,9 @@ int JackTestClient::process (unsigned int frames)
         {
             peak = std::max (peak, std::abs (in[i]));
             squares += (double) in[i] * in[i];
+
+            if (std::abs (in[i]) > 0.25f && arrivals[ch].load() < 0)
+                arrivals[ch] = samplesMeasured.load() / 2 + (long) i;
         }
 
         peaks[ch] = peak;
@@ -162,6 +165,9 @@ void JackTestClient::resetMeasurements()
 
     sumOfSquares = 0.0;
     samplesMeasured = 0;
+
+    for (auto& arrival : arrivals)
+        arrival = -1;
 }
 
 float JackTestClient::getRms() const

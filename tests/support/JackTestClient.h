@@ -44,6 +44,10 @@ public:
         server's clock, which a test can wait on where a recording must last a time. */
     long getFramesMeasured() const     { return samplesMeasured.load() / 2; }
 
+    /** The frame, counted from the last reset, at which a sample above a quarter of full
+        scale first came in on the channel; -1 while none has. */
+    long getArrivalFrame (int channel) const { return arrivals[channel].load(); }
+
     /** The RMS of both inputs together since the last reset. */
     float getRms() const;
 
@@ -66,6 +70,7 @@ private:
     std::atomic<float> peaks[2] { { 0.0f }, { 0.0f } };
     std::atomic<double> sumOfSquares { 0.0 };
     std::atomic<long> samplesMeasured { 0 };
+    std::atomic<long> arrivals[2] { { -1 }, { -1 } };
 
     JUCE_DECLARE_NON_COPYABLE (JackTestClient)
 };

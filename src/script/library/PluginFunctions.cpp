@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "plugins/PluginEditorWindows.h"
+#include "plugins/PluginPrograms.h"
 #include "plugins/PluginServices.h"
 #include "script/library/MessageThreadCall.h"
 #include "script/library/ScriptArguments.h"
@@ -90,22 +91,28 @@ namespace
     void selectPreset (RuntimeEngine& engine)
     {
         const int index = juce::jmax (0, engine.popInt());
+        auto* node = popNode (engine);
+        auto* processor = node != nullptr ? node->getProcessor() : nullptr;
 
-        // Plug-ins change programs on the message thread, where their editors live.
-        if (auto* node = popNode (engine); node != nullptr && node->getProcessor() != nullptr)
-            postForBlock (engine, *node, [index] (ScriptRackSpace&, Node& block)
-            {
-                if (auto* processor = block.getProcessor(); processor != nullptr && index < processor->getNumPrograms())
-                    processor->setCurrentProgram (index);
-            });
+        if (processor == nullptr || index >= PluginPrograms::getNumPrograms (*processor))
+            return;
+
+        // Plug-ins change programs on the message thread, where their editors live; the
+        // script asking for the current program meanwhile hears the one it chose.
+        PluginPrograms::requestProgram (*processor, index);
+        postForBlock (engine, *node, [index] (ScriptRackSpace&, Node& block)
+        {
+            if (auto* blockProcessor = block.getProcessor())
+                PluginPrograms::setCurrentProgram (*blockProcessor, index);
+        });
     }
 
     void getPresetName (RuntimeEngine& engine)
     {
         const int index = engine.popInt();
         auto* processor = popPlugin (engine);
-        const bool exists = processor != nullptr && juce::isPositiveAndBelow (index, processor->getNumPrograms());
-        engine.PushString (exists ? processor->getProgramName (index) : juce::String());
+        const bool exists = processor != nullptr && juce::isPositiveAndBelow (index, PluginPrograms::getNumPrograms (*processor));
+        engine.PushString (exists ? PluginPrograms::getProgramName (*processor, index) : juce::String());
     }
 
     void setPluginBypassed (RuntimeEngine& engine)
@@ -131,13 +138,13 @@ namespace
     void getPresetCount (RuntimeEngine& engine)
     {
         auto* processor = popPlugin (engine);
-        engine.pushInt (processor != nullptr ? processor->getNumPrograms() : 0);
+        engine.pushInt (processor != nullptr ? PluginPrograms::getNumPrograms (*processor) : 0);
     }
 
     void getActivePreset (RuntimeEngine& engine)
     {
         auto* processor = popPlugin (engine);
-        engine.pushInt (processor != nullptr ? processor->getCurrentProgram() : 0);
+        engine.pushInt (processor != nullptr ? PluginPrograms::getCurrentProgram (*processor) : 0);
     }
 
     void closePlugin (RuntimeEngine& engine)
