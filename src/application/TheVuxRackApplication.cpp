@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"
+#include "app/UserDialogs.h"
 #include "application/ApplicationStartup.h"
 #include "application/StandardUserInterfaceFactory.h"
 #include "osc/OSCServer.h"
@@ -170,6 +171,26 @@ void TheVuxRackApplication::anotherInstanceStarted (const juce::String& commandL
     if (! mainWindow->startupFinished)
         mainWindow->fileToOpenAtStartup = document.getFullPathName();
     else
+        openHandedOverShow (document);
+}
+
+void TheVuxRackApplication::openHandedOverShow (const juce::File& document)
+{
+    // The show open now may hold unsaved work: it is asked about as File > Open asks. A
+    // show that arrives while a dialog, a command or a load runs the message loop waits for
+    // it to end, so that the question never stacks on another one or meets a half-built show.
+    auto* manager = RackSpaceManager::getInstance();
+
+    if (manager == nullptr || mainWindow == nullptr)
+        return;
+
+    if (quitInProgress || isModalDialogOpen() || mainWindow->isRunningSomething() || manager->isLoading())
+    {
+        juce::Timer::callAfterDelay (100, [this, document] { openHandedOverShow (document); });
+        return;
+    }
+
+    if (manager->saveIfNeededAndUserAgrees() == juce::FileBasedDocument::savedOk)
         MainWindow::openShowFile (document);
 }
 

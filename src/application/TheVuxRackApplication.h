@@ -35,6 +35,7 @@ public:
 
 private:
     bool handOverToRunningInstance (const juce::String& commandLine);
+    void openHandedOverShow (const juce::File& document);
     void createMainWindow();
     static void applyStartupVolume (Globals& globals, const AppSettings& settings);
 
