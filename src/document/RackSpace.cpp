@@ -311,6 +311,12 @@ void RackSpace::deactivate (bool immediately, bool stopScript)
 
     const juce::MessageManagerLock messageManagerLock;
     removeAllChangeListeners();
+
+    // The variation keeps what the user last set; in setlist mode the song parts put values
+    // on the widgets that are no one's edit, so the variation stays as stored.
+    if (! globals.isSetlistMode() && juce::isPositiveAndBelow (currentVariation, variations.size()))
+        variations[currentVariation]->captureWidgetValues();
+
     panel->deactivateWidgets();
     prepareForDeactivation();
 
@@ -358,6 +364,11 @@ void RackSpace::prepareForDeactivation()
 
     if (panel != nullptr)
         panel->resetMIDIPickup();
+
+    // A widget that takes its load value on activation has that value in whichever variation
+    // is chosen next, and the show stores it so.
+    for (auto* variation : variations)
+        variation->resetToLoadValuesOnActivation();
 }
 
 //==============================================================================
