@@ -791,9 +791,14 @@ void RackSpace::loadDelayedPlugins (bool async)
 
     setLoadingState (loaded);
 
+    // The script starts afresh and binds to the plug-ins that are now there; a failure was
+    // shown when the rackspace was read.
+    UnloadScript();
+    CompileAndRun();
+    broadcast (MSG_RACKSPACE_LOAD_STATE_CHANGED);
+
     if (active)
         fireActivateCallback();
-    broadcast (MSG_RACKSPACE_LOAD_STATE_CHANGED);
 }
 
 void RackSpace::swapBlock (juce::uint32 nodeId, bool asPlaceholder)

@@ -264,6 +264,25 @@ TEST_F (RackSpaceScript, TheVariationFunctionsWorkOnTheScriptsOwnRackspace)
     r.UnloadScript();
 }
 
+TEST_F (RackSpaceScript, LoadingTheDelayedPluginsStartsTheScriptAfresh)
+{
+    auto& r = idleRackSpace();
+    ASSERT_EQ (compile (r, "Initialization\n  Print(\"started\")\nEnd\n").status, 2);
+    EXPECT_EQ (compileLog, juce::StringArray ("started"));
+
+    r.unloadPlugins();
+    ASSERT_EQ (r.getLoadingState(), RackSpace::placeholdersWaiting);
+    EXPECT_TRUE (marksAfterDrain().isEmpty()) << "putting the plug-ins off leaves the script alone";
+
+    ::testing::internal::CaptureStdout();
+    r.loadDelayedPlugins (false);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ (r.getLoadingState(), RackSpace::loaded);
+    EXPECT_TRUE (r.isRunning());
+    EXPECT_EQ (marksAfterDrain(), juce::StringArray ("started")) << "compiled again against the loaded plug-ins";
+    r.UnloadScript();
+}
+
 TEST_F (RackSpaceScript, TheMidiInBlockHandsClaimedMessagesToTheScript)
 {
     auto& r = idleRackSpace();
