@@ -35,6 +35,13 @@ void Preset::captureWidgetValues()
     }
 }
 
+void Preset::resetToLoadValuesOnActivation()
+{
+    for (auto& entry : values)
+        if (entry.widget->updateOnActivateRackspace)
+            entry.value = entry.onLoadValue;
+}
+
 bool Preset::applyEntry (const PresetParam& entry, bool useLoadValues, bool ignoreLoadValues)
 {
     auto& widget = *entry.widget;

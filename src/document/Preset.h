@@ -38,6 +38,10 @@ public:
         values already known. */
     void captureWidgetValues();
 
+    /** Sets the stored value of every entry whose widget takes its load value on activation
+        to that load value. */
+    void resetToLoadValuesOnActivation();
+
     /** Writes the stored values into the widgets (see the variation rules). */
     void applyValues (bool useLoadValues) const;
 

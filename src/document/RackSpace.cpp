@@ -235,11 +235,13 @@ void RackSpace::stopPlaying()
     audioInput->suspendProcessing (true);
     graph->suspendProcessing (true);
     removePlayer();
+    juce::Logger::writeToLog ("Deactivated: " + getName());
     forEachInternalPlugin ([] (InternalPlugin& plugin) { plugin.rackspaceDeactivated(); });
 }
 
 void RackSpace::activate()
 {
+    juce::Logger::writeToLog ("Activating: " + getName());
     stopTimer();
     forEachInternalPlugin ([] (InternalPlugin& plugin) { plugin.rackspaceActivating(); });
 
@@ -286,6 +288,8 @@ void RackSpace::activate()
     // are still coming starts its script when they are there.
     if (! isManagerLoading() && getLoadingState() == loaded)
         fireActivateCallback();
+
+    juce::Logger::writeToLog ("Activated: " + getName());
 }
 
 bool RackSpace::isManagerLoading() const
@@ -296,6 +300,7 @@ bool RackSpace::isManagerLoading() const
 
 void RackSpace::deactivate (bool immediately, bool stopScript)
 {
+    juce::Logger::writeToLog ("Started Deactivating: " + getName());
     active = false;
 
     if (stopScript)
@@ -312,6 +317,12 @@ void RackSpace::deactivate (bool immediately, bool stopScript)
 
     const juce::MessageManagerLock messageManagerLock;
     removeAllChangeListeners();
+
+    // The variation keeps what the user last set; in setlist mode the song parts put values
+    // on the widgets that are no one's edit, so the variation stays as stored.
+    if (! globals.isSetlistMode() && juce::isPositiveAndBelow (currentVariation, variations.size()))
+        variations[currentVariation]->captureWidgetValues();
+
     panel->deactivateWidgets();
     prepareForDeactivation();
 
@@ -359,6 +370,11 @@ void RackSpace::prepareForDeactivation()
 
     if (panel != nullptr)
         panel->resetMIDIPickup();
+
+    // A widget that takes its load value on activation has that value in whichever variation
+    // is chosen next, and the show stores it so.
+    for (auto* variation : variations)
+        variation->resetToLoadValuesOnActivation();
 }
 
 //==============================================================================
@@ -776,9 +792,14 @@ void RackSpace::loadDelayedPlugins (bool async)
 
     setLoadingState (loaded);
 
+    // The script starts afresh and binds to the plug-ins that are now there; a failure was
+    // shown when the rackspace was read.
+    UnloadScript();
+    CompileAndRun();
+    broadcast (MSG_RACKSPACE_LOAD_STATE_CHANGED);
+
     if (active)
         fireActivateCallback();
-    broadcast (MSG_RACKSPACE_LOAD_STATE_CHANGED);
 }
 
 void RackSpace::swapBlock (juce::uint32 nodeId, bool asPlaceholder)

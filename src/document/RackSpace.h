@@ -370,6 +370,11 @@ public:
     // The rackspace as script host (RackSpaceScriptHost.cpp). Message thread unless said
     // otherwise.
 
+    /** Unloads the script, then compiles and starts it again; true when it compiled or there
+        was nothing to compile. A failure is shown to the user ("Check script") only with
+        showError. */
+    bool compileScript (bool showError);
+
     /** The callbacks the rackspace fires itself. */
     enum class ScriptCallback { activate, deactivate, variation, playHead, tempoChanged, beatChanged, beatChangedSynced };
 

@@ -972,6 +972,8 @@ juce::Result RackSpaceManager::loadDocument (const juce::File& file)
     const auto wasChanged = hasChangedSinceSaved();
     const auto previousActive = activeIndex.load();
 
+    // The strips let go of the rackspace they show before the show's rackspaces go.
+    globals.refreshChannelStrips();
     auto result = restoreFromXml (*root, false);
 
     if (result.failed())
@@ -1146,6 +1148,7 @@ void RackSpaceManager::askForVirtualChannels (int requiredInputs, int requiredOu
                             "Do you want to route virtual outputs to physical ones?");
 
     globals.setVirtualChannels (juce::jmax (0, requiredInputs - deviceInputs), juce::jmax (0, requiredOutputs - deviceOutputs), route);
+    globals.refreshChannelStrips();
 }
 
 juce::File RackSpaceManager::getLastDocumentOpened()

@@ -1,6 +1,7 @@
 #include "document/RackSpace.h"
 
 #include "document/RackSpaceGraph.h"
+#include "document/RackSpaceManager.h"
 #include "document/RackSpacePanel.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
@@ -270,6 +271,28 @@ juce::Array<std::pair<juce::String, int>> RackSpace::getScriptEnabledNodeHandles
             handles.add ({ handle, widgetType });
 
     return handles;
+}
+
+//==============================================================================
+bool RackSpace::compileScript (bool showError)
+{
+    UnloadScript();
+
+    if (CompileAndRun().status != ScriptCompileResult::failed)
+        return true;
+
+    if (showError)
+    {
+        const juce::String title ("Check script"), text ("Compilation failed. Please check your script for errors");
+        auto* m = RackSpaceManager::getInstance();
+
+        if (m != nullptr && m->prompts.showWarning != nullptr)
+            m->prompts.showWarning (title, text);
+        else
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text);
+    }
+
+    return false;
 }
 
 } // namespace vux

@@ -192,6 +192,7 @@ void Song::sendProgramChange() const
     output->sendMessageNow (juce::MidiMessage::controllerEvent (channel, 0, (bankToSend / 128) & 0x7f));
     output->sendMessageNow (juce::MidiMessage::controllerEvent (channel, 32, bankToSend & 0x7f));
     output->sendMessageNow (juce::MidiMessage::programChange (channel, pcToSend & 0x7f));
+    globals.flashMidiOutActivity();
 }
 
 //==============================================================================

@@ -52,14 +52,6 @@ void addNoDevicesNote (juce::PopupMenu& devices, const juce::StringArray& names,
 }
 
 /** Compiles a rackspace's script and shows what went wrong. */
-void compileWithErrors (RackSpace& rackSpace)
-{
-    const auto result = rackSpace.CompileAndRun();
-
-    if (result.status == ScriptCompileResult::failed)
-        showInfoBox ("Script error in rackspace: " + rackSpace.name, result.message, true);
-}
-
 /** After a modal menu or dialog, which runs the message loop: the rackspace that still
     shows the block's node, or null when the block or its node went meanwhile (a refresh
     deletes the block of a node that left the graph). */
@@ -200,7 +192,7 @@ void GraphEditorPanel::PluginComponent::performMenuItem (int result)
                         target = weakPanel->getRackSpace();
 
                     if (target != nullptr)
-                        compileWithErrors (*target);
+                        target->compileScript (true);
                 });
 
             panel.updateComponents();   // deletes this block
@@ -430,7 +422,7 @@ void GraphEditorPanel::PluginComponent::replacePlugin (int result)
     }
 
     if (wasScripted)
-        compileWithErrors (*rackSpace);
+        rackSpace->compileScript (true);
 }
 
 } // namespace vux

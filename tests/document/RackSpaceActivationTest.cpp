@@ -13,6 +13,7 @@
 #include "internal/audio/GainLaw.h"
 #include "internal/audio/IOAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
+#include "support/LogCapture.h"
 #include "support/MessageLoop.h"
 #include "support/NullAudioDevice.h"
 
@@ -152,6 +153,42 @@ TEST_F (PlayingRackSpace, HooksRunInOrderAndTheMIDIInputFollowsActivation)
     EXPECT_EQ (hooks->calls.joinIntoString (","), "deactivating,deactivated");
     EXPECT_FALSE (midiIn->isMidiInputConnected());
     EXPECT_EQ (listener.getActiveRackSpaceAssignments(), nullptr);
+}
+
+TEST_F (PlayingRackSpace, TheLogTellsTheRackspacesLife)
+{
+    const auto lifeLines = [] (test::LogCapture& log)
+    {
+        juce::StringArray life;
+
+        for (const auto& line : log.getLines())
+            if (line.endsWith (": Strings"))
+                life.add (line);
+
+        return life.joinIntoString ("|");
+    };
+
+    {
+        test::LogCapture log;
+        rackSpace->activate();
+        rackSpace->deactivate (true, false);
+        EXPECT_EQ (lifeLines (log), "Activating: Strings|Activated: Strings|Started Deactivating: Strings|Deactivated: Strings");
+    }
+
+    test::LogCapture log;
+    rackSpace->deactivationTimerInterval = 24 * 3600 * 1000;
+    rackSpace->activate();
+    rackSpace->deactivate (false, false);
+    EXPECT_EQ (lifeLines (log), "Activating: Strings|Activated: Strings|Started Deactivating: Strings") << "still fading";
+
+    probe().inputAmplitude = 0.0f;
+    ASSERT_TRUE (outputBlockIsSilent());
+
+    for (int check = 0; check < 5; ++check)
+        rackSpace->timerCallback();
+
+    EXPECT_FALSE (rackSpace->isPlayerRegistered());
+    EXPECT_TRUE (lifeLines (log).endsWith ("|Started Deactivating: Strings|Deactivated: Strings")) << lifeLines (log);
 }
 
 TEST_F (PlayingRackSpace, SyncClockMakesTheShowFollowTheClock)

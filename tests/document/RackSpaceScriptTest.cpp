@@ -153,6 +153,30 @@ TEST_F (RackSpaceScript, BlocksAndWidgetsAreFoundByTheirHandles)
     EXPECT_EQ (handles[1], std::make_pair (juce::String ("Vol"), 17));
 }
 
+TEST_F (RackSpaceScript, RecompilingTellsTheUserOfAFailureOnlyWhenAsked)
+{
+    auto& r = *manager.getRackSpace (0);
+    juce::StringArray shown;
+    manager.prompts.showWarning = [&shown] (const juce::String& title, const juce::String& text) { shown.add (title + "|" + text); };
+
+    const struct { const char* script; bool showError; bool compiles; bool running; const char* box; } cases[] = {
+        { "var x : Integer\nvar End", false, false, false, "" },
+        { "var x : Integer\nvar End", true,  false, false, "Check script|Compilation failed. Please check your script for errors" },
+        { "On Activate\n  Print(\"a\")\nEnd", true, true, true, "" },
+        { "", true, true, false, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.script);
+        shown.clear();
+        r.scriptText = c.script;
+        EXPECT_EQ (r.compileScript (c.showError), c.compiles);
+        EXPECT_EQ (r.isRunning(), c.running);
+        EXPECT_EQ (shown.joinIntoString ("\n"), c.box);
+    }
+}
+
 TEST_F (RackSpaceScript, TheRackspaceFiresItsOwnCallbacks)
 {
     ASSERT_TRUE (deviceOpen);
@@ -265,6 +289,25 @@ TEST_F (RackSpaceScript, TheVariationFunctionsWorkOnTheScriptsOwnRackspace)
     ASSERT_EQ (result.status, 2) << result.message;
     EXPECT_EQ (compileLog, juce::StringArray ("RS1 2 Verse"));
     EXPECT_TRUE (test::dispatchUntil ([&] { return r.getCurrentVariation() == 1; }, 10000));
+    r.UnloadScript();
+}
+
+TEST_F (RackSpaceScript, LoadingTheDelayedPluginsStartsTheScriptAfresh)
+{
+    auto& r = idleRackSpace();
+    ASSERT_EQ (compile (r, "Initialization\n  Print(\"started\")\nEnd\n").status, 2);
+    EXPECT_EQ (compileLog, juce::StringArray ("started"));
+
+    r.unloadPlugins();
+    ASSERT_EQ (r.getLoadingState(), RackSpace::placeholdersWaiting);
+    EXPECT_TRUE (marksAfterDrain().isEmpty()) << "putting the plug-ins off leaves the script alone";
+
+    ::testing::internal::CaptureStdout();
+    r.loadDelayedPlugins (false);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ (r.getLoadingState(), RackSpace::loaded);
+    EXPECT_TRUE (r.isRunning());
+    EXPECT_EQ (marksAfterDrain(), juce::StringArray ("started")) << "compiled again against the loaded plug-ins";
     r.UnloadScript();
 }
 

@@ -91,6 +91,73 @@ TEST_F (Variations, FlagsDecideWhichValueAWidgetTakes)
     EXPECT_EQ (knob.getValue(), 0.7f);
 }
 
+TEST_F (Variations, LeavingTheRackspaceStoresTheWidgetsOutsideSetlistModeOnly)
+{
+    ASSERT_TRUE (deviceOpen);
+    const auto other = manager.createNewRackSpace (true);
+
+    for (const auto setlistMode : { false, true })
+    {
+        SCOPED_TRACE (setlistMode ? "setlist mode" : "rackspace mode");
+        ASSERT_TRUE (manager.switchToRackSpace (0, -1, true));
+        rackSpace.getVariations()[0]->values.getReference (0).value = 0.1f;
+        knob.setWidgetValue ({}, 0.55f);
+
+        Globals::getInstance().setSetlistMode (setlistMode);
+        ASSERT_TRUE (manager.switchToRackSpace (other, -1, true));
+        Globals::getInstance().setSetlistMode (false);
+
+        EXPECT_EQ (rackSpace.getVariations()[0]->values[0].value, setlistMode ? 0.1f : 0.55f);
+        ASSERT_TRUE (manager.switchToRackSpace (0, -1, true));
+        EXPECT_EQ (knob.getValue(), setlistMode ? 0.1f : 0.55f) << "the knob after coming back";
+    }
+}
+
+TEST_F (Variations, LeavingTheRackspaceGivesEveryVariationTheLoadValueOfWidgetsThatTakeItOnActivation)
+{
+    ASSERT_TRUE (deviceOpen);
+    const auto other = manager.createNewRackSpace (true);
+    knob.updateOnLoadVux = knob.updateOnActivateRackspace = true;
+    knob.setWidgetValue ({}, 0.4f);
+    rackSpace.addVariation ("Verse");
+    knob.setLoadValue (0.6f);
+    rackSpace.selectVariation (0, true, false);
+    knob.setLoadValue (0.6f);
+    knob.setWidgetValue ({}, 0.3f);
+    fader.setWidgetValue ({}, 0.35f);
+
+    ASSERT_TRUE (manager.switchToRackSpace (other, -1, true));
+
+    for (auto* variation : rackSpace.getVariations())
+    {
+        SCOPED_TRACE (variation->name.toStdString());
+        EXPECT_EQ (variation->values[0].value, 0.6f);
+    }
+
+    EXPECT_EQ (rackSpace.getVariations()[0]->values[1].value, 0.35f) << "other widgets keep what was captured";
+
+    ASSERT_TRUE (manager.switchToRackSpace (0, -1, true));
+    EXPECT_EQ (knob.getValue(), 0.6f);
+    rackSpace.selectVariation (1, true, false);
+    EXPECT_EQ (knob.getValue(), 0.6f) << "the other variation no longer holds its old 0.4";
+
+    const auto saved = manager.createXml (false);
+    const auto* element = saved->getChildByName ("RACKSPACE");
+    ASSERT_NE (element, nullptr);
+    int presets = 0;
+
+    for (auto* preset : element->getChildWithTagNameIterator ("PRESET"))
+    {
+        ++presets;
+        const auto* param = preset->getChildByName ("PARAM");
+        ASSERT_NE (param, nullptr);
+        EXPECT_EQ (param->getIntAttribute ("widgetId"), (int) knob.getRuntimeId());
+        EXPECT_FLOAT_EQ ((float) param->getDoubleAttribute ("value"), 0.6f) << preset->getStringAttribute ("name");
+    }
+
+    EXPECT_EQ (presets, 2);
+}
+
 TEST_F (Variations, DeletionKeepsAtLeastOneAndMovesToANeighbour)
 {
     rackSpace.addVariation ("B");

@@ -87,16 +87,20 @@ TEST_F (SongActivation, SongProgramChangeGoesToTheSongOutputOnItsChannel)
     {
         settings().setValue ("songMidiOutCh", channel);
         const auto before = sentTo (output).size();
+        const auto flashesBefore = Globals::getInstance().getMidiOutActivityCount();
         master().selectSong (0, 0);
         auto sent = sentTo (output);
         sent.removeRange (0, before);
         EXPECT_EQ (toHex (sent), expected) << "songMidiOutCh " << channel;
+        EXPECT_EQ (Globals::getInstance().getMidiOutActivityCount() - flashesBefore, 1u) << "the MIDI-out light flashes";
     }
 
     song.sendPC = false;
     const auto before = sentTo (output).size();
+    const auto flashesBefore = Globals::getInstance().getMidiOutActivityCount();
     master().selectSong (0, 0);
     EXPECT_EQ (sentTo (output).size(), before);
+    EXPECT_EQ (Globals::getInstance().getMidiOutActivityCount(), flashesBefore);
 }
 
 TEST_F (SongActivation, PartTimeWinsOverSongTimeAndBadValuesNeverReachThePlayHead)

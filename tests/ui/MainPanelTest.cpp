@@ -272,6 +272,37 @@ TEST_F (MainPanelTest, TheTunerButtonShowsAndHidesTheTunerOverTheMainArea)
     EXPECT_FALSE (button ("btnTuner").getToggleState());
 }
 
+TEST_F (MainPanelTest, AShowWiredBeyondTheDeviceShowsAStripForEveryChannelOnceVirtualOnesAreOn)
+{
+    ASSERT_EQ (Globals::getInstance().getNumOutputChannels(), 2);
+    auto& strips = panel().getBottomPanelControls();
+    ASSERT_EQ (strips.getNumStrips (false), 2);
+
+    juce::StringArray questions;
+    show().prompts.askYesNo = [&questions] (const juce::String& title, const juce::String&)
+    {
+        questions.add (title);
+        return true;
+    };
+    show().prompts.showProgressWindow = false;
+
+    const juce::TemporaryFile file (".vux");
+    file.getFile().replaceWithText ("<VUXRACK><RACKSPACE name=\"Wide\">"
+                                    "<CONNECTION srcID=\"1\" srcChannel=\"3\" dstID=\"2\" dstChannel=\"9\"/>"
+                                    "</RACKSPACE></VUXRACK>");
+    ASSERT_TRUE (show().loadFrom (file.getFile(), false).wasOk());
+    test::runPendingMessages();
+
+    EXPECT_EQ (questions, juce::StringArray ({ "Enable virtual audio channels?", "Route virtual outputs to physical?" }));
+    EXPECT_EQ (strips.getNumStrips (true), 4);
+    EXPECT_EQ (strips.getNumStrips (false), 10) << "output 10 has its strip";
+
+    auto* tenth = strips.getSlider (false, 9);
+    ASSERT_NE (tenth, nullptr);
+    EXPECT_EQ (tenth->getRackSpace(), show().getCurrentRackSpace (false)) << "the strips serve the loaded show";
+    Globals::getInstance().setVirtualChannels (0, 0, false);
+}
+
 TEST_F (MainPanelTest, WithoutAnAudioDeviceTheTunerButtonDoesNothing)
 {
     Globals::getInstance().getAudioDeviceManager().closeAudioDevice();

@@ -60,6 +60,13 @@ public:
     void* getPlatformSpecificData() override                   { return nullptr; }
     void refreshParameterList() override                       {}
 
+    /** The missing plug-in's pins are known only by number, counted from 1, none of them
+        paired: the block cannot tell what they carried. */
+    const juce::String getInputChannelName (int channelIndex) const override  { return juce::String (channelIndex + 1); }
+    const juce::String getOutputChannelName (int channelIndex) const override { return juce::String (channelIndex + 1); }
+    bool isInputChannelStereoPair (int) const override         { return false; }
+    bool isOutputChannelStereoPair (int) const override        { return false; }
+
     /** "Parameter " + index: the one parameter the block shows, which does nothing. */
     static juce::String getParameterNameFor (int index)        { return "Parameter " + juce::String (index); }
 

@@ -65,7 +65,7 @@ private:
 };
 
 ChameleonEditor::ChameleonEditor (ChameleonAudioProcessor& placeholder)
-    : juce::AudioProcessorEditor (placeholder), content (std::make_unique<Content>())
+    : InternalPluginEditor (placeholder), content (std::make_unique<Content>())
 {
     addAndMakeVisible (*content);
 
@@ -75,16 +75,14 @@ ChameleonEditor::ChameleonEditor (ChameleonAudioProcessor& placeholder)
     setSize (content->getWidth(), content->getHeight());
 }
 
-ChameleonEditor::~ChameleonEditor() = default;
+ChameleonEditor::~ChameleonEditor()
+{
+    detachFromBlock();
+}
 
 juce::String ChameleonEditor::getInfoText() const
 {
     return content->info.getText();
-}
-
-void ChameleonEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff2b2f36));
 }
 
 void ChameleonEditor::resized()

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "ui/blocks/InternalPluginEditor.h"
 
 namespace vux
 {
 
 class ChameleonAudioProcessor;
 
-/** Tells the user that a block's plug-in is missing, and which one it was. */
-class ChameleonEditor : public juce::AudioProcessorEditor
+/** Tells the user that a block's plug-in is missing, and which one it was, over the same
+    tiled background as every built-in block's editor. */
+class ChameleonEditor : public InternalPluginEditor
 {
 public:
     explicit ChameleonEditor (ChameleonAudioProcessor& placeholder);
@@ -17,7 +18,6 @@ public:
     /** The text of the label naming the plug-in and its maker. */
     juce::String getInfoText() const;
 
-    void paint (juce::Graphics&) override;
     void resized() override;
 
 private:

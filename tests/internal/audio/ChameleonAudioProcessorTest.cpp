@@ -1,5 +1,6 @@
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "ui/blocks/ChameleonEditor.h"
+#include "widgets/DefaultLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,35 @@ TEST (ChameleonAudioProcessorTest, ShowsOneInertParameterAndChannelCountsFromAFi
     EXPECT_EQ (block.getProgramName (0), "Main");
 }
 
+TEST (ChameleonAudioProcessorTest, PinsAreNumberedFromOneAndNeverPaired)
+{
+    juce::AudioProcessor::BusesLayout stereoLayout;
+    stereoLayout.inputBuses = { juce::AudioChannelSet::stereo() };
+    stereoLayout.outputBuses = { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo() };
+
+    ChameleonAudioProcessor withoutLayout ("Gone", missingPlugin (2, 3), false);
+    ChameleonAudioProcessor withLayout ("Gone", missingPlugin (2, 2), false, stereoLayout);
+
+    for (auto* block : { &withoutLayout, &withLayout })
+    {
+        SCOPED_TRACE (block->storesBusLayout ? "with a stored layout" : "without a layout");
+
+        for (int channel = 0; channel < block->getTotalNumInputChannels(); ++channel)
+        {
+            EXPECT_EQ (block->getInputChannelName (channel), juce::String (channel + 1));
+            EXPECT_FALSE (block->isInputChannelStereoPair (channel));
+        }
+
+        for (int channel = 0; channel < block->getTotalNumOutputChannels(); ++channel)
+        {
+            EXPECT_EQ (block->getOutputChannelName (channel), juce::String (channel + 1));
+            EXPECT_FALSE (block->isOutputChannelStereoPair (channel));
+        }
+    }
+
+    EXPECT_EQ (withLayout.getOutputChannelName (3), "4");
+}
+
 TEST (ChameleonAudioProcessorTest, EditorNamesTheMissingPluginAndItsMaker)
 {
     ChameleonAudioProcessor block ("Gone", missingPlugin (0, 2), false);
@@ -143,6 +173,32 @@ TEST (ChameleonAudioProcessorTest, EditorNamesTheMissingPluginAndItsMaker)
     juce::Graphics g (image);
     editor->paintEntireComponent (g, false);
     block.editorBeingDeleted (editor.get());
+}
+
+TEST (ChameleonAudioProcessorTest, EditorTilesTheThemesEditorTextureAsTheOtherBlockEditorsDo)
+{
+    DefaultLookAndFeel theme;
+    juce::LookAndFeel::setDefaultLookAndFeel (&theme);
+    const auto texture = theme.getEditorBackgroundImage();
+    ASSERT_TRUE (texture.isValid());
+
+    ChameleonAudioProcessor block ("Gone", missingPlugin (2, 2), false);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (block.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+    }
+
+    // Below the labels nothing but the background is painted.
+    for (const auto& at : { juce::Point<int> (0, 290), juce::Point<int> (123, 285), juce::Point<int> (449, 299),
+                            juce::Point<int> (texture.getWidth() + 7, 294) })
+        EXPECT_EQ (image.getPixelAt (at.x, at.y), texture.getPixelAt (at.x % texture.getWidth(), at.y % texture.getHeight()))
+            << at.toString();
+
+    editor.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 } // namespace
