@@ -12,6 +12,7 @@ class AppSettings;
 class DefaultLookAndFeel;
 class Globals;
 class MainWindow;
+class ProgramLog;
 class SingleInstanceChannel;
 class TerminationSignalWatcher;
 class WindowTitlePublisher;
@@ -35,9 +36,11 @@ public:
 
 private:
     bool handOverToRunningInstance (const juce::String& commandLine);
+    void startLog (const juce::String& commandLine);
     void createMainWindow();
     static void applyStartupVolume (Globals& globals, const AppSettings& settings);
 
+    std::unique_ptr<ProgramLog> programLog;
     std::unique_ptr<juce::ApplicationProperties> settingsHolder;
     std::unique_ptr<DefaultLookAndFeel> lookAndFeel;
     juce::ApplicationCommandManager commandManager;
