@@ -60,6 +60,24 @@ TEST_F (ProgramLogRun, EachRunWritesItsLogAndKeepsTheOneBeforeAndNamedInstancesK
     EXPECT_EQ (logFile ("Vuxstage.previous.log").loadFileAsString(), firstRun);
 }
 
+TEST_F (ProgramLogRun, AStartThatHandsItsShowOverLeavesTheRunningInstancesLogAlone)
+{
+    const auto show = home.getChildFile ("Show.vux");
+    ASSERT_TRUE (show.replaceWithText ("<VUXRACK/>"));
+
+    AppProcess first ({ "-nosave" }, home);
+    ASSERT_TRUE (first.waitUntilItHandlesTermination()) << first.getOutput();
+    const auto running = "as process " + juce::String (first.getProcessId()) + ",";
+    ASSERT_TRUE (logFile().loadFileAsString().contains (running));
+
+    AppProcess second ({ show.getFullPathName() }, home);
+    EXPECT_EQ (second.waitForExit(), std::optional<int> (0));
+
+    EXPECT_TRUE (logFile().loadFileAsString().contains (running)) << logFile().loadFileAsString();
+    EXPECT_FALSE (logFile ("Vuxstage.previous.log").exists()) << "the running instance's log was not moved aside";
+    quit (first);
+}
+
 TEST_F (ProgramLogRun, ACrashLeavesItsReportInTheLog)
 {
     const struct { int signal; const char* reported; } cases[] {
