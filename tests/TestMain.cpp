@@ -38,6 +38,7 @@ int main (int argc, char** argv)
     const auto config = home + "/.config";
     ::setenv ("HOME", home.c_str(), 1);
     ::setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv ("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
 
     // A temporary folder of its own too: tests that run at once would otherwise pick the
     // same "unused" name in /tmp and make, fill and delete each other's folders.

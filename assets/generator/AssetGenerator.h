@@ -33,6 +33,10 @@ void addViewAssets (std::vector<Asset>& assets);
 /** The page buttons of the preferences dialog. */
 void addOptionsAssets (std::vector<Asset>& assets);
 
+/** The program's icon in the icon theme's sizes, as "icons/hicolor/<size>/apps/vuxstage.png":
+    installed with the program, not built into it. */
+void addDesktopIcons (std::vector<Asset>& files);
+
 /** The handwriting TrueType font. */
 juce::MemoryBlock makeHandwritingFont();
 

@@ -1,6 +1,7 @@
 // Draws every picture of the program and writes the handwriting font into the folder named
 // on the command line, then writes EmbeddedAssetData.cpp, which places those files in the
-// program's read-only data (see src/app/EmbeddedAssets.h).
+// program's read-only data (see src/app/EmbeddedAssets.h). The desktop's icons go into the
+// same folder, below "icons/", for installing beside the program.
 #include "AssetGenerator.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -25,6 +26,13 @@ std::vector<Asset> listAssets()
     addViewAssets (assets);
     addOptionsAssets (assets);
     return assets;
+}
+
+std::vector<Asset> listInstalledFiles()
+{
+    std::vector<Asset> files;
+    addDesktopIcons (files);
+    return files;
 }
 
 /** Writes the file only when its bytes changed, so that nothing depending on it rebuilds. */
@@ -80,19 +88,31 @@ int run (const juce::File& folder)
     }
 
     const auto assets = listAssets();
+    auto everything = assets;
+
+    // The folders first: the workers would race each other creating the same parents.
+    for (auto& file : listInstalledFiles())
+    {
+        if (! folder.getChildFile (file.name).getParentDirectory().createDirectory())
+            return 1;
+
+        everything.push_back (std::move (file));
+    }
+
     std::atomic<size_t> next { 0 };
     std::atomic<bool> failed { false };
 
     // The film strips are large: several are drawn and compressed at once.
     auto worker = [&]
     {
-        for (auto i = next++; i < assets.size(); i = next++)
+        for (auto i = next++; i < everything.size(); i = next++)
         {
-            const auto data = assets[i].make();
+            const auto data = everything[i].make();
+            const auto file = folder.getChildFile (everything[i].name);
 
-            if (data.isEmpty() || ! writeIfChanged (folder.getChildFile (assets[i].name), data.getData(), data.getSize()))
+            if (data.isEmpty() || ! writeIfChanged (file, data.getData(), data.getSize()))
             {
-                std::cerr << "vux_asset_generator: cannot make " << assets[i].name << std::endl;
+                std::cerr << "vux_asset_generator: cannot make " << everything[i].name << std::endl;
                 failed = true;
             }
         }

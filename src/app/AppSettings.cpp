@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
 #include "app/ProgramParts.h"
+#include "platform/ProgramFiles.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -162,9 +163,7 @@ bool AppSettings::hasTextBeforeAnElement (const juce::XmlElement& element)
 
 juce::File AppSettings::getDefaultBrandingFile()
 {
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getSiblingFile ("Resources")
-        .getChildFile ("options.vxsbo");
+    return ProgramFiles::getResourcesFolder().getChildFile ("options.vxsbo");
 }
 
 void AppSettings::loadBranding (const juce::File& brandingFile)

@@ -1,5 +1,6 @@
 #include "app/AudioDeviceStartup.h"
 
+#include "platform/ProgramLog.h"
 #include "platform/SharedImageSegments.h"
 #include "platform/TimeLimitedDeviceType.h"
 
@@ -58,6 +59,7 @@ AudioDeviceStartup::Answers AudioDeviceStartup::Answers::askUser()
         // splash's shared image would outlive the process.
         SharedImageSegments::releaseAllOfThisProcess();
         std::fflush (nullptr);
+        ProgramLog::flush();
         std::_Exit (status);
     };
 

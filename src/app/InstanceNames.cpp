@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "platform/DetachedProcess.h"
+#include "platform/ProgramFiles.h"
 
 namespace vux
 {
@@ -41,7 +42,7 @@ juce::File InstanceNames::getProgram()
     if (programOverride() != juce::File())
         return programOverride();
 
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    return ProgramFiles::getExecutable();
 }
 
 juce::StringArray getInstanceNames()

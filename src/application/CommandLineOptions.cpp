@@ -47,6 +47,39 @@ CommandLineOptions CommandLineOptions::parse (const juce::String& commandLine, c
     return options;
 }
 
+std::optional<juce::String> CommandLineOptions::getInformationAskedFor (const juce::StringArray& arguments)
+{
+    for (const auto& argument : arguments)
+    {
+        if (argument == "--help" || argument == "-h")
+            return getUsageText();
+
+        if (argument == "--version" || argument == "-v")
+            return juce::String ("Vuxstage ") + VUX_VERSION_STRING + "\n";
+    }
+
+    return std::nullopt;
+}
+
+juce::String CommandLineOptions::getUsageText()
+{
+    return "Usage: Vuxstage [SHOW.vux] [-nosave]\n"
+           "       Vuxstage -in=NAME [-firstTime] [-nosave]\n"
+           "\n"
+           "  SHOW.vux      the show to open once the program has started (the first argument);\n"
+           "                a second start of the default instance hands it to the running one\n"
+           "  -in=NAME      run the instance NAME, with settings of its own, beside any other\n"
+           "                (only as the first argument)\n"
+           "  -firstTime    with -in=: set up the instance afresh (its own OSC port, no global\n"
+           "                MIDI mappings, no saved window layout or recent shows)\n"
+           "  -nosave       never offer to save the show when quitting\n"
+           "  -h, --help    print this and exit\n"
+           "  -v, --version print the version and exit\n"
+           "\n"
+           "Settings are kept in $XDG_CONFIG_HOME/Vuxstage/ (~/.config/Vuxstage/), the log of\n"
+           "this run and of the one before in $XDG_STATE_HOME/Vuxstage/ (~/.local/state/Vuxstage/).\n";
+}
+
 bool CommandLineOptions::isUsableInstanceName (const juce::String& name)
 {
     if (name.containsAnyOf ("/\\"))

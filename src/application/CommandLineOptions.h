@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace vux
 {
 
@@ -16,6 +18,15 @@ class CommandLineOptions
 public:
     /** Reads a command line (all arguments as one text) and its argument list. */
     static CommandLineOptions parse (const juce::String& commandLine, const juce::StringArray& arguments);
+
+    /** What "--help"/"-h" or "--version"/"-v" (any argument) asks to be printed, or nothing
+        when the arguments (those after the program's name) start the program. Needs neither
+        a display nor the settings.
+    */
+    static std::optional<juce::String> getInformationAskedFor (const juce::StringArray& arguments);
+
+    /** The switches the program understands, as "--help" prints them. */
+    static juce::String getUsageText();
 
     /** An instance name becomes part of a file name: it must stay one path component. */
     static bool isUsableInstanceName (const juce::String& name);

@@ -1,9 +1,11 @@
 #include "app/Globals.h"
+#include "application/CommandLineOptions.h"
 #include "application/StandardProgramParts.h"
 #include "application/TheVuxRackApplication.h"
 #include "platform/SystemFontScan.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <sys/prctl.h>
@@ -17,6 +19,22 @@ extern "C" int main (int argc, char* argv[])
     // application (the single-instance hand-over included) runs; here it is only tied to the
     // program that started it, so it never outlives it.
     const auto pageProcess = argc >= 2 && std::strcmp (argv[1], "--juce-gtkwebkitfork-child") == 0;
+
+    // Asked from a terminal, with or without a display: nothing of the program starts, and
+    // no settings or log file is touched.
+    if (! pageProcess)
+    {
+        juce::StringArray arguments;
+
+        for (int i = 1; i < argc; ++i)
+            arguments.add (juce::CharPointer_UTF8 (argv[i]));
+
+        if (const auto text = vux::CommandLineOptions::getInformationAskedFor (arguments))
+        {
+            std::fputs (text->toRawUTF8(), stdout);
+            return std::fflush (stdout) == 0 ? 0 : 1;
+        }
+    }
 
     if (pageProcess)
         ::prctl (PR_SET_PDEATHSIG, SIGTERM);

@@ -10,6 +10,8 @@
 #include "osc/OSCServer.h"
 #include "control/OSCUtils.h"
 #include "document/RackSpaceManager.h"
+#include "platform/ProgramFiles.h"
+#include "platform/ProgramLog.h"
 #include "platform/SingleInstanceChannel.h"
 #include "platform/SystemFontScan.h"
 #include "platform/TerminationSignalWatcher.h"
@@ -20,6 +22,7 @@
 #include "widgets/DefaultLookAndFeel.h"
 
 #include <iostream>
+#include <unistd.h>
 
 namespace vux
 {
@@ -55,6 +58,10 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
         quit();
         return;
     }
+
+    // Only the process that runs on keeps a log: a start that handed its show over would
+    // move the running instance's log aside.
+    startLog (commandLine);
 
     settingsHolder = std::make_unique<juce::ApplicationProperties>();
     AppSettings::openSettingsFile (*settingsHolder, options.getInstanceName());
@@ -129,6 +136,23 @@ bool TheVuxRackApplication::handOverToRunningInstance (const juce::String& comma
     return false;
 }
 
+void TheVuxRackApplication::startLog (const juce::String& commandLine)
+{
+    const auto& instance = options.getInstanceName();
+    const auto header = juce::String ("Vuxstage ") + VUX_VERSION_STRING + ", started "
+                        + juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M:%S") + " as process "
+                        + juce::String ((int) ::getpid()) + ", instance \"" + instance + "\"\n"
+                        + "Command line: " + commandLine + "\n"
+                        + "Program: " + ProgramFiles::getExecutable().getFullPathName() + "\n"
+                        + "Scanner: " + ProgramFiles::getScannerProgram().getFullPathName() + "\n"
+                        + "Resources: " + ProgramFiles::getResourcesFolder().getFullPathName() + "\n";
+
+    programLog = std::make_unique<ProgramLog> (ProgramLog::getFileFor (instance), ProgramLog::getPreviousFileFor (instance), header);
+
+    if (! programLog->isLogging())
+        std::cerr << "Vuxstage: no log file is kept: " << programLog->getError() << std::endl;
+}
+
 void TheVuxRackApplication::createMainWindow()
 {
     // The window's commands are registered once it exists: their information needs its panel.
@@ -159,6 +183,7 @@ void TheVuxRackApplication::shutdown()
     instanceChannel.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel.reset();
+    programLog.reset();
 }
 
 void TheVuxRackApplication::anotherInstanceStarted (const juce::String& commandLine)

@@ -12,6 +12,7 @@ class AppSettings;
 class DefaultLookAndFeel;
 class Globals;
 class MainWindow;
+class ProgramLog;
 class SingleInstanceChannel;
 class TerminationSignalWatcher;
 class WindowTitlePublisher;
@@ -35,10 +36,15 @@ public:
 
 private:
     bool handOverToRunningInstance (const juce::String& commandLine);
+<<<<<<< HEAD
     void openHandedOverShow (const juce::File& document);
+=======
+    void startLog (const juce::String& commandLine);
+>>>>>>> s53-inst
     void createMainWindow();
     static void applyStartupVolume (Globals& globals, const AppSettings& settings);
 
+    std::unique_ptr<ProgramLog> programLog;
     std::unique_ptr<juce::ApplicationProperties> settingsHolder;
     std::unique_ptr<DefaultLookAndFeel> lookAndFeel;
     juce::ApplicationCommandManager commandManager;

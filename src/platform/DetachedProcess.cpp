@@ -1,5 +1,7 @@
 #include "platform/DetachedProcess.h"
 
+#include "platform/ProgramLog.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,6 +37,12 @@ bool startDetachedProcess (const juce::StringArray& arguments)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+    // A detached program outlives this one: it must not write into this log's pipe, which
+    // would be left without a reader.
+    if (const auto error = ProgramLog::getOriginalErrorHandle(); error != STDERR_FILENO)
+        posix_spawn_file_actions_adddup2 (&actions, error, STDERR_FILENO);
+
     posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1);
 
     posix_spawnattr_t attributes;

@@ -1,5 +1,7 @@
 #include "plugins/ScannerProcess.h"
 
+#include "platform/ProgramLog.h"
+
 #include <cerrno>
 #include <cstring>
 #include <csignal>
@@ -47,6 +49,8 @@ namespace
             posix_spawn_file_actions_adddup2 (&actions, pipeWriteEnd, target);
         else if (stream == ScannerProcess::Stream::discard)
             posix_spawn_file_actions_addopen (&actions, target, "/dev/null", O_WRONLY, 0);
+        else if (const auto error = ProgramLog::getOriginalErrorHandle(); target == STDERR_FILENO && error != STDERR_FILENO)
+            posix_spawn_file_actions_adddup2 (&actions, error, STDERR_FILENO);   // it may outlive the log's reader
     }
 
     /** The host's environment with the given "NAME=value" entries in place of its own. */

@@ -27,7 +27,7 @@ public:
     {
         pipe,       ///< into the pipe that read() reads (both streams share it)
         discard,    ///< to /dev/null
-        inherit     ///< to the host's own stream
+        inherit     ///< to the host's own stream (for standard error: the one it had before its log took it over)
     };
 
     struct Options

@@ -2,6 +2,7 @@
 
 #include "app/GuardedXmlReader.h"
 #include "app/Utf8Text.h"
+#include "platform/ProgramFiles.h"
 #include "plugins/LV2BundlePluginFormat.h"
 #include "plugins/ScannerTemporaryFolder.h"
 
@@ -124,7 +125,7 @@ VuxRackPluginScanner::VuxRackPluginScanner (juce::File program, juce::Properties
 
 juce::File VuxRackPluginScanner::getDefaultScannerProgram()
 {
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("vrplscn");
+    return ProgramFiles::getScannerProgram();
 }
 
 int VuxRackPluginScanner::getTimeoutSeconds() const
@@ -190,6 +191,19 @@ juce::String VuxRackPluginScanner::runScanner (const juce::StringArray& argument
     return Utf8Text::fromData (output.getData(), output.getDataSize());
 }
 
+void VuxRackPluginScanner::logScannerOutput (const juce::String& fileOrIdentifier, const juce::String& text)
+{
+    // What the plug-in (or the class library) printed while it was examined; the report's
+    // own lines are not for reading.
+    for (const auto& line : splitLines (text))
+        if (line.trim().isNotEmpty() && ! line.startsWith ("<?xml") && line != completionMarker)
+            juce::Logger::writeToLog ("vrplscn " + fileOrIdentifier + ": " + line);
+
+    if (! unavailable && ! text.contains (completionMarker))
+        juce::Logger::writeToLog ("vrplscn " + fileOrIdentifier + ": ended before its report was complete (it crashed, "
+                                  "was killed or took longer than " + juce::String (getTimeoutSeconds()) + " s)");
+}
+
 juce::StringArray VuxRackPluginScanner::examine (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier,
                                                 const juce::StringArray& environment)
 {
@@ -206,6 +220,7 @@ juce::StringArray VuxRackPluginScanner::examine (juce::AudioPluginFormat& format
     const auto text = runScanner ({ scannerProgram.getFullPathName(), launchToken, format.getName(),
                                     resultPath, fileOrIdentifier },
                                   fullEnvironment);
+    logScannerOutput (fileOrIdentifier, text);
 
     if (resultFile.isValid() && ! text.contains (completionMarker))
     {

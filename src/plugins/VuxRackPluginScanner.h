@@ -113,6 +113,7 @@ public:
 private:
     void reportUnavailable (const juce::String& message);
     juce::String runScanner (const juce::StringArray& arguments, const juce::StringArray& environment);
+    void logScannerOutput (const juce::String& fileOrIdentifier, const juce::String& text);
     juce::StringArray examine (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier,
                                const juce::StringArray& environment);
     bool findLV2Types (LV2BundlePluginFormat& format, juce::OwnedArray<PluginDescription>& result,

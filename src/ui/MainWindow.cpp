@@ -15,6 +15,7 @@
 #include "document/BackgroundRackspace.h"
 #include "document/RackSpace.h"
 #include "internal/audio/IOAudioProcessor.h"
+#include "platform/ProgramLog.h"
 #include "platform/SharedImageSegments.h"
 #include "plugins/PluginListWindow.h"
 #include "setlist/SetlistManager.h"
@@ -374,6 +375,7 @@ void quitImmediately()
     // shared images would outlive the process.
     SharedImageSegments::releaseAllOfThisProcess();
     std::fflush (nullptr);
+    ProgramLog::flush();
     std::_Exit (0);
 }
 

@@ -160,6 +160,7 @@ private:
     void createScriptLogger();
     void startStartupScan();
     void openStartupShow (const juce::String& fileToOpen, bool shiftHeld);
+    void reportMissingStartupShow (const juce::File& file);
     void updateCpuLoad();
 
     /** Hands the current rackspace's channel peaks to the main panel's channel strips. */

@@ -55,17 +55,26 @@ void MainWindow::openStartupShow (const juce::String& fileToOpen, bool shiftHeld
     {
         const juce::File file (fileToOpen);
 
-        // A folder or a pipe is refused with a word to the user, over a new show.
+        // A folder or a pipe is refused with a word to the user, over a new show; a path
+        // that names nothing is said in the log and on the panel over a new show.
         if (! file.exists() || GuardedXmlReader::checkRegularFile (file).failed())
             startNewDocumentUnlessModal();
 
         if (file.exists())
             MainWindow::openShowFile (file);
+        else
+            reportMissingStartupShow (file);
 
         return;
     }
 
     startNewDocumentUnlessModal();
+}
+
+void MainWindow::reportMissingStartupShow (const juce::File& file)
+{
+    juce::Logger::writeToLog ("Vuxstage: the show " + file.getFullPathName() + " does not exist; a new show is open instead.");
+    showStatusMessage ("Show not found: " + file.getFileName());
 }
 
 void MainWindow::startNewDocumentUnlessModal()

@@ -81,6 +81,44 @@ TEST (CommandLineOptions, InstanceFileAndSwitches)
     }
 }
 
+TEST (CommandLineOptions, OnlyTheExactHelpAndVersionSwitchesAskForSomethingToBePrinted)
+{
+    const juce::String version = juce::String ("Vuxstage ") + VUX_VERSION_STRING + "\n";
+    const struct { juce::StringArray arguments; const char* printed; } cases[] {
+        { { "--help" }, "usage" },
+        { { "-h" }, "usage" },
+        { { "--version" }, "version" },
+        { { "-v" }, "version" },
+        { { "-in=studio", "-firstTime", "-h" }, "usage" },     // anywhere, as a terminal user types it
+        { { "show.vux", "--version" }, "version" },
+        { { "-v", "--help" }, "version" },                     // the first one asked for
+        { {}, "" },
+        { { "show.vux", "-nosave" }, "" },
+        { { "-in=-h" }, "" },                                  // an instance named so
+        { { "--helpme" }, "" },
+        { { "-H" }, "" },
+        { { "-version" }, "" },
+        { { "help" }, "" },
+        { { "--help=all" }, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto printed = CommandLineOptions::getInformationAskedFor (c.arguments);
+        const juce::String expected (c.printed);
+        SCOPED_TRACE (c.arguments.joinIntoString (" ").toStdString());
+
+        if (expected.isEmpty())
+            EXPECT_FALSE (printed.has_value()) << *printed;
+        else
+            EXPECT_EQ (printed.value_or ("<nothing>"), expected == "usage" ? CommandLineOptions::getUsageText() : version);
+    }
+
+    // Every switch the program understands is explained.
+    for (const auto* name : { "-in=", "-firstTime", "-nosave", "--help", "-h", "--version", "-v" })
+        EXPECT_TRUE (CommandLineOptions::getUsageText().contains (name)) << name;
+}
+
 TEST (CommandLineOptions, HandedOverDocuments)
 {
     const CommandLineFiles files;

@@ -185,6 +185,20 @@ TEST_F (ApplicationRun, AShowThatIsAPipeOrAFolderIsReportedAndNeverHoldsUpThePro
     }
 }
 
+TEST_F (ApplicationRun, AShowPathThatNamesNothingIsReportedAndAnUntitledShowOpens)
+{
+    juce::StringPairArray noScan;
+    noScan.set ("scanPluginsOnStart", "0");
+    writeSettings ("settings", noScan);
+    const auto missing = home.getChildFile ("gone.vux");
+
+    AppProcess app ({ missing.getFullPathName(), "-nosave" }, home);
+    EXPECT_TRUE (test::waitForOutput (app, missing.getFullPathName() + " does not exist")) << app.getOutput();
+    waitForStartUp (app, "^Untitled$");
+    quitAndExpectSuccess (app);
+    EXPECT_FALSE (missing.exists());
+}
+
 TEST_F (ApplicationRun, InstanceNamesThatLeaveTheSettingsFolderAreRefused)
 {
     for (const auto* name : { "-in=../x", "-in=a/b" })

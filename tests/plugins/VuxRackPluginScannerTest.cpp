@@ -2,6 +2,7 @@
 #include "plugins/PluginTestSupport.h"
 
 #include "app/AppSettings.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,40 @@ TEST_F (ScannerProgramTest, ArgumentsArriveAsAVectorAndTheResultFileIsPrivateAnd
     EXPECT_FALSE (juce::File (lines[5]).exists()) << "the result file is deleted after the call";
     EXPECT_FALSE (folder.get().getChildFile ("injected").exists());
     EXPECT_FALSE (result);
+}
+
+TEST_F (ScannerProgramTest, WhatThePluginPrintsJoinsTheLogAndTheReportDoesNot)
+{
+    const struct { const char* what; juce::String script; juce::StringArray logged, notLogged; } cases[] {
+        { "a complete report among the plug-in's lines",
+          "echo 'Loading plugin...' >&2\necho '" + descriptionsLine ({ "Talker" }) + "'\necho 'bye'\necho vrplscn_true",
+          { "vrplscn /fake/plugin.vst3: Loading plugin...", "vrplscn /fake/plugin.vst3: bye" },
+          { "<?xml", "vrplscn_true", "ended before" } },
+        { "a scanner that crashes before its report",
+          "echo 'about to fall over' >&2\nkill -SEGV $$",
+          { "vrplscn /fake/plugin.vst3: about to fall over", "vrplscn /fake/plugin.vst3: ended before its report was complete" },
+          {} },
+        { "a quiet scanner says nothing",
+          "echo '" + descriptionsLine ({ "Quiet" }) + "'\necho vrplscn_true",
+          {},
+          { "vrplscn" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        test::LogCapture log;
+        found.clear();
+        scanWith (c.script);
+        const auto lines = log.getLines();
+        const auto all = lines.joinIntoString ("\n");
+
+        for (const auto& expected : c.logged)
+            EXPECT_TRUE (lines.contains (expected) || all.contains (expected)) << "missing \"" << expected << "\" in:\n" << all;
+
+        for (const auto& unexpected : c.notLogged)
+            EXPECT_FALSE (all.contains (unexpected)) << all;
+    }
 }
 
 //==============================================================================

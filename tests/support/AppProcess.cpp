@@ -26,12 +26,13 @@ std::vector<std::string> environmentWith (const juce::File& home)
     {
         const std::string entry (*e);
 
-        if (entry.rfind ("HOME=", 0) != 0 && entry.rfind ("XDG_CONFIG_HOME=", 0) != 0)
+        if (entry.rfind ("HOME=", 0) != 0 && entry.rfind ("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind ("XDG_STATE_HOME=", 0) != 0)
             entries.push_back (entry);
     }
 
     entries.push_back ("HOME=" + home.getFullPathName().toStdString());
     entries.push_back ("XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName().toStdString());
+    entries.push_back ("XDG_STATE_HOME=" + home.getChildFile (".local/state").getFullPathName().toStdString());
     return entries;
 }
 
@@ -79,11 +80,16 @@ juce::String AppProcess::findWindow (const juce::String& titlePattern) const
 }
 
 AppProcess::AppProcess (const juce::StringArray& arguments, const juce::File& home)
+    : AppProcess (VUX_APP_EXECUTABLE, arguments, home)
+{
+}
+
+AppProcess::AppProcess (const juce::String& program, const juce::StringArray& arguments, const juce::File& home)
     : outputFile (home.getChildFile ("vuxstage-output.txt"))
 {
     home.createDirectory();
 
-    std::vector<std::string> argv { VUX_APP_EXECUTABLE };
+    std::vector<std::string> argv { program.toStdString() };
 
     for (const auto& a : arguments)
         argv.push_back (a.toStdString());
@@ -98,7 +104,7 @@ AppProcess::AppProcess (const juce::StringArray& arguments, const juce::File& ho
     posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
 
-    if (posix_spawn (&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data()) != 0)
+    if (posix_spawnp (&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data()) != 0)
         pid = -1;
 
     posix_spawn_file_actions_destroy (&actions);

@@ -13,8 +13,12 @@ namespace vux::test
 class AppProcess
 {
 public:
-    /** Starts the executable with the arguments; HOME and XDG_CONFIG_HOME point into home. */
+    /** Starts the executable with the arguments; HOME, XDG_CONFIG_HOME and XDG_STATE_HOME
+        point into home. */
     AppProcess (const juce::StringArray& arguments, const juce::File& home);
+
+    /** The same with another program: a path, or a name looked up in this process's PATH. */
+    AppProcess (const juce::String& program, const juce::StringArray& arguments, const juce::File& home);
     ~AppProcess();
 
     bool isStarted() const noexcept { return pid > 0; }

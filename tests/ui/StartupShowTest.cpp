@@ -2,9 +2,11 @@
 // or a new one), and start-up going on only once however often the plug-in scan ends.
 #include "app/AppSettings.h"
 #include "app/NotificationNames.h"
+#include "support/LogCapture.h"
 #include "support/MainWindowFixture.h"
 #include "support/MessageLoop.h"
 #include "support/ModalAnswers.h"
+#include "ui/MainPanel.h"
 
 namespace vux
 {
@@ -77,6 +79,26 @@ TEST_F (StartupShow, TheGivenFileWinsAndShiftOrAFolderGiveANewShow)
             << "argument " << c.argument << ", shift " << c.shift << ", autoLoadLastVUX " << c.autoLoad;
         EXPECT_TRUE (window->startupFinished);
     }
+}
+
+TEST_F (StartupShow, AShowPathThatNamesNothingIsReportedInTheLogAndOnThePanelOverANewShow)
+{
+    const auto missing = folder.getFile().getChildFile ("missing.vux");
+    test::LogCapture log;
+
+    EXPECT_EQ (startWith (missing.getFullPathName(), false, true), juce::File()) << "not the last show either";
+    EXPECT_TRUE (window->startupFinished);
+
+    const auto lines = log.getLines().joinIntoString ("\n");
+    EXPECT_TRUE (lines.contains (missing.getFullPathName() + " does not exist")) << lines;
+    EXPECT_TRUE (window->getMainPanel()->getMessagesShown().contains ("Show not found: missing.vux"))
+        << window->getMainPanel()->getMessagesShown().joinIntoString (" | ");
+    EXPECT_FALSE (missing.exists());
+
+    // A show that is there says nothing of the kind.
+    const auto before = log.getLines().size();
+    EXPECT_EQ (startWith (given.getFullPathName(), false, true), given);
+    EXPECT_EQ (log.getLines().size(), before) << log.getLines().joinIntoString ("\n");
 }
 
 TEST_F (StartupShow, AFirstStartOfAnInstanceSaysSoBeforeTheShowOpens)

@@ -1,6 +1,7 @@
 #include "ui/options/OptionsPageStyle.h"
 
 #include "app/WindowBackground.h"
+#include "platform/ProgramFiles.h"
 
 namespace vux
 {
@@ -21,8 +22,7 @@ void OptionsPageStyle::styleLabel (juce::Label& label, juce::Justification justi
 
 juce::URL OptionsPageStyle::getHelpPage (const juce::String& fileName)
 {
-    return juce::URL (juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                          .getSiblingFile ("Resources").getChildFile ("help").getChildFile (fileName));
+    return juce::URL (ProgramFiles::getResourcesFolder().getChildFile ("help").getChildFile (fileName));
 }
 
 } // namespace vux
