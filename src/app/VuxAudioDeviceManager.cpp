@@ -1,5 +1,6 @@
 #include "app/VuxAudioDeviceManager.h"
 
+#include "platform/JackDeviceType.h"
 #include "platform/TimeLimitedDeviceType.h"
 
 #include <iostream>
@@ -37,13 +38,12 @@ void VuxAudioDeviceManager::createProgramDeviceTypes (juce::OwnedArray<juce::Aud
 {
     // The JACK client library can hang for ever when other clients come and go at the same
     // moment: every call that talks to the server is time-limited.
-    if (auto* jack = juce::AudioIODeviceType::createAudioIODeviceType_JACK())
-        types.add (std::make_unique<TimeLimitedDeviceType> (std::unique_ptr<juce::AudioIODeviceType> (jack),
-                                                            TimeLimitedDeviceType::defaultTimeLimitMilliseconds,
-                                                            [] (const juce::String& message)
-                                                            {
-                                                                std::cerr << "Vuxstage: " << message << std::endl;
-                                                            }).release());
+    types.add (std::make_unique<TimeLimitedDeviceType> (std::make_unique<JackDeviceType>(),
+                                                        TimeLimitedDeviceType::defaultTimeLimitMilliseconds,
+                                                        [] (const juce::String& message)
+                                                        {
+                                                            std::cerr << "Vuxstage: " << message << std::endl;
+                                                        }).release());
 
     if (auto* alsa = juce::AudioIODeviceType::createAudioIODeviceType_ALSA())
         types.add (alsa);

@@ -5,6 +5,7 @@
 #include "platform/SharedImageSegments.h"
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -143,18 +144,31 @@ void AppProcess::sendSignal (int signalNumber)
         ::kill (pid, signalNumber);
 }
 
+bool AppProcess::hasEnded()
+{
+    if (pid > 0 && ! reaped && ::waitpid (pid, &rawStatus, WNOHANG) == pid)
+        reaped = true;
+
+    return reaped;
+}
+
+juce::String AppProcess::describeEnd() const
+{
+    if (! reaped)
+        return {};
+
+    if (WIFSIGNALED (rawStatus))
+        return "ended on signal " + juce::String (WTERMSIG (rawStatus)) + " (" + ::strsignal (WTERMSIG (rawStatus)) + ")";
+
+    return "ended with status " + juce::String (WEXITSTATUS (rawStatus));
+}
+
 std::optional<int> AppProcess::waitForExit (int timeoutMilliseconds)
 {
     if (pid <= 0)
         return std::nullopt;
 
-    waitFor ([this]
-    {
-        if (! reaped && ::waitpid (pid, &rawStatus, WNOHANG) == pid)
-            reaped = true;
-
-        return reaped;
-    }, timeoutMilliseconds);
+    waitFor ([this] { return hasEnded(); }, timeoutMilliseconds);
 
     if (! reaped || ! WIFEXITED (rawStatus))
         return std::nullopt;

@@ -41,6 +41,12 @@ public:
     /** The exit status once the process ended normally; nothing on time-out or a signal. */
     std::optional<int> waitForExit (int timeoutMilliseconds = 60000);
 
+    /** Whether the process has ended, without waiting. */
+    bool hasEnded();
+
+    /** How it ended ("ended on signal 11 (Segmentation fault)"), once hasEnded() saw it end. */
+    juce::String describeEnd() const;
+
     juce::String getOutput() const { return outputFile.loadFileAsString(); }
 
 private:
