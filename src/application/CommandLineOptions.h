@@ -17,7 +17,11 @@ public:
     /** Reads a command line (all arguments as one text) and its argument list. */
     static CommandLineOptions parse (const juce::String& commandLine, const juce::StringArray& arguments);
 
-    /** An instance name becomes part of a file name: it must stay one path component. */
+    /** The longest instance name, in UTF-8 bytes, that leaves its settings file a legal name. */
+    static constexpr int maxInstanceNameBytes = 200;
+
+    /** An instance name becomes part of a file name: it must stay one path component, short
+        enough for the file system. */
     static bool isUsableInstanceName (const juce::String& name);
 
     /** The message for an instance name that isUsableInstanceName() refuses. */

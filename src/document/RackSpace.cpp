@@ -25,6 +25,8 @@
 #include "script/runtime/RuntimeEngine.h"
 #include "script/runtime/ScriptPluginParameterListener.h"
 #include "widgets/VuxRackWidget.h"
+#include "app/NumberText.h"
+#include "app/SafeFileName.h"
 
 namespace vux
 {
@@ -1094,7 +1096,7 @@ juce::Result RackSpace::loadDocument (const juce::File& file)
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("RACKSPACE"))
         return juce::Result::fail ("Not a valid Rack Space file");
 
-    const auto version = (float) root->getDoubleAttribute ("version", 0.0);
+    const auto version = (float) NumberText::doubleAttribute (*root, "version", 0.0);
     auto* m = manager();
 
     if (m != nullptr)
@@ -1144,7 +1146,10 @@ void RackSpace::setLastDocumentOpened (const juce::File&)
 
 juce::File RackSpace::getSuggestedSaveAsFile (const juce::File& defaultFile)
 {
-    return FileChoosers::prepareSaveChooser (juce::FileBasedDocument::getSuggestedSaveAsFile (defaultFile));
+    // The class library's suggestion keeps a name of dots, which climbs out of the folder.
+    juce::ignoreUnused (defaultFile);
+    const auto previous = getFile().existsAsFile() ? getFile() : getLastDocumentOpened();
+    return FileChoosers::prepareSaveChooser (SafeFileName::saveAsSuggestion (previous, getDocumentTitle(), ".rackspace"));
 }
 
 } // namespace vux

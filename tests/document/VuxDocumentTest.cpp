@@ -207,6 +207,7 @@ TEST_F (VuxDocument, TempoAndTimeSignatureAreReadCheckedAndMadeSafe)
         { "gbpm=\"-5\" gtimeDen=\"3\"", 120.0, 4, 4 },
         { "gbpm=\"100000\" gtimeNum=\"3\" gtimeDen=\"0\"", 120.0, 4, 4 },
         { "", 120.0, 4, 4 },
+        { "gbpm=\"1e9999999999\" gtimeNum=\"-2147483648\" gtimeDen=\"99999999999999\"", 120.0, 4, 4 },
     };
 
     for (const auto& c : cases)
