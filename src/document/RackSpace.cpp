@@ -27,6 +27,7 @@
 #include "widgets/VuxRackWidget.h"
 #include "app/NumberText.h"
 #include "app/SafeFileName.h"
+#include "app/FileReplacement.h"
 
 namespace vux
 {
@@ -1124,15 +1125,9 @@ juce::Result RackSpace::saveDocument (const juce::File& file)
     auto element = createXml (false);
     element->setAttribute ("version", (double) RackSpaceManager::currentFileVersion);
 
-    // Written beside the target first, so a failed write never leaves half a file.
-    juce::TemporaryFile temporary (file);
     juce::XmlElement::TextFormat format;
     format.dtd = {};
-
-    if (! element->writeTo (temporary.getFile(), format) || ! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Couldn't write to the file");
-
-    return juce::Result::ok();
+    return FileReplacement::replaceWithXml (file, *element, format);
 }
 
 juce::File RackSpace::getLastDocumentOpened()

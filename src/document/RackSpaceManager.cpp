@@ -20,6 +20,7 @@
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "app/NumberText.h"
 #include "app/SafeFileName.h"
+#include "app/FileReplacement.h"
 
 namespace vux
 {
@@ -926,13 +927,9 @@ juce::Result RackSpaceManager::saveDocument (const juce::File& file)
         auto root = createXml (saveLegacy);
         root->setAttribute ("version", (double) currentFileVersion);
 
-        // Written beside the target first, so a failed write never leaves half a show.
-        juce::TemporaryFile temporary (file);
         juce::XmlElement::TextFormat format;
         format.dtd = {};
-
-        if (root->writeTo (temporary.getFile(), format) && temporary.overwriteTargetFileWithTemporary())
-            result = juce::Result::ok();
+        result = FileReplacement::replaceWithXml (file, *root, format);
     }
     catch (...) {}
 
@@ -953,6 +950,9 @@ juce::Result RackSpaceManager::loadDocument (const juce::File& file)
 
     if (auto check = GuardedXmlReader::checkNothingButARegularFile (file); check.failed())
         return check;
+
+    // What a save that was killed left beside the show goes now.
+    FileReplacement::removeLeftoverOf (file);
 
     const auto root = GuardedXmlReader::parseFile (file);
 

@@ -8,6 +8,11 @@
 
 #include "app/NotificationNames.h"
 
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace vux
 {
 namespace
@@ -371,6 +376,71 @@ TEST_F (VuxDocument, SaveIntoAMissingFolderFailsAndClearsTheLegacyFlag)
     saveText ("plain.vux");
     EXPECT_TRUE (file ("plain.vux").loadFileAsString().contains ("PROCESSORSTATEZ")) << "the legacy flag served one save only";
     EXPECT_EQ (file ("plain.vux").getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+}
+
+TEST_F (VuxDocument, SavesKilledAtAnyMomentLeaveTheShowWholeAndAtMostOneTemporaryFile)
+{
+    // A show of some megabytes, so a kill often lands in the middle of writing it.
+    buildShow (2);
+    manager.getRackSpace (0)->scriptText = juce::String::repeatedString ("// a long comment line\n", 350000);
+    const auto show = file ("Gig.vux");
+    ASSERT_TRUE (manager.saveDocument (show).wasOk());
+    const auto complete = show.loadFileAsString();
+    ASSERT_GT (complete.length(), 8000000);
+
+    juce::Random random (56);
+
+    for (int round = 0; round < 30; ++round)
+    {
+        const auto child = ::fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            for (;;)
+                manager.saveDocument (show);
+        }
+
+        juce::Thread::sleep (random.nextInt (250));
+        ::kill (child, SIGKILL);
+        int status = 0;
+        ::waitpid (child, &status, 0);
+        ASSERT_TRUE (WIFSIGNALED (status));
+
+        const auto files = folder.getFile().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
+        ASSERT_LE (files.size(), 2) << "round " << round << ": the show and at most one temporary file";
+
+        for (const auto& f : files)
+            if (f != show)
+                EXPECT_FALSE (f.hasFileExtension (".vux")) << f.getFileName() << " could be taken for a show";
+
+        ASSERT_EQ (show.getSize(), (juce::int64) complete.getNumBytesAsUTF8()) << "round " << round;
+    }
+
+    // The next start opens the show, which removes what the killed save left.
+    ASSERT_TRUE (manager.loadFrom (show, false).wasOk());
+    EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+    EXPECT_EQ (show.loadFileAsString(), complete);
+    settings().removeValue ("recentVuxRackFiles");
+}
+
+TEST_F (VuxDocument, AReadOnlyShowIsRefusedAndKeptAndSaveAsStillWrites)
+{
+    buildShow (1);
+    const auto show = file ("Locked.vux");
+    ASSERT_TRUE (show.replaceWithText ("<VUXRACK/>"));
+    ASSERT_TRUE (show.setReadOnly (true));
+
+    const auto result = manager.saveDocument (show);
+    EXPECT_EQ (result.getErrorMessage(), "The file is read-only: " + show.getFullPathName());
+    EXPECT_EQ (show.loadFileAsString(), "<VUXRACK/>");
+    struct stat info {};
+    ASSERT_EQ (::stat (show.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0444u) << "still read-only";
+    EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "nothing left beside it";
+
+    EXPECT_TRUE (manager.saveDocument (file ("Elsewhere.vux")).wasOk()) << "another file is written";
+    show.setReadOnly (false);
 }
 
 TEST_F (VuxDocument, RecentFilesPutTheLatestFirst)
