@@ -254,9 +254,13 @@ void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& el
     readIOElement (element, "PROCESSORSTATE_IN", rackSpace, rackSpace.getAudioInputNodeId());
     readIOElement (element, "PROCESSORSTATE_OUT", rackSpace, rackSpace.getAudioOutputNodeId());
 
+    rackSpace.restoredDelayedLoadingPlugin = false;
+
     for (auto* processor : element.getChildWithTagNameIterator ("PROCESSOR"))
     {
-        rackSpace.createNodeFromXml (*processor, deferPluginLoading, false);
+        if (rackSpace.createNodeFromXml (*processor, deferPluginLoading, false))
+            rackSpace.restoredDelayedLoadingPlugin = true;
+
         rackSpace.changed();
     }
 

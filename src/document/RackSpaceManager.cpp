@@ -1070,11 +1070,16 @@ void RackSpaceManager::applyShow (const juce::XmlElement& root, bool applyingCha
         const auto defer = dynamic && std::abs ((juce::int64) target - index) > halfWindow;
         int requiredInputs = 0, requiredOutputs = 0;
 
-        getRackSpace (index)->restoreFromXml (*element, requiredInputs, requiredOutputs, false, defer, false);
+        auto* rackSpace = getRackSpace (index);
+        rackSpace->restoreFromXml (*element, requiredInputs, requiredOutputs, false, defer, false);
         loadProgress += step;
 
-        if (settleMillisecondsPerRackSpace > 0)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMillisecondsPerRackSpace);
+        // A plug-in that asks for delayed loading finishes its start on the message thread.
+        const auto settle = rackSpace->restoredDelayedLoadingPlugin ? settleMillisecondsWithDelayedLoading
+                                                                    : settleMillisecondsPerRackSpace;
+
+        if (settle > 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (settle);
     }
 
     if (auto* active = getRackSpace (activeIndex.load()))

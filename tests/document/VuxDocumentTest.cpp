@@ -6,7 +6,10 @@
 #include "support/LockHeldElsewhere.h"
 #include "support/ScopedEnvironmentVariable.h"
 
+#include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "plugins/KnownPluginList.h"
+#include "plugins/PluginServices.h"
 
 #include <csignal>
 #include <sys/stat.h>
@@ -441,6 +444,27 @@ TEST_F (VuxDocument, AReadOnlyShowIsRefusedAndKeptAndSaveAsStillWrites)
 
     EXPECT_TRUE (manager.saveDocument (file ("Elsewhere.vux")).wasOk()) << "another file is written";
     show.setReadOnly (false);
+}
+
+TEST_F (VuxDocument, OnlyARackspaceWithADelayedLoadingPlugInIsGivenLongerToSettle)
+{
+    PluginDescription slow;
+    slow.name = "Slow Starter";
+    slow.pluginFormatName = "LV2";
+    slow.fileOrIdentifier = "urn:vux:test:slow-starter";
+    slow.useDelayedLoading = true;
+    auto& known = Globals::getInstance().getPluginServices().getKnownPluginList();
+    ASSERT_TRUE (known.addType (slow));
+
+    const juce::String processor = "<PROCESSOR id=\"5\"><PLUGIN name=\"Slow Starter\" format=\"LV2\" file=\"urn:vux:test:slow-starter\"/></PROCESSOR>";
+    ASSERT_TRUE (loadText ("<VUXRACK><RACKSPACE name=\"Plain\"/><RACKSPACE name=\"Slow\">" + processor + "</RACKSPACE></VUXRACK>").wasOk());
+    for (int i = known.getNumTypes(); --i >= 0;)
+        if (known.getTypes()[i].fileOrIdentifier == slow.fileOrIdentifier)
+            known.removeType (i);
+
+    ASSERT_EQ (manager.getNumRackSpaces(), 2);
+    EXPECT_FALSE (manager.getRackSpace (0)->restoredDelayedLoadingPlugin);
+    EXPECT_TRUE (manager.getRackSpace (1)->restoredDelayedLoadingPlugin);
 }
 
 TEST_F (VuxDocument, RecentFilesPutTheLatestFirst)
