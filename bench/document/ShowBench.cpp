@@ -1,6 +1,7 @@
 // The show document at the size of a long evening: load and save of 100 rackspaces of ten
-// built-in blocks each carrying 1 MB of plug-in state in all, and the time from a switch
-// request to the first block the new rackspace renders.
+// built-in blocks each carrying 1 MB of plug-in state in all, the opening of a show of 200
+// small rackspaces with the program's own settle time after each, and the time from a
+// switch request to the first block the new rackspace renders.
 #include "app/Globals.h"
 #include "control/RackSpaceOSCCommands.h"
 #include "document/RackSpaceManager.h"
@@ -57,7 +58,7 @@ RackSpaceManager& quietManager()
     manager.prompts.showWarning = [] (const juce::String&, const juce::String&) {};
     manager.prompts.askYesNo = [] (const juce::String&, const juce::String&) { return false; };
     manager.prompts.showProgressWindow = false;
-    manager.settleMillisecondsPerRackSpace = 0;  // the real load waits 500 ms per rackspace on purpose
+    manager.settleMillisecondsPerRackSpace = 0;  // the load itself; BM_OpenShowOf200RackSpaces settles as the program does
     return manager;
 }
 
@@ -110,6 +111,32 @@ void BM_LoadShow (benchmark::State& state)
         if (manager.loadDocument (showFile()).failed())
             state.SkipWithError ("load failed");
 
+    state.counters["rackspaces"] = manager.getNumRackSpaces();
+}
+
+/** A show of 200 rackspaces of one gain block each, opened with the settle time the program
+    gives each rackspace: what a musician waits for, with the CPU otherwise idle. */
+void BM_OpenShowOf200RackSpaces (benchmark::State& state)
+{
+    auto& manager = quietManager();
+    manager.removeAllRackSpaces (true);
+
+    for (int r = 0; r < 200; ++r)
+    {
+        auto& rackSpace = *manager.getRackSpace (manager.createNewRackSpace (true));
+        const auto id = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+        rackSpace.getGraph().addConnection (rackSpace.getAudioInputNodeId(), 0, id, 0);
+    }
+
+    const juce::TemporaryFile file (".vux");
+    manager.saveDocument (file.getFile());
+    manager.settleMillisecondsPerRackSpace = RackSpaceManager::defaultSettleMilliseconds;
+
+    for (auto _ : state)
+        if (manager.loadDocument (file.getFile()).failed())
+            state.SkipWithError ("load failed");
+
+    manager.settleMillisecondsPerRackSpace = 0;
     state.counters["rackspaces"] = manager.getNumRackSpaces();
 }
 
@@ -174,4 +201,5 @@ void BM_SwitchToFirstRenderedBlock (benchmark::State& state)
 
 BENCHMARK (vux::BM_SaveShow)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (vux::BM_LoadShow)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (vux::BM_OpenShowOf200RackSpaces)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (vux::BM_SwitchToFirstRenderedBlock)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (50);

@@ -1,6 +1,7 @@
 #include "app/MidiMessageText.h"
 
 #include "app/Utf8Text.h"
+#include "app/NumberText.h"
 
 #include <cstring>
 #include <iomanip>
@@ -289,7 +290,7 @@ juce::uint32 keyOfBody (const juce::String& body)
         return noMidiTextKey;
 
     const auto head = body.substring (0, channelAt);
-    const auto channel = (juce::uint32) ((body.substring (channelAt + 10).getIntValue() - 1) & 0x0f);
+    const auto channel = (juce::uint32) ((NumberText::readInt (body.substring (channelAt + 10)) - 1) & 0x0f);
 
     if (head == "Pitch Wheel")
         return textKey (TextKind::pitchWheel, channel);
@@ -298,7 +299,7 @@ juce::uint32 keyOfBody (const juce::String& body)
         return textKey (TextKind::aftertouch, channel);
 
     if (head.startsWith ("Controller "))
-        return textKey (TextKind::controller, channel, (juce::uint32) (head.substring (11).getIntValue() & 0xff));
+        return textKey (TextKind::controller, channel, (juce::uint32) (NumberText::readInt (head.substring (11)) & 0xff));
 
     for (const auto& [start, kind] : { std::pair { "Note ON ", TextKind::noteOn }, std::pair { "Note OFF ", TextKind::noteOff } })
         if (head.startsWith (start))

@@ -82,7 +82,9 @@ juce::String CommandLineOptions::getUsageText()
 
 bool CommandLineOptions::isUsableInstanceName (const juce::String& name)
 {
-    if (name.containsAnyOf ("/\\"))
+    // The settings file's name, with the suffix of the temporary file it is saved through,
+    // must stay within a file system's 255 bytes: a longer name would keep no settings.
+    if (name.containsAnyOf ("/\\") || name.getNumBytesAsUTF8() > maxInstanceNameBytes)
         return false;
 
     for (auto c : name)
@@ -95,7 +97,8 @@ bool CommandLineOptions::isUsableInstanceName (const juce::String& name)
 juce::String CommandLineOptions::describeUnusableInstanceName (const juce::String& name)
 {
     return "The instance name \"" + name + "\" cannot be used: it names the instance's settings file, "
-           "so it must not contain \"/\", \"\\\" or control characters.";
+           "so it must not contain \"/\", \"\\\" or control characters, "
+           "and must be at most " + juce::String (maxInstanceNameBytes) + " bytes long.";
 }
 
 juce::File CommandLineOptions::getHandedOverDocument (const juce::String& otherCommandLine) const

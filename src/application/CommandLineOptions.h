@@ -28,7 +28,11 @@ public:
     /** The switches the program understands, as "--help" prints them. */
     static juce::String getUsageText();
 
-    /** An instance name becomes part of a file name: it must stay one path component. */
+    /** The longest instance name, in UTF-8 bytes, that leaves its settings file a legal name. */
+    static constexpr int maxInstanceNameBytes = 200;
+
+    /** An instance name becomes part of a file name: it must stay one path component, short
+        enough for the file system. */
     static bool isUsableInstanceName (const juce::String& name);
 
     /** The message for an instance name that isUsableInstanceName() refuses. */

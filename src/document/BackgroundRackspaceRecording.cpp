@@ -7,6 +7,7 @@
 #include "document/MidiRecordingFeed.h"
 #include "document/RackSpaceManager.h"
 #include "internal/audio/IOAudioProcessor.h"
+#include "app/SafeFileName.h"
 
 namespace vux
 {
@@ -68,7 +69,7 @@ juce::File BackgroundRackspace::makeTakeFolder() const
     const auto title = show.getDocumentTitle();
     const auto minute = juce::Time::getCurrentTime().formatted ("%Y-%m-%d at %H%M");
     const auto parent = juce::File (settings.getRecordFolder())
-                            .getChildFile (juce::File::createLegalFileName (title));
+                            .getChildFile (SafeFileName::make (title));
 
     // A take never shares a folder with an earlier one, so it never replaces its files.
     auto folder = parent.getChildFile (minute);

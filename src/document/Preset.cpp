@@ -4,6 +4,7 @@
 #include "document/RackSpace.h"
 #include "document/RackSpaceManager.h"
 #include "widgets/VuxRackWidget.h"
+#include "app/NumberText.h"
 
 #include <map>
 
@@ -125,21 +126,21 @@ std::unique_ptr<Preset> Preset::createFromXml (const juce::XmlElement& element, 
 {
     auto preset = std::make_unique<Preset> (&owner, element.getStringAttribute ("name"));
 
-    programChange = element.getIntAttribute ("pcNumber", -1);
+    programChange = NumberText::intAttribute (element, "pcNumber", -1);
 
     if (! ProgramChangeMap::isValidKey (programChange) || programChange % 256 > 127)
         programChange = -1;
 
     for (auto* param : element.getChildWithTagNameIterator ("PARAM"))
     {
-        const auto widgetId = param->getIntAttribute ("widgetId", 0);
+        const auto widgetId = NumberText::intAttribute (*param, "widgetId", 0);
         auto* widget = widgetId > 0 ? findWidget (widgetId, owner) : nullptr;
 
         if (widget == nullptr)
             continue;
 
-        const auto value = (float) param->getDoubleAttribute ("value", -1.0);
-        const auto onLoadValue = (float) param->getDoubleAttribute ("onLoadValue", (double) value);
+        const auto value = (float) NumberText::doubleAttribute (*param, "value", -1.0);
+        const auto onLoadValue = (float) NumberText::doubleAttribute (*param, "onLoadValue", (double) value);
 
         if (widget->updateOnLoadVux)
             preset->values.add ({ widget, onLoadValue, onLoadValue });

@@ -1,6 +1,7 @@
 #include "document/ProcessorElement.h"
 
 #include "internal/audio/ChameleonAudioProcessor.h"
+#include "app/NumberText.h"
 
 namespace vux
 {
@@ -74,9 +75,9 @@ void ProcessorElement::readProperties (const juce::XmlElement& processor, juce::
         const auto& text = processor.getAttributeValue (i);
 
         if (name.startsWith (intPrefix))
-            properties.set (name.substring ((int) std::strlen (intPrefix)), text.getIntValue());
+            properties.set (name.substring ((int) std::strlen (intPrefix)), NumberText::readInt (text));
         else if (name.startsWith (doublePrefix))
-            properties.set (name.substring ((int) std::strlen (doublePrefix)), text.getDoubleValue());
+            properties.set (name.substring ((int) std::strlen (doublePrefix)), NumberText::readDouble (text));
         else if (name.startsWith (stringPrefix))
             properties.set (name.substring ((int) std::strlen (stringPrefix)), text);
         else if (name.startsWith (boolPrefix))
@@ -168,7 +169,7 @@ void ProcessorElement::readBusLayoutFromXml (juce::AudioProcessor::BusesLayout& 
 
     for (auto* bus : direction->getChildWithTagNameIterator ("PROCESSORBUS"))
     {
-        const auto index = bus->getIntAttribute ("index");
+        const auto index = NumberText::intAttribute (*bus, "index");
         const auto text = bus->getStringAttribute ("layout");
 
         if (text.isEmpty() || ! juce::isPositiveAndBelow (index, maxBuses)

@@ -26,6 +26,9 @@
 #include "script/runtime/ScriptPluginParameterListener.h"
 #include "widgets/VuxRackWidget.h"
 #include "plugins/PluginDescription.h"
+#include "app/NumberText.h"
+#include "app/SafeFileName.h"
+#include "app/FileReplacement.h"
 
 namespace vux
 {
@@ -1116,7 +1119,7 @@ juce::Result RackSpace::loadDocument (const juce::File& file)
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("RACKSPACE"))
         return juce::Result::fail ("Not a valid Rack Space file");
 
-    const auto version = (float) root->getDoubleAttribute ("version", 0.0);
+    const auto version = (float) NumberText::doubleAttribute (*root, "version", 0.0);
     auto* m = manager();
 
     if (m != nullptr)
@@ -1144,15 +1147,9 @@ juce::Result RackSpace::saveDocument (const juce::File& file)
     auto element = createXml (false);
     element->setAttribute ("version", (double) RackSpaceManager::currentFileVersion);
 
-    // Written beside the target first, so a failed write never leaves half a file.
-    juce::TemporaryFile temporary (file);
     juce::XmlElement::TextFormat format;
     format.dtd = {};
-
-    if (! element->writeTo (temporary.getFile(), format) || ! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Couldn't write to the file");
-
-    return juce::Result::ok();
+    return FileReplacement::replaceWithXml (file, *element, format);
 }
 
 juce::File RackSpace::getLastDocumentOpened()
@@ -1166,7 +1163,10 @@ void RackSpace::setLastDocumentOpened (const juce::File&)
 
 juce::File RackSpace::getSuggestedSaveAsFile (const juce::File& defaultFile)
 {
-    return FileChoosers::prepareSaveChooser (juce::FileBasedDocument::getSuggestedSaveAsFile (defaultFile));
+    // The class library's suggestion keeps a name of dots, which climbs out of the folder.
+    juce::ignoreUnused (defaultFile);
+    const auto previous = getFile().existsAsFile() ? getFile() : getLastDocumentOpened();
+    return FileChoosers::prepareSaveChooser (SafeFileName::saveAsSuggestion (previous, getDocumentTitle(), ".rackspace"));
 }
 
 } // namespace vux

@@ -474,6 +474,10 @@ public:
     void restoreFromXml (const juce::XmlElement& element, int& requiredInputs, int& requiredOutputs,
                          bool keepOwnUid, bool deferPluginLoading, bool ignoreProgramChanges);
 
+    /** Whether the last restoreFromXml() made a plug-in whose loading the known list asks
+        to delay: a show's reader then gives it longer to settle. */
+    bool restoredDelayedLoadingPlugin = false;
+
     //==============================================================================
     juce::String getDocumentTitle() override;
     juce::Result loadDocument (const juce::File& file) override;

@@ -11,6 +11,7 @@
 #include "document/RackSpacePanel.h"
 #include "internal/InternalPluginFormat.h"
 #include "internal/audio/IOAudioProcessor.h"
+#include "app/NumberText.h"
 
 namespace vux
 {
@@ -175,7 +176,7 @@ AudioProcessorGraph::Node* RackSpaceElement::createNodeFromXml (RackSpace& rackS
                                                       [=] (PluginDescription& d) { return createPlugin (d, sampleRate, blockSize); },
                                                       description, sampleRate, blockSize);
 
-    auto* node = rackSpace.addNode (std::move (instance), assignNewId ? 0 : (juce::uint32) element.getIntAttribute ("id"));
+    auto* node = rackSpace.addNode (std::move (instance), assignNewId ? 0 : (juce::uint32) NumberText::intAttribute (element, "id"));
 
     if (node == nullptr)
         return nullptr;
@@ -253,9 +254,13 @@ void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& el
     readIOElement (element, "PROCESSORSTATE_IN", rackSpace, rackSpace.getAudioInputNodeId());
     readIOElement (element, "PROCESSORSTATE_OUT", rackSpace, rackSpace.getAudioOutputNodeId());
 
+    rackSpace.restoredDelayedLoadingPlugin = false;
+
     for (auto* processor : element.getChildWithTagNameIterator ("PROCESSOR"))
     {
-        rackSpace.createNodeFromXml (*processor, deferPluginLoading, false);
+        if (rackSpace.createNodeFromXml (*processor, deferPluginLoading, false))
+            rackSpace.restoredDelayedLoadingPlugin = true;
+
         rackSpace.changed();
     }
 
@@ -309,9 +314,9 @@ void RackSpaceElement::compileScript (RackSpace& rackSpace)
 
 void RackSpaceElement::readAttributes (RackSpace& rackSpace, const juce::XmlElement& element)
 {
-    auto bpm = (float) element.getDoubleAttribute ("bpm", 120.0);
-    auto timeNum = element.getIntAttribute ("timeNum", 4);
-    auto timeDen = element.getIntAttribute ("timeDen", 4);
+    auto bpm = (float) NumberText::doubleAttribute (element, "bpm", 120.0);
+    auto timeNum = NumberText::intAttribute (element, "timeNum", 4);
+    auto timeDen = NumberText::intAttribute (element, "timeDen", 4);
 
     // Values a damaged file could carry that would stop the transport or divide by zero.
     if (! (bpm >= 20.0f && bpm <= 999.0f))
@@ -326,7 +331,7 @@ void RackSpaceElement::readAttributes (RackSpace& rackSpace, const juce::XmlElem
     rackSpace.scriptWindowPos = element.getStringAttribute ("scriptWindowPos");
     rackSpace.resetTimeInfo = element.getStringAttribute ("resetTimeInfo").isEmpty() || element.getBoolAttribute ("resetTimeInfo");
     rackSpace.syncClock = element.getBoolAttribute ("syncClock");
-    rackSpace.maxDeactivationTime = juce::jlimit (0.0f, 60.0f, (float) element.getDoubleAttribute ("maxDeactivationTime", 2.5));
+    rackSpace.maxDeactivationTime = juce::jlimit (0.0f, 60.0f, (float) NumberText::doubleAttribute (element, "maxDeactivationTime", 2.5));
     rackSpace.usePatchPersist = element.getBoolAttribute ("usePatchPersist");
 }
 
@@ -337,10 +342,10 @@ void RackSpaceElement::readConnections (RackSpace& rackSpace, const juce::XmlEle
 
     for (auto* connection : element.getChildWithTagNameIterator ("CONNECTION"))
     {
-        const auto source = (juce::uint32) juce::jmax (0, connection->getIntAttribute ("srcID"));
-        const auto sourceChannel = connection->getIntAttribute ("srcChannel");
-        const auto dest = (juce::uint32) juce::jmax (0, connection->getIntAttribute ("dstID"));
-        const auto destChannel = connection->getIntAttribute ("dstChannel");
+        const auto source = (juce::uint32) juce::jmax (0, NumberText::intAttribute (*connection, "srcID"));
+        const auto sourceChannel = NumberText::intAttribute (*connection, "srcChannel");
+        const auto dest = (juce::uint32) juce::jmax (0, NumberText::intAttribute (*connection, "dstID"));
+        const auto destChannel = NumberText::intAttribute (*connection, "dstChannel");
 
         if (sourceChannel < 0 || destChannel < 0)
             continue;
@@ -385,7 +390,7 @@ void RackSpaceElement::readVariations (RackSpace& rackSpace, const juce::XmlElem
     if (variations.isEmpty())
         variations.add (new Preset (&rackSpace, "Default"));
 
-    const auto active = juce::jlimit (0, variations.size() - 1, element.getIntAttribute ("activePreset"));
+    const auto active = juce::jlimit (0, variations.size() - 1, NumberText::intAttribute (element, "activePreset"));
     rackSpace.setCurrentVariation (-1);
     rackSpace.selectVariation (active, false, true);
     rackSpace.setCurrentVariation (active);

@@ -18,6 +18,9 @@
 #include "document/TransportNotificationQueue.h"
 #include "plugins/PluginServices.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
+#include "app/NumberText.h"
+#include "app/SafeFileName.h"
+#include "app/FileReplacement.h"
 
 namespace vux
 {
@@ -227,7 +230,7 @@ juce::String RackSpaceManager::makeUniqueRackSpaceName (const juce::String& name
     {
         const auto underscore = base.lastIndexOfChar ('_');
 
-        if (base.substring (underscore + 1).getIntValue() > 0
+        if (NumberText::readInt (base.substring (underscore + 1)) > 0
              && juce::CharacterFunctions::isDigit (base[underscore + 1]))
             base = base.substring (0, underscore);
     }
@@ -924,13 +927,9 @@ juce::Result RackSpaceManager::saveDocument (const juce::File& file)
         auto root = createXml (saveLegacy);
         root->setAttribute ("version", (double) currentFileVersion);
 
-        // Written beside the target first, so a failed write never leaves half a show.
-        juce::TemporaryFile temporary (file);
         juce::XmlElement::TextFormat format;
         format.dtd = {};
-
-        if (root->writeTo (temporary.getFile(), format) && temporary.overwriteTargetFileWithTemporary())
-            result = juce::Result::ok();
+        result = FileReplacement::replaceWithXml (file, *root, format);
     }
     catch (...) {}
 
@@ -952,12 +951,15 @@ juce::Result RackSpaceManager::loadDocument (const juce::File& file)
     if (auto check = GuardedXmlReader::checkNothingButARegularFile (file); check.failed())
         return check;
 
+    // What a save that was killed left beside the show goes now.
+    FileReplacement::removeLeftoverOf (file);
+
     const auto root = GuardedXmlReader::parseFile (file);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("VUXRACK"))
         return juce::Result::fail ("Not a valid Vux file");
 
-    loadedVersion = (float) root->getDoubleAttribute ("version", 0.0);
+    loadedVersion = (float) NumberText::doubleAttribute (*root, "version", 0.0);
 
     if (const auto warning = getNewerVersionWarning (loadedVersion); warning.isNotEmpty())
     {
@@ -1047,20 +1049,20 @@ void RackSpaceManager::applyShow (const juce::XmlElement& root, bool applyingCha
     for (auto* rackSpace : root.getChildWithTagNameIterator ("RACKSPACE"))
         for (auto* connection : rackSpace->getChildWithTagNameIterator ("CONNECTION"))
         {
-            const auto srcChannel = connection->getIntAttribute ("srcChannel");
-            const auto dstChannel = connection->getIntAttribute ("dstChannel");
+            const auto srcChannel = NumberText::intAttribute (*connection, "srcChannel");
+            const auto dstChannel = NumberText::intAttribute (*connection, "dstChannel");
 
-            if (connection->getIntAttribute ("srcID") == audioInputNodeId && juce::isPositiveAndBelow (srcChannel, maxRequiredChannels))
+            if (NumberText::intAttribute (*connection, "srcID") == audioInputNodeId && juce::isPositiveAndBelow (srcChannel, maxRequiredChannels))
                 highestInput = juce::jmax (highestInput, srcChannel);
 
-            if (connection->getIntAttribute ("dstID") == audioOutputNodeId && juce::isPositiveAndBelow (dstChannel, maxRequiredChannels))
+            if (NumberText::intAttribute (*connection, "dstID") == audioOutputNodeId && juce::isPositiveAndBelow (dstChannel, maxRequiredChannels))
                 highestOutput = juce::jmax (highestOutput, dstChannel);
         }
 
     askForVirtualChannels (highestInput + 1, highestOutput + 1);
 
     const auto step = 1.0 / juce::jmax (1, root.getNumChildElements());
-    const auto target = boolSetting ("switchToLastRackspace", true) ? root.getIntAttribute ("activeRackSpace", 0) : 0;
+    const auto target = boolSetting ("switchToLastRackspace", true) ? NumberText::intAttribute (root, "activeRackSpace", 0) : 0;
     const auto dynamic = boolSetting ("dynamicLoading", false);
     const auto halfWindow = (getMaxLoadedRackSpaces() - 1) / 2;
 
@@ -1070,11 +1072,16 @@ void RackSpaceManager::applyShow (const juce::XmlElement& root, bool applyingCha
         const auto defer = dynamic && std::abs ((juce::int64) target - index) > halfWindow;
         int requiredInputs = 0, requiredOutputs = 0;
 
-        getRackSpace (index)->restoreFromXml (*element, requiredInputs, requiredOutputs, false, defer, false);
+        auto* rackSpace = getRackSpace (index);
+        rackSpace->restoreFromXml (*element, requiredInputs, requiredOutputs, false, defer, false);
         loadProgress += step;
 
-        if (settleMillisecondsPerRackSpace > 0)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMillisecondsPerRackSpace);
+        // A plug-in that asks for delayed loading finishes its start on the message thread.
+        const auto settle = rackSpace->restoredDelayedLoadingPlugin ? settleMillisecondsWithDelayedLoading
+                                                                    : settleMillisecondsPerRackSpace;
+
+        if (settle > 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (settle);
     }
 
     if (auto* active = getRackSpace (activeIndex.load()))
@@ -1090,7 +1097,7 @@ void RackSpaceManager::applyShow (const juce::XmlElement& root, bool applyingCha
 
 void RackSpaceManager::applyShowTime (const juce::XmlElement& root)
 {
-    auto bpm = root.getIntAttribute ("gbpm", 120);
+    auto bpm = NumberText::intAttribute (root, "gbpm", 120);
 
     if (bpm < 20 || bpm > 999)
     {
@@ -1100,8 +1107,8 @@ void RackSpaceManager::applyShowTime (const juce::XmlElement& root)
 
     setTempo ((double) bpm);
 
-    auto numerator = root.getIntAttribute ("gtimeNum", 4);
-    auto denominator = root.getIntAttribute ("gtimeDen", 4);
+    auto numerator = NumberText::intAttribute (root, "gtimeNum", 4);
+    auto denominator = NumberText::intAttribute (root, "gtimeDen", 4);
 
     if (! isValidTimeSignature (numerator, denominator))
     {
@@ -1180,7 +1187,11 @@ void RackSpaceManager::setLastDocumentOpened (const juce::File& file)
 
 juce::File RackSpaceManager::getSuggestedSaveAsFile (const juce::File& defaultFile)
 {
-    return FileChoosers::prepareSaveChooser (juce::FileBasedDocument::getSuggestedSaveAsFile (defaultFile));
+    // The class library's suggestion keeps a title of dots (a show saved as "...vux"),
+    // which climbs out of the folder.
+    juce::ignoreUnused (defaultFile);
+    const auto previous = getFile().existsAsFile() ? getFile() : getLastDocumentOpened();
+    return FileChoosers::prepareSaveChooser (SafeFileName::saveAsSuggestion (previous, getDocumentTitle(), ".vux"));
 }
 
 //==============================================================================

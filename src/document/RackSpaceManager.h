@@ -330,8 +330,13 @@ public:
     Prompts prompts;
 
     /** Milliseconds of message loop after each rackspace of a show is read (lets the
-        progress window repaint and queued work run). */
-    int settleMillisecondsPerRackSpace = 500;
+        progress window repaint and queued work run): a moment, so a show of hundreds of
+        rackspaces opens as fast as its plug-ins do. */
+    static constexpr int defaultSettleMilliseconds = 1;
+    int settleMillisecondsPerRackSpace = defaultSettleMilliseconds;
+
+    /** The same after a rackspace with a plug-in whose loading is delayed. */
+    int settleMillisecondsWithDelayedLoading = 200;
 
     /** The loading progress of the show being read, 0 to 1. */
     double getLoadProgress() const noexcept                   { return loadProgress; }

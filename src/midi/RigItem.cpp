@@ -1,6 +1,7 @@
 #include "midi/RigItem.h"
 
 #include "midi/RigManager.h"
+#include "app/NumberText.h"
 
 namespace vux
 {
@@ -69,11 +70,11 @@ std::unique_ptr<juce::XmlElement> RigItem::createXml() const
 std::unique_ptr<RigItem> RigItem::restoreFromXml (Rig& rig, const juce::XmlElement& element)
 {
     return std::make_unique<RigItem> (rig,
-                                      element.getStringAttribute ("type").getIntValue(),
+                                      NumberText::intAttribute (element, "type"),
                                       RigManager::parseUid (element.getStringAttribute ("nameUid")),
                                       element.getStringAttribute ("midiDevice"),
                                       element.getStringAttribute ("midiMessage"),
-                                      element.getStringAttribute ("midiData").getIntValue());
+                                      NumberText::intAttribute (element, "midiData"));
 }
 
 } // namespace vux

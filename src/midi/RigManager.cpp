@@ -3,6 +3,7 @@
 #include "app/FileChoosers.h"
 #include "app/GuardedXmlReader.h"
 #include "app/Utf8Text.h"
+#include "app/NumberText.h"
 
 namespace vux
 {
@@ -308,7 +309,7 @@ void RigManager::restoreFromXml (const juce::XmlElement& element)
     if (rigs.isEmpty())
         rigs.add (new Rig (*this, "Default"));
 
-    currentRig = juce::jlimit (0, rigs.size() - 1, element.getStringAttribute ("currentRig").getIntValue());
+    currentRig = juce::jlimit (0, rigs.size() - 1, NumberText::intAttribute (element, "currentRig"));
 }
 
 void RigManager::readAliases (const juce::XmlElement& element, const juce::String& tag, AliasTable& table,

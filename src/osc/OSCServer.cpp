@@ -11,7 +11,9 @@
 #include <array>
 #include <cerrno>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -128,6 +130,7 @@ public:
             vectors[i] = { buffers.getData() + i * slotBytes, slotBytes };
             headers[i].msg_hdr.msg_iov = &vectors[i];
             headers[i].msg_hdr.msg_iovlen = 1;
+            headers[i].msg_hdr.msg_name = &senders[i];
         }
 
         startThread();
@@ -176,6 +179,9 @@ private:
         False once the socket is shut down or broken. */
     bool readWhatIsWaiting()
     {
+        for (auto& header : headers)
+            header.msg_hdr.msg_namelen = sizeof (sockaddr_in);
+
         const auto received = ::recvmmsg (handle, headers.data(), (unsigned int) slots, MSG_WAITFORONE, nullptr);
 
         if (threadShouldExit())
@@ -186,9 +192,16 @@ private:
         if (received < 0)
             return errno != EBADF && errno != ENOTSOCK && errno != EINVAL && errno != EFAULT;
 
-        for (int i = 0; i < received; ++i)
-            if (const auto size = (size_t) headers[(size_t) i].msg_len; size > 0)
-                server.handleDatagram (vectors[(size_t) i].iov_base, size);
+        for (size_t i = 0; i < (size_t) received; ++i)
+        {
+            // The receiver's socket is IPv4: every sender has an IPv4 address.
+            const auto sender = senders[i].sin_addr.s_addr;
+
+            if (! server.acceptsSender (sender))
+                server.reportRefusedSender (sender);
+            else if (const auto size = (size_t) headers[i].msg_len; size > 0)
+                server.handleDatagram (vectors[i].iov_base, size);
+        }
 
         return true;
     }
@@ -202,6 +215,7 @@ private:
     juce::HeapBlock<char> buffers;
     std::array<iovec, slots> vectors {};
     std::array<mmsghdr, slots> headers {};
+    std::array<sockaddr_in, slots> senders {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Receiver)
 };
@@ -246,6 +260,10 @@ void OSCServer::applySettings()
     const auto newPort = settings->getIntValue ("OSCRackspaceListeningPort", 54344);
     const auto newClientIP = settings->getValue ("OSCRemoteClientIPAddress", "127.0.0.1");
     const auto newClientPort = settings->getIntValue ("OSCRemoteClientListeningPort", 54341);
+
+    in_addr client {};
+    remoteClientAddress = ::inet_pton (AF_INET, newClientIP.trim().toRawUTF8(), &client) == 1 ? client.s_addr : 0u;
+    acceptAnySender = settings->getBoolValue ("OSCAcceptAnySender", false);
 
     {
         const PriorityInheritingLock::ScopedLockType sl (settingsLock);
@@ -375,6 +393,28 @@ void OSCServer::handleDatagram (const void* data, size_t size)
 
     if (read.failed())
         reportDroppedPacket (size, read.getErrorMessage());
+}
+
+bool OSCServer::acceptsSender (juce::uint32 address) const noexcept
+{
+    // 127.0.0.0/8: the first byte in network order is the lowest in memory.
+    const auto loopback = (reinterpret_cast<const juce::uint8*> (&address)[0]) == 127;
+    return loopback || acceptAnySender.load() || (address != 0 && address == remoteClientAddress.load());
+}
+
+void OSCServer::reportRefusedSender (juce::uint32 address)
+{
+    if (++refusedDatagrams != 1)
+        return;
+
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr sender {};
+    sender.s_addr = address;
+    ::inet_ntop (AF_INET, &sender, text, sizeof (text));
+
+    juce::Logger::writeToLog ("OSC: refused a datagram from " + juce::String (text) + ": only this machine and the "
+                              "remote client " + getRemoteClientIP() + " may send OSC to Vuxstage. Later ones are counted, "
+                              "not logged; \"Accept OSC from any sender\" on the OSC page takes them all.");
 }
 
 void OSCServer::reportDroppedPacket (size_t size, const juce::String& reason)

@@ -30,8 +30,11 @@ class OSCSendQueue;
     there the same way. Bundles are taken apart in order, whatever their time tags.
 
     The receiver listens on 127.0.0.1 while the remote client is on this machine, and on
-    every interface only when the user has set a remote client elsewhere. A port that cannot
-    be bound is logged; the next change of the settings tries again.
+    every interface only when the user has set a remote client elsewhere. Even then it takes
+    datagrams only from this machine and from the remote client's address, unless the user
+    opened it to any sender ("OSCAcceptAnySender"): a datagram from anywhere else is
+    counted, the first one logged, and dropped unread. A port that cannot be bound is
+    logged; the next change of the settings tries again.
 
     Every send leaves from the sending thread, through that thread's own socket, bound once
     and used for every destination (the remote client, a widget's directed target); nothing
@@ -48,7 +51,7 @@ public:
 
     /** Reads "OSCEnabled", "OSCRackspaceListeningPort", "OSCRemoteClientIPAddress" and
         "OSCRemoteClientListeningPort", and starts, restarts or stops the receiver when any
-        of them changed. Message thread. */
+        of them changed; and "OSCAcceptAnySender". Message thread. */
     void applySettings();
 
     /** Who answers for the current and the global rackspace (null: nobody, the server's own
@@ -105,6 +108,14 @@ public:
     /** Datagrams dropped because they were not well-formed OSC. */
     juce::uint64 getNumDroppedPackets() const noexcept { return droppedPackets.load(); }
 
+    /** Whether the receiver takes a datagram from this IPv4 address (network byte order):
+        one of this machine's loopback addresses or the remote client's, or any address
+        while the receiver is open to any sender. Receive thread. */
+    bool acceptsSender (juce::uint32 address) const noexcept;
+
+    /** Datagrams refused because they came from a sender the receiver does not take. */
+    juce::uint64 getNumRefusedDatagrams() const noexcept { return refusedDatagrams.load(); }
+
     /** What the receive thread does with one received packet's content. */
     void dispatchOnReceiveThread (const juce::OSCMessage& message);
     void dispatchOnReceiveThread (const juce::String& address, const juce::OSCMessage& message);
@@ -131,6 +142,7 @@ private:
     void disconnectReceiver();
     void handToMessageThread (const juce::OSCMessage& message);
     void reportDroppedPacket (size_t size, const juce::String& reason);
+    void reportRefusedSender (juce::uint32 address);
     void handleAsyncUpdate() override;
 
     std::atomic<bool> muted { false }, enabled { false }, connected { false };
@@ -144,6 +156,12 @@ private:
     std::unique_ptr<Receiver> receiver;
     std::atomic<juce::uint64> droppedPackets { 0 };
     std::atomic<juce::uint32> lastDropReport { 0 };
+
+    // The remote client's address in network byte order (0: none that parses), and whether
+    // every sender is taken; read by the receive thread for each datagram.
+    std::atomic<juce::uint32> remoteClientAddress { 0 };
+    std::atomic<bool> acceptAnySender { false };
+    std::atomic<juce::uint64> refusedDatagrams { 0 };
 
     std::mutex waitingLock;
     std::deque<juce::OSCMessage> waiting;

@@ -1,4 +1,5 @@
 #include "plugins/PluginDescription.h"
+#include "app/NumberText.h"
 
 #include "app/Utf8Text.h"
 
@@ -99,8 +100,8 @@ bool PluginDescription::loadFromXml (const juce::XmlElement& xml)
     isInstrument     = readFlag (xml, "isInstrument", false);
     lastFileModTime    = juce::Time (xml.getStringAttribute ("fileTime").getHexValue64());
     lastInfoUpdateTime = juce::Time (xml.getStringAttribute ("infoUpdateTime").getHexValue64());
-    numInputChannels   = xml.getIntAttribute ("numInputs");
-    numOutputChannels  = xml.getIntAttribute ("numOutputs");
+    numInputChannels   = NumberText::intAttribute (xml, "numInputs");
+    numOutputChannels  = NumberText::intAttribute (xml, "numOutputs");
     hasSharedContainer = readFlag (xml, "isShell", false);
     isEnabled          = readFlag (xml, "isEnabled", true);
     useDelayedLoading  = readFlag (xml, "useDelayedLoading", false);

@@ -1,4 +1,5 @@
 #include "plugins/PluginStateText.h"
+#include "app/NumberText.h"
 
 namespace vux
 {
@@ -11,7 +12,7 @@ std::optional<juce::MemoryBlock> PluginStateText::decodeBase64 (const juce::Stri
         return std::nullopt;
 
     // Each character carries six bits: a larger count only asks for memory, never for data.
-    const auto count = text.substring (0, dot).trim().getLargeIntValue();
+    const auto count = NumberText::readInt64 (text.substring (0, dot).trim(), std::numeric_limits<juce::int64>::max());
     const auto capacity = ((juce::int64) (text.length() - dot - 1) * 6 + 7) / 8;
 
     if (count > capacity || count > (juce::int64) maxBytes)

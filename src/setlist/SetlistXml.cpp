@@ -1,4 +1,5 @@
 #include "setlist/SetlistXml.h"
+#include "app/NumberText.h"
 
 namespace vux::setlist
 {
@@ -28,7 +29,7 @@ int SetlistXml::readInt (const juce::XmlElement& element, const char* name, int 
     if (digits.isEmpty())
         return 0;
 
-    const auto value = (int) juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), digits.getLargeIntValue());
+    const auto value = (int) juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), NumberText::readInt64 (digits, std::numeric_limits<int>::max()));
     return negative ? -value : value;
 }
 
@@ -37,7 +38,7 @@ float SetlistXml::readFloat (const juce::XmlElement& element, const char* name, 
     if (! element.hasAttribute (name))
         return defaultValue;
 
-    return (float) element.getDoubleAttribute (name);
+    return (float) NumberText::doubleAttribute (element, name);
 }
 
 bool SetlistXml::isNamed (const juce::XmlElement& element, const char* tagName)

@@ -5,6 +5,7 @@
 #include "setlist/SetlistManager.h"
 #include "setlist/SetlistServices.h"
 #include "setlist/SetlistXml.h"
+#include "app/FileReplacement.h"
 
 namespace vux
 {
@@ -85,8 +86,7 @@ bool SongFileExchange::exportSongFile (const Song& song, const juce::String& pat
     }
 
     const auto xml = createSongFileXml (song);
-    juce::TemporaryFile temporary (target);
-    return xml->writeTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
+    return FileReplacement::replaceWithXml (target, *xml, {}).wasOk();
 }
 
 juce::StringArray SongFileExchange::exportSetlistSongs (const Setlist& setlist, const juce::File& folder)

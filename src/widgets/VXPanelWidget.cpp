@@ -1,4 +1,5 @@
 #include "widgets/VXPanelWidget.h"
+#include "app/NumberText.h"
 
 namespace vux
 {
@@ -78,10 +79,10 @@ void VXPanelWidget::readKindAttributes (const juce::XmlElement& element)
 {
     bckgColor = readColour (element, "bckgColor", bckgColor);
     outlineColor = readColour (element, "outlineColor", outlineColor);
-    outlineRound = element.getIntAttribute ("outlineRound", outlineRound);
+    outlineRound = NumberText::intAttribute (element, "outlineRound", outlineRound);
 
     // A line thicker than the panel draws nothing useful and costs time with every paint.
-    outlineThick = juce::jlimit (0, 2048, element.getIntAttribute ("outlineThick", outlineThick));
+    outlineThick = juce::jlimit (0, 2048, NumberText::intAttribute (element, "outlineThick", outlineThick));
     repaint();
 }
 

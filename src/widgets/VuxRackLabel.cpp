@@ -4,6 +4,7 @@
 #include "document/RackSpace.h"
 #include "osc/OSCServer.h"
 #include "widgets/DefaultLookAndFeel.h"
+#include "app/NumberText.h"
 
 #include <juce_osc/juce_osc.h>
 
@@ -177,13 +178,13 @@ void VuxRackLabel::writeKindAttributes (juce::XmlElement& element) const
 
 void VuxRackLabel::readKindAttributes (const juce::XmlElement& element)
 {
-    const auto size = element.hasAttribute ("fontSize") ? juce::jlimit (0.0, 10000.0, element.getDoubleAttribute ("fontSize"))
+    const auto size = element.hasAttribute ("fontSize") ? juce::jlimit (0.0, 10000.0, NumberText::doubleAttribute (element, "fontSize"))
                                                         : (double) captionFontHeight;
     setFontSize ((int) size);
-    setTextPosition (element.getIntAttribute ("textPos", centre));
+    setTextPosition (NumberText::intAttribute (element, "textPos", centre));
 
     // Labels written before dimming existed start fully opaque.
-    if (! element.hasAttribute ("usesDimming") || element.getIntAttribute ("usesDimming") == -1)
+    if (! element.hasAttribute ("usesDimming") || NumberText::intAttribute (element, "usesDimming") == -1)
         setValue (false, 1.0f);
 }
 

@@ -8,6 +8,7 @@
 #include "document/RackSpaceOSCManager.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
+#include "app/NumberText.h"
 
 #include <juce_osc/juce_osc.h>
 
@@ -350,7 +351,7 @@ bool VuxRackWidget::setDirectedOSCIPAddressAndPort (const juce::String& text)
     }
 
     directedOSCHost = text.upToFirstOccurrenceOf (":", false, false).trim();
-    directedOSCPort = text.contains (":") ? text.fromFirstOccurrenceOf (":", false, false).getIntValue() : 0;
+    directedOSCPort = text.contains (":") ? NumberText::readInt (text.fromFirstOccurrenceOf (":", false, false)) : 0;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "osc/OSCAddressValidation.h"
 #include "document/RackSpace.h"
 #include "widgets/WidgetFactory.h"
+#include "app/NumberText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -23,7 +24,7 @@ float readReal (const juce::XmlElement& element, const char* name, float fallbac
     if (! element.hasAttribute (name))
         return fallback;
 
-    const auto value = (float) element.getDoubleAttribute (name);
+    const auto value = (float) NumberText::doubleAttribute (element, name);
     return std::isfinite (value) ? value : 0.0f;
 }
 
@@ -134,7 +135,7 @@ std::unique_ptr<VuxRackWidget> VuxRackWidget::restoreFromXml (RackSpace* rackSpa
                                                               MIDIAssignmentTable* table, MIDICodeSets* codeSets,
                                                               WidgetServices& services)
 {
-    auto widget = createWidget (rackSpace, element.getIntAttribute ("type"), element.getIntAttribute ("style"), false, services);
+    auto widget = createWidget (rackSpace, NumberText::intAttribute (element, "type"), NumberText::intAttribute (element, "style"), false, services);
 
     if (widget == nullptr)
         return nullptr;
@@ -143,8 +144,8 @@ std::unique_ptr<VuxRackWidget> VuxRackWidget::restoreFromXml (RackSpace* rackSpa
 
     // Variations and song parts find their widgets by the id saved with them; an id that a
     // live widget already holds is kept as the saved id beside a fresh one.
-    if (rackSpace != nullptr && element.getIntAttribute ("id") > 0)
-        w.takeIdFromFile ((juce::uint32) element.getIntAttribute ("id"));
+    if (rackSpace != nullptr && NumberText::intAttribute (element, "id") > 0)
+        w.takeIdFromFile ((juce::uint32) NumberText::intAttribute (element, "id"));
 
     w.updateOnLoadVux = element.getBoolAttribute ("updateOnLoadVux");
 
@@ -158,13 +159,13 @@ std::unique_ptr<VuxRackWidget> VuxRackWidget::restoreFromXml (RackSpace* rackSpa
     const auto fraction = [&element] (const char* name) { return juce::jlimit (0.0f, 1.0f, readReal (element, name, 0.0f)); };
     w.setRelativeGeometry ({ fraction ("x"), fraction ("y"), fraction ("width"), fraction ("height") });
 
-    if (const auto node = element.getIntAttribute ("nodeId"); node != w.nodeId)
+    if (const auto node = NumberText::intAttribute (element, "nodeId"); node != w.nodeId)
         w.setNodeId (node);
 
-    w.setParamIndex (element.getIntAttribute ("paramIndex", -1));
+    w.setParamIndex (NumberText::intAttribute (element, "paramIndex", -1));
 
     w.setMIDIAssignment (element.getStringAttribute ("midiSource"), element.getStringAttribute ("midiDevice"),
-                         element.getIntAttribute ("midiData"), readUnsigned64 (element.getStringAttribute ("rigId")),
+                         NumberText::intAttribute (element, "midiData"), readUnsigned64 (element.getStringAttribute ("rigId")),
                          false, table, codeSets, w.isMomentary());
 
     if (const auto reflect = element.getStringAttribute ("reflectMIDI"); reflect.isNotEmpty())
@@ -199,12 +200,12 @@ std::unique_ptr<VuxRackWidget> VuxRackWidget::restoreFromXml (RackSpace* rackSpa
     w.captionLayoutPending = w.captionHeight > 0.0f && w.captionHeight < 1.0f;
     w.resized();
 
-    w.backPlate = element.getIntAttribute ("backPlate", 7);
+    w.backPlate = NumberText::intAttribute (element, "backPlate", 7);
     w.backPlateVisible = element.getBoolAttribute ("backPlateVisible", true);
     w.repaint();
     broadcastPropertiesChangedWhileEditing (w);
 
-    if (const auto range = element.getIntAttribute ("displayRange"); range == 1 || range == 2)
+    if (const auto range = NumberText::intAttribute (element, "displayRange"); range == 1 || range == 2)
         w.setDisplayRange (range);
 
     w.ignoresVariations = element.getBoolAttribute ("ignoresVariations");
@@ -215,7 +216,7 @@ std::unique_ptr<VuxRackWidget> VuxRackWidget::restoreFromXml (RackSpace* rackSpa
     const auto pattern = element.getStringAttribute ("directedOSCAddressPattern");
     const auto patternValid = w.setDirectedOSCAddressPattern (pattern);
     w.setDirectedOSCIPAddressAndPort (element.getStringAttribute ("directedOSCIPAddressAndPort"));
-    w.setEnableDirectedOSC (element.getIntAttribute ("enableDirectedOSC") == 1 && patternValid
+    w.setEnableDirectedOSC (NumberText::intAttribute (element, "enableDirectedOSC") == 1 && patternValid
                             && validateIPAddressAndPort (w.getDirectedOSCIPAddressAndPort(), false));
 
     auto handle = element.getStringAttribute ("widgetHandle");
@@ -239,7 +240,7 @@ std::unique_ptr<VuxRackWidget> VuxRackWidget::restoreFromXml (RackSpace* rackSpa
         w.setEnableOSC (false);
     }
 
-    w.widgetMoveBehavior = element.getIntAttribute ("widgetMoveBehavior");
+    w.widgetMoveBehavior = NumberText::intAttribute (element, "widgetMoveBehavior");
     w.setGroupName (element.getStringAttribute ("groupName"));
     w.readKindAttributes (element);
 

@@ -146,6 +146,13 @@ TEST (CommandLineOptions, InstanceNamesThatCouldLeaveTheSettingsFolderAreRefused
     for (const auto& [name, usable] : cases)
         EXPECT_EQ (CommandLineOptions::isUsableInstanceName (name), usable) << name;
 
+    // A name longer than a file name may be keeps no settings at all.
+    EXPECT_TRUE (CommandLineOptions::isUsableInstanceName (juce::String::repeatedString ("a", 200)));
+    EXPECT_FALSE (CommandLineOptions::isUsableInstanceName (juce::String::repeatedString ("a", 201)));
+    EXPECT_FALSE (CommandLineOptions::isUsableInstanceName (juce::String::repeatedString ("a", 300)));
+    EXPECT_FALSE (CommandLineOptions::isUsableInstanceName (juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\x85"), 101)));
+    EXPECT_TRUE (CommandLineOptions::describeUnusableInstanceName (juce::String::repeatedString ("a", 300)).contains ("200 bytes"));
+
     EXPECT_TRUE (CommandLineOptions::describeUnusableInstanceName ("../x").contains ("\"../x\""));
 }
 

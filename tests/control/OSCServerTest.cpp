@@ -4,6 +4,7 @@
 #include "OSCTestSupport.h"
 
 #include "control/OSCUtils.h"
+#include "support/LogCapture.h"
 #include "support/SchedulingRecorder.h"
 
 namespace vux
@@ -241,6 +242,69 @@ TEST_F (OSCServerFixture, TheReceiverListensOnLoopbackUnlessTheClientIsElsewhere
 
     configure (true);
     EXPECT_TRUE (settle()) << "and receives there";
+}
+
+TEST_F (OSCServerFixture, WithTheClientElsewhereOnlyThisMachineAndTheClientMaySendUnlessOpenedToAny)
+{
+    // The "other" sender is this machine's own address on a network interface: a datagram
+    // sent to it never leaves the machine, but it comes from an address that is not loopback.
+    juce::IPAddress own;
+
+    for (const auto& address : juce::IPAddress::getAllAddresses (false))
+        if (! address.isNull() && address.address[0] != 127)
+            own = address;
+
+    if (own.isNull())
+        GTEST_SKIP() << "no address but loopback on this machine";
+
+    manager.getCurrentRackSpace (false)->addRealtimeHandler ("/x", recorder ("/x"), -1);
+    auto& server = OSCServer::getInstance();
+    test::LogCapture log;
+
+    juce::DatagramSocket stranger;
+    ASSERT_TRUE (stranger.bindToPort (0, own.toString()));
+    const auto sendFromOwnAddress = [&] (float value)
+    {
+        juce::OSCSender via;
+        ASSERT_TRUE (via.connectToSocket (stranger, own.toString(), listeningPort));
+        ASSERT_TRUE (via.send ("/x", value));
+    };
+
+    const struct { const char* client; bool anySender; bool taken; } cases[] = {
+        { "192.0.2.7", false, false },  // a client elsewhere, and somebody else sends
+        { "192.0.2.7", false, false },  // again: counted, not logged again
+        { "",          false, true },   // the client itself sends (its address filled in below)
+        { "192.0.2.7", true,  true },   // opened to any sender
+    };
+
+    const auto refusedBefore = server.getNumRefusedDatagrams();
+    int expectedRefusals = 0;
+
+    for (const auto& c : cases)
+    {
+        const auto client = juce::String (c.client).isEmpty() ? own.toString() : juce::String (c.client);
+        SCOPED_TRACE (client + (c.anySender ? " open to any" : ""));
+        settings().setValue ("OSCAcceptAnySender", c.anySender);
+        configure (true, client);
+        ASSERT_EQ (server.getBoundAddress(), "");
+
+        sendFromOwnAddress (0.5f);
+        ASSERT_TRUE (settle()) << "loopback is always taken";
+        EXPECT_EQ (calls.take().size(), c.taken ? 1 : 0);
+        expectedRefusals += c.taken ? 0 : 1;
+        EXPECT_EQ (server.getNumRefusedDatagrams() - refusedBefore, (juce::uint64) expectedRefusals);
+    }
+
+    settings().removeValue ("OSCAcceptAnySender");
+    configure (true);
+
+    int refusalLines = 0;
+
+    for (const auto& line : log.getLines())
+        if (line.startsWith ("OSC: refused a datagram from " + own.toString()))
+            ++refusalLines;
+
+    EXPECT_EQ (refusalLines, refusedBefore == 0 ? 1 : 0) << log.getLines().joinIntoString ("\n");
 }
 
 TEST_F (OSCServerFixture, APortThatCannotBeBoundIsLoggedAndTriedAgainWhenTheSettingsChange)

@@ -115,6 +115,31 @@ TEST_F (BackgroundRecording, RecordsTheChosenInputsIntoAFolderPerTake)
     EXPECT_EQ (lengthOf (wav), summaries[0].samplesWritten);
 }
 
+TEST_F (BackgroundRecording, TheShowsTitleNeverTakesATakeOutOfTheRecordFolder)
+{
+    ASSERT_TRUE (deviceOpen);
+    const std::pair<const char*, const char*> cases[] = {
+        { "...vux", "__" }, { "..vux", "_" }, { "My Show.vux", "My_Show" },
+    };
+
+    for (const auto& [showName, folderName] : cases)
+    {
+        SCOPED_TRACE (showName);
+        const auto showFile = file (showName);
+        ASSERT_TRUE (showFile.replaceWithText ("<VUXSTAGE/>"));
+        manager.setFile (showFile);
+
+        ASSERT_TRUE (background().startRecording());
+        const auto take = background().getTakeFolder();
+        background().stopRecording();
+
+        EXPECT_EQ (take.getParentDirectory(), recordFolder.getChildFile (folderName));
+        EXPECT_TRUE (take.isAChildOf (recordFolder)) << take.getFullPathName();
+    }
+
+    manager.setFile ({});
+}
+
 TEST_F (BackgroundRecording, AStartThatFailsLeavesNothingAndCanBeRetried)
 {
     ASSERT_TRUE (deviceOpen);

@@ -9,6 +9,7 @@
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/audio/IOAudioProcessor.h"
 #include "support/HostileFiles.h"
+#include "support/ScopedEnvironmentVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,26 @@ TEST_F (RackSpaceFile, AnUnwritableFileIsReportedAndTheOldFileKept)
     EXPECT_EQ (result.getErrorMessage(), "Couldn't write to the file");
     EXPECT_EQ (target.loadFileAsString(), "old content");
     EXPECT_EQ (rackSpace->getLastDocumentOpened(), juce::File());
+}
+
+TEST_F (RackSpaceFile, ExportOfOneRackspaceProposesAFileInTheDocumentsFolderWhateverItsName)
+{
+    const auto home = file ("home");
+    ASSERT_TRUE (home.getChildFile ("Documents").createDirectory());
+    const test::ScopedEnvironmentVariable homeVariable ("HOME", home.getFullPathName());
+    const auto documents = home.getChildFile ("Documents");
+
+    const std::pair<const char*, const char*> cases[] = {
+        { "..", "__.rackspace" }, { ".", "_.rackspace" }, { "...", "___.rackspace" }, { "../../etc/x", "______etc_x.rackspace" },
+    };
+
+    for (const auto& [name, proposed] : cases)
+    {
+        RackSpace rackSpace (name);
+        // As the class library's "Save As" makes it: the legal name beside the last file.
+        const auto classLibraryDefault = documents.getChildFile (juce::File::createLegalFileName (name));
+        EXPECT_EQ (rackSpace.getSuggestedSaveAsFile (classLibraryDefault), documents.getChildFile (proposed)) << name;
+    }
 }
 
 } // namespace

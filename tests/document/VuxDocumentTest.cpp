@@ -6,7 +6,15 @@
 #include "support/LockHeldElsewhere.h"
 #include "support/ScopedEnvironmentVariable.h"
 
+#include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "plugins/KnownPluginList.h"
+#include "plugins/PluginServices.h"
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vux
 {
@@ -207,6 +215,7 @@ TEST_F (VuxDocument, TempoAndTimeSignatureAreReadCheckedAndMadeSafe)
         { "gbpm=\"-5\" gtimeDen=\"3\"", 120.0, 4, 4 },
         { "gbpm=\"100000\" gtimeNum=\"3\" gtimeDen=\"0\"", 120.0, 4, 4 },
         { "", 120.0, 4, 4 },
+        { "gbpm=\"1e9999999999\" gtimeNum=\"-2147483648\" gtimeDen=\"99999999999999\"", 120.0, 4, 4 },
     };
 
     for (const auto& c : cases)
@@ -370,6 +379,92 @@ TEST_F (VuxDocument, SaveIntoAMissingFolderFailsAndClearsTheLegacyFlag)
     saveText ("plain.vux");
     EXPECT_TRUE (file ("plain.vux").loadFileAsString().contains ("PROCESSORSTATEZ")) << "the legacy flag served one save only";
     EXPECT_EQ (file ("plain.vux").getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+}
+
+TEST_F (VuxDocument, SavesKilledAtAnyMomentLeaveTheShowWholeAndAtMostOneTemporaryFile)
+{
+    // A show of some megabytes, so a kill often lands in the middle of writing it.
+    buildShow (2);
+    manager.getRackSpace (0)->scriptText = juce::String::repeatedString ("// a long comment line\n", 350000);
+    const auto show = file ("Gig.vux");
+    ASSERT_TRUE (manager.saveDocument (show).wasOk());
+    const auto complete = show.loadFileAsString();
+    ASSERT_GT (complete.length(), 8000000);
+
+    juce::Random random (56);
+
+    for (int round = 0; round < 30; ++round)
+    {
+        const auto child = ::fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            for (;;)
+                manager.saveDocument (show);
+        }
+
+        juce::Thread::sleep (random.nextInt (250));
+        ::kill (child, SIGKILL);
+        int status = 0;
+        ::waitpid (child, &status, 0);
+        ASSERT_TRUE (WIFSIGNALED (status));
+
+        const auto files = folder.getFile().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
+        ASSERT_LE (files.size(), 2) << "round " << round << ": the show and at most one temporary file";
+
+        for (const auto& f : files)
+            if (f != show)
+                EXPECT_FALSE (f.hasFileExtension (".vux")) << f.getFileName() << " could be taken for a show";
+
+        ASSERT_EQ (show.getSize(), (juce::int64) complete.getNumBytesAsUTF8()) << "round " << round;
+    }
+
+    // The next start opens the show, which removes what the killed save left.
+    ASSERT_TRUE (manager.loadFrom (show, false).wasOk());
+    EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+    EXPECT_EQ (show.loadFileAsString(), complete);
+    settings().removeValue ("recentVuxRackFiles");
+}
+
+TEST_F (VuxDocument, AReadOnlyShowIsRefusedAndKeptAndSaveAsStillWrites)
+{
+    buildShow (1);
+    const auto show = file ("Locked.vux");
+    ASSERT_TRUE (show.replaceWithText ("<VUXRACK/>"));
+    ASSERT_TRUE (show.setReadOnly (true));
+
+    const auto result = manager.saveDocument (show);
+    EXPECT_EQ (result.getErrorMessage(), "The file is read-only: " + show.getFullPathName());
+    EXPECT_EQ (show.loadFileAsString(), "<VUXRACK/>");
+    struct stat info {};
+    ASSERT_EQ (::stat (show.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0444u) << "still read-only";
+    EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "nothing left beside it";
+
+    EXPECT_TRUE (manager.saveDocument (file ("Elsewhere.vux")).wasOk()) << "another file is written";
+    show.setReadOnly (false);
+}
+
+TEST_F (VuxDocument, OnlyARackspaceWithADelayedLoadingPlugInIsGivenLongerToSettle)
+{
+    PluginDescription slow;
+    slow.name = "Slow Starter";
+    slow.pluginFormatName = "LV2";
+    slow.fileOrIdentifier = "urn:vux:test:slow-starter";
+    slow.useDelayedLoading = true;
+    auto& known = Globals::getInstance().getPluginServices().getKnownPluginList();
+    ASSERT_TRUE (known.addType (slow));
+
+    const juce::String processor = "<PROCESSOR id=\"5\"><PLUGIN name=\"Slow Starter\" format=\"LV2\" file=\"urn:vux:test:slow-starter\"/></PROCESSOR>";
+    ASSERT_TRUE (loadText ("<VUXRACK><RACKSPACE name=\"Plain\"/><RACKSPACE name=\"Slow\">" + processor + "</RACKSPACE></VUXRACK>").wasOk());
+    for (int i = known.getNumTypes(); --i >= 0;)
+        if (known.getTypes()[i].fileOrIdentifier == slow.fileOrIdentifier)
+            known.removeType (i);
+
+    ASSERT_EQ (manager.getNumRackSpaces(), 2);
+    EXPECT_FALSE (manager.getRackSpace (0)->restoredDelayedLoadingPlugin);
+    EXPECT_TRUE (manager.getRackSpace (1)->restoredDelayedLoadingPlugin);
 }
 
 TEST_F (VuxDocument, RecentFilesPutTheLatestFirst)

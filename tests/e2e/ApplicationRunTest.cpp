@@ -201,7 +201,9 @@ TEST_F (ApplicationRun, AShowPathThatNamesNothingIsReportedAndAnUntitledShowOpen
 
 TEST_F (ApplicationRun, InstanceNamesThatLeaveTheSettingsFolderAreRefused)
 {
-    for (const auto* name : { "-in=../x", "-in=a/b" })
+    const auto tooLong = "-in=" + juce::String::repeatedString ("x", 300);
+
+    for (const auto& name : { juce::String ("-in=../x"), juce::String ("-in=a/b"), tooLong })
     {
         AppProcess app ({ name }, home);
         EXPECT_EQ (app.waitForExit(), std::optional<int> (1)) << name;

@@ -1,5 +1,5 @@
-// Exporting every rackspace of the show into a folder: the file names made from rackspace
-// names, and a name that collides asking before it overwrites.
+// Exporting every rackspace of the show into a folder (file names made from rackspace names
+// by SafeFileName), and a name that collides asking before it overwrites.
 #include "document/RackSpace.h"
 #include "ui/commands/DocumentCommands.h"
 #include "support/MainWindowFixture.h"
@@ -10,21 +10,6 @@ namespace vux
 {
 namespace
 {
-TEST (RackspaceExportNames, OnlyAsciiLettersAndDigitsSurviveSoEachNameIsOneFileInTheFolder)
-{
-    const struct { const char* name; const char* file; } cases[] {
-        { "My Pad",         "My_Pad" },
-        { "My-Pad",         "My_Pad" },
-        { "\xc3\x85" "bo",  "_bo" },      // a letter outside ASCII
-        { "../x",           "___x" },     // never a way out of the folder
-        { "a;b",            "a_b" },
-        { "Lead 2",         "Lead_2" },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (DocumentCommands::makeSafeFileName (juce::String::fromUTF8 (c.name)), c.file) << c.name;
-}
-
 class RackspaceExport : public test::MainWindowFixture
 {
 protected:

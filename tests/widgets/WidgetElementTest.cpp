@@ -107,6 +107,19 @@ TEST_F (WidgetElement, TheReaderTakesDefaultsLimitsAndLegacyNames)
     EXPECT_TRUE (damaged->getDirectedOSCAddressPattern().isEmpty());
 }
 
+TEST_F (WidgetElement, NumbersBeyondTheirTypeReadAsDamaged)
+{
+    // The class library's reader wraps an exponent this long round to "1e1" and an id beyond
+    // an int round to a small one; both are damage, never a value of the file.
+    const auto knob = read ("<WIDGET type=\"0\" id=\"4294967303\" min=\"1e4294967297\" max=\"1e9999999999\" "
+                            "paramIndex=\"-2147483648\" nodeId=\"-99999999999999999999\"/>");
+    ASSERT_NE (knob, nullptr);
+    EXPECT_EQ (knob->getMin(), 0.0f);
+    EXPECT_EQ (knob->getMax(), 0.0f);
+    EXPECT_NE (knob->getSavedId(), 7u);
+    EXPECT_EQ (knob->getParamIndex(), -1);
+}
+
 TEST_F (WidgetElement, SavedIdsAreTakenBackOrKeptBesideAFreshOne)
 {
     const auto counter = VuxRackWidget::getIdCounter();

@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "internal/audio/GainLaw.h"
+#include "app/NumberText.h"
 
 #include <cmath>
 
@@ -415,10 +416,10 @@ void AudioMixerProcessor::restoreState (const juce::XmlElement& state)
     {
         const auto first = i * parametersPerChannel;
         const auto number = juce::String (i);
-        setParameterValue (first + volumeParameter, (float) state.getDoubleAttribute ("gain" + number, 1.0));
-        setParameterValue (first + balanceParameter, (float) state.getDoubleAttribute ("balance" + number, 0.5));
-        setParameterValue (first + soloParameter, (float) state.getDoubleAttribute ("solo" + number, 0.0));
-        setParameterValue (first + muteParameter, (float) state.getDoubleAttribute ("mute" + number, 0.0));
+        setParameterValue (first + volumeParameter, (float) NumberText::doubleAttribute (state, "gain" + number, 1.0));
+        setParameterValue (first + balanceParameter, (float) NumberText::doubleAttribute (state, "balance" + number, 0.5));
+        setParameterValue (first + soloParameter, (float) NumberText::doubleAttribute (state, "solo" + number, 0.0));
+        setParameterValue (first + muteParameter, (float) NumberText::doubleAttribute (state, "mute" + number, 0.0));
 
         channels[(size_t) i].name = state.getStringAttribute ("name" + number, channels[(size_t) i].name);
         Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_INTERNAL_PLUGIN_PARAM_NAME_CHANGED);
@@ -426,7 +427,7 @@ void AudioMixerProcessor::restoreState (const juce::XmlElement& state)
 
         // A stored index beyond this mixer's buses (a state from a larger mixer, a damaged
         // file) is brought onto its last bus.
-        setOutputIndex (i, state.getIntAttribute ("output" + number, 0));
+        setOutputIndex (i, NumberText::intAttribute (state, "output" + number, 0));
         const auto output = getParameterValue (first + outputParameter);
         notifyParameterListeners (first + outputParameter, output);
         showParameterInEditor (first + outputParameter, output);

@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "internal/audio/GainLaw.h"
+#include "app/NumberText.h"
 
 #include <cmath>
 
@@ -215,9 +216,9 @@ void GainControlAudioProcessor::writeState (juce::XmlElement& state)
 void GainControlAudioProcessor::restoreState (const juce::XmlElement& state)
 {
     // Going through the parameters caps a stored gain at +6 dB and tells the listeners.
-    gain = (float) state.getDoubleAttribute ("gain", gain.load());
+    gain = (float) NumberText::doubleAttribute (state, "gain", gain.load());
     setParameterValue (gainParameter, getParameterValue (gainParameter));
-    setParameterValue (balanceParameter, (float) state.getDoubleAttribute ("balance", balance.load()));
+    setParameterValue (balanceParameter, (float) NumberText::doubleAttribute (state, "balance", balance.load()));
     setParameterValue (mutedParameter, state.getBoolAttribute ("muted", muted.load()) ? 1.0f : 0.0f);
 }
 

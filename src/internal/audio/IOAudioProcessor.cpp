@@ -4,6 +4,7 @@
 #include "app/NotificationNames.h"
 #include "engine/AudioProcessorGraph.h"
 #include "internal/audio/GainLaw.h"
+#include "app/NumberText.h"
 
 namespace vux
 {
@@ -502,7 +503,7 @@ void IOAudioProcessor::restoreState (const juce::XmlElement& state)
 
         if (state.hasAttribute (gainKey))
         {
-            gains[(size_t) ch] = (float) state.getDoubleAttribute (gainKey);
+            gains[(size_t) ch] = (float) NumberText::doubleAttribute (state, gainKey);
             showParameterInEditor (ch + 1, getParameterValue (ch + 1));
         }
 

@@ -1,6 +1,7 @@
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 
 #include "app/GuardedXmlReader.h"
+#include "app/NumberText.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -281,8 +282,8 @@ void AudioFilePlayerAudioProcessor::restoreState (const juce::XmlElement& state)
         if (lane >= numLanes)
             break;
 
-        lanes.setOutputChoice (lane, element->getIntAttribute ("output", 0));
-        lanes.setVolume (lane, (float) element->getDoubleAttribute ("volume", 1.0));
+        lanes.setOutputChoice (lane, NumberText::intAttribute (*element, "output", 0));
+        lanes.setVolume (lane, (float) NumberText::doubleAttribute (*element, "volume", 1.0));
 
         const auto file = element->getStringAttribute ("file");
 

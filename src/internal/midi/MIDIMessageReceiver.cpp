@@ -11,6 +11,7 @@
 #include "midi/MidiBlockShowServices.h"
 #include "internal/midi/MidiBlockValues.h"
 #include "midi/MIDINoteTrackerCallback.h"
+#include "app/NumberText.h"
 
 #include <cstdlib>
 
@@ -78,7 +79,7 @@ juce::uint64 readUid (const juce::String& text)
     const auto trimmed = text.trim();
 
     if (trimmed.startsWithChar ('-'))
-        return (juce::uint64) trimmed.getLargeIntValue();
+        return (juce::uint64) NumberText::readInt64 (trimmed);
 
     return (juce::uint64) std::strtoull (trimmed.toRawUTF8(), nullptr, 10);
 }
@@ -808,11 +809,11 @@ void MIDIMessageReceiver::setStateInformation (const void* data, int sizeInBytes
     {
         // A state from before the channel map has no map at all.
         const auto predatesChannelMap = ! state->hasAttribute ("Channel16Output")
-                                        || state->getDoubleAttribute ("Channel16Output") == -1.0;
+                                        || NumberText::doubleAttribute (*state, "Channel16Output") == -1.0;
 
         for (int index = 0; index < numParameters; ++index)
             if (const auto name = getParameterNameOf (index); state->hasAttribute (name))
-                setParameterValue (index, (float) state->getDoubleAttribute (name));
+                setParameterValue (index, (float) NumberText::doubleAttribute (*state, name));
 
         if (predatesChannelMap)
             for (size_t channel = 0; channel < channelOutput.size(); ++channel)

@@ -4,6 +4,7 @@
 #include "midi/MidiBlockShowServices.h"
 #include "internal/midi/MidiBlockValues.h"
 #include "platform/MidiOutputSink.h"
+#include "app/NumberText.h"
 
 namespace vux
 {
@@ -443,11 +444,11 @@ void MIDIMessageSender::restoreState (const juce::XmlElement& state)
     // Stored as they are: restoring sends nothing and tells no one.
     for (int controller = 0; controller < 128; ++controller)
         if (const auto name = "paramCC" + juce::String (controller); state.hasAttribute (name))
-            controllerValues[(size_t) controller] = MidiBlockValues::nearest (127.0 * MidiBlockValues::clampedParameter ((float) state.getDoubleAttribute (name)));
+            controllerValues[(size_t) controller] = MidiBlockValues::nearest (127.0 * MidiBlockValues::clampedParameter ((float) NumberText::doubleAttribute (state, name)));
 
     const auto restore = [&] (int index, const char* attribute)
     {
-        setParameterValue (index, (float) state.getDoubleAttribute (attribute, getParameterValue (index)));
+        setParameterValue (index, (float) NumberText::doubleAttribute (state, attribute, getParameterValue (index)));
     };
 
     restore (channelParameter, "ChannelNumber");
@@ -458,9 +459,9 @@ void MIDIMessageSender::restoreState (const juce::XmlElement& state)
 
     sendProgramChange = state.getBoolAttribute ("sendPC", false);
     sendBankSelect = state.getBoolAttribute ("sendBank", false);
-    programToSend = juce::jlimit (0, 127, state.getIntAttribute ("pcToSend", 0));
-    bankMSB = juce::jlimit (0, 127, state.getIntAttribute ("bankMSB", 0));
-    bankLSB = juce::jlimit (0, 127, state.getIntAttribute ("bankLSB", 0));
+    programToSend = juce::jlimit (0, 127, NumberText::intAttribute (state, "pcToSend", 0));
+    bankMSB = juce::jlimit (0, 127, NumberText::intAttribute (state, "bankMSB", 0));
+    bankLSB = juce::jlimit (0, 127, NumberText::intAttribute (state, "bankLSB", 0));
     passIncomingProgramChange = state.getBoolAttribute ("passThruIncomingPC", false);
     showBlockChangeInEditor();
 }

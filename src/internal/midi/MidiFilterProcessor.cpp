@@ -1,6 +1,7 @@
 #include "internal/midi/MidiFilterProcessor.h"
 
 #include "internal/midi/MidiBlockValues.h"
+#include "app/NumberText.h"
 
 namespace vux
 {
@@ -224,7 +225,7 @@ void MidiFilterProcessor::writeState (juce::XmlElement& state)
 void MidiFilterProcessor::restoreState (const juce::XmlElement& state)
 {
     for (int index = 0; index < numEntries; ++index)
-        setEntry (index, state.getIntAttribute ("param_" + juce::String (index), 0));
+        setEntry (index, NumberText::intAttribute (state, "param_" + juce::String (index), 0));
 
     showBlockChangeInEditor();
 }

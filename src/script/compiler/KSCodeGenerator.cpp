@@ -5,6 +5,7 @@
 #include "script/compiler/TypesNotCompatibleException.h"
 #include "script/compiler/VXSemanticError.h"
 #include "script/runtime/Opcode.h"
+#include "app/NumberText.h"
 
 #include <iostream>
 #include <limits>
@@ -344,7 +345,7 @@ int KSCodeGenerator::NoteNameToNumber (const juce::String& text, const antlr4::T
     static const juce::String letters ("C D EF G A B");
     const int semitone = letters.indexOfChar (groups[1][0]);
     const int accidental = groups[2] == "#" ? 1 : (groups[2] == "b" ? -1 : 0);
-    const int octave = (groups[3].isNotEmpty() ? -1 : 1) * groups[4].getIntValue();
+    const int octave = (groups[3].isNotEmpty() ? -1 : 1) * NumberText::readInt (groups[4], 1000);
     const int number = semitone + accidental + 12 * octave + 24;
 
     if (! juce::isPositiveAndBelow (number, 128))

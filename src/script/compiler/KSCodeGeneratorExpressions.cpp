@@ -4,6 +4,7 @@
 
 #include "script/compiler/VXSemanticError.h"
 #include "script/runtime/Opcode.h"
+#include "app/NumberText.h"
 
 namespace vux::script
 {
@@ -191,7 +192,7 @@ antlrcpp::Any KSCodeGenerator::visitConstantValue (Parser::ConstantValueContext*
     {
         case Parser::Floating:
             code.emit (op::PushDouble);
-            code.emitDouble (text.getDoubleValue());
+            code.emitDouble (NumberText::readDouble (text, std::numeric_limits<double>::infinity()));
             type = ST_Double;
             break;
 

@@ -9,6 +9,7 @@
 #include "ui/PluginWindow.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandIDs.h"
+#include "app/SafeFileName.h"
 
 namespace vux
 {
@@ -68,16 +69,6 @@ void chooseFolderAndExportAll (RackSpaceManager& show)
 }
 } // namespace
 
-juce::String DocumentCommands::makeSafeFileName (const juce::String& name)
-{
-    juce::String safe;
-
-    for (auto c : name)
-        safe << (c < 128 && juce::CharacterFunctions::isLetterOrDigit (c) ? c : (juce::juce_wchar) '_');
-
-    return safe;
-}
-
 void DocumentCommands::exportAllRackSpaces (RackSpaceManager& show, const juce::File& folder)
 {
     for (int index = 0; index < show.getNumRackSpaces(); ++index)
@@ -88,7 +79,7 @@ void DocumentCommands::exportAllRackSpaces (RackSpaceManager& show, const juce::
             continue;
 
         const auto name = rackSpace->getName();
-        const auto file = folder.getChildFile (makeSafeFileName (name) + ".rackspace");
+        const auto file = folder.getChildFile (SafeFileName::make (name) + ".rackspace");
 
         if (rackSpace->saveAs (file, true, false, false) != SaveResult::savedOk)
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Rackspace not saved",

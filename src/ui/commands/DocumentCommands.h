@@ -16,10 +16,7 @@ namespace DocumentCommands
     /** Carries out the command when it is one of these; false for any other id. */
     bool perform (juce::CommandID id, const CommandContext& context, MainWindow& window);
 
-    /** A rackspace's name as a file name: ASCII letters and digits kept, anything else "_". */
-    juce::String makeSafeFileName (const juce::String& name);
-
-    /** Saves every rackspace of the show as "<safe name>.rackspace" in the folder; a rackspace that is not
+    /** Saves every rackspace of the show as "<safe name>.rackspace" (SafeFileName) in the folder; a rackspace that is not
         saved (the overwrite declined, or writing failed) is reported and the rest go on. */
     void exportAllRackSpaces (RackSpaceManager& show, const juce::File& folder);
 }

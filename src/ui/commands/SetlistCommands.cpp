@@ -10,6 +10,7 @@
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandServices.h"
 #include "ui/commands/ProgressAlertWindow.h"
+#include "app/NumberText.h"
 
 namespace vux
 {
@@ -188,7 +189,7 @@ void renumberPartRackspaces (const RackSpaceManager& show, juce::XmlElement& son
             if (part->getAttributeName (a) != "rackspace")
                 continue;
 
-            const auto index = part->getAttributeValue (a).getIntValue();
+            const auto index = NumberText::readInt (part->getAttributeValue (a), -1);
 
             if (index >= 0)
             {

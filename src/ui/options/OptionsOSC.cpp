@@ -60,6 +60,10 @@ OptionsOSC::OptionsOSC (const ProgramServices& programServices)
     addToggle (chkOSCPatchbay, "Enable MidiIn OSC Patchbay", "Enable MidiIn OSC Patchbay support", { 8, 248, 216, 24 });
     chkOSCPatchbay.setToggleState (true, juce::dontSendNotification);
 
+    addToggle (chkAcceptAnySender, "Accept OSC from any sender",
+               "Off: with a remote client on another machine, only this machine and the remote client's address "
+               "may send OSC to Vuxstage. On: anybody on the network may.", { 8, 280, 320, 24 });
+
     addAndMakeVisible (lnkLearnMore);
     lnkLearnMore.setTooltip ("More information about OSC options");
     lnkLearnMore.setBounds (400, 512, 128, 24);
@@ -123,6 +127,7 @@ void OptionsOSC::loadSettings()
     edtRemoteClientPort.setText (juce::String (settings.getIntValue ("OSCRemoteClientListeningPort", defaultRemotePort)), false);
     edtRackspaceListeningPort.setText (juce::String (settings.getIntValue ("OSCRackspaceListeningPort", defaultListeningPort)), false);
     btnLemurStringFormatting.setToggleState (settings.getBoolValue ("OSCRemoteClientIsLemur", false), juce::dontSendNotification);
+    chkAcceptAnySender.setToggleState (settings.getBoolValue ("OSCAcceptAnySender", false), juce::dontSendNotification);
 }
 
 void OptionsOSC::storeSettings()
@@ -171,6 +176,8 @@ void OptionsOSC::storeSettings()
     }
 
     settings.setValue ("OSCRemoteClientIsLemur", btnLemurStringFormatting.getToggleState());
+    settings.saveIfNeeded();
+    settings.setValue ("OSCAcceptAnySender", chkAcceptAnySender.getToggleState());
     settings.saveIfNeeded();
 
     if (! refused.isEmpty())

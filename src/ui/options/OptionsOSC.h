@@ -65,6 +65,7 @@ private:
     juce::Label lblLocalIP { "new label" };
     juce::Label labelIPAddresses { "labelIPAddresses" };
     juce::ToggleButton chkOSCPatchbay { "chkOSCPatchbay" };
+    juce::ToggleButton chkAcceptAnySender { "chkAcceptAnySender" };
     juce::HyperlinkButton lnkLearnMore;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OptionsOSC)

@@ -9,6 +9,7 @@
 #include "widgets/WidgetFactory.h"
 #include "widgets/WidgetStyleInfo.h"
 #include "widgets/WidgetStyleRegistry.h"
+#include "app/NumberText.h"
 
 #include <cmath>
 
@@ -223,7 +224,7 @@ std::unique_ptr<juce::XmlElement> RackUnit::createXml (bool asCopy) const
 
 std::unique_ptr<RackUnit> RackUnit::createCopyFromXml (RackSpace& rackSpace, const juce::XmlElement& element)
 {
-    auto unit = std::make_unique<RackUnit> (element.getIntAttribute ("size"), element.getIntAttribute ("style"));
+    auto unit = std::make_unique<RackUnit> (NumberText::intAttribute (element, "size"), NumberText::intAttribute (element, "style"));
     unit->addCopiedWidgets (rackSpace, element);
     return unit;
 }
@@ -251,7 +252,7 @@ juce::Result RackUnit::saveTemplate (const juce::File& file) const
 
 std::unique_ptr<RackUnit> RackUnit::createFromXml (RackSpace& rackSpace, const juce::XmlElement& element)
 {
-    auto unit = std::make_unique<RackUnit> (element.getIntAttribute ("size"), element.getIntAttribute ("style"));
+    auto unit = std::make_unique<RackUnit> (NumberText::intAttribute (element, "size"), NumberText::intAttribute (element, "style"));
     unit->readWidgets (rackSpace, element);
     return unit;
 }
@@ -282,8 +283,8 @@ juce::Result RackUnit::loadTemplate (RackSpace& rackSpace, const juce::File& fil
         view->selectWidget (nullptr, true);
 
     deleteAllWidgets();
-    size = validSize (element->getIntAttribute ("size", size));
-    style = validStyle (element->getIntAttribute ("style", style));
+    size = validSize (NumberText::intAttribute (*element, "size", size));
+    style = validStyle (NumberText::intAttribute (*element, "style", style));
     setSize (getWidth(), heightForSize (size));
     addCopiedWidgets (rackSpace, *element);
     setEditMode (editing);

@@ -5,6 +5,7 @@
 #include "ui/panel/RackUnit.h"
 #include "ui/panel/RackView.h"
 #include "widgets/VuxRackWidget.h"
+#include "app/NumberText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -54,7 +55,7 @@ RackUnit* pasteTarget (RackView& view)
 bool holdsKnownWidget (const juce::XmlElement& element)
 {
     for (auto* widget : element.getChildWithTagNameIterator ("WIDGET"))
-        if (juce::isPositiveAndNotGreaterThan (widget->getIntAttribute ("type", -1), (int) VuxRackWidget::panelType))
+        if (juce::isPositiveAndNotGreaterThan (NumberText::intAttribute (*widget, "type", -1), (int) VuxRackWidget::panelType))
             return true;
 
     return false;
