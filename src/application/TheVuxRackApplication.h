@@ -36,11 +36,8 @@ public:
 
 private:
     bool handOverToRunningInstance (const juce::String& commandLine);
-<<<<<<< HEAD
     void openHandedOverShow (const juce::File& document);
-=======
     void startLog (const juce::String& commandLine);
->>>>>>> s53-inst
     void createMainWindow();
     static void applyStartupVolume (Globals& globals, const AppSettings& settings);
 
