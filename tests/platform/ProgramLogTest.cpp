@@ -3,6 +3,7 @@
 #include "platform/ProgramLog.h"
 
 #include "support/ScopedEnvironmentVariable.h"
+#include "support/StandardErrorCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,32 +23,7 @@ namespace vux
 {
 namespace
 {
-/** Points standard error at a file (the "terminal") while it exists. */
-class StandardErrorCapture
-{
-public:
-    explicit StandardErrorCapture (const juce::File& fileToUse) : file (fileToUse)
-    {
-        std::fflush (stderr);
-        saved = ::dup (STDERR_FILENO);
-        const auto handle = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2 (handle, STDERR_FILENO);
-        ::close (handle);
-    }
-
-    ~StandardErrorCapture()
-    {
-        std::fflush (stderr);
-        ::dup2 (saved, STDERR_FILENO);
-        ::close (saved);
-    }
-
-    juce::String getText() const { return file.loadFileAsString(); }
-
-private:
-    juce::File file;
-    int saved = -1;
-};
+using test::StandardErrorCapture;
 
 class ProgramLogTest : public ::testing::Test
 {

@@ -5,6 +5,7 @@
 #include "support/JackMidiTestClient.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateJackServer.h"
+#include "support/StandardErrorCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,41 +47,7 @@ struct Recorder final : public MidiInputCallback
     juce::StringArray received;
 };
 
-/** What is written to the standard error while it exists, by this process's libraries too. */
-class StandardErrorCapture
-{
-public:
-    StandardErrorCapture()
-    {
-        std::fflush (stderr);
-        saved = ::dup (STDERR_FILENO);
-        const auto fd = ::open (file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2 (fd, STDERR_FILENO);
-        ::close (fd);
-    }
-
-    ~StandardErrorCapture() { restore(); }
-
-    juce::String take()
-    {
-        restore();
-        return file.getFile().loadFileAsString();
-    }
-
-private:
-    void restore()
-    {
-        if (saved < 0)
-            return;
-
-        std::fflush (stderr);
-        ::dup2 (saved, STDERR_FILENO);
-        ::close (std::exchange (saved, -1));
-    }
-
-    juce::TemporaryFile file;
-    int saved = -1;
-};
+using test::StandardErrorCapture;
 
 bool waitFor (std::function<bool()> condition)
 {
