@@ -30,7 +30,7 @@ namespace vux
 TheVuxRackApplication::TheVuxRackApplication() = default;
 TheVuxRackApplication::~TheVuxRackApplication() = default;
 
-const juce::String TheVuxRackApplication::getApplicationName() { return "Vuxstage"; }
+const juce::String TheVuxRackApplication::getApplicationName() { return "Vuxstage3"; }
 const juce::String TheVuxRackApplication::getApplicationVersion() { return VUX_VERSION_STRING; }
 
 bool TheVuxRackApplication::moreThanOneInstanceAllowed()

@@ -56,4 +56,30 @@ void keepPositionThroughWindowManager (juce::Component& window)
     XSetWMNormalHints (display, handle, hints.get());
 }
 
+void setProgramWindowClass (void* nativeWindowHandle)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+
+    if (display == nullptr || nativeWindowHandle == nullptr)
+        return;
+
+    const juce::XWindowSystemUtilities::ScopedXLock xLock;
+    const std::unique_ptr<XClassHint, XFreeDeleter> hint (XAllocClassHint());
+
+    if (hint == nullptr)
+        return;
+
+    // Xlib only reads the two texts.
+    hint->res_name = const_cast<char*> (programWindowClass);
+    hint->res_class = const_cast<char*> (programWindowClass);
+    XSetClassHint (display, (::Window) (juce::pointer_sized_uint) nativeWindowHandle, hint.get());
+}
+
+void setProgramWindowClass (juce::Component& window)
+{
+    if (auto* peer = window.getPeer(); peer != nullptr && window.isOnDesktop())
+        setProgramWindowClass (peer->getNativeHandle());
+}
+
 } // namespace vux

@@ -18,4 +18,18 @@ namespace vux
     without an X display. Message thread. */
 void keepPositionThroughWindowManager (juce::Component& window);
 
+/** The class every window of the program carries (WM_CLASS), as the desktop entry's
+    StartupWMClass names it, so that docks and task switchers put the windows with the
+    program's entry and icon. */
+constexpr const char* programWindowClass = "Vuxstage";
+
+/** Gives the window the program's class in place of the one the class library takes from
+    the application's name. Call it once the window is on the desktop and, where it can be,
+    before it shows: window managers read the class as a window is mapped. Does nothing for
+    a window that is not on the desktop, or without an X display. Message thread. */
+void setProgramWindowClass (juce::Component& window);
+
+/** The same, for a native window handle of the program's. */
+void setProgramWindowClass (void* nativeWindowHandle);
+
 } // namespace vux

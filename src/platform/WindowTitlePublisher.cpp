@@ -5,6 +5,8 @@
 
 #include "platform/WindowTitlePublisher.h"
 
+#include "platform/WindowManagerHints.h"
+
 #include <cstring>
 
 namespace vux
@@ -43,8 +45,13 @@ int WindowTitlePublisher::publishChangedTitles()
         const auto handle = peer->getNativeHandle();
         const auto title = window->getName();
         current[handle] = title;
+        const auto known = publishedTitles.find (handle);
 
-        if (const auto known = publishedTitles.find (handle); known != publishedTitles.end() && known->second == title)
+        // A window made by the class library (a dialog, an alert) carries the application's
+        // name as its class until it is first seen here.
+        if (known == publishedTitles.end())
+            setProgramWindowClass (handle);
+        else if (known->second == title)
             continue;
 
         // The client library keeps the atoms it was told: asking again costs nothing.

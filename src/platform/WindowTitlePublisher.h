@@ -12,6 +12,9 @@ namespace vux
     the program's windows by name. The class library writes the title only into the older
     WM_NAME property.
 
+    A window it sees for the first time also gets the program's window class
+    (setProgramWindowClass), for the windows that the program does not make itself.
+
     Looks at the windows on a short timer, the program's own and the class library's dialogs
     and alerts alike, and writes a title only when it changed. Does nothing without an X
     display. Message thread. */

@@ -16,6 +16,7 @@
 #include "document/RackSpace.h"
 #include "internal/audio/IOAudioProcessor.h"
 #include "platform/ProgramLog.h"
+#include "platform/WindowManagerHints.h"
 #include "platform/SharedImageSegments.h"
 #include "plugins/PluginListWindow.h"
 #include "setlist/SetlistManager.h"
@@ -52,7 +53,7 @@ constexpr const char* openGLRendererName = "OpenGL Renderer";
 MainWindow::MainWindow (juce::ApplicationCommandManager& commands, const ProgramServices& programServices)
     : juce::DocumentWindow (juce::JUCEApplication::getInstance() != nullptr
                                 ? juce::JUCEApplication::getInstance()->getApplicationName()
-                                : juce::String ("Vuxstage"),
+                                : juce::String ("Vuxstage3"),
                             getWindowBackgroundColour(), juce::DocumentWindow::allButtons, false),
       commandManager (commands),
       services (programServices)
@@ -66,6 +67,7 @@ MainWindow::MainWindow (juce::ApplicationCommandManager& commands, const Program
     setResizable (true, false);
     centreWithSize (getWidth(), getHeight());
     addToDesktopWithNativeTitleBar (*this);
+    setProgramWindowClass (*this);
 
     auto panel = std::make_unique<MainPanel> (services);
     panel->ownerWindow = this;

@@ -23,6 +23,12 @@ protected:
     /** Settings as before a first start, but with no plug-in scan: the window is there at once. */
     void writeFirstSettings() const { writeSettingsWithoutPluginScan(); }
 
+    /** Whether the window's WM_CLASS names the program, as its desktop entry expects. */
+    static bool hasProgramWindowClass (const juce::String& windowId)
+    {
+        return runTool ({ "xprop", "-id", windowId, "WM_CLASS" }).contains ("= \"Vuxstage\", \"Vuxstage\"");
+    }
+
     /** Gives the window the keyboard and presses the keys there. */
     static void pressKeys (const juce::String& windowId, const juce::StringArray& keys)
     {
@@ -64,6 +70,11 @@ TEST_F (MainWindowRun, CtrlSSavesTheShowWhereTheChooserSaysAndTheFileMenuQuits)
         chooser = findWindow ("Save a Vux", 3000);
         return chooser.isNotEmpty();
     }, 60000)) << app.getOutput();
+
+    // The desktop entry finds its windows by their class: the main window's and a dialog's.
+    for (const auto& window : { mainWindow, chooser })
+        EXPECT_TRUE (test::waitFor ([&] { return hasProgramWindowClass (window); }, 5000))
+            << runTool ({ "xprop", "-id", window, "WM_CLASS" });
 
     // A click into the name field at the foot of the chooser, the full path typed over the
     // name, then Return: the folder opens with the name in place; the second Return saves.

@@ -209,7 +209,7 @@ using MainWindowLook = test::MainWindowFixture;
 
 TEST_F (MainWindowLook, TitleAndMasterVolumeLabel)
 {
-    EXPECT_EQ (window->getName(), "Vuxstage");
+    EXPECT_EQ (window->getName(), "Vuxstage3");
 
     auto& label = panel().getMasterVolumeLabel();
     Globals::getInstance().setMasterVolume (1.0f);

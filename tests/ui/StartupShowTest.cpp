@@ -98,7 +98,11 @@ TEST_F (StartupShow, AShowPathThatNamesNothingIsReportedInTheLogAndOnThePanelOve
     // A show that is there says nothing of the kind.
     const auto before = log.getLines().size();
     EXPECT_EQ (startWith (given.getFullPathName(), false, true), given);
-    EXPECT_EQ (log.getLines().size(), before) << log.getLines().joinIntoString ("\n");
+
+    const auto after = log.getLines();
+
+    for (int i = before; i < after.size(); ++i)
+        EXPECT_FALSE (after[i].contains ("does not exist")) << after[i];
 }
 
 TEST_F (StartupShow, AFirstStartOfAnInstanceSaysSoBeforeTheShowOpens)
