@@ -1,5 +1,6 @@
 #include "app/VuxAudioDeviceManager.h"
 
+#include "platform/JackDeviceFilter.h"
 #include "platform/TimeLimitedDeviceType.h"
 
 #include <iostream>
@@ -33,9 +34,11 @@ void VuxAudioDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::Audio
 void VuxAudioDeviceManager::createProgramDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
     // The JACK client library can hang for ever when other clients come and go at the same
-    // moment: every call that talks to the server is time-limited.
+    // moment: every call that talks to the server is time-limited. Of the server's clients,
+    // only capture devices are offered as inputs, and never the program's own.
     if (auto* jack = juce::AudioIODeviceType::createAudioIODeviceType_JACK())
-        types.add (std::make_unique<TimeLimitedDeviceType> (std::unique_ptr<juce::AudioIODeviceType> (jack),
+        types.add (std::make_unique<TimeLimitedDeviceType> (std::make_unique<JackDeviceFilter> (std::unique_ptr<juce::AudioIODeviceType> (jack),
+                                                                                                jackClientName),
                                                             TimeLimitedDeviceType::defaultTimeLimitMilliseconds,
                                                             [] (const juce::String& message)
                                                             {

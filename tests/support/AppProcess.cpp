@@ -78,12 +78,17 @@ juce::String AppProcess::findWindow (const juce::String& titlePattern) const
     return findWindowNow ({ titlePattern, this });
 }
 
-AppProcess::AppProcess (const juce::StringArray& arguments, const juce::File& home)
+AppProcess::AppProcess (const juce::StringArray& arguments, const juce::File& home, const juce::StringArray& launcher)
     : outputFile (home.getChildFile ("vuxstage-output.txt"))
 {
     home.createDirectory();
 
-    std::vector<std::string> argv { VUX_APP_EXECUTABLE };
+    std::vector<std::string> argv;
+
+    for (const auto& word : launcher)
+        argv.push_back (word.toStdString());
+
+    argv.push_back (VUX_APP_EXECUTABLE);
 
     for (const auto& a : arguments)
         argv.push_back (a.toStdString());
@@ -98,7 +103,7 @@ AppProcess::AppProcess (const juce::StringArray& arguments, const juce::File& ho
     posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
 
-    if (posix_spawn (&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data()) != 0)
+    if (posix_spawnp (&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data()) != 0)
         pid = -1;
 
     posix_spawn_file_actions_destroy (&actions);

@@ -13,8 +13,10 @@ namespace vux::test
 class AppProcess
 {
 public:
-    /** Starts the executable with the arguments; HOME and XDG_CONFIG_HOME point into home. */
-    AppProcess (const juce::StringArray& arguments, const juce::File& home);
+    /** Starts the executable with the arguments; HOME and XDG_CONFIG_HOME point into home.
+        A launcher (a program and its arguments, such as "pw-jack") starts the executable in
+        its place, as a user would type it in front of the program's name. */
+    AppProcess (const juce::StringArray& arguments, const juce::File& home, const juce::StringArray& launcher = {});
     ~AppProcess();
 
     bool isStarted() const noexcept { return pid > 0; }
