@@ -95,7 +95,26 @@ juce::String AudioDeviceStartup::getSavedInterfaceName (const juce::XmlElement& 
 bool AudioDeviceStartup::hasActiveOutput (juce::AudioDeviceManager& manager)
 {
     auto* device = manager.getCurrentAudioDevice();
-    return device != nullptr && device->getActiveOutputChannels().countNumberOfSetBits() > 0;
+
+    if (device == nullptr || ! device->isOpen())
+        return false;
+
+    // A desktop audio server makes the connections a moment after it was asked to; the
+    // device learns of them on the message thread. A device that is open waits for them
+    // rather than counting as one without outputs, which would have it opened again (or
+    // another device type tried).
+    const auto connected = [device] { return device->getActiveOutputChannels().countNumberOfSetBits() > 0; };
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (connected() || messages == nullptr || ! messages->isThisTheMessageThread())
+        return connected();
+
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) connectionWaitMilliseconds;
+
+    while (! connected() && juce::Time::getMillisecondCounter() < end && manager.getCurrentAudioDevice() == device)
+        messages->runDispatchLoopUntil (10);
+
+    return manager.getCurrentAudioDevice() == device && connected();
 }
 
 bool AudioDeviceStartup::open (juce::AudioDeviceManager& manager, const juce::XmlElement* savedState, const Answers& answers)
@@ -104,6 +123,17 @@ bool AudioDeviceStartup::open (juce::AudioDeviceManager& manager, const juce::Xm
 
     if (hasActiveOutput (manager))
         return true;
+
+    // The saved interface is there but its input device has gone (unplugged, or not a
+    // capture device): the interface opens with the input a first start would choose.
+    if (savedState != nullptr)
+        if (const auto withDefaultInput = withInputReplaced (manager, *savedState))
+        {
+            manager.initialise (maxChannels, maxChannels, withDefaultInput.get(), false, {}, nullptr);
+
+            if (hasActiveOutput (manager))
+                return true;
+        }
 
     if (savedState != nullptr)
     {
@@ -138,6 +168,29 @@ bool AudioDeviceStartup::open (juce::AudioDeviceManager& manager, const juce::Xm
     }
 
     return true;
+}
+
+std::unique_ptr<juce::XmlElement> AudioDeviceStartup::withInputReplaced (juce::AudioDeviceManager& manager, const juce::XmlElement& savedState)
+{
+    auto* type = manager.getCurrentDeviceTypeObject();
+
+    if (type == nullptr || savedState.getStringAttribute ("deviceType") != type->getTypeName())
+        return {};
+
+    const auto combinedName = savedState.getStringAttribute ("audioDeviceName");
+    const auto output = combinedName.isNotEmpty() ? combinedName : savedState.getStringAttribute ("audioOutputDeviceName");
+    const auto input = combinedName.isNotEmpty() ? combinedName : savedState.getStringAttribute ("audioInputDeviceName");
+    const auto inputs = type->getDeviceNames (true);
+
+    if (input.isEmpty() || inputs.contains (input) || ! type->getDeviceNames (false).contains (output))
+        return {};
+
+    auto state = std::make_unique<juce::XmlElement> (savedState);
+    state->removeAttribute ("audioDeviceName");
+    state->removeAttribute ("audioDeviceInChans");
+    state->setAttribute ("audioOutputDeviceName", output);
+    state->setAttribute ("audioInputDeviceName", inputs.isEmpty() ? juce::String() : inputs[type->getDefaultDeviceIndex (true)]);
+    return state;
 }
 
 juce::String AudioDeviceStartup::findTimeout (juce::AudioDeviceManager& manager)

@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <functional>
+#include <memory>
 
 namespace vux
 {
@@ -56,7 +57,13 @@ public:
 private:
     static constexpr int maxChannels = 256;
 
+    /** How long an open device may take to report its connections. */
+    static constexpr int connectionWaitMilliseconds = 3000;
+
     static bool hasActiveOutput (juce::AudioDeviceManager& manager);
+    /** The saved state with the input device a first start would choose, when the saved
+        input device is not offered but the output device is; null otherwise. */
+    static std::unique_ptr<juce::XmlElement> withInputReplaced (juce::AudioDeviceManager& manager, const juce::XmlElement& savedState);
     static juce::String findTimeout (juce::AudioDeviceManager& manager);
     static void openAnyDevice (juce::AudioDeviceManager& manager);
     static void openFirstDeviceWithOutputs (juce::AudioDeviceManager& manager);

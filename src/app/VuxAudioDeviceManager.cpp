@@ -1,6 +1,7 @@
 #include "app/VuxAudioDeviceManager.h"
 
 #include "platform/JackDeviceType.h"
+#include "platform/JackDeviceFilter.h"
 #include "platform/TimeLimitedDeviceType.h"
 
 #include <iostream>
@@ -37,8 +38,9 @@ void VuxAudioDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::Audio
 void VuxAudioDeviceManager::createProgramDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
     // The JACK client library can hang for ever when other clients come and go at the same
-    // moment: every call that talks to the server is time-limited.
-    types.add (std::make_unique<TimeLimitedDeviceType> (std::make_unique<JackDeviceType>(),
+    // moment: every call that talks to the server is time-limited. Of the server's clients,
+    // only capture devices are offered as inputs, and never the program's own.
+    types.add (std::make_unique<TimeLimitedDeviceType> (std::make_unique<JackDeviceFilter> (std::make_unique<JackDeviceType>(), jackClientName),
                                                         TimeLimitedDeviceType::defaultTimeLimitMilliseconds,
                                                         [] (const juce::String& message)
                                                         {

@@ -113,6 +113,9 @@ public:
         the program (the options dialog's own) offers too. */
     static void createProgramDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types);
 
+    /** The name of the program's JACK client (the class library's, set where it is built). */
+    static constexpr const char* jackClientName = "Vuxstage";
+
 private:
     struct RegisteredCallback
     {

@@ -80,17 +80,23 @@ juce::String AppProcess::findWindow (const juce::String& titlePattern) const
     return findWindowNow ({ titlePattern, this });
 }
 
-AppProcess::AppProcess (const juce::StringArray& arguments, const juce::File& home)
-    : AppProcess (VUX_APP_EXECUTABLE, arguments, home)
+AppProcess::AppProcess (const juce::StringArray& arguments, const juce::File& home, const juce::StringArray& launcher)
+    : AppProcess (VUX_APP_EXECUTABLE, arguments, home, launcher)
 {
 }
 
-AppProcess::AppProcess (const juce::String& program, const juce::StringArray& arguments, const juce::File& home)
+AppProcess::AppProcess (const juce::String& program, const juce::StringArray& arguments, const juce::File& home,
+                        const juce::StringArray& launcher)
     : outputFile (home.getChildFile ("vuxstage-output.txt"))
 {
     home.createDirectory();
 
-    std::vector<std::string> argv { program.toStdString() };
+    std::vector<std::string> argv;
+
+    for (const auto& word : launcher)
+        argv.push_back (word.toStdString());
+
+    argv.push_back (program.toStdString());
 
     for (const auto& a : arguments)
         argv.push_back (a.toStdString());

@@ -14,11 +14,13 @@ class AppProcess
 {
 public:
     /** Starts the executable with the arguments; HOME, XDG_CONFIG_HOME and XDG_STATE_HOME
-        point into home. */
-    AppProcess (const juce::StringArray& arguments, const juce::File& home);
+        point into home. A launcher (a program and its arguments, such as "pw-jack") starts
+        the executable in its place, as a user would type it in front of the program's name. */
+    AppProcess (const juce::StringArray& arguments, const juce::File& home, const juce::StringArray& launcher = {});
 
     /** The same with another program: a path, or a name looked up in this process's PATH. */
-    AppProcess (const juce::String& program, const juce::StringArray& arguments, const juce::File& home);
+    AppProcess (const juce::String& program, const juce::StringArray& arguments, const juce::File& home,
+                const juce::StringArray& launcher = {});
     ~AppProcess();
 
     bool isStarted() const noexcept { return pid > 0; }

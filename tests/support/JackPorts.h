@@ -17,6 +17,39 @@ inline juce::StringArray listJackPortsAndConnections()
     return juce::StringArray::fromLines (lister.readAllProcessOutput());
 }
 
+/** What the real jack_lsp prints with that command line (its name first), line by line,
+    without empty lines. */
+inline juce::StringArray runJackLister (const juce::StringArray& command)
+{
+    juce::ChildProcess lister;
+
+    if (! lister.start (command, juce::ChildProcess::wantStdOut))
+        return {};
+
+    juce::StringArray lines;
+    lines.addLines (lister.readAllProcessOutput());
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+/** Every connection in a `jack_lsp -c` listing as "port -> port", so each is listed from
+    both of its ends. */
+inline juce::StringArray connectionsIn (const juce::StringArray& listing)
+{
+    juce::StringArray connections;
+    juce::String port;
+
+    for (const auto& line : listing)
+    {
+        if (line.startsWithChar (' '))
+            connections.add (port + " -> " + line.trim());
+        else
+            port = line.trim();
+    }
+
+    return connections;
+}
+
 /** Whether the listing holds the port, and (when one is named) its connection to the other. */
 inline bool listsJackPort (const juce::StringArray& listing, const juce::String& port, const juce::String& connectedTo = {})
 {

@@ -1,5 +1,7 @@
 #include "support/PrivateDisplay.h"
 
+#include "support/TiedServerProcess.h"
+
 #include "support/AppProcess.h"
 
 #include <csignal>
@@ -22,41 +24,11 @@ namespace
     keeping the one file descriptor it is meant to inherit; it ends when the test does. */
 pid_t startDisplayProgram (std::vector<std::string> arguments, std::vector<std::string> environment, int inheritedDescriptor = -1)
 {
-    std::vector<char*> argv, envp;
-
-    for (auto& a : arguments)
-        argv.push_back (a.data());
-
-    for (auto& e : environment)
-        envp.push_back (e.data());
-
-    argv.push_back (nullptr);
-    envp.push_back (nullptr);
-
-    const auto parent = ::getpid();
-    const auto pid = ::fork();
-
-    if (pid == 0)
-    {
-        // Only what is safe between fork and exec from here on.
-        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
-
-        if (::getppid() != parent)
-            ::_exit (1);
-
-        const auto nowhere = ::open ("/dev/null", O_WRONLY);
-        ::dup2 (nowhere, STDOUT_FILENO);
-        ::dup2 (nowhere, STDERR_FILENO);
-
-        for (int fd = 3; fd < 1024; ++fd)
-            if (fd != inheritedDescriptor)
-                ::close (fd);
-
-        ::execve (argv[0], argv.data(), envp.data());
-        ::_exit (127);
-    }
-
-    return pid;
+    TiedProcessOptions options;
+    options.environment = &environment;
+    options.closeOtherDescriptors = true;
+    options.inheritedDescriptor = inheritedDescriptor;
+    return startTiedServerProcess (std::move (arguments), options);
 }
 
 std::vector<std::string> environmentForDisplay (const juce::String& display)

@@ -1,9 +1,10 @@
 #include "support/PrivateJackServer.h"
 
+#include "support/JackPorts.h"
+#include "support/TiedServerProcess.h"
+
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,25 +66,8 @@ bool PrivateJackServer::startOnce()
     const std::string logPath = logFile.getFullPathName().toStdString();
     const std::string serverName = name.toStdString();
     const auto capture = std::to_string (numCapture), playback = std::to_string (numPlayback);
-    const auto parent = ::getpid();
-
-    pid = ::fork();
-
-    if (pid == 0)
-    {
-        // The server must not outlive a test process that crashes.
-        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
-
-        if (::getppid() != parent)
-            ::_exit (1);
-
-        const auto log = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2 (log, STDOUT_FILENO);
-        ::dup2 (log, STDERR_FILENO);
-        ::execlp ("jackd", "jackd", "-n", serverName.c_str(), "--no-realtime", "-t", "10000", "-d", "dummy",
-                  "-r", "48000", "-p", "256", "-C", capture.c_str(), "-P", playback.c_str(), (char*) nullptr);
-        ::_exit (127);
-    }
+    pid = startTiedServerProcess ({ "jackd", "-n", serverName, "--no-realtime", "-t", "10000", "-d", "dummy",
+                                    "-r", "48000", "-p", "256", "-C", capture, "-P", playback }, { logPath });
 
     if (pid < 0)
     {
@@ -166,19 +150,12 @@ void PrivateJackServer::stop()
 
 juce::StringArray PrivateJackServer::runLister (const juce::String& option) const
 {
-    juce::ChildProcess lister;
     juce::StringArray command { "jack_lsp", "-s", name };
 
     if (option.isNotEmpty())
         command.add (option);
 
-    if (! lister.start (command, juce::ChildProcess::wantStdOut))
-        return {};
-
-    juce::StringArray lines;
-    lines.addLines (lister.readAllProcessOutput());
-    lines.removeEmptyStrings();
-    return lines;
+    return runJackLister (command);
 }
 
 juce::StringArray PrivateJackServer::listPorts() const
@@ -188,18 +165,7 @@ juce::StringArray PrivateJackServer::listPorts() const
 
 juce::StringArray PrivateJackServer::listConnections() const
 {
-    juce::StringArray connections;
-    juce::String port;
-
-    for (const auto& line : runLister ("-c"))
-    {
-        if (line.startsWithChar (' '))
-            connections.add (port + " -> " + line.trim());
-        else
-            port = line.trim();
-    }
-
-    return connections;
+    return connectionsIn (runLister ("-c"));
 }
 
 } // namespace vux::test
