@@ -5,6 +5,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <ctime>
 
 namespace vux
@@ -169,6 +170,27 @@ juce::String JackMidiPorts::getClientName() const
 }
 
 //==============================================================================
+bool JackMidiPorts::isCompleteMessage (const juce::uint8* data, size_t size) noexcept
+{
+    if (data == nullptr || size == 0 || data[0] < 0x80)
+        return false;
+
+    const auto status = data[0];
+    const auto isData = [] (juce::uint8 byte) { return byte < 0x80; };
+
+    if (status == 0xf0)
+        return size >= 2 && data[size - 1] == 0xf7 && std::all_of (data + 1, data + size - 1, isData);
+
+    if (status == 0xf7)
+        return false;
+
+    const auto kind = status & 0xf0;
+    const size_t length = status < 0xf0 ? (kind == 0xc0 || kind == 0xd0 ? 2 : 3)
+                                        : (status == 0xf1 || status == 0xf3 ? 2 : status == 0xf2 ? 3 : 1);
+    return size == length && std::all_of (data + 1, data + size, isData);
+}
+
+//==============================================================================
 void JackMidiPorts::send (const juce::uint8* data, int size) noexcept
 {
     if (! active.load())
@@ -221,8 +243,13 @@ void JackMidiPorts::readInput (unsigned int frames) noexcept
     {
         jack_midi_event_t event {};
 
-        if (jack_midi_event_get (&event, buffer, index) == 0)
+        if (jack_midi_event_get (&event, buffer, index) != 0)
+            continue;
+
+        if (isCompleteMessage (event.buffer, event.size))
             incoming.push (event.buffer, (int) event.size, now - (double) (frames - event.time) / sampleRate);
+        else
+            ++malformed;
     }
 
     sem_post (&wakeUp);
