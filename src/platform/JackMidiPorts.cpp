@@ -1,5 +1,6 @@
 #include "platform/JackMidiPorts.h"
 
+#include "platform/JackServerOrderedBuffers.h"
 #include "platform/RealtimePriority.h"
 
 #include <jack/jack.h>
@@ -229,6 +230,7 @@ int JackMidiPorts::process (unsigned int frames) noexcept
 
 void JackMidiPorts::readInput (unsigned int frames) noexcept
 {
+    const JackServerOrderedBuffers orderedByServer (JackServerOrderedBuffers::Access::reads);
     auto* buffer = jack_port_get_buffer (inputPort, frames);
     const auto count = jack_midi_get_event_count (buffer);
 
@@ -257,6 +259,7 @@ void JackMidiPorts::readInput (unsigned int frames) noexcept
 
 void JackMidiPorts::writeOutput (unsigned int frames) noexcept
 {
+    const JackServerOrderedBuffers orderedByServer (JackServerOrderedBuffers::Access::writes);
     auto* buffer = jack_port_get_buffer (outputPort, frames);
     jack_midi_clear_buffer (buffer);
 
