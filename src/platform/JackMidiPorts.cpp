@@ -1,10 +1,12 @@
 #include "platform/JackMidiPorts.h"
 
+#include "platform/JackServerOrderedBuffers.h"
 #include "platform/RealtimePriority.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <ctime>
 
 namespace vux
@@ -169,6 +171,27 @@ juce::String JackMidiPorts::getClientName() const
 }
 
 //==============================================================================
+bool JackMidiPorts::isCompleteMessage (const juce::uint8* data, size_t size) noexcept
+{
+    if (data == nullptr || size == 0 || data[0] < 0x80)
+        return false;
+
+    const auto status = data[0];
+    const auto isData = [] (juce::uint8 byte) { return byte < 0x80; };
+
+    if (status == 0xf0)
+        return size >= 2 && data[size - 1] == 0xf7 && std::all_of (data + 1, data + size - 1, isData);
+
+    if (status == 0xf7)
+        return false;
+
+    const auto kind = status & 0xf0;
+    const size_t length = status < 0xf0 ? (kind == 0xc0 || kind == 0xd0 ? 2 : 3)
+                                        : (status == 0xf1 || status == 0xf3 ? 2 : status == 0xf2 ? 3 : 1);
+    return size == length && std::all_of (data + 1, data + size, isData);
+}
+
+//==============================================================================
 void JackMidiPorts::send (const juce::uint8* data, int size) noexcept
 {
     if (! active.load())
@@ -207,6 +230,7 @@ int JackMidiPorts::process (unsigned int frames) noexcept
 
 void JackMidiPorts::readInput (unsigned int frames) noexcept
 {
+    const JackServerOrderedBuffers orderedByServer (JackServerOrderedBuffers::Access::reads);
     auto* buffer = jack_port_get_buffer (inputPort, frames);
     const auto count = jack_midi_get_event_count (buffer);
 
@@ -221,8 +245,13 @@ void JackMidiPorts::readInput (unsigned int frames) noexcept
     {
         jack_midi_event_t event {};
 
-        if (jack_midi_event_get (&event, buffer, index) == 0)
+        if (jack_midi_event_get (&event, buffer, index) != 0)
+            continue;
+
+        if (isCompleteMessage (event.buffer, event.size))
             incoming.push (event.buffer, (int) event.size, now - (double) (frames - event.time) / sampleRate);
+        else
+            ++malformed;
     }
 
     sem_post (&wakeUp);
@@ -230,6 +259,7 @@ void JackMidiPorts::readInput (unsigned int frames) noexcept
 
 void JackMidiPorts::writeOutput (unsigned int frames) noexcept
 {
+    const JackServerOrderedBuffers orderedByServer (JackServerOrderedBuffers::Access::writes);
     auto* buffer = jack_port_get_buffer (outputPort, frames);
     jack_midi_clear_buffer (buffer);
 

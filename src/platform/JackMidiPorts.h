@@ -57,8 +57,15 @@ public:
         that is only held for the copy into the FIFO. Sent while closed, it is dropped. */
     void send (const juce::uint8* data, int size) noexcept;
 
-    /** Messages the FIFOs had no room for, both directions together. */
-    int getNumDropped() const noexcept   { return incoming.getNumDropped() + outgoing.getNumDropped(); }
+    /** Whether the bytes of one JACK MIDI event are one whole message: a status byte, as
+        many data bytes as it takes, or a system exclusive message from F0 to F7. Another
+        program may write anything into its events; the rest of the program gets only whole
+        messages, as from the other inputs. */
+    static bool isCompleteMessage (const juce::uint8* data, size_t size) noexcept;
+
+    /** Messages the FIFOs had no room for, and events of the input that were no whole
+        message, both directions together. */
+    int getNumDropped() const noexcept   { return incoming.getNumDropped() + outgoing.getNumDropped() + malformed.load(); }
 
 private:
     class ReaderThread;
@@ -84,6 +91,7 @@ private:
     double sampleRate = 48000.0;
 
     std::atomic<bool> active { false }, serverWent { false };
+    std::atomic<int> malformed { 0 };
     MidiMessageFifo incoming, outgoing;
     juce::SpinLock senderLock;
 

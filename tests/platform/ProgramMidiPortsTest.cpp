@@ -102,10 +102,13 @@ TEST_F (ProgramMidiPortsOnJack, WhatAnotherClientPlaysArrivesNamedAsTheInputOnly
     EXPECT_EQ (first.get(), both);
     EXPECT_EQ (second.get(), both);
 
-    // A system exclusive message comes whole.
+    // A system exclusive message comes whole; events that are no whole message do not come.
+    other.send ({ 0x3c, 0x64 });
+    other.send ({ 0x90, 0x3c });
     other.send ({ 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 });
     EXPECT_TRUE (waitFor ([&] { return first.get().size() >= 3; }));
     EXPECT_EQ (first.get()[2], "Vuxstage MIDI In: f0 7e 7f 06 01 f7");
+    EXPECT_EQ (first.get().size(), 3) << first.get().joinIntoString ("\n");
 
     // Closed (a port switched off), the input delivers nothing more to that receiver.
     connection.reset();
@@ -179,6 +182,42 @@ TEST_F (ProgramMidiPortsOnJack, AServerThatGoesTakesThePortsOffTheListsAndTheNex
 }
 
 //==============================================================================
+TEST (JackMidiEvents, OnlyWholeMessagesPass)
+{
+    struct Case
+    {
+        std::vector<juce::uint8> bytes;
+        bool passes;
+    };
+
+    const Case cases[] = {
+        { { 0x90, 0x3c, 0x64 }, true },          // note-on
+        { { 0x8f, 0x00, 0x00 }, true },          // note-off, channel 16
+        { { 0xc0, 0x05 }, true },                // program change: two bytes
+        { { 0xd3, 0x40 }, true },                // channel pressure
+        { { 0xe0, 0x00, 0x40 }, true },          // pitch bend
+        { { 0xf8 }, true },                      // clock
+        { { 0xf2, 0x10, 0x20 }, true },          // song position
+        { { 0xf3, 0x01 }, true },                // song select
+        { { 0xf0, 0x7e, 0x7f, 0xf7 }, true },    // system exclusive
+        { { 0xf0, 0xf7 }, true },
+        { {}, false },
+        { { 0x3c, 0x64 }, false },               // no status byte
+        { { 0x90, 0x3c }, false },               // a byte short
+        { { 0x90, 0x3c, 0x64, 0x00 }, false },   // a byte over
+        { { 0xc0, 0x05, 0x06 }, false },
+        { { 0x90, 0x3c, 0x90 }, false },         // a status byte among the data
+        { { 0xf0, 0x7e, 0x7f }, false },         // system exclusive without its end
+        { { 0xf0, 0x7e, 0x90, 0xf7 }, false },
+        { { 0xf7 }, false },
+        { { 0xf8, 0x00 }, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (JackMidiPorts::isCompleteMessage (c.bytes.data(), c.bytes.size()), c.passes)
+            << juce::String::toHexString (c.bytes.data(), (int) c.bytes.size());
+}
+
 TEST (ProgramMidiPorts, WithoutSequencerOrJackThereAreNoneAndNothingIsWrittenToStandardError)
 {
     if (machineHasSequencer())

@@ -1,5 +1,7 @@
 #include "support/JackMidiTestClient.h"
 
+#include "platform/JackServerOrderedBuffers.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
@@ -59,6 +61,7 @@ juce::StringArray JackMidiTestClient::getReceived() const
 
 int JackMidiTestClient::process (unsigned int frames)
 {
+    const JackServerOrderedBuffers orderedByServer (JackServerOrderedBuffers::Access::readsAndWrites);
     auto* out = jack_port_get_buffer (output, frames);
     auto* in = jack_port_get_buffer (input, frames);
     jack_midi_clear_buffer (out);

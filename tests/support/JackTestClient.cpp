@@ -1,38 +1,15 @@
 #include "support/JackTestClient.h"
 
+#include "platform/JackServerOrderedBuffers.h"
+
 #include <juce_events/juce_events.h>
 
 #include <jack/jack.h>
 
 #include <cmath>
 
-// The JACK server runs its clients' process callbacks one after another, ordered by its own
-// semaphores, which ThreadSanitizer cannot see (the library is not built with it). The port
-// buffers this client fills and reads are handed between the clients by the server, so its
-// accesses to them are not checked.
-#if defined(__has_feature)
- #if __has_feature(thread_sanitizer)
-  #define VUX_JACK_BUFFERS_ORDERED_BY_SERVER 1
-extern "C" void AnnotateIgnoreReadsBegin (const char* file, int line);
-extern "C" void AnnotateIgnoreReadsEnd (const char* file, int line);
-extern "C" void AnnotateIgnoreWritesBegin (const char* file, int line);
-extern "C" void AnnotateIgnoreWritesEnd (const char* file, int line);
- #endif
-#endif
-
 namespace vux::test
 {
-namespace
-{
-struct ServerOrderedBuffers
-{
-#if VUX_JACK_BUFFERS_ORDERED_BY_SERVER
-    ServerOrderedBuffers()  { AnnotateIgnoreReadsBegin (__FILE__, __LINE__); AnnotateIgnoreWritesBegin (__FILE__, __LINE__); }
-    ~ServerOrderedBuffers() { AnnotateIgnoreWritesEnd (__FILE__, __LINE__); AnnotateIgnoreReadsEnd (__FILE__, __LINE__); }
-#endif
-};
-} // namespace
-
 JackTestClient::~JackTestClient()
 {
     if (client != nullptr)
@@ -112,7 +89,7 @@ juce::String JackTestClient::getFirstSource() const
 
 int JackTestClient::process (unsigned int frames)
 {
-    const ServerOrderedBuffers orderedByServer;
+    const JackServerOrderedBuffers orderedByServer (JackServerOrderedBuffers::Access::readsAndWrites);
     play (static_cast<float*> (jack_port_get_buffer (tones[0], frames)), static_cast<float*> (jack_port_get_buffer (tones[1], frames)), frames);
 
     double squares = 0.0;
