@@ -1,4 +1,5 @@
 #include "support/JackChannelProbe.h"
+#include "support/ServerOrderedBuffers.h"
 
 #include <jack/jack.h>
 
@@ -39,6 +40,8 @@ bool JackChannelProbe::open (int numChannels)
 
 int JackChannelProbe::process (unsigned int frames)
 {
+    const ServerOrderedBuffers orderedByServer;
+
     for (size_t ch = 0; ch < outputs.size(); ++ch)
     {
         auto* out = static_cast<float*> (jack_port_get_buffer (outputs[ch], frames));
