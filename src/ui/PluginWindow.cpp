@@ -10,6 +10,7 @@
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
 #include "plugins/PluginDescription.h"
+#include "plugins/LV2EditorHosting.h"
 #include "plugins/PluginPrograms.h"
 #include "plugins/ProgramAudioProcessorEditor.h"
 #include "ui/PluginWindowComponent.h"
@@ -145,8 +146,14 @@ std::unique_ptr<juce::AudioProcessorEditor> PluginWindow::createEditorFor (juce:
 
         if (processor.hasEditor())
         {
-            if (auto* editor = processor.createEditorIfNeeded())
-                return std::unique_ptr<juce::AudioProcessorEditor> (editor);
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+
+            if (editor != nullptr && ! LV2EditorHosting::cameWithoutView (processor, *editor))
+                return editor;
+
+            if (editor != nullptr)
+                juce::Logger::writeToLog ("Vuxstage: the editor of " + processor.getName()
+                                          + " did not start (the plug-in's own editor gave no view); its generic editor opens instead");
         }
 
         windowKind = generic;
@@ -159,6 +166,21 @@ std::unique_ptr<juce::AudioProcessorEditor> PluginWindow::createEditorFor (juce:
         return std::make_unique<ProgramAudioProcessorEditor> (processor);
 
     return nullptr;
+}
+
+bool PluginWindow::canShowOwnEditor (const juce::AudioProcessor& processor)
+{
+    if (! processor.hasEditor())
+        return false;
+
+    const auto reason = LV2EditorHosting::whyOwnEditorCannotBeShown (processor);
+
+    if (reason.isEmpty())
+        return true;
+
+    juce::Logger::writeToLog ("Vuxstage: the editor of " + processor.getName() + " cannot be shown safely (its editor: "
+                              + reason + "); its generic editor opens instead");
+    return false;
 }
 
 juce::String PluginWindow::makeEditorName (const Node& blockNode)
@@ -184,7 +206,7 @@ PluginWindow* PluginWindow::getWindowFor (Node* nodeToShow, int windowKind)
     // own editor finds that window.
     auto* processor = nodeToShow->getProcessor();
 
-    if (windowKind == normal && processor->getActiveEditor() == nullptr && ! processor->hasEditor())
+    if (windowKind == normal && processor->getActiveEditor() == nullptr && ! canShowOwnEditor (*processor))
         windowKind = generic;
 
     auto* current = getCurrentRackSpace();

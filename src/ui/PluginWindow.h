@@ -114,6 +114,10 @@ private:
     PluginWindow (Node& node, int kind, RackSpace* current, std::unique_ptr<juce::AudioProcessorEditor> editor);
 
     static std::unique_ptr<juce::AudioProcessorEditor> createEditorFor (juce::AudioProcessor& processor, int& kind);
+
+    /** Whether the processor has an editor of its own that can be shown safely; logs why not
+        when it has one that cannot. */
+    static bool canShowOwnEditor (const juce::AudioProcessor& processor);
     static juce::String makeEditorName (const Node& node);
     void placeOnScreen();
     void parameterTouched (int index, bool marksChanged);

@@ -189,8 +189,8 @@ TEST_F (JackDeviceTypeOnJack, EachChannelStaysOnItsPortWhateverElseIsConnected)
 
 TEST_F (JackDeviceTypeOnJack, APortThatWasNotAskedForStaysSilentWhenConnected)
 {
-    ASSERT_NO_FATAL_FAILURE (openAndStart (1, 2));
     callback.level = 0.75f;
+    ASSERT_NO_FATAL_FAILURE (openAndStart (1, 2));
     EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 1);
     EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
 

@@ -1,5 +1,7 @@
 #include "support/JackChannelProbe.h"
 
+#include "platform/JackServerOrderedBuffers.h"
+
 #include <jack/jack.h>
 
 #include <algorithm>
@@ -39,6 +41,8 @@ bool JackChannelProbe::open (int numChannels)
 
 int JackChannelProbe::process (unsigned int frames)
 {
+    const JackServerOrderedBuffers orderedByServer (JackServerOrderedBuffers::Access::readsAndWrites);
+
     for (size_t ch = 0; ch < outputs.size(); ++ch)
     {
         auto* out = static_cast<float*> (jack_port_get_buffer (outputs[ch], frames));

@@ -1,0 +1,178 @@
+// Runs the real Vuxstage executable on a display of its own, with and without a window
+// manager, on a show holding every plug-in of Debian's x42 set that has an X11 editor: a
+// script opens and closes each one's editor on an OSC request. The program must stay up
+// throughout; each window shows the plug-in's own editor, or its generic one with a line in
+// the log that says why.
+#include "support/DesktopTools.h"
+#include "support/OscDump.h"
+#include "support/PrivateDisplay.h"
+#include "support/ProgramRun.h"
+#include "support/ShowOnJack.h"
+
+#include "document/RackSpaceManager.h"
+#include "document/RackSpace.h"
+#include "plugins/LV2EditorHosting.h"
+#include "plugins/PluginDescription.h"
+
+#include <gtest/gtest.h>
+
+namespace vux
+{
+namespace
+{
+using test::runTool;
+
+/** The x42 plug-ins of the system with an X11 editor, as the LV2 tools list them. */
+juce::StringArray findX42PluginsWithX11Editors()
+{
+    juce::StringArray uris;
+
+    for (const auto& uri : juce::StringArray::fromLines (runTool ({ "lv2ls" })))
+        if (uri.startsWith ("http://gareus.org/oss/lv2/") && runTool ({ "lv2info", uri }).contains ("extensions/ui#X11UI"))
+            uris.add (uri);
+
+    return uris;
+}
+
+/** A window title pattern that matches the text as it is. */
+juce::String literally (const juce::String& text)
+{
+    juce::String pattern;
+
+    for (auto c : text)
+        pattern << (juce::CharacterFunctions::isLetterOrDigit (c) || c == ' ' ? juce::String::charToString (c) : juce::String ("."));
+
+    return pattern;
+}
+
+class LV2EditorRun : public test::ProgramRun,
+                     public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        ProgramRun::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
+        listeningPort = test::OscDump::findFreePort();
+        ASSERT_TRUE (test::writeOscSettings (home, listeningPort, dump.getPort()));
+    }
+
+    /** One rackspace "Editors" with a block "p<i>" for each plug-in, and a script that opens
+        block i's editor on "/open<i>" and closes it on "/close<i>", answering each. */
+    juce::File writeShow (const juce::StringArray& uris, juce::StringArray& names) const
+    {
+        auto& manager = RackSpaceManager::createInstance();
+        manager.prompts.showProgressWindow = false;
+        manager.newDocument();
+        auto& r = *manager.getRackSpace (0);
+        r.name = "Editors";
+
+        juce::LV2PluginFormat lv2;
+        juce::String script;
+
+        for (int i = 0; i < uris.size(); ++i)
+        {
+            juce::OwnedArray<juce::PluginDescription> found;
+            lv2.findAllTypesForFile (found, uris[i]);
+            EXPECT_FALSE (found.isEmpty()) << uris[i];
+
+            if (found.isEmpty())
+                return {};
+
+            const PluginDescription description (*found[0]);
+            const auto id = r.addPluginFromDescription (&description, 0);
+            EXPECT_NE (id, RackSpace::invalidNodeId) << uris[i];
+            const auto handle = "p" + juce::String (i);
+            EXPECT_TRUE (r.setNodeHandleName (id, handle).wasOk());
+            r.setNodeScriptEnabled (id, true);
+            names.add (description.name);
+
+            script << "var " << handle << " : PluginBlock\n";
+
+            for (auto [request, call] : { std::pair { "open", "OpenPlugin" }, std::pair { "close", "ClosePlugin" } })
+                script << "On OSCMessageReceived(m : OSCMessage) Matching \"/" << request << i << "\"\n"
+                       << "    " << call << "(" << handle << ")\n"
+                       << "    OSC_SetAddress(m, \"/done\")\n    OSC_ClearArgs(m)\n    OSC_AppendStringArg(m, \"" << request << i << "\")\n"
+                       << "    OSC_Send(m)\nEnd\n";
+        }
+
+        r.scriptText = script;
+        auto root = manager.createXml (false);
+        root->setAttribute ("activeRackSpace", 0);
+        const auto show = home.getChildFile ("Editors.vux");
+        EXPECT_TRUE (root->writeTo (show));
+        manager.removeAllRackSpaces (true);
+        return show;
+    }
+
+    /** Sends the request until the script answers that it ran it. */
+    bool ask (const juce::String& request)
+    {
+        const auto reply = "/done s \"" + request + "\"";
+        return test::askOverOsc (dump, listeningPort, { "/" + request }, [&] (const juce::String& line) { return line == reply; }, seen, 30000)
+               == reply;
+    }
+
+    test::OscDump dump;
+    int listeningPort = 0;
+    int seen = 0;
+};
+
+TEST_P (LV2EditorRun, EveryX42EditorOpensAndClosesOrGivesWayToTheGenericOneWithAReason)
+{
+    const auto uris = findX42PluginsWithX11Editors();
+
+    if (uris.isEmpty())
+        GTEST_SKIP() << "x42-plugins (and lilv-utils) are not installed";
+
+    // The show is made first: the plug-ins made for it connect the test process to the
+    // display there is, which outlives the test's own.
+    juce::StringArray names;
+    const auto show = writeShow (uris, names);
+    ASSERT_EQ (names.size(), uris.size());
+
+    test::PrivateDisplay display (GetParam());
+    ASSERT_TRUE (display.start()) << display.getStartFailure();
+
+    test::AppProcess app ({ show.getFullPathName() }, home);
+    ASSERT_TRUE (app.isStarted());
+    ASSERT_EQ (test::askOverOsc (dump, listeningPort, { "/Vuxstage/ListAllRackspaces" },
+                                 [] (const juce::String& line) { return line == "/Rackspace is 0 \"Editors\""; }, seen),
+               "/Rackspace is 0 \"Editors\"") << app.getOutput();
+
+    const auto shots = juce::SystemStats::getEnvironmentVariable ("VUX_SCREENSHOT_DIR", {});
+
+    for (int i = 0; i < uris.size(); ++i)
+    {
+        SCOPED_TRACE (uris[i] + " (" + names[i] + ")");
+        ASSERT_TRUE (ask ("open" + juce::String (i))) << (app.hasEnded() ? "the program " + app.describeEnd() : "") << "\n" << app.getOutput();
+
+        const auto window = test::waitForWindow ({ "^Editors : " + literally (names[i]) + "$", &app }, 30000);
+        EXPECT_TRUE (window.isNotEmpty()) << app.getOutput();
+
+        // A refused editor is said so in the log, by the plug-in's name; a shown one is not.
+        const auto refused = LV2EditorHosting::whyOwnEditorCannotBeShown (uris[i]).isNotEmpty();
+        const auto logLine = "the editor of " + names[i] + " cannot be shown safely";
+        EXPECT_EQ (app.getOutput().contains (logLine), refused) << app.getOutput();
+
+        if (shots.isNotEmpty() && window.isNotEmpty())
+            test::waitForStillScreen (test::windowArea (window),
+                                      juce::File (shots).getChildFile ("lv2-editor-" + juce::String (GetParam() ? "wm-" : "") + juce::String (i) + ".png"), 10000);
+
+        ASSERT_FALSE (app.hasEnded()) << "the program " << app.describeEnd() << "\n" << app.getOutput();
+        ASSERT_TRUE (ask ("close" + juce::String (i))) << (app.hasEnded() ? "the program " + app.describeEnd() : "") << "\n" << app.getOutput();
+        EXPECT_TRUE (test::waitForWindowToGo ({ "^Editors : " + literally (names[i]) + "$", &app }, 30000));
+    }
+
+    EXPECT_FALSE (app.hasEnded()) << "the program " << app.describeEnd() << "\n" << app.getOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P (Display, LV2EditorRun, ::testing::Bool(),
+                          [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithWindowManager" : "WithoutWindowManager"; });
+
+} // namespace
+} // namespace vux
