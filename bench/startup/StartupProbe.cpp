@@ -1,8 +1,9 @@
 // The two helpers of bench/startup/measure-startup:
 //
-//   vux_startup_probe show <file.vux>
+//   vux_startup_probe show <file.vux> [plug-ins]
 //       writes a show whose one rackspace plays the MDA test tone (an installed LV2 plug-in)
-//       into its audio outputs as soon as it is loaded;
+//       into its audio outputs as soon as it is loaded; with a number of plug-ins, the
+//       rackspace holds that many in all: the tone and MDA effects beside it, in turn;
 //
 //   vux_startup_probe first-audio <client name> <seconds>
 //       listens, as a JACK client, to the first audio output of the JACK client of that name
@@ -36,7 +37,13 @@ long long wallClockMilliseconds() noexcept
     return (long long) now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-int writeShow (const juce::File& show)
+/** The MDA effects a larger show holds beside the tone, in turn. */
+constexpr const char* mdaEffects[] = { "Ambience", "Bandisto", "Combo", "DeEss", "Degrade", "Delay", "Detune",
+                                       "Dither", "DubDelay", "Dynamics", "Image", "Leslie", "Limiter", "Loudness",
+                                       "MultiBand", "Overdrive", "RePsycho", "RezFilter", "RingMod", "RoundPan",
+                                       "Shepard", "Splitter", "Stereo", "SubSynth", "ThruZero", "Tracker", "Transient" };
+
+int writeShow (const juce::File& show, int numPlugins)
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
@@ -63,6 +70,20 @@ int writeShow (const juce::File& show)
     {
         std::fprintf (stderr, "the MDA test tone could not be loaded\n");
         return 1;
+    }
+
+    for (int i = 1; i < numPlugins; ++i)
+    {
+        const juce::String uri = juce::String ("http://drobilla.net/plugins/mda/") + mdaEffects[(size_t) (i - 1) % std::size (mdaEffects)];
+        juce::OwnedArray<juce::PluginDescription> effect;
+        format.findAllTypesForFile (effect, uri);
+
+        if (effect.isEmpty() || [&] { const vux::PluginDescription d (*effect[0]); return rackSpace.addPluginFromDescription (&d, 0); }()
+                                    == vux::RackSpace::invalidNodeId)
+        {
+            std::fprintf (stderr, "%s could not be loaded\n", uri.toRawUTF8());
+            return 1;
+        }
     }
 
     // This process has no audio device, so the output block has no channels to connect
@@ -171,13 +192,13 @@ int main (int argc, char* argv[])
     vux::Globals::useProgramParts (vux::StandardProgramParts::maker());
     const juce::String command (argc > 1 ? argv[1] : "");
 
-    if (command == "show" && argc == 3)
-        return writeShow (juce::File (juce::CharPointer_UTF8 (argv[2])));
+    if (command == "show" && (argc == 3 || argc == 4))
+        return writeShow (juce::File (juce::CharPointer_UTF8 (argv[2])), argc == 4 ? juce::jmax (1, std::atoi (argv[3])) : 1);
 
     if (command == "first-audio" && argc == 4)
         return listenForFirstAudio (argv[2], std::atoi (argv[3]));
 
-    std::fputs ("usage: vux_startup_probe show <file.vux>\n"
+    std::fputs ("usage: vux_startup_probe show <file.vux> [plug-ins]\n"
                 "       vux_startup_probe first-audio <client name> <seconds>\n", stderr);
     return 2;
 }

@@ -77,8 +77,9 @@ PresetPrograms* findPresetPrograms (juce::AudioProcessor& processor)
 
 /** The presets of an LV2 plug-in in one order, the same at every start: the class library
     lists them in the order its LV2 library happens to keep them in memory, which changes from
-    run to run. Sorted by name, letter case first ignored, then counted; names are read once.
-    `uri` and the count tell an entry from one left by another plug-in at the same address. */
+    run to run. Sorted by name, letter case first ignored; presets of the very same name keep
+    the class library's order among themselves. Names are read once. `uri` and the count tell
+    an entry from one left by another plug-in at the same address. */
 struct LV2PresetOrder
 {
     juce::String uri;
