@@ -5,6 +5,7 @@
 #include "document/RackSpaceManager.h"
 #include "widgets/VuxRackWidget.h"
 
+#include <algorithm>
 #include <map>
 
 namespace vux
@@ -33,6 +34,12 @@ void Preset::captureWidgetValues()
         const auto value = widget->getValue();
         values.add ({ widget, value, known != loadValues.end() ? known->second : value });
     }
+}
+
+bool Preset::holdsWidgetValues() const
+{
+    return std::all_of (values.begin(), values.end(),
+                        [] (const PresetParam& entry) { return entry.widget->showsStoredValue (entry.value); });
 }
 
 bool Preset::applyEntry (const PresetParam& entry, bool useLoadValues, bool ignoreLoadValues)

@@ -38,6 +38,10 @@ public:
         values already known. */
     void captureWidgetValues();
 
+    /** False when a widget has moved away from its stored value since it was stored, so that
+        a capture would store something else. */
+    bool holdsWidgetValues() const;
+
     /** Writes the stored values into the widgets (see the variation rules). */
     void applyValues (bool useLoadValues) const;
 

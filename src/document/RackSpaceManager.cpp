@@ -19,6 +19,8 @@
 #include "plugins/PluginServices.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 
+#include <algorithm>
+
 namespace vux
 {
 
@@ -855,6 +857,21 @@ void RackSpaceManager::markChanged()
 {
     if (! hasChangedSinceSaved())
         changed();
+}
+
+juce::FileBasedDocument::SaveResult RackSpaceManager::saveIfNeededAndUserAgrees()
+{
+    bool widgetsMoved = false;
+
+    {
+        const juce::ScopedLock sl (listLock);
+        widgetsMoved = std::any_of (rackSpaces.begin(), rackSpaces.end(), [] (const RackSpace* r) { return r->hasWidgetValuesToStore(); });
+    }
+
+    if (widgetsMoved)
+        markChanged();
+
+    return juce::FileBasedDocument::saveIfNeededAndUserAgrees();
 }
 
 //==============================================================================

@@ -13,11 +13,11 @@ namespace vux::test
 namespace
 {
 
-struct Gate
+struct BuiltinErrorGate
 {
     static void run (void* context)
     {
-        auto* gate = static_cast<Gate*> (context);
+        auto* gate = static_cast<BuiltinErrorGate*> (context);
         gate->entered.signal();
         gate->open.wait (20000);
     }
@@ -47,8 +47,8 @@ protected:
     /** Sends the note while the callback thread is held, so that the next one queues behind it. */
     juce::StringArray play (std::initializer_list<int> heldNotes, std::initializer_list<int> laterNotes)
     {
-        Gate gate;
-        scheduler.scheduleClosure (Gate::run, &gate);
+        BuiltinErrorGate gate;
+        scheduler.scheduleClosure (BuiltinErrorGate::run, &gate);
         EXPECT_TRUE (gate.entered.wait (10000));
 
         for (int note : heldNotes)
