@@ -28,7 +28,9 @@ protected:
         ProgramRunWithoutPluginScan::SetUp();
 
         if (! IsSkipped() && ! HasFatalFailure())
+        {
             ASSERT_TRUE (display.start()) << display.getStartFailure();
+        }
     }
 
     /** The rackspace "Piano" with a button (off in "Default", on in "Verse"), and the song
