@@ -109,7 +109,19 @@ bool FileChoosers::isDefaultFolder (const juce::File& folder)
     return false;
 }
 
-juce::File FileChoosers::getStart (const juce::File& wanted)
+bool FileChoosers::namesAFile (const juce::File& wanted, const juce::String& patterns)
+{
+    if (patterns.isEmpty())
+        return wanted.getFileExtension().isNotEmpty();
+
+    for (const auto& pattern : juce::StringArray::fromTokens (patterns, ";,", "\""))
+        if (pattern.trim() != "*" && pattern.trim() != "*.*" && wanted.getFileName().matchesWildcard (pattern.trim(), true))
+            return true;
+
+    return false;
+}
+
+juce::File FileChoosers::getStart (const juce::File& wanted, const juce::String& patterns)
 {
     if (wanted == juce::File())
         return getStart (getDocumentsFolder());
@@ -117,7 +129,9 @@ juce::File FileChoosers::getStart (const juce::File& wanted)
     if (wanted.exists())
         return wanted;
 
-    if (isDefaultFolder (wanted) && wanted.createDirectory().wasOk())
+    // A file's name inside a default folder ("<song>.pro" among the lyrics) is proposed in
+    // that folder, never made into a folder of its own.
+    if (isDefaultFolder (wanted) && ! namesAFile (wanted, patterns) && wanted.createDirectory().wasOk())
         return wanted;
 
     const auto folder = wanted.getParentDirectory();
@@ -130,21 +144,21 @@ juce::File FileChoosers::getStart (const juce::File& wanted)
 
 juce::File FileChoosers::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns)
 {
-    juce::FileChooser chooser (title, getStart (start), patterns);
+    juce::FileChooser chooser (title, getStart (start, patterns), patterns);
     return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
 }
 
 juce::Array<juce::File> FileChoosers::chooseFilesToOpen (const juce::String& title, const juce::File& start,
                                                          const juce::String& patterns)
 {
-    juce::FileChooser chooser (title, getStart (start), patterns);
+    juce::FileChooser chooser (title, getStart (start, patterns), patterns);
     return chooser.browseForMultipleFilesToOpen() ? chooser.getResults() : juce::Array<juce::File>();
 }
 
 juce::File FileChoosers::chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns,
                                            bool warnAboutOverwriting)
 {
-    juce::FileChooser chooser (title, prepareSaveChooser (start), patterns);
+    juce::FileChooser chooser (title, prepareSaveChooser (start, patterns), patterns);
     return chooser.browseForFileToSave (warnAboutOverwriting) ? chooser.getResult() : juce::File();
 }
 
@@ -159,10 +173,10 @@ juce::File FileChoosers::chooseFolder (const juce::String& title, const juce::Fi
     return chooser.browseForDirectory() ? chooser.getResult() : juce::File();
 }
 
-juce::File FileChoosers::prepareSaveChooser (const juce::File& wanted)
+juce::File FileChoosers::prepareSaveChooser (const juce::File& wanted, const juce::String& patterns)
 {
     juce::MessageManager::callAsync ([] { focusSaveChooserFileName (fileNameWatchAttempts); });
-    return getStart (wanted);
+    return getStart (wanted, patterns);
 }
 
 } // namespace vux
