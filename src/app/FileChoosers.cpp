@@ -15,23 +15,24 @@ namespace
 constexpr int fileNameWatchAttempts = 100;
 constexpr int fileNameWatchIntervalMilliseconds = 20;
 
-juce::FileBrowserComponent* findSaveBrowser (juce::Component& component)
+juce::FileBrowserComponent* findBrowser (juce::Component& component, bool saveMode)
 {
     if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&component))
-        return browser->isSaveMode() ? browser : nullptr;
+        return browser->isSaveMode() == saveMode ? browser : nullptr;
 
     for (auto* child : component.getChildren())
-        if (auto* browser = findSaveBrowser (*child))
+        if (auto* browser = findBrowser (*child, saveMode))
             return browser;
 
     return nullptr;
 }
 
-/** The save chooser window and its file name field, when the component is such a window. */
-std::pair<juce::FileChooserDialogBox*, juce::TextEditor*> findFileNameField (juce::Component* component)
+/** The chooser window of that mode and its file name field, when the component is such a
+    window. */
+std::pair<juce::FileChooserDialogBox*, juce::TextEditor*> findFileNameField (juce::Component* component, bool saveMode = true)
 {
     auto* box = dynamic_cast<juce::FileChooserDialogBox*> (component);
-    auto* browser = box != nullptr ? findSaveBrowser (*box) : nullptr;
+    auto* browser = box != nullptr ? findBrowser (*box, saveMode) : nullptr;
 
     if (browser != nullptr)
         for (auto* child : browser->getChildren())
@@ -74,6 +75,33 @@ void focusSaveChooserFileName (int attemptsLeft)
         juce::Timer::callAfterDelay (fileNameWatchIntervalMilliseconds, [attemptsLeft]
         {
             focusSaveChooserFileName (attemptsLeft - 1);
+        });
+}
+
+/** Keeps a name typed into a new open chooser's file name field for its Open button. When
+    the field loses the keyboard (to that very button), the class library puts the name of
+    the file highlighted in the list back into it, so Open opened that file (the show already
+    open, as the chooser starts on it) where Return and a double-click take the typed name.
+    A click into the list still names the file clicked. */
+void keepTypedNameForOpenButton (int attemptsLeft)
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+    {
+        const auto [box, field] = findFileNameField (desktop.getComponent (i), false);
+
+        if (field != nullptr)
+        {
+            field->onFocusLost = nullptr;
+            return;
+        }
+    }
+
+    if (attemptsLeft > 0)
+        juce::Timer::callAfterDelay (fileNameWatchIntervalMilliseconds, [attemptsLeft]
+        {
+            keepTypedNameForOpenButton (attemptsLeft - 1);
         });
 }
 
@@ -144,14 +172,14 @@ juce::File FileChoosers::getStart (const juce::File& wanted, const juce::String&
 
 juce::File FileChoosers::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns)
 {
-    juce::FileChooser chooser (title, getStart (start, patterns), patterns);
+    juce::FileChooser chooser (title, prepareOpenChooser (start, patterns), patterns);
     return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
 }
 
 juce::Array<juce::File> FileChoosers::chooseFilesToOpen (const juce::String& title, const juce::File& start,
                                                          const juce::String& patterns)
 {
-    juce::FileChooser chooser (title, getStart (start, patterns), patterns);
+    juce::FileChooser chooser (title, prepareOpenChooser (start, patterns), patterns);
     return chooser.browseForMultipleFilesToOpen() ? chooser.getResults() : juce::Array<juce::File>();
 }
 
@@ -171,6 +199,12 @@ juce::File FileChoosers::chooseFolder (const juce::String& title, const juce::Fi
 
     juce::FileChooser chooser (title, folder);
     return chooser.browseForDirectory() ? chooser.getResult() : juce::File();
+}
+
+juce::File FileChoosers::prepareOpenChooser (const juce::File& wanted, const juce::String& patterns)
+{
+    juce::MessageManager::callAsync ([] { keepTypedNameForOpenButton (fileNameWatchAttempts); });
+    return getStart (wanted, patterns);
 }
 
 juce::File FileChoosers::prepareSaveChooser (const juce::File& wanted, const juce::String& patterns)

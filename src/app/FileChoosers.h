@@ -61,6 +61,11 @@ public:
         chooser that shows gets the keyboard in its file name field. Call it just before the
         chooser is made. */
     static juce::File prepareSaveChooser (const juce::File& wanted, const juce::String& patterns = {});
+
+    /** The same for an open chooser made elsewhere (the class library's document "Open"):
+        where it starts, and the next open chooser that shows opens a name typed into its
+        file name field whichever of Return, a double-click and its Open button confirms it. */
+    static juce::File prepareOpenChooser (const juce::File& wanted, const juce::String& patterns = {});
 };
 
 } // namespace vux

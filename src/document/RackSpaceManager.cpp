@@ -1174,8 +1174,8 @@ juce::File RackSpaceManager::getLastDocumentOpened()
         recent.restoreFromString (file->getValue ("recentVuxRackFiles"));
 
     // The class library's choosers start here: the folder is made or found first.
-    return FileChoosers::getStart (recent.getNumFiles() > 0 ? recent.getFile (0)
-                                                            : FileChoosers::getDocumentsFolder().getChildFile ("New Vux.vux"));
+    return FileChoosers::prepareOpenChooser (recent.getNumFiles() > 0 ? recent.getFile (0)
+                                                                      : FileChoosers::getDocumentsFolder().getChildFile ("New Vux.vux"));
 }
 
 void RackSpaceManager::setLastDocumentOpened (const juce::File& file)
