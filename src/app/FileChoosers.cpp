@@ -15,23 +15,24 @@ namespace
 constexpr int fileNameWatchAttempts = 100;
 constexpr int fileNameWatchIntervalMilliseconds = 20;
 
-juce::FileBrowserComponent* findSaveBrowser (juce::Component& component)
+juce::FileBrowserComponent* findBrowser (juce::Component& component, bool saveMode)
 {
     if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&component))
-        return browser->isSaveMode() ? browser : nullptr;
+        return browser->isSaveMode() == saveMode ? browser : nullptr;
 
     for (auto* child : component.getChildren())
-        if (auto* browser = findSaveBrowser (*child))
+        if (auto* browser = findBrowser (*child, saveMode))
             return browser;
 
     return nullptr;
 }
 
-/** The save chooser window and its file name field, when the component is such a window. */
-std::pair<juce::FileChooserDialogBox*, juce::TextEditor*> findFileNameField (juce::Component* component)
+/** The chooser window of that mode and its file name field, when the component is such a
+    window. */
+std::pair<juce::FileChooserDialogBox*, juce::TextEditor*> findFileNameField (juce::Component* component, bool saveMode = true)
 {
     auto* box = dynamic_cast<juce::FileChooserDialogBox*> (component);
-    auto* browser = box != nullptr ? findSaveBrowser (*box) : nullptr;
+    auto* browser = box != nullptr ? findBrowser (*box, saveMode) : nullptr;
 
     if (browser != nullptr)
         for (auto* child : browser->getChildren())
@@ -77,6 +78,33 @@ void focusSaveChooserFileName (int attemptsLeft)
         });
 }
 
+/** Keeps a name typed into a new open chooser's file name field for its Open button. When
+    the field loses the keyboard (to that very button), the class library puts the name of
+    the file highlighted in the list back into it, so Open opened that file (the show already
+    open, as the chooser starts on it) where Return and a double-click take the typed name.
+    A click into the list still names the file clicked. */
+void keepTypedNameForOpenButton (int attemptsLeft)
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+    {
+        const auto [box, field] = findFileNameField (desktop.getComponent (i), false);
+
+        if (field != nullptr)
+        {
+            field->onFocusLost = nullptr;
+            return;
+        }
+    }
+
+    if (attemptsLeft > 0)
+        juce::Timer::callAfterDelay (fileNameWatchIntervalMilliseconds, [attemptsLeft]
+        {
+            keepTypedNameForOpenButton (attemptsLeft - 1);
+        });
+}
+
 juce::File nearestExistingFolder (juce::File folder)
 {
     while (! folder.isDirectory() && folder.getParentDirectory() != folder)
@@ -109,7 +137,19 @@ bool FileChoosers::isDefaultFolder (const juce::File& folder)
     return false;
 }
 
-juce::File FileChoosers::getStart (const juce::File& wanted)
+bool FileChoosers::namesAFile (const juce::File& wanted, const juce::String& patterns)
+{
+    if (patterns.isEmpty())
+        return wanted.getFileExtension().isNotEmpty();
+
+    for (const auto& pattern : juce::StringArray::fromTokens (patterns, ";,", "\""))
+        if (pattern.trim() != "*" && pattern.trim() != "*.*" && wanted.getFileName().matchesWildcard (pattern.trim(), true))
+            return true;
+
+    return false;
+}
+
+juce::File FileChoosers::getStart (const juce::File& wanted, const juce::String& patterns)
 {
     if (wanted == juce::File())
         return getStart (getDocumentsFolder());
@@ -117,7 +157,9 @@ juce::File FileChoosers::getStart (const juce::File& wanted)
     if (wanted.exists())
         return wanted;
 
-    if (isDefaultFolder (wanted) && wanted.createDirectory().wasOk())
+    // A file's name inside a default folder ("<song>.pro" among the lyrics) is proposed in
+    // that folder, never made into a folder of its own.
+    if (isDefaultFolder (wanted) && ! namesAFile (wanted, patterns) && wanted.createDirectory().wasOk())
         return wanted;
 
     const auto folder = wanted.getParentDirectory();
@@ -130,21 +172,21 @@ juce::File FileChoosers::getStart (const juce::File& wanted)
 
 juce::File FileChoosers::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns)
 {
-    juce::FileChooser chooser (title, getStart (start), patterns);
+    juce::FileChooser chooser (title, prepareOpenChooser (start, patterns), patterns);
     return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
 }
 
 juce::Array<juce::File> FileChoosers::chooseFilesToOpen (const juce::String& title, const juce::File& start,
                                                          const juce::String& patterns)
 {
-    juce::FileChooser chooser (title, getStart (start), patterns);
+    juce::FileChooser chooser (title, prepareOpenChooser (start, patterns), patterns);
     return chooser.browseForMultipleFilesToOpen() ? chooser.getResults() : juce::Array<juce::File>();
 }
 
 juce::File FileChoosers::chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns,
                                            bool warnAboutOverwriting)
 {
-    juce::FileChooser chooser (title, prepareSaveChooser (start), patterns);
+    juce::FileChooser chooser (title, prepareSaveChooser (start, patterns), patterns);
     return chooser.browseForFileToSave (warnAboutOverwriting) ? chooser.getResult() : juce::File();
 }
 
@@ -159,10 +201,16 @@ juce::File FileChoosers::chooseFolder (const juce::String& title, const juce::Fi
     return chooser.browseForDirectory() ? chooser.getResult() : juce::File();
 }
 
-juce::File FileChoosers::prepareSaveChooser (const juce::File& wanted)
+juce::File FileChoosers::prepareOpenChooser (const juce::File& wanted, const juce::String& patterns)
+{
+    juce::MessageManager::callAsync ([] { keepTypedNameForOpenButton (fileNameWatchAttempts); });
+    return getStart (wanted, patterns);
+}
+
+juce::File FileChoosers::prepareSaveChooser (const juce::File& wanted, const juce::String& patterns)
 {
     juce::MessageManager::callAsync ([] { focusSaveChooserFileName (fileNameWatchAttempts); });
-    return getStart (wanted);
+    return getStart (wanted, patterns);
 }
 
 } // namespace vux

@@ -40,8 +40,13 @@ public:
         documents folder. Something that exists: itself. A missing default folder, or a file
         whose missing folder is a default one: that folder is made (with its parents) and the
         answer is what was asked. Anything else missing: its name in the nearest folder above
-        it that exists. A folder that cannot be made gives way in the same way. */
-    static juce::File getStart (const juce::File& wanted);
+        it that exists. A folder that cannot be made gives way in the same way. A missing name
+        that names a file (see namesAFile) is never made into a folder. */
+    static juce::File getStart (const juce::File& wanted, const juce::String& patterns = {});
+
+    /** Whether a name is a file's rather than a folder's: it matches one of the chooser's
+        patterns ("*.pro;*.cho"), or, without patterns, it has an extension. */
+    static bool namesAFile (const juce::File& wanted, const juce::String& patterns);
 
     /** The chosen file or files; nothing when the user cancelled. */
     static juce::File chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns);
@@ -55,7 +60,12 @@ public:
         launched asynchronously): where it starts (as getStart gives it), and the next save
         chooser that shows gets the keyboard in its file name field. Call it just before the
         chooser is made. */
-    static juce::File prepareSaveChooser (const juce::File& wanted);
+    static juce::File prepareSaveChooser (const juce::File& wanted, const juce::String& patterns = {});
+
+    /** The same for an open chooser made elsewhere (the class library's document "Open"):
+        where it starts, and the next open chooser that shows opens a name typed into its
+        file name field whichever of Return, a double-click and its Open button confirms it. */
+    static juce::File prepareOpenChooser (const juce::File& wanted, const juce::String& patterns = {});
 };
 
 } // namespace vux

@@ -84,10 +84,41 @@ void addOkCancel (juce::AlertWindow& window, const juce::String& first, const ju
     window.addButton (second, secondButtonResult, juce::KeyPress (juce::KeyPress::escapeKey));
 }
 
+// The box can take the keyboard only once it is mapped, a few messages after it was made.
+constexpr int fieldFocusAttempts = 100;
+constexpr int fieldFocusIntervalMilliseconds = 20;
+
+/** Asks for the keyboard for the field until it has it or the attempts run out: without a
+    window manager nobody else gives a new window the focus, and a window that is not mapped
+    yet cannot take it. */
+void askForKeyboardFocus (juce::Component::SafePointer<juce::TextEditor> field, int attemptsLeft)
+{
+    if (field == nullptr)
+        return;
+
+    if (field->isShowing())
+        field->grabKeyboardFocus();
+
+    if (! field->hasKeyboardFocus (false) && attemptsLeft > 0)
+        juce::Timer::callAfterDelay (fieldFocusIntervalMilliseconds, [field, attemptsLeft]
+        {
+            askForKeyboardFocus (field, attemptsLeft - 1);
+        });
+}
+
+/** The box's text field, which takes the keyboard as the box opens, its text selected to be
+    typed over. The box puts its buttons first in its focus order, so a window that gains the
+    focus (from a window manager, later) would hand it to "OK"; the field goes before them. */
 juce::TextEditor& addTextField (juce::AlertWindow& window, const juce::String& text)
 {
     window.addTextEditor ("text", text, {}, false);
-    return *window.getTextEditor ("text");
+    auto& field = *window.getTextEditor ("text");
+    field.setExplicitFocusOrder (1);
+    juce::MessageManager::callAsync ([safeField = juce::Component::SafePointer<juce::TextEditor> (&field)]
+    {
+        askForKeyboardFocus (safeField, fieldFocusAttempts);
+    });
+    return field;
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "widgets/VuxRackWidget.h"
 #include "app/NumberText.h"
 
+#include <algorithm>
 #include <map>
 
 namespace vux
@@ -41,6 +42,12 @@ void Preset::resetToLoadValuesOnActivation()
     for (auto& entry : values)
         if (entry.widget->updateOnActivateRackspace)
             entry.value = entry.onLoadValue;
+}
+
+bool Preset::holdsWidgetValues() const
+{
+    return std::all_of (values.begin(), values.end(),
+                        [] (const PresetParam& entry) { return entry.widget->showsStoredValue (entry.value); });
 }
 
 bool Preset::applyEntry (const PresetParam& entry, bool useLoadValues, bool ignoreLoadValues)

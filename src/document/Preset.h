@@ -42,6 +42,10 @@ public:
         to that load value. */
     void resetToLoadValuesOnActivation();
 
+    /** False when a widget has moved away from its stored value since it was stored, so that
+        a capture would store something else. */
+    bool holdsWidgetValues() const;
+
     /** Writes the stored values into the widgets (see the variation rules). */
     void applyValues (bool useLoadValues) const;
 

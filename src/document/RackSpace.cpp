@@ -975,6 +975,12 @@ void RackSpace::renameVariation (int index, const juce::String& newName)
     changed();
 }
 
+bool RackSpace::hasWidgetValuesToStore() const
+{
+    const auto* variation = variations[currentVariation];
+    return variation != nullptr && ! globals.isSetlistMode() && ! variation->holdsWidgetValues();
+}
+
 juce::String RackSpace::makeUniqueVariationName (const juce::String& proposed) const
 {
     auto base = proposed.trim();

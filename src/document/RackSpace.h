@@ -314,6 +314,11 @@ public:
     /** Trimmed, "Variation" when empty, and made unique (letter case counts) with " n". */
     juce::String makeUniqueVariationName (const juce::String& proposed) const;
 
+    /** Whether a save would store other widget values in the current variation than it
+        holds: outside setlist mode a save stores what the widgets show (see
+        RackSpaceElement), in setlist mode the variations stay as they are. */
+    bool hasWidgetValuesToStore() const;
+
     //==============================================================================
     // Delayed loading: hosted plug-ins replaced by placeholders that keep everything they
     // need to come back, and brought back later.

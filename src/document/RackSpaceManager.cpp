@@ -22,6 +22,8 @@
 #include "app/SafeFileName.h"
 #include "app/FileReplacement.h"
 
+#include <algorithm>
+
 namespace vux
 {
 
@@ -860,6 +862,21 @@ void RackSpaceManager::markChanged()
         changed();
 }
 
+juce::FileBasedDocument::SaveResult RackSpaceManager::saveIfNeededAndUserAgrees()
+{
+    bool widgetsMoved = false;
+
+    {
+        const juce::ScopedLock sl (listLock);
+        widgetsMoved = std::any_of (rackSpaces.begin(), rackSpaces.end(), [] (const RackSpace* r) { return r->hasWidgetValuesToStore(); });
+    }
+
+    if (widgetsMoved)
+        markChanged();
+
+    return juce::FileBasedDocument::saveIfNeededAndUserAgrees();
+}
+
 //==============================================================================
 juce::String RackSpaceManager::getDocumentTitle()
 {
@@ -1167,8 +1184,8 @@ juce::File RackSpaceManager::getLastDocumentOpened()
         recent.restoreFromString (file->getValue ("recentVuxRackFiles"));
 
     // The class library's choosers start here: the folder is made or found first.
-    return FileChoosers::getStart (recent.getNumFiles() > 0 ? recent.getFile (0)
-                                                            : FileChoosers::getDocumentsFolder().getChildFile ("New Vux.vux"));
+    return FileChoosers::prepareOpenChooser (recent.getNumFiles() > 0 ? recent.getFile (0)
+                                                                      : FileChoosers::getDocumentsFolder().getChildFile ("New Vux.vux"));
 }
 
 void RackSpaceManager::setLastDocumentOpened (const juce::File& file)

@@ -295,6 +295,11 @@ public:
     /** Sets the show's changed flag, telling its listeners only when it was not yet set. */
     void markChanged();
 
+    /** The document's question before the show is closed (quit, open, new), asked also when
+        only widgets moved: a move changes no flag, since a knob turned and turned back
+        changes nothing a save writes, but a save stores the widgets' values. Message thread. */
+    SaveResult saveIfNeededAndUserAgrees();
+
     //==============================================================================
     // The Vux document.
     juce::String getDocumentTitle() override;

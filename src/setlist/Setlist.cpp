@@ -81,8 +81,13 @@ void Setlist::selectSong (int index, int partIndex)
 {
     if (auto* song = songs[index])
     {
+        // A setlist stores its active song, the master list does not.
+        const auto storedDifferently = index != activeSong && ! isMasterList;
         activeSong = index;
         manager().enterSong (*song, partIndex);
+
+        if (storedDifferently && ! isImporting())
+            markShowChanged();
     }
 }
 

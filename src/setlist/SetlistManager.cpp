@@ -102,6 +102,7 @@ void SetlistManager::selectSetlist (int index)
     if (! juce::isPositiveAndBelow (index, setlists.size()))
         return;
 
+    const auto isAnotherSetlist = index != activeSetlist;
     activeSetlist = index;
     programTableChanged();
 
@@ -114,7 +115,9 @@ void SetlistManager::selectSetlist (int index)
     if (auto* song = setlist.getActiveSong())
         enterSong (*song, 0);
 
-    markShowChanged();
+    // Showing the active setlist again is browsing: only another one is stored differently.
+    if (isAnotherSetlist)
+        markShowChanged();
 }
 
 namespace
@@ -180,7 +183,6 @@ void SetlistManager::enterSong (Song& song, int partIndex)
         manager->setGlobalTranspose (song.transpose, true);
 
     song.sendProgramChange();
-    markShowChanged();
 }
 
 //==============================================================================

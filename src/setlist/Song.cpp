@@ -164,8 +164,9 @@ void Song::makeCurrent (int index, bool tellOSC)
     if (isImporting())
         return;
 
+    // The current part is not stored with the show; the rackspace, variation and time the
+    // part brings mark the show changed themselves where they differ.
     parts.getUnchecked (index)->activate();
-    markShowChanged();
     broadcast (MSG_SONG_OR_PART_SWITCHED);
 
     if (tellOSC)

@@ -129,6 +129,10 @@ public:
     /** The widget value 0..1; current at once after setWidgetValue on any thread. */
     virtual float getValue() const                      { return currentValue.load(); }
 
+    /** Whether the widget shows what a stored value gives it (a kind that rounds its values
+        compares the rounded one). */
+    bool showsStoredValue (float stored) const          { return getValue() == valueShownFor (juce::jlimit (0.0f, 1.0f, stored)); }
+
     /** Sets the value from outside the widget (script, OSC, variations, song parts, the
         reader). Any thread. A value that is not a number is refused; others are taken to
         0..1. Off the message thread the display follows asynchronously. */

@@ -74,6 +74,35 @@ TEST (FileChoosers, AChooserStartsOnlyInAFolderThatExistsMakingTheDefaultOnes)
     EXPECT_EQ (FileChoosers::getStart (fresh.home), fresh.home);
 }
 
+TEST (FileChoosers, AFileNameInADefaultFolderIsProposedThereNeverMadeIntoAFolder)
+{
+    struct Case
+    {
+        const char* wanted;     // below the home folder
+        const char* patterns;   // the chooser's
+        bool isFolder;          // what the start is made into
+    };
+
+    const Case cases[] = {
+        { "Documents/Vuxstage Song Lyrics-Chords/Test Song.pro", "*.pro;*.cho;*.chopro", false },
+        { "Documents/Vuxstage Song Lyrics-Chords/Test Song.pro", "", false },
+        { "Documents/Vuxstage Scripts/Rackspace.vxscript", "*.vxscript", false },
+        // A preset folder named after a plug-in whose name has a point is still a folder.
+        { "Documents/VXPluginPresets/Maker/Synth 1.5", "*.fxp;*.vstpreset", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.wanted) + " " + c.patterns);
+        const FreshHome fresh;
+        const auto wanted = fresh.home.getChildFile (c.wanted);
+
+        EXPECT_EQ (FileChoosers::getStart (wanted, c.patterns), wanted);
+        EXPECT_EQ (wanted.isDirectory(), c.isFolder);
+        EXPECT_TRUE (wanted.getParentDirectory().isDirectory()) << "the folder it lies in is made";
+    }
+}
+
 TEST (FileChoosers, ADefaultFolderThatCannotBeMadeGivesWayToOneThatExists)
 {
     // A file where the documents folder should be: no folder can be made there.

@@ -93,7 +93,9 @@ TEST_F (SongListPanelTest, ClickingASongMakesItActive)
     EXPECT_EQ (master().getSong (2)->currentPart, 0);
     EXPECT_EQ (show().getGlobalTranspose(), 3);
     EXPECT_EQ (programChangesSent(), before + 1);
-    EXPECT_TRUE (show().hasChangedSinceSaved());
+    // The show does not store the master list's active song, and these songs' parts bring
+    // no rackspace: a save would write the same show, so nothing asks to save it.
+    EXPECT_FALSE (show().hasChangedSinceSaved());
 
     // The same row again does nothing.
     show().setChangedFlag (false);

@@ -4,6 +4,7 @@
 // song and saved come back when the program starts again; a save that fails is shown, the
 // text stays, and the quit asks about it.
 #include "support/DesktopTools.h"
+#include "support/PrivateDisplay.h"
 #include "support/ProgramRun.h"
 #include "support/ScopedEnvironmentVariable.h"
 
@@ -292,6 +293,42 @@ TEST_F (LyricsWindowRun, LyricsTypedAndSavedComeBackWhenTheProgramStartsAgain)
 
     app.sendTerminationRequest();
     EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+}
+
+TEST_F (LyricsWindowRun, OnAFreshAccountSavedLyricsLandInTheLyricsFolderUnderTheSongsName)
+{
+    // No lyrics folder chosen, and none made yet: the default one in the documents folder.
+    writeSettingsWithoutPluginScan();
+    const auto folder = home.getChildFile ("Documents").getChildFile ("Vuxstage Song Lyrics-Chords");
+    const test::ScopedEnvironmentVariable tmpdir ("TMPDIR", temporary.getFullPathName());
+    const auto show = writeShow ("Test Song", {}, "Test.vux");
+    const auto unsaved = show.loadFileAsString();
+
+    for (const auto withWindowManager : { false, true })
+    {
+        SCOPED_TRACE (withWindowManager ? "under a window manager" : "without a window manager");
+        test::PrivateDisplay display (withWindowManager);
+        ASSERT_TRUE (display.start()) << display.getStartFailure();
+        folder.getParentDirectory().deleteRecursively();
+        ASSERT_TRUE (show.replaceWithText (unsaved));
+
+        test::AppProcess app ({ show.getFullPathName() }, home);
+        const auto lyricsWindow = openLyricsWindow (app, "Test");
+        ASSERT_TRUE (lyricsWindow.isNotEmpty()) << app.getOutput();
+
+        typeLyrics (app, lyricsWindow, { "a first verse" });
+        saveLyrics (app, lyricsWindow);
+        const auto saved = folder.getChildFile ("Test Song.pro");
+        EXPECT_TRUE (test::waitFor ([&] { return saved.loadFileAsString().contains ("a first verse"); }, 30000))
+            << "what is in the lyrics folder: "
+            << folder.findChildFiles (juce::File::findFilesAndDirectories, true).size() << " entries, "
+            << (folder.getChildFile ("Test Song.pro").isDirectory() ? "\"Test Song.pro\" a folder" : "");
+
+        app.sendTerminationRequest();
+        EXPECT_TRUE (answer (app, "Closing document", "Return")) << app.getOutput();
+        EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+        EXPECT_EQ (runTool ({ "xmllint", "--xpath", "string(//SONG/@songCordsLyrics)", show.getFullPathName() }), "/Test Song.pro");
+    }
 }
 
 TEST_F (LyricsWindowRun, ASaveIntoAReadOnlyLyricsFolderIsShownAndTheTextStaysForTheQuitToAskAbout)

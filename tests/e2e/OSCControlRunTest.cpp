@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace vux
 {
 namespace
@@ -184,6 +186,91 @@ TEST_F (OSCControlRun, AControlSurfaceSwitchesSetsAndHearsBack)
 
     // The surface changed the show, so quitting would ask whether to save it: the process
     // is ended when the test's handle on it goes.
+}
+
+TEST_F (OSCControlRun, ASongIsSwitchedToThePartNamedOrNumbered)
+{
+    // Two rackspaces of two variations and the songs "Autumn Leaves" and "Blue Bossa" of
+    // three parts each; the program starts in the setlist view, where the song commands act.
+    juce::XmlElement root ("VUXRACK");
+    root.setAttribute ("version", 3.4);
+    root.setAttribute ("activeRackSpace", 0);
+    for (auto* name : { "Piano", "Organ" })
+    {
+        auto* rackSpace = root.createNewChildElement ("RACKSPACE");
+        rackSpace->setAttribute ("name", name);
+        rackSpace->setAttribute ("uid", juce::String (name) + "-uid");
+        rackSpace->createNewChildElement ("PRESET")->setAttribute ("name", "Soft");
+        rackSpace->createNewChildElement ("PRESET")->setAttribute ("name", "Bright");
+    }
+
+    auto* setlists = root.createNewChildElement ("SETLISTS");
+
+    for (auto* name : { "Autumn Leaves", "Blue Bossa" })
+    {
+        auto* song = setlists->createNewChildElement ("SONG");
+        song->setAttribute ("songName", name);
+        song->setAttribute ("uid", juce::String (name).removeCharacters (" "));
+
+        // Each part plays another rackspace or variation.
+        for (const auto& [partName, rack, variation] : { std::tuple<const char*, int, int> { "Intro", 0, 0 }, { "Verse", 1, 0 },
+                                                          { "Bridge", 0, 1 } })
+        {
+            auto* part = song->createNewChildElement ("SONG_PART");
+            part->setAttribute ("songPartName", partName);
+            part->setAttribute ("rackspace", rack);
+            part->setAttribute ("rackspaceID", rack == 0 ? "Piano-uid" : "Organ-uid");
+            part->setAttribute ("variation", variation);
+        }
+    }
+
+    const auto show = home.getChildFile ("Bossa.vux");
+    ASSERT_TRUE (root.writeTo (show));
+    writeSettings (false, { { "songViewStart", "1" } });
+    test::AppProcess app ({ show.getFullPathName() }, home);
+    ASSERT_TRUE (app.isStarted());
+    // The show is up once the song's part list names its last part.
+    ASSERT_TRUE (askUntil ({ "/SetList/GetSongParts" }, [] (const juce::String& l) { return l.contains ("\"Bridge\""); }).isNotEmpty())
+        << app.getOutput() << test::lines (dump.getMessages());
+
+    // Each request, from the other song or within the song, is announced with the part it
+    // selected, and nothing selects another part after it.
+    const struct { juce::StringArray message; const char* announced; } requests[] = {
+        { { "/Vuxstage/SwitchToSong", "ss", "Blue Bossa", "Verse" }, "/SelectSongPart i 1" },
+        { { "/Vuxstage/SwitchToSong", "si", "autumn leaves", "2" }, "/SelectSongPart i 2" },
+        { { "/Vuxstage/SwitchToSong", "si", "Blue Bossa", "1" }, "/SelectSongPart i 1" },
+        { { "/Vuxstage/SwitchToSong", "s", "Autumn Leaves" }, "/SelectSongPart i 0" },
+        { { "/Vuxstage/SwitchToSong", "ss", "Autumn Leaves", "Bridge" }, "/SelectSongPart i 2" },
+    };
+
+    for (const auto& request : requests)
+    {
+        SCOPED_TRACE (request.message.joinIntoString (" "));
+        const auto from = dump.getMessages().size();
+        oscsend (request.message);
+        EXPECT_TRUE (test::waitFor ([&]
+        {
+            dump.sync();
+            const auto lines = dump.getMessages();
+            juce::String last;
+
+            for (int i = from; i < lines.size(); ++i)
+                if (lines[i].startsWith ("/SelectSongPart"))
+                    last = lines[i];
+
+            return last == request.announced;
+        }, 10000)) << test::lines (dump.getMessages());
+
+        // Whatever the setlist view does in answer comes within a moment.
+        EXPECT_TRUE (test::holdsThroughout ([&]
+        {
+            const auto lines = dump.getMessages();
+            for (int i = lines.size(); --i >= from;)
+                if (lines[i].startsWith ("/SelectSongPart"))
+                    return lines[i] == request.announced;
+            return false;
+        }, 500)) << test::lines (dump.getMessages());
+    }
 }
 
 TEST_F (OSCControlRun, PlayStartsTheMetronomeOnTheBeatAndStopsIt)

@@ -3,8 +3,13 @@
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "support/MainWindowFixture.h"
+#include "support/WidgetTestSupport.h"
 #include "support/MessageLoop.h"
+#include "setlist/Setlist.h"
+#include "setlist/Song.h"
 #include "ui/commands/CommandIDs.h"
+
+#include <functional>
 
 namespace vux
 {
@@ -93,6 +98,65 @@ TEST_F (BrowsingTheShow, AnOpenedShowPlaysAndShowsTheRackspaceItWasSavedOn)
     EXPECT_EQ (show().getCurrentRackSpace (false)->getName(), "Rackspace_1");
     EXPECT_EQ (panel().getRackspaceNameLabel().getText(), "Rackspace_1 : Default");
     EXPECT_FALSE (show().hasChangedSinceSaved());
+}
+
+TEST_F (BrowsingTheShow, SongsAndSetlistsChangeTheShowOnlyWhereItStoresThem)
+{
+    auto& master = setlists().getMasterList();
+    auto* first = master.createSong ("First");
+    first->addPart ("Verse");
+    master.createSong ("Second");
+    auto* gig = setlists().createSetlist ("Gig");
+    gig->addSong (master.getSong (0), false);
+    gig->addSong (master.getSong (1), false);
+    test::runPendingMessages();
+
+    struct Step { const char* what; std::function<void()> act; bool changes; };
+    const Step steps[] = {
+        { "another part of the same rackspace", [&] { first->selectPart (1); }, false },
+        { "another song of the master list", [&] { master.selectSong (1, 0); }, false },
+        { "another setlist", [&] { setlists().selectSetlist (setlists().getActiveSetlist() == gig ? 0 : 1); }, true },
+        { "the active setlist again", [&] { setlists().selectSetlist (setlists().getActiveSetlist() == gig ? 1 : 0); }, false },
+        { "the active song of a setlist again", [&] { gig->selectSong (gig->activeSong, 0); }, false },
+        { "another song of a setlist", [&] { gig->selectSong (gig->activeSong == 0 ? 1 : 0, 0); }, true },
+    };
+
+    for (const auto& step : steps)
+    {
+        show().setChangedFlag (false);
+        step.act();
+        test::runPendingMessages();
+        EXPECT_EQ (show().hasChangedSinceSaved(), step.changes) << step.what;
+    }
+}
+
+TEST_F (BrowsingTheShow, TheQuestionBeforeClosingCountsWidgetsMovedAwayFromTheirVariation)
+{
+    auto& rackSpace = *show().getRackSpace (0);
+    auto& knob = test::addWidget (rackSpace);
+    knob.setWidgetValue ({}, 0.25f);
+    auto& variation = *rackSpace.getVariations()[rackSpace.getCurrentVariation()];
+    variation.captureWidgetValues();
+    show().setChangedFlag (false);
+
+    // The knob shows what its variation holds: nothing to ask about.
+    EXPECT_FALSE (rackSpace.hasWidgetValuesToStore());
+    EXPECT_EQ (show().saveIfNeededAndUserAgrees(), juce::FileBasedDocument::savedOk);
+    EXPECT_FALSE (show().hasChangedSinceSaved());
+
+    // Turned and turned back: a save writes the same.
+    knob.setWidgetValue ({}, 0.8f);
+    knob.setWidgetValue ({}, 0.25f);
+    EXPECT_FALSE (rackSpace.hasWidgetValuesToStore());
+
+    // Turned: a save would store the new value, so the show counts as changed.
+    knob.setWidgetValue ({}, 0.8f);
+    EXPECT_TRUE (rackSpace.hasWidgetValuesToStore());
+
+    // In setlist mode a save leaves the variations as they are.
+    Globals::getInstance().setSetlistMode (true);
+    EXPECT_FALSE (rackSpace.hasWidgetValuesToStore());
+    Globals::getInstance().setSetlistMode (false);
 }
 
 } // namespace
