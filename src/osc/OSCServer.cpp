@@ -507,8 +507,20 @@ void OSCServer::handToMessageThread (const juce::OSCMessage& message)
     triggerAsyncUpdate();
 }
 
+void OSCServer::setMuted (bool shouldBeMuted) noexcept
+{
+    muted = shouldBeMuted;
+
+    if (! shouldBeMuted)
+        triggerAsyncUpdate();
+}
+
 void OSCServer::handleAsyncUpdate()
 {
+    // Called again once the mute is lifted.
+    if (muted.load())
+        return;
+
     std::deque<juce::OSCMessage> messages;
 
     {

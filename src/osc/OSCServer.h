@@ -79,7 +79,11 @@ public:
         it lives as long as the server. */
     OSCSendQueue& getSendQueue() noexcept        { return *sendQueue; }
 
-    void setMuted (bool shouldBeMuted) noexcept  { muted = shouldBeMuted; }
+    /** While muted (a show is being read or written) nothing is sent, and the messages for
+        the message thread wait: a show's reader runs the message loop, and a command taken
+        half-way through would have its answer swallowed, or its effect undone by the rest
+        of the show. They are dispatched, in order, once the mute is lifted. */
+    void setMuted (bool shouldBeMuted) noexcept;
     bool isMuted() const noexcept                { return muted.load(); }
     bool isEnabled() const noexcept              { return enabled.load(); }
 

@@ -4,6 +4,7 @@
 #include "OSCTestSupport.h"
 
 #include "control/OSCUtils.h"
+#include "support/AppProcess.h"
 #include "support/LogCapture.h"
 #include "support/SchedulingRecorder.h"
 
@@ -338,6 +339,38 @@ TEST_F (OSCServerFixture, APortThatCannotBeBoundIsLoggedAndTriedAgainWhenTheSett
     }
 
     EXPECT_TRUE (log.getLines()[2].contains ("not a valid UDP port")) << log.getLines()[2];
+}
+
+TEST_F (OSCServerFixture, ACommandThatCameDuringALoadWaitsForItsEndAndIsTakenAndAnswered)
+{
+    ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
+    buildShow (3);
+    manager.setTempo (97.0f);
+    const auto show = file ("Tempo.vux");
+    ASSERT_TRUE (manager.saveDocument (show).wasOk());
+    ASSERT_TRUE (settleAndSync());
+    const auto before = dump.getMessages().size();
+
+    // The tempo reaches the receive thread, and waits for the message thread, just before
+    // the show is read: the reader runs the message loop between its rackspaces.
+    send ("/SetBPM", 101.0f);
+    send ("/vuxtest/settle", (juce::int32) 99);
+    ASSERT_TRUE (test::waitFor ([this] { return receiveThreadMark.load() == 99; }, 10000));
+
+    manager.settleMillisecondsPerRackSpace = 20;
+    ASSERT_TRUE (manager.loadDocument (show).wasOk());
+    manager.settleMillisecondsPerRackSpace = 0;
+
+    ASSERT_TRUE (settleAndSync());
+    EXPECT_DOUBLE_EQ (manager.getTempo(), 101.0) << "the command was taken after the show was read";
+
+    const auto lines = dump.getMessages();
+    juce::StringArray sinceLoad;
+
+    for (int i = before; i < lines.size(); ++i)
+        sinceLoad.add (lines[i]);
+
+    EXPECT_TRUE (sinceLoad.contains ("/CurrentBPM f 101.000000")) << "and announced: " << test::lines (sinceLoad);
 }
 
 TEST_F (OSCServerFixture, NothingLeavesWhileAShowIsReadOrWritten)

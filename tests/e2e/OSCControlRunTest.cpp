@@ -273,6 +273,41 @@ TEST_F (OSCControlRun, ASongIsSwitchedToThePartNamedOrNumbered)
     }
 }
 
+TEST_F (OSCControlRun, TheFirstTempoASurfaceSendsAfterStartIsTaken)
+{
+    // A surface sends its tempo once, as soon as the show answers: start-up may not be over.
+    const auto show = writeShow();
+    writeSettings (true);
+
+    for (int start = 0; start < 4; ++start)
+    {
+        SCOPED_TRACE ("start " + juce::String (start + 1));
+        test::AppProcess app ({ show.getFullPathName() }, home);
+        ASSERT_TRUE (app.isStarted());
+        ASSERT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceCount i 3")), "/RackspaceCount i 3") << app.getOutput();
+
+        juce::Thread::sleep (1000);
+        dump.sync();
+        const auto before = dump.getMessages().size();
+        oscsend ({ "/SetBPM", "f", "101" });
+
+        const auto announced = [&]
+        {
+            dump.sync();
+            const auto lines = dump.getMessages();
+
+            for (int i = before; i < lines.size(); ++i)
+                if (lines[i] == "/CurrentBPM f 101.000000")
+                    return true;
+
+            return false;
+        };
+
+        EXPECT_TRUE (test::waitFor (announced, 10000)) << "the tempo change was announced\n" << test::lines (dump.getMessages());
+        EXPECT_EQ (askUntil ({ "/GetCurrentBPM" }, is ("/CurrentBPM i 101")), "/CurrentBPM i 101");
+    }
+}
+
 TEST_F (OSCControlRun, PlayStartsTheMetronomeOnTheBeatAndStopsIt)
 {
     const auto show = writeShow();

@@ -2,6 +2,7 @@
 
 #include "app/GuardedXmlReader.h"
 #include "app/NumberText.h"
+#include "internal/fileplayer/AiffMarkerCheck.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -76,6 +77,12 @@ bool AudioFilePlayerAudioProcessor::loadLaneFile (int lane, const juce::String& 
             failLane (lane, path, check.getErrorMessage(), shown);
 
         return false;
+    }
+
+    if (juce::FileInputStream header (file); header.openedOk())
+    {
+        if (const auto markers = AiffMarkerCheck::check (header); markers.failed())
+            return juce::isPositiveAndBelow (lane, numLanes) ? failLane (lane, path, markers.getErrorMessage(), shown) : false;
     }
 
     juce::AudioFormatManager formats;

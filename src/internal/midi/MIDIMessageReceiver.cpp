@@ -315,6 +315,11 @@ void MIDIMessageReceiver::connectMidiInput()
 
     deleteHeldNoteCallbacks();
 
+    {
+        const juce::ScopedLock routing (collector.getRoutingLock());
+        collector.setTakingNewNotes (true);
+    }
+
     if (! registeredInput.has_value())
     {
         if (deviceName == omniDevice)
@@ -344,6 +349,9 @@ bool MIDIMessageReceiver::disconnectMidiInput (bool keepHeldNotes)
 
     {
         const juce::ScopedLock routing (collector.getRoutingLock());
+
+        // From now on no note starts here that the releases below would miss.
+        collector.setTakingNewNotes (false);
 
         for (const auto& held : collector.getHeldReleases())
         {

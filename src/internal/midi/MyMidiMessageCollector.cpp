@@ -186,6 +186,9 @@ void MyMidiMessageCollector::routeController (const juce::uint8* data, int lengt
     if (isSustain && ! pedalDown && source->pedalChannels[(size_t) channel] != 0)
         outputChannel = std::exchange (source->pedalChannels[(size_t) channel], (juce::uint8) 0);
 
+    if (isSustain && pedalDown && ! takingNewNotes.load())
+        return;
+
     if (outputChannel < 1)
         return;
 
@@ -215,6 +218,9 @@ void MyMidiMessageCollector::routeNote (const juce::uint8* data, SourceState* so
 
     if (kind == 0x90 && velocity > 0)
     {
+        if (source != nullptr && ! takingNewNotes.load())
+            return;
+
         const auto outputChannel = owner.channelOutput[(size_t) channel - 1].load();
 
         if (outputChannel < 1)

@@ -95,6 +95,13 @@ public:
     /** How many notes of the source are counted as held on that source channel. */
     int getHeldCount (const juce::String& source, int channel, int note) const;
 
+    /** While the block is disconnected from its input (its rackspace switched away), a new
+        note-on or pedal press that still reaches it (OSC sent to the rackspace that was
+        current a moment ago, a device message already on its way) is dropped: its release
+        goes to the rackspace now playing, and the note would never end here. Releases
+        of notes held still pass. Set with the routing lock held. */
+    void setTakingNewNotes (bool shouldTake) noexcept { takingNewNotes = shouldTake; }
+
 private:
     void showInEditor (const juce::MidiMessage& message);
     class PendingOutput;
@@ -154,6 +161,7 @@ private:
     const MidiBlockServices& services;
 
     juce::CriticalSection routingLock;
+    std::atomic<bool> takingNewNotes { true };
     std::map<juce::String, std::unique_ptr<SourceState>> noteTrackers;
     SourceState* const scheduledSource;   // "": entries scheduled for later
     SourceState* const sourcelessInput;   // "UNKNOWN"

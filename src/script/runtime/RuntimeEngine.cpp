@@ -25,6 +25,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include <set>
+
 namespace vux
 {
 
@@ -282,8 +284,43 @@ void RuntimeEngine::pushLongMidiMessage (uint8_t* slot, const uint8_t* data, int
     }
 }
 
+void RuntimeEngine::checkNewString (size_t bytes) const
+{
+    if (bytes > maxStringBytes)
+        throw VXScriptRuntimeException (("A string of " + juce::String ((juce::uint64) bytes) + " bytes is longer than the "
+                                         + juce::String ((int) (maxStringBytes >> 20)) + " MB a script's string may be; the run was stopped").toRawUTF8());
+
+    if (bytes >= ((size_t) 1 << 20) && getHeldStringBytes() + bytes > maxHeldStringBytes)
+        throw VXScriptRuntimeException (("The script's strings would hold more than " + juce::String ((int) (maxHeldStringBytes >> 20))
+                                         + " MB; the run was stopped").toRawUTF8());
+}
+
+size_t RuntimeEngine::getHeldStringBytes() const
+{
+    std::set<const void*> counted;
+    size_t total = 0;
+
+    const auto add = [&] (const juce::String& text)
+    {
+        if (counted.insert (text.getCharPointer().getAddress()).second)
+            total += text.getNumBytesAsUTF8();
+    };
+
+    for (const auto* objects : { &globalObjects, &temporaryObjects })
+        for (const auto& object : *objects)
+        {
+            if (const auto* string = dynamic_cast<const VXSRTString*> (object.get()))
+                add (string->text);
+            else if (const auto* array = dynamic_cast<const VXSDynamicArray*> (object.get()))
+                array->forEachText (add);
+        }
+
+    return total;
+}
+
 void RuntimeEngine::PushString (const juce::String& text)
 {
+    checkNewString (text.getNumBytesAsUTF8());
     auto* slot = checkedStackPush (8);
     ObjectRef object (VXSRTString::create (text));
     auto* raw = object.get();

@@ -96,6 +96,20 @@ public:
 
     static constexpr int64_t defaultInstructionBudget = 100'000'000;
 
+    /** The longest string a script may make, and what all the strings its globals and the
+        run's temporaries hold may reach together: far beyond any real script, well below
+        what would take the machine's memory. Reaching either is a run-time error. */
+    static constexpr size_t maxStringBytes = (size_t) 64 << 20;
+    static constexpr size_t maxHeldStringBytes = (size_t) 256 << 20;
+
+    /** Throws the run-time error of a string of `bytes` that may not be made. The strings
+        held are counted only for a new string of a megabyte or more. */
+    void checkNewString (size_t bytes) const;
+
+    /** Bytes of text the globals (strings and string arrays) and the run's temporaries hold,
+        a text shared by several of them counted once. */
+    size_t getHeldStringBytes() const;
+
     /** With no scheduler given, callbacks go to the process-wide one. */
     explicit RuntimeEngine (ScriptCallbackScheduler* scheduler = nullptr);
     ~RuntimeEngine() override;

@@ -937,6 +937,7 @@ op_StringConcat:
     const auto* sa = ldP<VXSRTString> (s);
     const auto* sb = ldP<VXSRTString> (s + 8);
     VX_SYNC();
+    checkNewString (getText (sa).getNumBytesAsUTF8() + getText (sb).getNumBytesAsUTF8());
     PushString (getText (sa) + getText (sb));
     s = mem + sp;
     pc += 4;
@@ -1490,11 +1491,13 @@ fused_StringConcatStore:
     {
         const auto& tail = getText (right);
         const size_t needed = std::strlen (target->text.toRawUTF8()) + std::strlen (tail.toRawUTF8());
-        target->text.preallocateBytes (juce::nextPowerOfTwo ((int) juce::jmin<size_t> (needed, 1u << 30)));
+        checkNewString (needed);
+        target->text.preallocateBytes (juce::nextPowerOfTwo ((int) needed));
         target->text += tail;
     }
     else
     {
+        checkNewString (getText (left).getNumBytesAsUTF8() + getText (right).getNumBytesAsUTF8());
         target->text = getText (left) + getText (right);
     }
 

@@ -2,6 +2,8 @@
 
 #include "script/runtime/VXSRTBaseObject.h"
 
+#include <functional>
+
 namespace vux
 {
 
@@ -39,6 +41,10 @@ public:
         the other arrays hold no such references and read as empty. */
     virtual void* getReference (int index) const noexcept = 0;
     virtual void setReference (int index, void* object) noexcept = 0;
+
+    /** Calls the function with the text of every string element the array holds (string
+        arrays only; the others hold no text). */
+    virtual void forEachText (const std::function<void (const juce::String&)>& function) const { juce::ignoreUnused (function); }
 
     /** The element type's position among the array classes (ArrayElementTraits), checked by the
         instructions so that an element is never written with the width of another type. */

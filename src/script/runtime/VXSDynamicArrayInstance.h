@@ -97,6 +97,14 @@ public:
             items[index] = static_cast<T> (object);
     }
 
+    void forEachText (const std::function<void (const juce::String&)>& function) const override
+    {
+        if constexpr (holdsStrings)
+            for (const auto* s : items)
+                if (s != nullptr)
+                    function (s->text);
+    }
+
     void CopyFrom (const VXSDynamicArray& source) override
     {
         jassert (source.getElementKind() == this->getElementKind());

@@ -427,6 +427,91 @@ TEST_F (PlayerOnFiles, AFolderOrANamedPipeIsRefusedWithoutWaiting)
     }
 }
 
+/** A mono 16-bit AIFF file of ten frames at 44.1 kHz, with the given chunks after its sound. */
+static juce::MemoryBlock aiffImage (const juce::MemoryBlock& moreChunks)
+{
+    juce::MemoryOutputStream body;
+    body.write ("AIFF", 4);
+    body.write ("COMM", 4);
+    body.writeIntBigEndian (18);
+    body.writeShortBigEndian (1);
+    body.writeIntBigEndian (10);
+    body.writeShortBigEndian (16);
+    const unsigned char rate44100[] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    body.write (rate44100, sizeof (rate44100));
+    body.write ("SSND", 4);
+    body.writeIntBigEndian (8 + 20);
+    body.writeIntBigEndian (0);
+    body.writeIntBigEndian (0);
+
+    for (int i = 0; i < 10; ++i)
+        body.writeShortBigEndian (0x4000);
+
+    body << moreChunks;
+
+    juce::MemoryOutputStream file;
+    file.write ("FORM", 4);
+    file.writeIntBigEndian ((int) body.getDataSize());
+    file << body.getMemoryBlock();
+    return file.getMemoryBlock();
+}
+
+/** A marker chunk that claims `count` markers and holds the bytes of `held` one-letter ones. */
+static juce::MemoryBlock markerChunk (int count, int held)
+{
+    juce::MemoryOutputStream chunk;
+    chunk.write ("MARK", 4);
+    chunk.writeIntBigEndian (2 + held * 8);
+    chunk.writeShortBigEndian ((short) count);
+
+    for (int i = 0; i < held; ++i)
+    {
+        chunk.writeShortBigEndian ((short) (i + 1));
+        chunk.writeIntBigEndian (i);
+        chunk.writeByte (1);
+        chunk.writeByte ('A');
+    }
+
+    return chunk.getMemoryBlock();
+}
+
+TEST_F (PlayerOnFiles, AnAiffFileClaimingMoreMarkersThanItHoldsIsRefusedAtOnce)
+{
+    // Found by fuzzing: 613 bytes that claimed 65535 markers in each of a few chunks took the
+    // class library's reader seconds to open.
+    juce::MemoryBlock absurd, honest;
+
+    for (int i = 0; i < 4; ++i)
+        absurd.append (markerChunk (65535, 0).getData(), markerChunk (65535, 0).getSize());
+
+    honest.append (markerChunk (3, 3).getData(), markerChunk (3, 3).getSize());
+
+    const struct { const char* name; juce::MemoryBlock chunks; bool loads; } cases[] = {
+        { "plain.aiff",   {},       true },
+        { "markers.aiff", honest,   true },
+        { "absurd.aiff",  absurd,   false },
+        { "short.aiff",   markerChunk (4, 3), false },
+    };
+
+    AudioFilePlayerAudioProcessor player (true);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto target = file (c.name);
+        const auto image = aiffImage (c.chunks);
+        ASSERT_TRUE (target.replaceWithData (image.getData(), image.getSize()));
+
+        test::LogCapture log;
+        EXPECT_EQ (load (player, 0, target), c.loads);
+        EXPECT_EQ (player.getLaneInfo (0).frames, c.loads ? 10 : 0);
+
+        if (! c.loads)
+            EXPECT_TRUE (log.getLines().joinIntoString ("\n").contains ("markers or comments claim more than the file holds"))
+                << log.getLines().joinIntoString ("\n");
+    }
+}
+
 TEST_F (PlayerOnFiles, AHeaderClaimingMoreSamplesThanTheFileHoldsGetsOnlyThoseThereAre)
 {
     juce::AudioBuffer<float> samples (2, 1000);

@@ -110,6 +110,43 @@ TEST_F (HeldNotes, SourcelessNotesEndAtOnceEvenWithPatchPersist)
     EXPECT_TRUE (in.nextBlock().startsWith ("91 32 00, E0 00 40"));
 }
 
+TEST_F (HeldNotes, ANoteThatStartsAfterTheDisconnectIsNotLeftSoundingInTheOldRackspace)
+{
+    // OSC sent to the rackspace that was current a moment ago still reaches its block: its
+    // release will go to the rackspace now playing.
+    auto& collector = in.block.getCollector();
+    collector.addMessageToQueue (noteOn (1, 48, 90));
+    EXPECT_EQ (in.nextBlock(), "90 30 5A");
+
+    EXPECT_FALSE (in.block.disconnectMidiInput (false));
+    EXPECT_TRUE (in.nextBlock().startsWith ("90 30 00, E0 00 40"));
+
+    collector.addMessageToQueue (noteOn (1, 50, 90));
+    collector.addMessageToQueue (controller (1, 64, 127));
+    collector.addMessageToQueue (controller (1, 7, 100));
+    EXPECT_EQ (in.nextBlock(), "B0 07 64") << "no new note nor pedal press, other controllers pass";
+    EXPECT_EQ (collector.getHeldCount (MyMidiMessageCollector::unknownSource, 1, 50), 0);
+
+    // Listening again, it plays.
+    in.block.connectMidiInput();
+    collector.addMessageToQueue (noteOn (1, 50, 90));
+    collector.addMessageToQueue (noteOff (1, 50));
+    EXPECT_EQ (in.nextBlock(), "90 32 5A, 80 32 00");
+}
+
+TEST_F (HeldNotes, WithPatchPersistANoteHeldBeforeStillEndsButNoNewOneStarts)
+{
+    holdChord();
+    EXPECT_TRUE (in.block.disconnectMidiInput (true));
+    in.process();
+
+    in.block.getCollector().addMessageToQueue (noteOn (2, 70, 90));
+    EXPECT_EQ (in.nextBlock(), "");
+
+    send ("A", noteOff (1, 60));
+    EXPECT_EQ (in.nextBlock(), "80 3C 00") << "the held note's own release still reaches the old rackspace";
+}
+
 TEST_F (HeldNotes, SwitchingBackBeforeTheReleaseDropsTheCallbacksAndTheReleaseStillArrives)
 {
     holdChord();

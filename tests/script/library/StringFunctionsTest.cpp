@@ -93,5 +93,36 @@ TEST (StringFunctions, DoubleToStringKeepsItsThreeFormsAndTheirLimits)
     expectCases (scripted);
 }
 
+TEST (StringFunctions, AStringThatWouldGrowPastItsBoundStopsTheRunAndLengthStaysTrue)
+{
+    // Doubling a text forty times would ask for a thousand gigabytes.
+    const struct { const char* statement; const char* error; } cases[] = {
+        { "s = s + s",                       "bytes is longer than the 64 MB a script's string may be" },
+        { "t = s + s s = t",                 "bytes is longer than the 64 MB a script's string may be" },
+        { "s = s + s + \"x\"",               "bytes is longer than the 64 MB a script's string may be" },
+        { "a[i % 8] = s s = s + s",          "bytes is longer than the 64 MB a script's string may be" },
+        // Eight copies of 32 MB each, kept in an array: under the bound one by one, not together.
+        { "If Length(s) < 33554432 Then s = s + s Else a[i % 8] = s + \"x\" End",
+          "The script's strings would hold more than 256 MB" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.statement);
+        LibraryScript script (juce::String ("var s, t : String\nvar a : String Array\nvar n, i : Integer\n"
+                                            "Function main()\n"
+                                            "a = [\"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\"]\n"
+                                            "s = \"0123456789abcdef\"\n"
+                                            "For i = 0; i < 40; i = i + 1 Do ")
+                              + c.statement + " n = Length(s) End\nEnd\n");
+        ASSERT_TRUE (script.outcome.compiled) << script.outcome.message;
+
+        const auto error = script.callCatching ("main");
+        EXPECT_TRUE (error.contains (c.error)) << error;
+        EXPECT_GT (script.valueOf ("n").getIntValue(), 0) << "Length never negative";
+        EXPECT_LE (script.valueOf ("n").getLargeIntValue(), (juce::int64) RuntimeEngine::maxStringBytes);
+    }
+}
+
 } // namespace
 } // namespace vux::test
