@@ -174,7 +174,15 @@ TEST_F (PlayHeadTime, ARackspaceWithItsOwnTempoShowsItAndLeavesTheShowsTempoAlon
     own.bpm = 0.0f;
     ASSERT_TRUE (manager.switchToRackSpace (1, -1, true));
     EXPECT_EQ (manager.getTempo(), 100.0);
-    EXPECT_EQ (log.take().size(), 1);
+
+    // Besides the rackspaces' own lines on the switch, one line tells of the refused time.
+    const auto lines = log.take();
+    int refused = 0;
+
+    for (const auto& line : lines)
+        refused += line.startsWith ("The time of rackspace") ? 1 : 0;
+
+    EXPECT_EQ (refused, 1) << lines.joinIntoString ("\n");
 }
 
 //==============================================================================

@@ -55,6 +55,10 @@ protected:
         auto& vol = test::addWidget (pad);
         vol.setWidgetHandle ("Vol");
         vol.setEnableOSC (true);
+        vol.setWidgetValue ({}, 0.1f);
+
+        for (auto* variation : pad.getVariations())
+            variation->captureWidgetValues();
 
         manager.getRackSpace (manager.createNewRackSpace (true))->name = "Organ";
 
@@ -183,6 +187,14 @@ TEST_F (OSCControlRun, AControlSurfaceSwitchesSetsAndHearsBack)
     EXPECT_EQ (askUntil ({ "/Vol/GetValue" }, [] (const juce::String& l) { return l.startsWith ("/Vol/GetValue"); }),
                "/Vol/GetValue f 0.500000");
     EXPECT_EQ (askUntil ({ "/Vuxstage/ListAllRackspaces" }, is ("/RackspaceListEnd")), "/RackspaceListEnd");
+
+    // Away and back: the knob keeps what the surface set instead of the variation's 0.1.
+    oscsend ({ "/Vuxstage/SwitchToRack", "s", "Piano" });
+    EXPECT_EQ (askUntil ({ "/Vuxstage/ListAllVariations" }, is ("/Variation s \"Default\"")), "/Variation s \"Default\"");
+    oscsend ({ "/Vuxstage/SwitchToRack", "s", "Pad" });
+    EXPECT_EQ (askUntil ({ "/Vuxstage/ListAllVariations" }, is ("/Variation s \"Soft\"")), "/Variation s \"Soft\"");
+    EXPECT_EQ (askUntil ({ "/Vol/GetValue" }, [] (const juce::String& l) { return l.startsWith ("/Vol/GetValue"); }),
+               "/Vol/GetValue f 0.500000");
 
     // The surface changed the show, so quitting would ask whether to save it: the process
     // is ended when the test's handle on it goes.
