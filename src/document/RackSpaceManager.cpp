@@ -230,8 +230,9 @@ juce::String RackSpaceManager::makeUniqueRackSpaceName (const juce::String& name
     {
         const auto underscore = base.lastIndexOfChar ('_');
 
-        if (NumberText::readInt (base.substring (underscore + 1)) > 0
-             && juce::CharacterFunctions::isDigit (base[underscore + 1]))
+        // Read as the C library reads a number: white space and a sign may come first and
+        // anything may follow the digits.
+        if (NumberText::readInt (base.substring (underscore + 1)) > 0)
             base = base.substring (0, underscore);
     }
 
