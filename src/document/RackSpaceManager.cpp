@@ -443,6 +443,8 @@ void RackSpaceManager::newDocument()
     if (settleMillisecondsPerRackSpace > 0)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMillisecondsPerRackSpace);
 
+    // The strips follow the channels there are now, and let go of the rackspaces just gone.
+    globals.refreshChannelStrips();
     createNewRackSpace (false);
     setFile ({});
     setChangedFlag (false);
