@@ -598,6 +598,7 @@ bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurr
             broadcast (MSG_RACK_SPACE_SWITCHED);
             markChanged();
             restartDynamicLoading();
+            globals.getAudioDeviceManager().forgetReportedTempo();
         }
 
         return true;
