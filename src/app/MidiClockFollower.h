@@ -22,6 +22,10 @@ public:
     std::optional<float> handleClockTick (double timeStampSeconds) noexcept;
 
     float getLastReportedTempo() const noexcept   { return lastReportedTempo; }
+
+    /** The next estimate is reported even when it equals the last one: something else has
+        set the tempo since. */
+    void forgetReportedTempo() noexcept           { lastReportedTempo = 0.0f; differingTicks = 0; }
     float getAveragedTempo() const noexcept       { return averagedTempo; }
 
 private:

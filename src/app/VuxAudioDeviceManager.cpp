@@ -165,6 +165,12 @@ float VuxAudioDeviceManager::getLastReportedTempo() const
     return clockFollower.getLastReportedTempo();
 }
 
+void VuxAudioDeviceManager::forgetReportedTempo()
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    clockFollower.forgetReportedTempo();
+}
+
 //==============================================================================
 void VuxAudioDeviceManager::setMidiInputEnabled (const juce::String& deviceName, bool enabled)
 {

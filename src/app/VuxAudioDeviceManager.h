@@ -73,6 +73,10 @@ public:
 
     float getLastReportedTempo() const;
 
+    /** Makes the running clock's tempo count as a change again, so that it is reported and
+        applied after a rackspace switch has set a tempo of its own. */
+    void forgetReportedTempo();
+
     //==============================================================================
     /** Opens or closes the MIDI input of that name. */
     void setMidiInputEnabled (const juce::String& deviceName, bool enabled);

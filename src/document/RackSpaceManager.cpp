@@ -232,8 +232,9 @@ juce::String RackSpaceManager::makeUniqueRackSpaceName (const juce::String& name
     {
         const auto underscore = base.lastIndexOfChar ('_');
 
-        if (NumberText::readInt (base.substring (underscore + 1)) > 0
-             && juce::CharacterFunctions::isDigit (base[underscore + 1]))
+        // Read as the C library reads a number: white space and a sign may come first and
+        // anything may follow the digits.
+        if (NumberText::readInt (base.substring (underscore + 1)) > 0)
             base = base.substring (0, underscore);
     }
 
@@ -444,6 +445,8 @@ void RackSpaceManager::newDocument()
     if (settleMillisecondsPerRackSpace > 0)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMillisecondsPerRackSpace);
 
+    // The strips follow the channels there are now, and let go of the rackspaces just gone.
+    globals.refreshChannelStrips();
     createNewRackSpace (false);
     setFile ({});
     setChangedFlag (false);
@@ -597,6 +600,7 @@ bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurr
             broadcast (MSG_RACK_SPACE_SWITCHED);
             markChanged();
             restartDynamicLoading();
+            globals.getAudioDeviceManager().forgetReportedTempo();
         }
 
         return true;

@@ -484,6 +484,38 @@ TEST_F (MidiClockFollowing, TicksCountOnlyWhileTheActiveRackspaceFollowsTheClock
     EXPECT_LT (play (2.0, 0.1).largestCorrection, 1.0e-9);
 }
 
+TEST_F (MidiClockFollowing, AfterASwitchToARackspaceWithItsOwnTempoTheRunningClocksTempoIsTakenAgain)
+{
+    ASSERT_TRUE (deviceOpen);
+
+    // Stamped ticks of a clock at 100 bpm, far later than any other test's, so that the
+    // estimate starts afresh here.
+    auto stamp = 1.0e7;
+    const auto sendTimedClock = [&stamp] (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            auto clock = juce::MidiMessage::midiClock();
+            clock.setTimeStamp (stamp);
+            stamp += 60.0 / (100.0 * 24.0);
+            devices().handleIncomingMidiMessage ("Clock Source", clock);
+        }
+    };
+
+    sendTimedClock (48);
+    ASSERT_DOUBLE_EQ (manager.getTempo(), 100.0);
+
+    auto& ownTempo = *manager.getRackSpace (manager.createNewRackSpace (true));
+    ownTempo.setSyncClock (true);
+    ownTempo.resetTimeInfo = true;
+    ownTempo.bpm = 90.0f;
+    ASSERT_TRUE (manager.switchToRackSpace (manager.getNumRackSpaces() - 1, -1, true));
+    ASSERT_DOUBLE_EQ (manager.getTempo(), 90.0) << "the rackspace's own tempo first";
+
+    sendTimedClock (48);
+    EXPECT_DOUBLE_EQ (manager.getTempo(), 100.0) << "the clock still running at 100 leads again";
+}
+
 TEST_F (MidiClockFollowing, MidiStartAndStopAtTheDispatchEntryPointStartAndStopTheTransport)
 {
     ASSERT_TRUE (deviceOpen);

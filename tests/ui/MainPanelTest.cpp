@@ -303,6 +303,28 @@ TEST_F (MainPanelTest, AShowWiredBeyondTheDeviceShowsAStripForEveryChannelOnceVi
     Globals::getInstance().setVirtualChannels (0, 0, false);
 }
 
+TEST_F (MainPanelTest, ANewShowRebuildsTheStripsForTheChannelsThereAreNow)
+{
+    ASSERT_EQ (Globals::getInstance().getNumOutputChannels(), 2);
+    auto& strips = panel().getBottomPanelControls();
+    ASSERT_EQ (strips.getNumStrips (false), 2);
+
+    // Channels taken on while the strips were not rebuilt (as the audio page's apply does
+    // later); a new show lays the strips out afresh.
+    Globals::getInstance().setVirtualChannels (1, 6, false);
+    show().newDocument();
+    test::runPendingMessages();
+
+    EXPECT_EQ (strips.getNumStrips (true), 3);
+    EXPECT_EQ (strips.getNumStrips (false), 8);
+
+    auto* last = strips.getSlider (false, 7);
+    ASSERT_NE (last, nullptr);
+    EXPECT_EQ (last->getRackSpace(), show().getCurrentRackSpace (false)) << "the strips serve the new show's rackspace";
+    Globals::getInstance().setVirtualChannels (0, 0, false);
+    Globals::getInstance().refreshChannelStrips();
+}
+
 TEST_F (MainPanelTest, WithoutAnAudioDeviceTheTunerButtonDoesNothing)
 {
     Globals::getInstance().getAudioDeviceManager().closeAudioDevice();
