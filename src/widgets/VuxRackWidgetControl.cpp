@@ -24,8 +24,10 @@ int signOf (float value) noexcept
     return (value > 0.0f) - (value < 0.0f);
 }
 
-/** How close the first control value after a reset must come to catch the widget. */
-constexpr float pickupDistance = 0.08f;
+/** How close the first control value after a reset must come to catch the widget. The
+    limit itself counts as near; the small allowance keeps it so after float rounding
+    (0.5 - 0.42 comes out a hair above 0.08). */
+constexpr float pickupDistance = 0.08f + 1.0e-6f;
 
 /** The address as the class library's message writes it (without a closing "/"), or empty
     where no OSC message can carry it. */

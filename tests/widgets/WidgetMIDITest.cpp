@@ -48,6 +48,8 @@ TEST_F (WidgetMIDI, PickUpWaitsUntilTheControlReachesTheWidget)
         { "passes the value later",  { 0.30f, 0.40f, 0.55f, 0.2f },  { false, false, true, true } },
         { "passes from above",       { 0.80f, 0.60f, 0.45f },        { false, false, true } },
         { "0.07 away",               { 0.57f },                      { true } },
+        { "0.08 above counts as near", { 0.58f },                    { true } },
+        { "0.08 below counts as near", { 0.42f },                    { true } },
         { "0.09 away",               { 0.59f, 0.58f },               { false, false } },
     };
 
