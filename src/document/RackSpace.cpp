@@ -323,8 +323,16 @@ void RackSpace::deactivate (bool immediately, bool stopScript)
 
     // The variation keeps what the user last set; in setlist mode the song parts put values
     // on the widgets that are no one's edit, so the variation stays as stored.
+    // What it stores anew is an edit the show must still save (or ask about at quit), now
+    // that the widgets no longer differ from it.
     if (! globals.isSetlistMode() && juce::isPositiveAndBelow (currentVariation, variations.size()))
+    {
+        const auto edited = hasWidgetValuesToStore();
         variations[currentVariation]->captureWidgetValues();
+
+        if (edited)
+            changed();
+    }
 
     panel->deactivateWidgets();
     prepareForDeactivation();

@@ -159,5 +159,31 @@ TEST_F (BrowsingTheShow, TheQuestionBeforeClosingCountsWidgetsMovedAwayFromTheir
     Globals::getInstance().setSetlistMode (false);
 }
 
+TEST_F (BrowsingTheShow, AKnobTurnedInARackspaceLeftSinceStillCountsAsAChange)
+{
+    auto& first = *show().getRackSpace (0);
+    auto& knob = test::addWidget (first);
+    knob.setWidgetValue ({}, 0.25f);
+    first.getVariations()[first.getCurrentVariation()]->captureWidgetValues();
+    show().createNewRackSpace (true);
+    ASSERT_TRUE (show().switchToRackSpace (0, -1, false));
+    test::runPendingMessages();
+    show().setChangedFlag (false);
+
+    // Switching away stores the turned knob in its variation, so nothing on the panels differs
+    // from the variations any more; the show must still be saved or asked about.
+    knob.setWidgetValue ({}, 0.8f);
+    ASSERT_TRUE (show().switchToRackSpace (1, -1, false));
+    test::runPendingMessages();
+    EXPECT_TRUE (show().hasChangedSinceSaved());
+
+    // Switching through untouched rackspaces changes nothing.
+    show().setChangedFlag (false);
+    ASSERT_TRUE (show().switchToRackSpace (0, -1, false));
+    ASSERT_TRUE (show().switchToRackSpace (1, -1, false));
+    test::runPendingMessages();
+    EXPECT_FALSE (show().hasChangedSinceSaved());
+}
+
 } // namespace
 } // namespace vux
