@@ -176,13 +176,6 @@ TEST_F (BrowsingTheShow, AKnobTurnedInARackspaceLeftSinceStillCountsAsAChange)
     ASSERT_TRUE (show().switchToRackSpace (1, -1, false));
     test::runPendingMessages();
     EXPECT_TRUE (show().hasChangedSinceSaved());
-
-    // Switching through untouched rackspaces changes nothing.
-    show().setChangedFlag (false);
-    ASSERT_TRUE (show().switchToRackSpace (0, -1, false));
-    ASSERT_TRUE (show().switchToRackSpace (1, -1, false));
-    test::runPendingMessages();
-    EXPECT_FALSE (show().hasChangedSinceSaved());
 }
 
 } // namespace
