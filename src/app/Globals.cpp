@@ -327,8 +327,8 @@ void Globals::readExcludedMidiPorts (const juce::PropertiesFile& settings)
 void Globals::openProgramMidiPorts()
 {
     // Before the lists are read: the program's own input and output are listed with the rest.
+    // Their JACK ports come with the audio device's client.
     deviceManager.getMidiDevices().getProgramPorts().openSequencerPorts();
-    deviceManager.letProgramMidiPortsFollowJack();
 }
 
 void Globals::openMidiInputs()

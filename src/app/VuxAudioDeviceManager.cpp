@@ -17,8 +17,6 @@ VuxAudioDeviceManager::VuxAudioDeviceManager (MidiDevices& devices)
 
 VuxAudioDeviceManager::~VuxAudioDeviceManager()
 {
-    stopProgramMidiPortsFollowingJack();
-
     // Inputs first: a message that is still arriving must find the callbacks in place.
     openInputs.clear();
 }
@@ -32,15 +30,16 @@ juce::CriticalSection& VuxAudioDeviceManager::midiLock() const noexcept
 
 void VuxAudioDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
-    createProgramDeviceTypes (types);
+    createProgramDeviceTypes (types, &midiDevices.getProgramPorts().getJackAttachment());
 }
 
-void VuxAudioDeviceManager::createProgramDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
+void VuxAudioDeviceManager::createProgramDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types,
+                                                      JackClientAttachment* jackAttachment)
 {
     // The JACK client library can hang for ever when other clients come and go at the same
     // moment: every call that talks to the server is time-limited. Of the server's clients,
     // only capture devices are offered as inputs, and never the program's own.
-    types.add (std::make_unique<TimeLimitedDeviceType> (std::make_unique<JackDeviceFilter> (std::make_unique<JackDeviceType>(), jackClientName),
+    types.add (std::make_unique<TimeLimitedDeviceType> (std::make_unique<JackDeviceFilter> (std::make_unique<JackDeviceType> (jackAttachment), jackClientName),
                                                         TimeLimitedDeviceType::defaultTimeLimitMilliseconds,
                                                         [] (const juce::String& message)
                                                         {
@@ -62,42 +61,6 @@ void VuxAudioDeviceManager::addDeviceTypes()
 
     while (! types.isEmpty())
         addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (types.removeAndReturn (0)));
-}
-
-//==============================================================================
-void VuxAudioDeviceManager::letProgramMidiPortsFollowJack()
-{
-    if (! std::exchange (programMidiPortsFollowJack, true))
-        addChangeListener (this);
-
-    updateProgramMidiPortsOnJack();
-}
-
-void VuxAudioDeviceManager::stopProgramMidiPortsFollowingJack()
-{
-    if (std::exchange (programMidiPortsFollowJack, false))
-    {
-        removeChangeListener (this);
-        midiDevices.getProgramPorts().closeJackPorts();
-    }
-}
-
-void VuxAudioDeviceManager::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    updateProgramMidiPortsOnJack();
-}
-
-void VuxAudioDeviceManager::updateProgramMidiPortsOnJack()
-{
-    auto* device = getCurrentAudioDevice();
-    auto& ports = midiDevices.getProgramPorts();
-
-    // Only beside a running JACK device: asking for a server that is not there would make
-    // the JACK library complain on every change.
-    if (device != nullptr && device->isOpen() && device->getTypeName() == "JACK")
-        ports.openJackPorts();
-    else
-        ports.closeJackPorts();
 }
 
 //==============================================================================

@@ -26,8 +26,7 @@ namespace vux
     default and ALSA the fallback.
 */
 class VuxAudioDeviceManager : public juce::AudioDeviceManager,
-                              public MidiInputCallback,
-                              private juce::ChangeListener
+                              public MidiInputCallback
 {
 public:
     explicit VuxAudioDeviceManager (MidiDevices& devices = MidiDevices::getInstance());
@@ -94,15 +93,6 @@ public:
     void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message) override;
 
     //==============================================================================
-    /** From now on the program's own MIDI ports are JACK ports as well while the audio
-        device is a JACK server's, and leave that server when the device closes or moves
-        elsewhere; checked at once and on every change of the device. Message thread. */
-    void letProgramMidiPortsFollowJack();
-
-    /** Takes the program's own MIDI ports off JACK and stops following (the program ends). */
-    void stopProgramMidiPortsFollowingJack();
-
-    //==============================================================================
     /** Makes the device types ahead of the first initialise, which then asks each server for
         its devices once. Left to itself the class library makes them on first use and asks
         twice in a row; every question opens and closes a client of the audio server, which a
@@ -114,8 +104,11 @@ protected:
 
 public:
     /** The program's device types, JACK (time-limited) then ALSA: what another manager of
-        the program (the options dialog's own) offers too. */
-    static void createProgramDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types);
+        the program (the options dialog's own) offers too. The attachment, where given, puts
+        its ports on every JACK device's client (the program's own MIDI ports go there, and
+        so are JACK ports while the audio device is a JACK server's). */
+    static void createProgramDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types,
+                                          JackClientAttachment* jackAttachment = nullptr);
 
     /** The name of the program's JACK client (the class library's, set where it is built). */
     static constexpr const char* jackClientName = "Vuxstage";
@@ -131,8 +124,6 @@ private:
     bool handleClockMessage (const juce::MidiMessage& message);
     bool passesProgramChangeFilter (const juce::String& deviceName, const juce::MidiMessage& message) const;
     void dispatchToCallbacks (const juce::String& deviceName, const juce::MidiMessage& message);
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void updateProgramMidiPortsOnJack();
 
     MidiDevices& midiDevices;
 
@@ -147,7 +138,6 @@ private:
 
     // Message thread only.
     std::map<juce::String, std::unique_ptr<MidiDevices::InputConnection>> openInputs;
-    bool programMidiPortsFollowJack = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuxAudioDeviceManager)
 };

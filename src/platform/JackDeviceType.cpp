@@ -66,8 +66,11 @@ juce::BigInteger bitsOf (const std::vector<int>& channels)
 class JackDeviceType::Device final : public juce::AudioIODevice
 {
 public:
-    Device (const juce::String& inName, const juce::String& outName)
-        : juce::AudioIODevice (outName.isEmpty() ? inName : outName, "JACK"), inputName (inName), outputName (outName)
+    Device (const juce::String& inName, const juce::String& outName, JackClientAttachment* attachmentToUse)
+        : juce::AudioIODevice (outName.isEmpty() ? inName : outName, "JACK"),
+          inputName (inName),
+          outputName (outName),
+          attachment (attachmentToUse)
     {
         jack_status_t status {};
         client = jack_client_open (clientName, JackNoStartServer, &status);
@@ -85,6 +88,9 @@ public:
         inputData.resize (inputPorts.size());
         outputData.resize (outputPorts.size());
 
+        if (attachment != nullptr)
+            attachment->clientOpened (client);
+
         jack_set_process_callback (client, [] (jack_nframes_t frames, void* self) { return static_cast<Device*> (self)->process (frames); }, this);
         jack_set_xrun_callback (client, [] (void* self) { ++static_cast<Device*> (self)->xruns; return 0; }, this);
         jack_on_info_shutdown (client, [] (jack_status_t, const char*, void* self) { static_cast<Device*> (self)->serverWentAway(); }, this);
@@ -95,7 +101,12 @@ public:
         close();
 
         if (client != nullptr)
+        {
+            if (attachment != nullptr)
+                attachment->clientClosing (client);
+
             jack_client_close (client);
+        }
     }
 
     const juce::String inputName, outputName;
@@ -243,6 +254,9 @@ private:
     // server gives an unconnected input silence and lets an unconnected output go nowhere.
     int process (jack_nframes_t frames)
     {
+        if (attachment != nullptr)
+            attachment->processCycle (client, frames);
+
         for (size_t i = 0; i < openedInputs.size(); ++i)
             inputData[i] = static_cast<const float*> (jack_port_get_buffer (inputPorts[(size_t) openedInputs[i]], frames));
 
@@ -272,10 +286,15 @@ private:
     void serverWentAway()
     {
         serverGone = true;
+
+        if (attachment != nullptr)
+            attachment->serverWentAway (client);
+
         stop();
         deviceIsOpen = false;
     }
 
+    JackClientAttachment* const attachment;
     jack_client_t* client = nullptr;
     std::vector<jack_port_t*> inputPorts, outputPorts;
     std::vector<int> openedInputs, openedOutputs, unopenedOutputs;
@@ -292,7 +311,10 @@ private:
 };
 
 //==============================================================================
-JackDeviceType::JackDeviceType() : juce::AudioIODeviceType ("JACK") {}
+JackDeviceType::JackDeviceType (JackClientAttachment* attachmentToUse)
+    : juce::AudioIODeviceType ("JACK"), attachment (attachmentToUse)
+{
+}
 JackDeviceType::~JackDeviceType() = default;
 
 void JackDeviceType::scanForDevices()
@@ -345,7 +367,7 @@ juce::AudioIODevice* JackDeviceType::createDevice (const juce::String& outputDev
     if (! inputNames.contains (inputDeviceName) && ! outputNames.contains (outputDeviceName))
         return nullptr;
 
-    return std::make_unique<Device> (inputDeviceName, outputDeviceName).release();
+    return std::make_unique<Device> (inputDeviceName, outputDeviceName, attachment).release();
 }
 
 } // namespace vux

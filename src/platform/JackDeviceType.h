@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/JackClientAttachment.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 namespace vux
@@ -21,11 +23,14 @@ namespace vux
     prepared for more channels than they were given read past the end); it also reads the
     connections before the server has applied them, and then misses the change. Here the
     connections are the server's business alone: nothing restarts when they change.
+
+    An attachment, where one is given, puts ports of its own on every device's client and
+    is called at the start of each cycle; it must outlive the type and its devices.
 */
 class JackDeviceType : public juce::AudioIODeviceType
 {
 public:
-    JackDeviceType();
+    explicit JackDeviceType (JackClientAttachment* attachmentToUse = nullptr);
     ~JackDeviceType() override;
 
     /** The name the program's client asks the server for. */
@@ -41,6 +46,7 @@ public:
 private:
     class Device;
 
+    JackClientAttachment* const attachment;
     juce::StringArray inputNames, outputNames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JackDeviceType)

@@ -81,23 +81,23 @@ bool JackMidiPorts::open (const juce::String& clientName)
     closeLocked();
 
     jack_status_t status {};
-    client = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, &status);
+    auto* made = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, &status);
 
-    if (client == nullptr)
+    if (made == nullptr)
         return false;
 
-    inputPort = jack_port_register (client, inputName.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    outputPort = jack_port_register (client, outputName.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    sampleRate = juce::jmax (1.0, (double) jack_get_sample_rate (client));
+    {
+        const juce::SpinLock::ScopedLockType sl (portsLock);
+        client = made;
+        ownClient = true;
+    }
 
-    if (inputPort == nullptr || outputPort == nullptr)
+    if (! registerPorts())
     {
         closeLocked();
         return false;
     }
 
-    // What was queued while there was no server is not sent now, out of its time.
-    outgoing.discardAll();
     jack_set_process_callback (client, processCallback, this);
     jack_on_shutdown (client, shutdownCallback, this);
 
@@ -108,14 +108,85 @@ bool JackMidiPorts::open (const juce::String& clientName)
     }
 
     active = true;
+    startReader();
+    return true;
+}
 
+bool JackMidiPorts::registerPorts()
+{
+    inputPort = jack_port_register (client, inputName.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    outputPort = jack_port_register (client, outputName.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    sampleRate = juce::jmax (1.0, (double) jack_get_sample_rate (client));
+
+    // What was queued while there was no server is not sent now, out of its time.
+    outgoing.discardAll();
+    return inputPort != nullptr && outputPort != nullptr;
+}
+
+void JackMidiPorts::startReader()
+{
     if (reader == nullptr)
     {
         reader = std::make_unique<ReaderThread> (*this);
         reader->startThread();
     }
+}
 
-    return true;
+//==============================================================================
+void JackMidiPorts::clientOpened (jack_client_t* deviceClient)
+{
+    const std::lock_guard<std::mutex> lock (clientLock);
+
+    // Ports already on a live client (a second device while the first still stands) stay
+    // where they are.
+    if (client != nullptr && ! serverWent.load())
+        return;
+
+    closeLocked();
+
+    {
+        const juce::SpinLock::ScopedLockType sl (portsLock);
+        client = deviceClient;
+        ownClient = false;
+
+        if (! registerPorts())
+        {
+            client = nullptr;
+            inputPort = outputPort = nullptr;
+            return;
+        }
+    }
+
+    active = true;
+    startReader();
+}
+
+void JackMidiPorts::processCycle (jack_client_t* deviceClient, unsigned int frames) noexcept
+{
+    const juce::SpinLock::ScopedTryLockType sl (portsLock);
+
+    if (sl.isLocked() && active.load() && client == deviceClient && ! ownClient)
+        process (frames);
+}
+
+void JackMidiPorts::serverWentAway (jack_client_t* deviceClient) noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (portsLock);
+
+    if (client == deviceClient && ! ownClient)
+    {
+        active = false;
+        serverWent = true;
+        sem_post (&wakeUp);
+    }
+}
+
+void JackMidiPorts::clientClosing (jack_client_t* deviceClient)
+{
+    const std::lock_guard<std::mutex> lock (clientLock);
+
+    if (client == deviceClient && ! ownClient)
+        closeLocked();
 }
 
 void JackMidiPorts::close()
@@ -132,7 +203,7 @@ void JackMidiPorts::closeLocked()
 {
     active = false;
 
-    if (client != nullptr)
+    if (client != nullptr && ownClient)
     {
         // Deactivating first: no process callback runs once the client goes. A server that
         // went away takes no more requests; its client is only closed.
@@ -142,7 +213,10 @@ void JackMidiPorts::closeLocked()
         jack_client_close (client);
     }
 
+    // The device's client keeps its ports until it closes; its cycle no longer touches them.
+    const juce::SpinLock::ScopedLockType sl (portsLock);
     client = nullptr;
+    ownClient = false;
     inputPort = outputPort = nullptr;
     serverWent = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/JackClientAttachment.h"
 #include "platform/MidiMessageFifo.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -19,31 +20,39 @@ namespace vux
 /** An input and an output MIDI port on a JACK server, so that programs that speak only JACK
     MIDI reach the program.
 
-    The class library's JACK device keeps its client to itself, so the ports belong to a
-    client of their own. Its process callback only copies: what arrives at the input goes
-    into one FIFO, which a thread of this class empties into the receiver; what was sent
-    goes from another FIFO into the output's buffer. Neither side allocates or waits on
-    the server's thread.
+    The ports live on the audio device's client, as its attachment: they come and go with
+    the device. Where there is no audio device on the server, open() makes a client of their
+    own instead. The cycle only copies: what arrives at the input goes into one FIFO, which a
+    thread of this class empties into the receiver; what was sent goes from another FIFO into
+    the output's buffer. Neither side allocates or waits on the server's thread.
 
-    A server that goes away closes the client from that same thread, before anything of
-    the program asks the JACK library again (the library rebuilds its state on the next
-    connection); open() connects again once a server runs.
+    A server that goes away closes a client of their own from that same thread, before
+    anything of the program asks the JACK library again (the library rebuilds its state on
+    the next connection); open() connects again once a server runs.
 */
-class JackMidiPorts
+class JackMidiPorts : public JackClientAttachment
 {
 public:
     /** Receives each message of the input, on this class's thread. */
     using Receiver = std::function<void (const juce::MidiMessage&)>;
 
     JackMidiPorts (const juce::String& inputPortName, const juce::String& outputPortName, Receiver receiver);
-    ~JackMidiPorts();
+    ~JackMidiPorts() override;
 
     /** Opens a client of that name on the running server (never starting one) with the two
         ports. True when the ports are there, also when they already were. */
     bool open (const juce::String& clientName);
 
-    /** Leaves the server; the ports go. */
+    /** Leaves the server: a client of their own goes with its ports; on the device's client
+        the ports stay, unused, until that client closes. */
     void close();
+
+    //==============================================================================
+    // The ports on the audio device's client.
+    void clientOpened (jack_client_t* deviceClient) override;
+    void processCycle (jack_client_t* deviceClient, unsigned int frames) noexcept override;
+    void serverWentAway (jack_client_t* deviceClient) noexcept override;
+    void clientClosing (jack_client_t* deviceClient) override;
 
     /** Whether the ports are on a server. */
     bool isOpen() const;
@@ -79,6 +88,8 @@ private:
     void deliverIncoming();
     void closeIfServerWent();
     void closeLocked();
+    bool registerPorts();
+    void startReader();
 
     const juce::String inputName, outputName;
     const Receiver receiver;
@@ -86,6 +97,7 @@ private:
     // The client and its ports change only under this lock, never on the server's thread.
     mutable std::mutex clientLock;
     jack_client_t* client = nullptr;
+    bool ownClient = false;            // made by open(), not the device's
     jack_port_t* inputPort = nullptr;
     jack_port_t* outputPort = nullptr;
     double sampleRate = 48000.0;
@@ -94,6 +106,10 @@ private:
     std::atomic<int> malformed { 0 };
     MidiMessageFifo incoming, outgoing;
     juce::SpinLock senderLock;
+
+    // Held while the ports on the device's client are forgotten: the cycle only tries it
+    // and skips itself while it is held.
+    juce::SpinLock portsLock;
 
     // Posted by the server's thread when there is something for the reader thread to do.
     sem_t wakeUp;

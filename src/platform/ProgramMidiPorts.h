@@ -14,8 +14,8 @@ namespace vux
 /** The program's own MIDI input and output, which other programs connect to.
 
     Each is a port of the program's client of the system's MIDI sequencer, where the machine
-    has one, and, while the audio device is a JACK server's, a port of a JACK client as
-    well. What arrives at the input from either goes, named as the input, to every attached
+    has one, and, while the audio device is a JACK server's, a port of the device's JACK
+    client as well (the JACK ports are that client's attachment). What arrives at the input from either goes, named as the input, to every attached
     receiver; what is sent to the output leaves at both. Without a sequencer and without
     JACK there are no ports, and the program has no own input or output to list.
 */
@@ -25,8 +25,9 @@ public:
     static constexpr const char* inputName = "Vuxstage MIDI In";
     static constexpr const char* outputName = "Vuxstage MIDI Out";
 
-    /** The JACK client's name: the audio device's own client is "Vuxstage". */
-    static constexpr const char* jackClientName = "Vuxstage MIDI";
+    /** The JACK client the ports are on: the audio device's, "Vuxstage". Where no audio device
+        is on the server, openJackPorts() makes a client of this name for them. */
+    static constexpr const char* jackClientName = "Vuxstage";
 
     ProgramMidiPorts();
     ~ProgramMidiPorts() override;
@@ -35,7 +36,11 @@ public:
     /** Makes the sequencer's ports, once; a machine without a sequencer is left alone. */
     void openSequencerPorts();
 
-    /** Adds the ports to the running JACK server, or takes them off it. */
+    /** Puts the ports on every JACK audio device's client as it opens. */
+    JackClientAttachment& getJackAttachment() noexcept  { return jack; }
+
+    /** Adds the ports to the running JACK server on a client of their own, or takes them off
+        it: for a program with no JACK audio device. */
     bool openJackPorts();
     void closeJackPorts();
 

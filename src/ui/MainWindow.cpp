@@ -365,12 +365,11 @@ void quitImmediately()
     // process ends with the program, see main()).
     ChordProPageFolder::remove();
 
-    // The audio server is told that the program leaves, by the device's client and by the
-    // one of the program's own MIDI ports (a client that just vanishes leaves a broken pipe
-    // in its log); closing the device is time-limited, so a server that does not answer
-    // cannot keep the program from ending.
+    // The audio server is told that the program leaves, by the device's client, which holds
+    // the program's own MIDI ports too (a client that just vanishes leaves a broken pipe in
+    // its log); closing the device is time-limited, so a server that does not answer cannot
+    // keep the program from ending.
     Globals::getInstance().getAudioDeviceManager().closeAudioDevice();
-    Globals::getInstance().getAudioDeviceManager().stopProgramMidiPortsFollowingJack();
 
     // Plug-ins and long-lived services are never torn down: ending here avoids every crash a
     // plug-in could cause on its way out. The settings are already on disk. The windows'

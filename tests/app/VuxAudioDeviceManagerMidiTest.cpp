@@ -194,24 +194,21 @@ TEST (DeviceManagerMidiOnJack, TheProgramsOwnPortsFollowTheAudioDevice)
     VuxAudioDeviceManager manager { devices };
     const auto& ports = devices.getProgramPorts();
 
-    manager.letProgramMidiPortsFollowJack();
     EXPECT_FALSE (ports.isOnJack()) << "no device yet, so no ports on the server";
 
     ASSERT_EQ (client.becomeAudioDeviceOf (manager), juce::String());
     EXPECT_TRUE (test::dispatchUntil ([&] { return ports.isOnJack(); }, 5000)) << "the device opened on JACK";
     EXPECT_TRUE (devices.getInputNames().contains (ProgramMidiPorts::inputName));
 
-    // Closed by the user (the Audio page), the device takes the ports along once it says so.
+    // Closed by the user (the Audio page), the device takes the ports along.
     manager.closeAudioDevice();
-    manager.sendChangeMessage();
     EXPECT_TRUE (test::dispatchUntil ([&] { return ! ports.isOnJack(); }, 5000));
 
     ASSERT_EQ (client.becomeAudioDeviceOf (manager), juce::String());
     EXPECT_TRUE (test::dispatchUntil ([&] { return ports.isOnJack(); }, 5000)) << "and back with the device";
 
-    manager.stopProgramMidiPortsFollowingJack();
-    EXPECT_FALSE (ports.isOnJack());
     manager.closeAudioDevice();
+    EXPECT_FALSE (ports.isOnJack());
 }
 
 } // namespace

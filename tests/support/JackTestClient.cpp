@@ -39,11 +39,15 @@ bool JackTestClient::openClient()
 
     name = jack_get_client_name (client);
 
-    for (int ch = 0; ch < 2; ++ch)
-        tones[ch] = jack_port_register (client, ("tone_" + juce::String (ch + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    // It stands in for a sound card, whose ports the server marks physical: the program takes
+    // only a capture device as its input.
+    const auto physical = JackPortIsPhysical | JackPortIsTerminal;
 
     for (int ch = 0; ch < 2; ++ch)
-        inputs[ch] = jack_port_register (client, ("in_" + juce::String (ch + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        tones[ch] = jack_port_register (client, ("tone_" + juce::String (ch + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput | physical, 0);
+
+    for (int ch = 0; ch < 2; ++ch)
+        inputs[ch] = jack_port_register (client, ("in_" + juce::String (ch + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput | physical, 0);
 
     increment = juce::MathConstants<double>::twoPi * 1000.0 / jack_get_sample_rate (client);
     jack_set_process_callback (client, [] (jack_nframes_t frames, void* self) { return static_cast<JackTestClient*> (self)->process (frames); }, this);

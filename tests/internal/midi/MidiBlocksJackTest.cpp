@@ -137,9 +137,8 @@ TEST (MidiBlocksOnJack, AnotherProgramPlaysTheEPianoThroughTheProgramsOwnJackInp
     auto& deviceManager = globals.getAudioDeviceManager();
     ASSERT_EQ (client.becomeAudioDeviceOf (deviceManager), juce::String());
 
-    // As at start-up: the program's own ports follow the device onto JACK and are opened
+    // As at start-up: the program's own ports come onto JACK with the device and are opened
     // with the other inputs; their messages reach the blocks through the control listener.
-    deviceManager.letProgramMidiPortsFollowJack();
     ASSERT_TRUE (MidiDevices::getInstance().getProgramPorts().isOnJack());
     const juce::String ownInput (ProgramMidiPorts::inputName);
     globals.includeMidiDevice (ownInput, true);
@@ -201,7 +200,6 @@ TEST (MidiBlocksOnJack, AnotherProgramPlaysTheEPianoThroughTheProgramsOwnJackInp
 
     deviceManager.removeMidiInputCallback ({}, &listener);
     deviceManager.closeAudioDevice();
-    deviceManager.stopProgramMidiPortsFollowingJack();
     EXPECT_FALSE (MidiDevices::getInstance().getProgramPorts().isOnJack());
 }
 
