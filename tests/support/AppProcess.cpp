@@ -46,6 +46,20 @@ std::vector<char*> pointersTo (std::vector<std::string>& strings)
     return pointers;
 }
 
+/** A JACK server that loses two clients of one process at once (a killed program's audio
+    device and MIDI ports) holds every other client up for its client time-out (ten seconds
+    for the tests' servers) before it lets them go. Asking it for its ports waits that out,
+    so that the next program a test starts finds the server as a program that quit leaves
+    it. Without a server the question fails at once. */
+void waitForJackServerToLetGo()
+{
+    juce::ChildProcess lister;
+
+    // Its few lines fit in the pipe; a server that answers nothing at all is not waited for.
+    if (lister.start (juce::StringArray { "jack_lsp" }) && ! lister.waitForProcessToFinish (30000))
+        lister.kill();
+}
+
 bool handlesSigterm (pid_t pid)
 {
     const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
@@ -113,6 +127,7 @@ AppProcess::~AppProcess()
     {
         ::kill (pid, SIGKILL);
         ::waitpid (pid, nullptr, 0);
+        waitForJackServerToLetGo();
     }
 
     // A program that was killed, or ended on a signal, could not release its windows'
