@@ -28,6 +28,10 @@ namespace vux
     A server that goes away closes the client from that same thread, before anything of
     the program asks the JACK library again (the library rebuilds its state on the next
     connection); open() connects again once a server runs.
+
+    A JACK2 server that loses both clients of the program at once (the program is killed)
+    holds every other client up for its client time-out before it lets them go; one that
+    loses a single client does not. A program that quits closes both.
 */
 class JackMidiPorts
 {
