@@ -1,6 +1,7 @@
 #include "application/TheVuxRackApplication.h"
 
 #include "app/AppSettings.h"
+#include "app/AudioDeviceStartup.h"
 #include "app/Globals.h"
 #include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"
@@ -9,6 +10,7 @@
 #include "osc/OSCServer.h"
 #include "control/OSCUtils.h"
 #include "document/RackSpaceManager.h"
+#include "platform/SharedImageSegments.h"
 #include "platform/SingleInstanceChannel.h"
 #include "platform/SystemFontScan.h"
 #include "platform/TerminationSignalWatcher.h"
@@ -18,6 +20,8 @@
 #include "ui/StandardPluginEditorWindows.h"
 #include "widgets/DefaultLookAndFeel.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace vux
@@ -173,6 +177,15 @@ void TheVuxRackApplication::anotherInstanceStarted (const juce::String& commandL
         MainWindow::openShowFile (document);
 }
 
+void TheVuxRackApplication::endDuringStartUp()
+{
+    // The audio server is told that the program leaves; closing is time-limited.
+    Globals::getInstance().getAudioDeviceManager().closeAudioDevice();
+    SharedImageSegments::releaseAllOfThisProcess();
+    std::fflush (nullptr);
+    std::_Exit (AudioDeviceStartup::getStatusForEndingNow());
+}
+
 void TheVuxRackApplication::systemRequestedQuit()
 {
     // A second request (a signal, the close button) while the save question is up would
@@ -183,9 +196,14 @@ void TheVuxRackApplication::systemRequestedQuit()
     // A request that arrives while start-up or a command runs the message loop (a new show
     // settles for half a second) would ask about a show that is half rebuilt, or end the
     // program before its window exists: it is taken up again once that is over.
+    // During start-up there is no show to save and no window to keep: a termination request
+    // (a signal, while the start-up questions or the splash are up) ends the program now.
+    if (starting)
+        endDuringStartUp();
+
     auto* manager = RackSpaceManager::getInstance();
 
-    if (starting || (mainWindow != nullptr && mainWindow->isRunningSomething()) || (manager != nullptr && manager->isLoading()))
+    if ( (mainWindow != nullptr && mainWindow->isRunningSomething()) || (manager != nullptr && manager->isLoading()))
     {
         quitDeferred = true;
         juce::Timer::callAfterDelay (100, [this]

@@ -35,6 +35,7 @@ public:
 
 private:
     bool handOverToRunningInstance (const juce::String& commandLine);
+    [[noreturn]] static void endDuringStartUp();
     void createMainWindow();
     static void applyStartupVolume (Globals& globals, const AppSettings& settings);
 
