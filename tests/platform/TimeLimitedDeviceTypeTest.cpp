@@ -3,6 +3,7 @@
 // SIGSTOP, so every call of the client library waits for ever) is given up within the
 // limit, reported once, and offers nothing from then on.
 #include "platform/TimeLimitedDeviceType.h"
+#include "support/MessageLoop.h"
 #include "support/PrivateJackServer.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,41 @@ TEST_F (TimeLimitedDeviceTypeOnJack, AnAnsweringServerIsPassedStraightThrough)
     device.reset();
     EXPECT_FALSE (type->hasTimedOut());
     EXPECT_TRUE (reports.isEmpty());
+}
+
+/** Records on which thread the type tells of a change to its devices. */
+struct ThreadRecordingListener : juce::AudioIODeviceType::Listener
+{
+    void audioDeviceListChanged() override
+    {
+        ++calls;
+        offMessageThread += juce::MessageManager::getInstance()->isThisTheMessageThread() ? 0 : 1;
+    }
+
+    std::atomic<int> calls { 0 }, offMessageThread { 0 };
+};
+
+TEST_F (TimeLimitedDeviceTypeOnJack, ADeviceThatFindsItsPortsConnectedAsItOpensIsToldOfOnTheMessageThread)
+{
+    // The device opens on a thread of its own and tells its type of the connections it made;
+    // a device manager listening must hear of it on the message thread.
+    auto type = makeType();
+    ThreadRecordingListener listener;
+    type->addListener (&listener);
+    type->scanForDevices();
+
+    std::unique_ptr<juce::AudioIODevice> device (type->createDevice ("system", "system"));
+    ASSERT_NE (device, nullptr);
+    juce::BigInteger stereo;
+    stereo.setRange (0, 2, true);
+    ASSERT_EQ (device->open (stereo, stereo, 48000.0, 256), juce::String());
+
+    EXPECT_TRUE (test::dispatchUntil ([&] { return listener.calls.load() > 0; }, 10000));
+    EXPECT_EQ (listener.offMessageThread.load(), 0);
+
+    device->close();
+    device.reset();
+    type->removeListener (&listener);
 }
 
 TEST_F (TimeLimitedDeviceTypeOnJack, AServerThatStopsAnsweringIsGivenUpWithinTheLimitAndReportedOnce)
