@@ -58,6 +58,20 @@ protected:
             [this] (const juce::String& message) { reports.add (message); });
     }
 
+    /** The server's "system" device, opened with two inputs and two outputs; null when it
+        would not open. */
+    static std::unique_ptr<juce::AudioIODevice> openStereo (juce::AudioIODeviceType& type)
+    {
+        std::unique_ptr<juce::AudioIODevice> device (type.createDevice ("system", "system"));
+        juce::BigInteger stereo;
+        stereo.setRange (0, 2, true);
+
+        if (device == nullptr || device->open (stereo, stereo, 48000.0, 256).isNotEmpty())
+            return {};
+
+        return device;
+    }
+
     /** Runs a call and says how long it took, in milliseconds. */
     template <typename Call>
     static double timed (Call&& call)
@@ -122,11 +136,8 @@ TEST_F (TimeLimitedDeviceTypeOnJack, ADeviceThatFindsItsPortsConnectedAsItOpensI
     type->addListener (&listener);
     type->scanForDevices();
 
-    std::unique_ptr<juce::AudioIODevice> device (type->createDevice ("system", "system"));
-    ASSERT_NE (device, nullptr);
-    juce::BigInteger stereo;
-    stereo.setRange (0, 2, true);
-    ASSERT_EQ (device->open (stereo, stereo, 48000.0, 256), juce::String());
+    auto device = openStereo (*type);
+    ASSERT_TRUE (device != nullptr && device->isOpen());
 
     EXPECT_TRUE (test::dispatchUntil ([&] { return listener.calls.load() > 0; }, 10000));
     EXPECT_EQ (listener.offMessageThread.load(), 0);
@@ -157,11 +168,8 @@ TEST_F (TimeLimitedDeviceTypeOnJack, ClosingADeviceOnAServerThatStoppedAnswering
 {
     auto type = makeType();
     type->scanForDevices();
-    std::unique_ptr<juce::AudioIODevice> device (type->createDevice ("system", "system"));
-    ASSERT_NE (device, nullptr);
-    juce::BigInteger stereo;
-    stereo.setRange (0, 2, true);
-    ASSERT_EQ (device->open (stereo, stereo, 48000.0, 256), juce::String());
+    auto device = openStereo (*type);
+    ASSERT_TRUE (device != nullptr && device->isOpen());
 
     server.pause();
     EXPECT_LT (timed ([&] { device->close(); device.reset(); }), limit + 3000.0);
