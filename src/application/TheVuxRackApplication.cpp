@@ -196,14 +196,16 @@ void TheVuxRackApplication::systemRequestedQuit()
     // A request that arrives while start-up or a command runs the message loop (a new show
     // settles for half a second) would ask about a show that is half rebuilt, or end the
     // program before its window exists: it is taken up again once that is over.
-    // During start-up there is no show to save and no window to keep: a termination request
-    // (a signal, while the start-up questions or the splash are up) ends the program now.
-    if (starting)
+    // A start-up question or alert waits for an answer that may never come (a start from a
+    // terminal, a service): a termination request meanwhile ends the program now, as there
+    // is no show to save and no window to keep yet. Otherwise start-up goes on and the
+    // request is taken up once it is over (below).
+    if (starting && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
         endDuringStartUp();
 
     auto* manager = RackSpaceManager::getInstance();
 
-    if ( (mainWindow != nullptr && mainWindow->isRunningSomething()) || (manager != nullptr && manager->isLoading()))
+    if (starting || (mainWindow != nullptr && mainWindow->isRunningSomething()) || (manager != nullptr && manager->isLoading()))
     {
         quitDeferred = true;
         juce::Timer::callAfterDelay (100, [this]
