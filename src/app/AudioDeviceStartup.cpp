@@ -14,6 +14,8 @@ namespace vux
 
 namespace
 {
+bool reportingNoInterface = false; // message thread only
+
 /** The class library's own alert window, not the desktop's: it must show even before the
     application has any window of its own.
 */
@@ -39,12 +41,17 @@ AudioDeviceStartup::Answers AudioDeviceStartup::Answers::askUser()
             "Quit", "Continue") == false;
     };
 
-    answers.reportNoInterface = []
+    answers.reportNoInterface = [] (const juce::String& reason)
     {
+        const juce::String message ("Vuxstage cannot run without an audio interface. Please install/connect/power up an audio interface and try again.");
+
+        // A start from a terminal or a service is told why, even where nobody sees the window.
+        std::fprintf (stderr, "Vuxstage: %s\nVuxstage: %s\n", message.toRawUTF8(), reason.toRawUTF8());
+        std::fflush (stderr);
+
         const ScopedOwnAlertWindows ownWindows;
-        juce::AlertWindow::showMessageBox (
-            juce::MessageBoxIconType::WarningIcon, "Error",
-            "Vuxstage cannot run without an audio interface. Please install/connect/power up an audio interface and try again.");
+        const juce::ScopedValueSetter<bool> reporting (reportingNoInterface, true);
+        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, "Error", message);
     };
 
     answers.reportTimeout = [] (const juce::String& message)
@@ -75,7 +82,10 @@ AudioDeviceStartup::Answers AudioDeviceStartup::Answers::unattended()
                       interfaceName.toRawUTF8());
         return true;
     };
-    answers.reportNoInterface = [] { std::fprintf (stderr, "Vuxstage: no audio interface can be opened\n"); };
+    answers.reportNoInterface = [] (const juce::String& reason)
+    {
+        std::fprintf (stderr, "Vuxstage: no audio interface can be opened: %s\n", reason.toRawUTF8());
+    };
     answers.reportTimeout = [] (const juce::String&) {}; // the device type has said it on the error output
     answers.endProcess = [] (int) {};
     return answers;
@@ -117,9 +127,27 @@ bool AudioDeviceStartup::hasActiveOutput (juce::AudioDeviceManager& manager)
     return manager.getCurrentAudioDevice() == device && connected();
 }
 
+int AudioDeviceStartup::getStatusForEndingNow() noexcept
+{
+    return reportingNoInterface ? 1 : 0;
+}
+
+juce::String AudioDeviceStartup::describeFailure (juce::AudioDeviceManager& manager, const juce::String& lastError)
+{
+    if (lastError.isNotEmpty())
+        return lastError.replace ("\n\n", " ");
+
+    juce::StringArray offered;
+
+    for (auto* type : manager.getAvailableDeviceTypes())
+        offered.add (type->getTypeName() + ": " + (type->getTypeName() == "JACK" ? "no JACK server is running" : "no device"));
+
+    return offered.isEmpty() ? juce::String ("no audio device type is available") : offered.joinIntoString ("; ");
+}
+
 bool AudioDeviceStartup::open (juce::AudioDeviceManager& manager, const juce::XmlElement* savedState, const Answers& answers)
 {
-    manager.initialise (maxChannels, maxChannels, savedState, false, {}, nullptr);
+    auto lastError = manager.initialise (maxChannels, maxChannels, savedState, false, {}, nullptr);
 
     if (hasActiveOutput (manager))
         return true;
@@ -146,10 +174,12 @@ bool AudioDeviceStartup::open (juce::AudioDeviceManager& manager, const juce::Xm
         }
     }
 
-    openAnyDevice (manager);
+    if (const auto error = openAnyDevice (manager); error.isNotEmpty())
+        lastError = error;
 
     if (! hasActiveOutput (manager))
-        openFirstDeviceWithOutputs (manager);
+        if (const auto error = openFirstDeviceWithOutputs (manager); error.isNotEmpty())
+            lastError = error;
 
     // A device that opened without outputs still lets the program run.
     if (manager.getCurrentAudioDevice() == nullptr)
@@ -162,12 +192,24 @@ bool AudioDeviceStartup::open (juce::AudioDeviceManager& manager, const juce::Xm
             return true;
         }
 
-        answers.reportNoInterface();
+        answers.reportNoInterface (describeFailure (manager, lastError));
         answers.endProcess (1);
         return false;
     }
 
+    reportFallBack (manager);
     return true;
+}
+
+void AudioDeviceStartup::reportFallBack (juce::AudioDeviceManager& manager)
+{
+    // The first type is the audio server's; ending up on another one is worth a line.
+    const auto& types = manager.getAvailableDeviceTypes();
+    auto* device = manager.getCurrentAudioDevice();
+
+    if (device != nullptr && ! types.isEmpty() && device->getTypeName() != types.getFirst()->getTypeName())
+        std::fprintf (stderr, "Vuxstage: no %s audio server could be used; the audio device is %s's \"%s\"\n",
+                      types.getFirst()->getTypeName().toRawUTF8(), device->getTypeName().toRawUTF8(), device->getName().toRawUTF8());
 }
 
 std::unique_ptr<juce::XmlElement> AudioDeviceStartup::withInputReplaced (juce::AudioDeviceManager& manager, const juce::XmlElement& savedState)
@@ -202,16 +244,18 @@ juce::String AudioDeviceStartup::findTimeout (juce::AudioDeviceManager& manager)
     return {};
 }
 
-void AudioDeviceStartup::openAnyDevice (juce::AudioDeviceManager& manager)
+juce::String AudioDeviceStartup::openAnyDevice (juce::AudioDeviceManager& manager)
 {
     juce::AudioDeviceManager::AudioDeviceSetup defaultChannels;
     defaultChannels.useDefaultInputChannels = true;
     defaultChannels.useDefaultOutputChannels = true;
-    manager.initialise (maxChannels, maxChannels, nullptr, true, "*", &defaultChannels);
+    return manager.initialise (maxChannels, maxChannels, nullptr, true, "*", &defaultChannels);
 }
 
-void AudioDeviceStartup::openFirstDeviceWithOutputs (juce::AudioDeviceManager& manager)
+juce::String AudioDeviceStartup::openFirstDeviceWithOutputs (juce::AudioDeviceManager& manager)
 {
+    juce::String lastError;
+
     const auto typeNames = [&manager]
     {
         juce::StringArray names;
@@ -237,12 +281,15 @@ void AudioDeviceStartup::openFirstDeviceWithOutputs (juce::AudioDeviceManager& m
             juce::AudioDeviceManager::AudioDeviceSetup setup;
             setup.outputDeviceName = outputName;
             setup.useDefaultInputChannels = true;
-            manager.initialise (0, maxChannels, nullptr, true, "*", &setup);
+            if (const auto error = manager.initialise (0, maxChannels, nullptr, true, "*", &setup); error.isNotEmpty())
+                lastError = error;
 
             if (hasActiveOutput (manager))
-                return;
+                return {};
         }
     }
+
+    return lastError;
 }
 
 } // namespace vux

@@ -22,8 +22,8 @@ public:
         */
         std::function<bool (const juce::String& interfaceName)> continueWithoutInterface;
 
-        /** Told that no audio interface can be opened at all. */
-        std::function<void()> reportNoInterface;
+        /** Told that no audio interface can be opened at all, and why. */
+        std::function<void (const juce::String& reason)> reportNoInterface;
 
         /** Told that the audio server did not answer in time; the program goes on without
             an audio device, which the user can choose later.
@@ -51,6 +51,14 @@ public:
     */
     static bool open (juce::AudioDeviceManager& manager, const juce::XmlElement* savedState, const Answers& answers);
 
+    /** The exit status for a process that is asked to end now: 1 while it reports that
+        there is no audio interface (it ends with that status anyway), else 0. */
+    static int getStatusForEndingNow() noexcept;
+
+    /** Why no device opened: the device manager's last error, or what each device type
+        offered. */
+    static juce::String describeFailure (juce::AudioDeviceManager& manager, const juce::String& lastError);
+
     /** The name the saved state gives the interface ("audioDeviceName", else "audioOutputDeviceName"). */
     static juce::String getSavedInterfaceName (const juce::XmlElement& savedState);
 
@@ -64,9 +72,10 @@ private:
     /** The saved state with the input device a first start would choose, when the saved
         input device is not offered but the output device is; null otherwise. */
     static std::unique_ptr<juce::XmlElement> withInputReplaced (juce::AudioDeviceManager& manager, const juce::XmlElement& savedState);
+    static void reportFallBack (juce::AudioDeviceManager& manager);
     static juce::String findTimeout (juce::AudioDeviceManager& manager);
-    static void openAnyDevice (juce::AudioDeviceManager& manager);
-    static void openFirstDeviceWithOutputs (juce::AudioDeviceManager& manager);
+    static juce::String openAnyDevice (juce::AudioDeviceManager& manager);
+    static juce::String openFirstDeviceWithOutputs (juce::AudioDeviceManager& manager);
 };
 
 } // namespace vux

@@ -2,6 +2,7 @@
 #include "application/CommandLineOptions.h"
 #include "application/StandardProgramParts.h"
 #include "application/TheVuxRackApplication.h"
+#include "platform/DisplayConnection.h"
 #include "platform/SystemFontScan.h"
 
 #include <csignal>
@@ -38,6 +39,19 @@ extern "C" int main (int argc, char* argv[])
 
     if (pageProcess)
         ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+    // Every start but one that only prints its options or version opens windows.
+    const auto printsOnly = argc == 2 && (std::strcmp (argv[1], "--help") == 0 || std::strcmp (argv[1], "-h") == 0
+                                          || std::strcmp (argv[1], "--version") == 0 || std::strcmp (argv[1], "-v") == 0);
+
+    if (! pageProcess && ! printsOnly)
+    {
+        if (const auto reason = vux::DisplayConnection::whyNoDisplay(); reason.isNotEmpty())
+        {
+            std::fprintf (stderr, "%s\n", reason.toRawUTF8());
+            return 1;
+        }
+    }
 
     // The fonts are listed while the class library connects to the display; the page process
     // draws nothing of ours.

@@ -1,6 +1,7 @@
 #include "application/TheVuxRackApplication.h"
 
 #include "app/AppSettings.h"
+#include "app/AudioDeviceStartup.h"
 #include "app/Globals.h"
 #include "app/MasterVolumeCurve.h"
 #include "app/NotificationNames.h"
@@ -12,6 +13,7 @@
 #include "document/RackSpaceManager.h"
 #include "platform/ProgramFiles.h"
 #include "platform/ProgramLog.h"
+#include "platform/SharedImageSegments.h"
 #include "platform/SingleInstanceChannel.h"
 #include "platform/SystemFontScan.h"
 #include "platform/TerminationSignalWatcher.h"
@@ -21,6 +23,8 @@
 #include "ui/StandardPluginEditorWindows.h"
 #include "widgets/DefaultLookAndFeel.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <unistd.h>
 
@@ -219,6 +223,16 @@ void TheVuxRackApplication::openHandedOverShow (const juce::File& document)
         MainWindow::openShowFile (document);
 }
 
+void TheVuxRackApplication::endDuringStartUp()
+{
+    // The audio server is told that the program leaves; closing is time-limited.
+    Globals::getInstance().getAudioDeviceManager().closeAudioDevice();
+    SharedImageSegments::releaseAllOfThisProcess();
+    std::fflush (nullptr);
+    ProgramLog::flush();
+    std::_Exit (AudioDeviceStartup::getStatusForEndingNow());
+}
+
 void TheVuxRackApplication::systemRequestedQuit()
 {
     // A second request (a signal, the close button) while the save question is up would
@@ -229,6 +243,13 @@ void TheVuxRackApplication::systemRequestedQuit()
     // A request that arrives while start-up or a command runs the message loop (a new show
     // settles for half a second) would ask about a show that is half rebuilt, or end the
     // program before its window exists: it is taken up again once that is over.
+    // A start-up question or alert waits for an answer that may never come (a start from a
+    // terminal, a service): a termination request meanwhile ends the program now, as there
+    // is no show to save and no window to keep yet. Otherwise start-up goes on and the
+    // request is taken up once it is over (below).
+    if (starting && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        endDuringStartUp();
+
     auto* manager = RackSpaceManager::getInstance();
 
     if (starting || (mainWindow != nullptr && mainWindow->isRunningSomething()) || (manager != nullptr && manager->isLoading()))

@@ -38,6 +38,7 @@ private:
     bool handOverToRunningInstance (const juce::String& commandLine);
     void openHandedOverShow (const juce::File& document);
     void startLog (const juce::String& commandLine);
+    [[noreturn]] static void endDuringStartUp();
     void createMainWindow();
     static void applyStartupVolume (Globals& globals, const AppSettings& settings);
 

@@ -126,21 +126,38 @@ private:
 };
 
 //==============================================================================
-/** Hands the inner type's device-list changes on to the type while it exists. A stuck inner
-    type outlives the type and may still call its listener when its call finally returns: the
-    forwarder then points nowhere. */
+/** Hands the inner type's device-list changes on to the type while it exists, on the
+    message thread. The inner type tells of changes from within the calls this type runs on
+    threads of their own (a device that finds its ports connected as it opens): its
+    listeners, the device manager among them, expect the message thread, so the change is
+    posted there. A stuck inner type outlives the type and may still call its listener when
+    its call finally returns: the forwarder then points nowhere. */
 class TimeLimitedDeviceType::ListChangeForwarder final : public juce::AudioIODeviceType::Listener
 {
 public:
-    explicit ListChangeForwarder (TimeLimitedDeviceType& type) : owner (&type) {}
+    explicit ListChangeForwarder (TimeLimitedDeviceType& type) : owner (std::make_shared<std::atomic<TimeLimitedDeviceType*>> (&type)) {}
 
     void audioDeviceListChanged() override
     {
-        if (auto* type = owner.load())
+        auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+
+        if (messages == nullptr || messages->isThisTheMessageThread())
+            tell (*owner);
+        else
+            juce::MessageManager::callAsync ([target = owner] { tell (*target); });
+    }
+
+    void forget() { owner->store (nullptr); }
+
+private:
+    static void tell (const std::atomic<TimeLimitedDeviceType*>& target)
+    {
+        if (auto* type = target.load())
             type->callDeviceChangeListeners();
     }
 
-    std::atomic<TimeLimitedDeviceType*> owner;
+    // Shared with the changes posted and not yet told; cleared on the message thread.
+    const std::shared_ptr<std::atomic<TimeLimitedDeviceType*>> owner;
 };
 
 //==============================================================================
@@ -179,7 +196,7 @@ TimeLimitedDeviceType::TimeLimitedDeviceType (std::unique_ptr<juce::AudioIODevic
 TimeLimitedDeviceType::~TimeLimitedDeviceType()
 {
     // A call stuck inside the inner type may tell its listener when it returns: no one hears it.
-    inner->forwarder.owner = nullptr;
+    inner->forwarder.forget();
 }
 
 bool TimeLimitedDeviceType::hasTimedOut() const noexcept

@@ -60,7 +60,11 @@ protected:
             askedAbout.add (name);
             return continueWhenAsked;
         };
-        answers.reportNoInterface = [this] { reportedNoInterface = true; };
+        answers.reportNoInterface = [this] (const juce::String& reason)
+        {
+            reportedNoInterface = true;
+            noInterfaceReason = reason;
+        };
         answers.reportTimeout = [this] (const juce::String& message) { reportedTimeouts.add (message); };
         answers.endProcess = [this] (int status) { exitStatus = status; };
         globals().setAudioStartupAnswers (answers);
@@ -106,6 +110,7 @@ protected:
     juce::StringArray askedAbout;
     bool continueWhenAsked = true;
     bool reportedNoInterface = false;
+    juce::String noInterfaceReason;
     juce::StringArray reportedTimeouts;
     std::optional<int> exitStatus;
 };
@@ -208,6 +213,7 @@ TEST_F (GlobalsStartup, WithoutAnyAudioInterfaceStartUpReportsItAndEndsWithStatu
     globals().InitializeInternally();
 
     EXPECT_TRUE (reportedNoInterface);
+    EXPECT_TRUE (noInterfaceReason.contains ("no JACK server is running")) << noInterfaceReason;
     EXPECT_EQ (exitStatus, std::optional<int> (1));
     EXPECT_EQ (globals().getAudioDeviceManager().getCurrentAudioDevice(), nullptr);
 }

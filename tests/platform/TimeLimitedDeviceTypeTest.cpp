@@ -3,6 +3,7 @@
 // SIGSTOP, so every call of the client library waits for ever) is given up within the
 // limit, reported once, and offers nothing from then on.
 #include "platform/TimeLimitedDeviceType.h"
+#include "support/MessageLoop.h"
 #include "support/PrivateJackServer.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,20 @@ protected:
             [this] (const juce::String& message) { reports.add (message); });
     }
 
+    /** The server's "system" device, opened with two inputs and two outputs; null when it
+        would not open. */
+    static std::unique_ptr<juce::AudioIODevice> openStereo (juce::AudioIODeviceType& type)
+    {
+        std::unique_ptr<juce::AudioIODevice> device (type.createDevice ("system", "system"));
+        juce::BigInteger stereo;
+        stereo.setRange (0, 2, true);
+
+        if (device == nullptr || device->open (stereo, stereo, 48000.0, 256).isNotEmpty())
+            return {};
+
+        return device;
+    }
+
     /** Runs a call and says how long it took, in milliseconds. */
     template <typename Call>
     static double timed (Call&& call)
@@ -100,6 +115,38 @@ TEST_F (TimeLimitedDeviceTypeOnJack, AnAnsweringServerIsPassedStraightThrough)
     EXPECT_TRUE (reports.isEmpty());
 }
 
+/** Records on which thread the type tells of a change to its devices. */
+struct ThreadRecordingListener : juce::AudioIODeviceType::Listener
+{
+    void audioDeviceListChanged() override
+    {
+        ++calls;
+        offMessageThread += juce::MessageManager::getInstance()->isThisTheMessageThread() ? 0 : 1;
+    }
+
+    std::atomic<int> calls { 0 }, offMessageThread { 0 };
+};
+
+TEST_F (TimeLimitedDeviceTypeOnJack, ADeviceThatFindsItsPortsConnectedAsItOpensIsToldOfOnTheMessageThread)
+{
+    // The device opens on a thread of its own and tells its type of the connections it made;
+    // a device manager listening must hear of it on the message thread.
+    auto type = makeType();
+    ThreadRecordingListener listener;
+    type->addListener (&listener);
+    type->scanForDevices();
+
+    auto device = openStereo (*type);
+    ASSERT_TRUE (device != nullptr && device->isOpen());
+
+    EXPECT_TRUE (test::dispatchUntil ([&] { return listener.calls.load() > 0; }, 10000));
+    EXPECT_EQ (listener.offMessageThread.load(), 0);
+
+    device->close();
+    device.reset();
+    type->removeListener (&listener);
+}
+
 TEST_F (TimeLimitedDeviceTypeOnJack, AServerThatStopsAnsweringIsGivenUpWithinTheLimitAndReportedOnce)
 {
     auto type = makeType();
@@ -121,11 +168,8 @@ TEST_F (TimeLimitedDeviceTypeOnJack, ClosingADeviceOnAServerThatStoppedAnswering
 {
     auto type = makeType();
     type->scanForDevices();
-    std::unique_ptr<juce::AudioIODevice> device (type->createDevice ("system", "system"));
-    ASSERT_NE (device, nullptr);
-    juce::BigInteger stereo;
-    stereo.setRange (0, 2, true);
-    ASSERT_EQ (device->open (stereo, stereo, 48000.0, 256), juce::String());
+    auto device = openStereo (*type);
+    ASSERT_TRUE (device != nullptr && device->isOpen());
 
     server.pause();
     EXPECT_LT (timed ([&] { device->close(); device.reset(); }), limit + 3000.0);
