@@ -52,6 +52,8 @@ public:
             return;
 
         auto& toggle = toggles.emplace_back (std::make_unique<juce::ToggleButton> (text));
+        // The box prints a custom component's name above it: the button shows its text itself.
+        toggle->setName ({});
         toggle->setToggleState (*state, juce::dontSendNotification);
         toggle->setSize (window.getWidth(), 24);
         window.addCustomComponent (toggle.get());

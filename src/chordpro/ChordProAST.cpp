@@ -233,6 +233,22 @@ void ChordProAST::transposeChord (CodePoints& chord)
     chord = std::move (transposed);
 }
 
+juce::String ChordProAST::transposedKey (const juce::String& key)
+{
+    // The song's key moves with its chords, or the page names a key it is no longer in.
+    if (transpose == 0 || key.trim().isEmpty())
+        return key;
+
+    const auto text = key.trim();
+    CodePoints chord;
+
+    for (auto c : text)
+        chord.push_back (c);
+
+    transposeChord (chord);
+    return toString (chord);
+}
+
 void ChordProAST::readDirective()
 {
     flush();
@@ -274,6 +290,7 @@ void ChordProAST::readDirective()
     else if (name == "include")   addItem (std::make_unique<IncludeChunk> (value, includeFolder));
     else if (name == "title")     { getCurrentLine(); title = value; }
     else if (name == "subtitle")  { getCurrentLine(); subtitle = value; }
+    else if (name == "key")       addItem (std::make_unique<MetaChunk> (name, transposedKey (value)));
     else                          addItem (std::make_unique<MetaChunk> (name, value));
 
     expect ('}');

@@ -73,6 +73,7 @@ private:
     void endLine();
     ChordProLine& getCurrentLine();
     void transposeChord (CodePoints& chord);
+    juce::String transposedKey (const juce::String& key);
 
     static juce::String toString (const CodePoints& text);
 

@@ -179,12 +179,29 @@ void MainWindow::applyWindowState()
 
     if (state.isNotEmpty())
         restoreWindowStateFromString (state);
+    else
+        fitWorkAreaOnFirstStart();
 
     if (auto* panel = getMainPanel())
     {
         auto& split = panel->getSplitter();
         split.setSplitPosition (userSettings.getIntValue ("mainSplitterPos", split.getSplitPosition()));
     }
+}
+
+void MainWindow::fitWorkAreaOnFirstStart()
+{
+    // The panel asks for more than many screens hold below a panel or a dock. The window
+    // manager frames the window only once it shows, and may put the frame where the window
+    // was asked for: room for a title bar is left above and below.
+    constexpr int titleBarAllowance = 40;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+    if (display == nullptr)
+        return;
+
+    const auto area = display->userArea.reduced (0, titleBarAllowance);
+    setBounds (area.withSizeKeepingCentre (juce::jmin (getWidth(), area.getWidth()), juce::jmin (getHeight(), area.getHeight())));
 }
 
 void MainWindow::createScriptLogger()

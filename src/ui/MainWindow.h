@@ -155,6 +155,9 @@ public:
     juce::Rectangle<int> getMenuBarScreenArea() const override;
 
 private:
+    /** Without a stored place: the window's size, held to the work area of the main display
+        (less a title bar), centred on it. */
+    void fitWorkAreaOnFirstStart();
     void applyWindowState();
     juce::String makeTitle() const;
     void createScriptLogger();

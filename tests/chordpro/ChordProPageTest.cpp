@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +91,24 @@ TEST (ChordProPage, TextFromTheFileNeverBecomesMarkup)
 TEST (ChordProPage, TransposedPageLeavesTheTextAlone)
 {
     EXPECT_EQ (bodyOf ("[Bb]x", 2), "<span class=chord>C&nbsp;</span><br/><span class=lyrics>&#120;</span><br/>");
+}
+
+TEST (ChordProPage, TheKeyLineIsTransposedWithTheChords)
+{
+    const std::tuple<const char*, int, const char*> cases[] = {
+        { "{key: G}", 2, "A" },
+        { "{key:Em}", 3, "Gm" },
+        { "{key: Bb}", -2, "G#" },
+        { "{key: G}", 0, "G" },
+        { "{comment: G}", 2, "G" },   // only the key is a chord
+    };
+
+    for (const auto& [source, transpose, shown] : cases)
+    {
+        SCOPED_TRACE (juce::String (source) + " by " + juce::String (transpose));
+        const auto body = bodyOf (source, transpose);
+        EXPECT_NE (body.find (">" + std::string (shown) + "</span>"), std::string::npos) << body;
+    }
 }
 
 TEST (ChordProPage, FixedWidthFontOfThePageIsInstalled)
