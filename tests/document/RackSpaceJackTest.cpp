@@ -118,9 +118,13 @@ TEST (RackSpaceOnJack, AnImpulseThroughAnLV2LimiterAndStraightBesideItArrivesAtT
         GTEST_SKIP() << "swh-lv2 is not installed";
     }
 
-    // Input 0 through the limiter into output 0, and straight into output 1.
+    // Input 0 through the limiter into output 0, and straight into output 1, once the output
+    // block has the device's two channels.
     auto& graph = rackSpace->getGraph();
     const auto in = rackSpace->getAudioInputNodeId(), out = rackSpace->getAudioOutputNodeId();
+    ASSERT_TRUE (dispatchUntil ([&] { return graph.getNodeForId (out)->getProcessor()->getTotalNumInputChannels() >= 2
+                                          && graph.getNodeForId (in)->getProcessor()->getTotalNumOutputChannels() >= 1; }, 10000))
+        << "the output block has " << graph.getNodeForId (out)->getProcessor()->getTotalNumInputChannels() << " channels";
     ASSERT_TRUE (graph.addConnection (in, 0, limiterId, 0));
     ASSERT_TRUE (graph.addConnection (limiterId, 0, out, 0));
     ASSERT_TRUE (graph.addConnection (in, 0, out, 1));
