@@ -174,7 +174,15 @@ TEST_F (PlayHeadTime, ARackspaceWithItsOwnTempoShowsItAndLeavesTheShowsTempoAlon
     own.bpm = 0.0f;
     ASSERT_TRUE (manager.switchToRackSpace (1, -1, true));
     EXPECT_EQ (manager.getTempo(), 100.0);
-    EXPECT_EQ (log.take().size(), 1);
+
+    // The switch also logs the rackspaces' activation; the damaged time is one line of its own.
+    const auto lines = log.take();
+    int timeLines = 0;
+
+    for (const auto& line : lines)
+        timeLines += line.contains ("is not valid; the show's time is used.") ? 1 : 0;
+
+    EXPECT_EQ (timeLines, 1) << lines.joinIntoString ("\n");
 }
 
 //==============================================================================
