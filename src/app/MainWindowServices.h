@@ -32,6 +32,10 @@ public:
     /** Where the menu bar is on the screen, which other windows keep clear of; empty while
         the window or its menu bar is not shown. */
     virtual juce::Rectangle<int> getMenuBarScreenArea() const = 0;
+
+    /** The size of the wiring diagram view, where node positions are proportions of;
+        empty while there is no such view. */
+    virtual juce::Rectangle<int> getDiagramViewArea() const = 0;
 };
 
 } // namespace vux

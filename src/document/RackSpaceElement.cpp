@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "app/MainWindowServices.h"
 #include "document/ProcessorElement.h"
 #include "document/RackSpaceManager.h"
 #include "internal/audio/InternalPlugin.h"
@@ -287,6 +288,63 @@ void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& el
 
     rackSpace.compileAllowed = true;
     compileScript (rackSpace);
+    fitNodePositionsOfNewerMajorVersion (rackSpace);
+}
+
+void RackSpaceElement::fitNodePositionsOfNewerMajorVersion (RackSpace& rackSpace)
+{
+    const auto* manager = RackSpaceManager::getInstance();
+    const auto* window = rackSpace.getGlobals().getMainWindow();
+
+    if (manager == nullptr || window == nullptr || ! (manager->getLoadedVersion() > 4.0f))
+        return;
+
+    // Such a file places its blocks on a zoomable view: they are spread anew over the
+    // diagram, each counted as a box of 320 by 60 around its position. A view that has no
+    // size yet counts as 1024 square, so that the blocks do not fall onto one point.
+    const auto area = window->getDiagramViewArea();
+    const auto width = area.getWidth() > 0 ? area.getWidth() : 1024;
+    const auto height = area.getHeight() > 0 ? area.getHeight() : 1024;
+
+    auto& graph = rackSpace.getGraph();
+    const auto position = [] (const AudioProcessorGraph::Node& node, const char* axis)
+    {
+        const auto& value = node.properties[axis];
+        return value.isVoid() ? 0.0 : (double) value;
+    };
+
+    int minLeft = width + 1, maxRight = 0, minTop = height + 1, maxBottom = 0;
+
+    for (int i = 0; i < graph.getNumNodes(); ++i)
+    {
+        const auto& node = *graph.getNode (i);
+        const auto left = (int) (position (node, "x") * width - 160.0);
+        const auto top = (int) (position (node, "y") * height - 30.0);
+        minLeft = juce::jmin (minLeft, left);
+        maxRight = juce::jmax (maxRight, left + 320);
+        minTop = juce::jmin (minTop, top);
+        maxBottom = juce::jmax (maxBottom, top + 60);
+    }
+
+    if (graph.getNumNodes() > 2 && maxRight > minLeft && maxBottom > minTop)
+    {
+        for (int i = 2; i < graph.getNumNodes(); ++i)
+        {
+            auto& node = *graph.getNode (i);
+            const auto x = position (node, "x"), y = position (node, "y");
+            node.properties.set ("x", (x * width - minLeft) / (double) (maxRight - minLeft));
+            node.properties.set ("y", (y * height - minTop) / (double) (maxBottom - minTop));
+        }
+    }
+
+    for (const auto id : { rackSpace.getAudioInputNodeId(), rackSpace.getAudioOutputNodeId() })
+    {
+        if (auto* node = graph.getNodeForId (id))
+        {
+            node->properties.set ("x", 0);
+            node->properties.set ("y", 0);
+        }
+    }
 }
 
 void RackSpaceElement::compileScript (RackSpace& rackSpace)

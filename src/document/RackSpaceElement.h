@@ -45,6 +45,7 @@ private:
     static void restoreHandle (RackSpace& rackSpace, AudioProcessorGraph::Node& node, bool assignNewId);
     static void readAttributes (RackSpace& rackSpace, const juce::XmlElement& element);
     static void compileScript (RackSpace& rackSpace);
+    static void fitNodePositionsOfNewerMajorVersion (RackSpace& rackSpace);
     static void readConnections (RackSpace& rackSpace, const juce::XmlElement& element,
                                  int& requiredInputs, int& requiredOutputs);
     static void readVariations (RackSpace& rackSpace, const juce::XmlElement& element, bool assignProgramChanges);

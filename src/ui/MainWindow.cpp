@@ -501,6 +501,14 @@ juce::Rectangle<int> MainWindow::getMenuBarScreenArea() const
     return bar->getScreenBounds();
 }
 
+juce::Rectangle<int> MainWindow::getDiagramViewArea() const
+{
+    if (auto* panel = getMainPanel())
+        return panel->getRightPane().getDiagramView().getLocalBounds();
+
+    return {};
+}
+
 //==============================================================================
 juce::StringArray MainWindow::getMenuBarNames()
 {

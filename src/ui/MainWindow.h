@@ -150,6 +150,7 @@ public:
     void showMasterVolume (float decibels) override;
     void showStatusMessage (const juce::String& text) override;
     void refreshChannelStrips() override;
+    juce::Rectangle<int> getDiagramViewArea() const override;
     void showSetlistView (int program) override;
     void menuItemsChanged() override;
     juce::Rectangle<int> getMenuBarScreenArea() const override;

@@ -9,6 +9,7 @@
 #include "document/RackSpaceGraph.h"
 #include "../engine/GraphTestProcessors.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
+#include "internal/audio/GainControlAudioProcessor.h"
 #include "plugins/HostedPluginSupport.h"
 #include "platform/MidiDevices.h"
 #include "plugins/PluginServices.h"
@@ -194,6 +195,49 @@ TEST_F (RackSpacePluginNodes, DuplicateCopiesStateAndLayoutButNoHandleOrConnecti
     EXPECT_TRUE (rackSpace->getNodeHandleName (copyId).isEmpty());
     EXPECT_TRUE (rackSpace->getConnectionsOfNode (copyId).isEmpty());
     EXPECT_EQ (rackSpace->getConnectionsOfNode (id).size(), 2);
+}
+
+TEST_F (RackSpacePluginNodes, OlderShowsNameTheHandleInTheirOwnProperties)
+{
+    struct Case
+    {
+        const char* what;
+        juce::uint32 id;
+        std::vector<std::pair<const char*, const char*>> attributes;
+        const char* handle;
+        bool osc;
+    };
+
+    const Case cases[] = {
+        { "an OSC handle turns OSC on", 40, { { "prop_str_nodeOSCHandle", "Pad" } }, "Pad", true },
+        { "a scripting name leaves OSC as it was", 41,
+          { { "prop_str_nodeObjectScriptingName", "Keys" }, { "prop_bool_nodeOSCEnabled", "0" } }, "Keys", false },
+        { "the OSC handle comes before the scripting name", 42,
+          { { "prop_str_nodeOSCHandle", "Strings" }, { "prop_str_nodeObjectScriptingName", "Other" } }, "Strings", true },
+        { "a handle of this version wins", 43,
+          { { "prop_str_nodeHandleName", "Lead" }, { "prop_str_nodeOSCHandle", "Old" } }, "Lead", false },
+    };
+
+    juce::PluginDescription gain;
+    GainControlAudioProcessor (GainControlAudioProcessor::stereo).fillInPluginDescription (gain);
+
+    for (const auto& c : cases)
+    {
+        juce::XmlElement element ("PROCESSOR");
+        element.setAttribute ("id", (int) c.id);
+        element.setAttribute ("bypass", 0);
+
+        for (const auto& [name, value] : c.attributes)
+            element.setAttribute (name, value);
+
+        element.addChildElement (gain.createXml().release());
+        rackSpace->createNodeFromXml (element, false, false);
+
+        ASSERT_NE (rackSpace->getGraph().getNodeForId (c.id), nullptr) << c.what;
+        EXPECT_EQ (rackSpace->getNodeHandleName (c.id), juce::String (c.handle)) << c.what;
+        EXPECT_EQ (rackSpace->getNodeIdForHandleName (c.handle), c.id) << c.what;
+        EXPECT_EQ (rackSpace->isNodeOSCEnabled (c.id), c.osc) << c.what;
+    }
 }
 
 TEST_F (RackSpacePluginNodes, BypassResetsOnlyWhenAHostedPluginComesBackAndRepeatsDoNothing)
