@@ -115,10 +115,12 @@ TEST_F (MidiHotPlug, TheGlobalRackspacesMidiInBlocksTakeADeviceThatComesLater)
 
     auto& blockInputs = globals().getMidiControlListener().getBlockInputs();
     const auto before = blockInputs.getNumInputs();
+    global->setChangedFlag (false);
 
     plugIn ("KeyLab");
     check();
     EXPECT_EQ (blockInputs.getNumInputs(), before + 1) << "the block listens to the controller that came";
+    EXPECT_FALSE (global->hasChangedSinceSaved()) << "plugging a controller in changes nothing in the show";
 
     RackSpaceManager::getInstance()->setGlobalRackSpace (nullptr);
     global->deactivate (true, false);
