@@ -462,7 +462,14 @@ void RackSpace::replaceMidiDeviceInNodes (const juce::String& oldDevice, const j
     for (int i = 0; i < graph->getNumNodes(); ++i)
         if (auto* receiver = dynamic_cast<MIDIMessageReceiver*> (graph->getNode (i)->getProcessor()))
             if (receiver->getDeviceName().equalsIgnoreCase (oldDevice))
-                setMidiNodeDevice (graph->getNode (i)->nodeId, newDevice);
+            {
+                // A device back under the name the block already has: the block takes it
+                // again, and nothing in the show has changed.
+                if (receiver->getDeviceName() == newDevice)
+                    receiver->setDeviceName (newDevice);
+                else
+                    setMidiNodeDevice (graph->getNode (i)->nodeId, newDevice);
+            }
 }
 
 void RackSpace::setMidiInDeviceForNodesNamed (const juce::String& namePrefix, const juce::String& device)

@@ -76,10 +76,12 @@ bool MidiDeviceWatcher::checkInputs (bool notify, juce::StringArray& announced)
     knownInputs = current;
     globals.updateMidiInputNames (knownInputs);
 
-    // The MIDI blocks bound to a device that came back take it again.
-    if (auto* rackSpace = services.show.getCurrentRackSpace (false))
-        for (const auto& name : found)
-            rackSpace->replaceMidiDeviceInNodes (name, name);
+    // The MIDI blocks bound to a device that came back take it again, in the rackspace that
+    // plays and in the global one, which plays beside every rackspace.
+    for (auto* rackSpace : { services.show.getCurrentRackSpace (false), services.show.getGlobalRackSpace() })
+        if (rackSpace != nullptr)
+            for (const auto& name : found)
+                rackSpace->replaceMidiDeviceInNodes (name, name);
 
     return true;
 }

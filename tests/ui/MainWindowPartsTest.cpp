@@ -10,6 +10,7 @@
 #include "support/MessageLoop.h"
 #include "ui/ActivityIndicatorComponent.h"
 #include "ui/MasterVolumeDisplay.h"
+#include "app/MasterVolumeCurve.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,40 @@ TEST_F (MainWindowLook, TitleAndMasterVolumeLabel)
     EXPECT_EQ (label.getText(), "+6dB");
     Globals::getInstance().setMasterVolume (0.0f);
     EXPECT_EQ (label.getText(), juce::String (juce::CharPointer_UTF8 ("-\xe2\x88\x9e")));
+}
+
+TEST_F (MainWindowLook, AVeryLowMasterVolumeBlinksOncePerSecond)
+{
+    auto& label = panel().getMasterVolumeLabel();
+    const auto background = [&label] { return label.findColour (juce::Label::backgroundColourId); };
+    const auto darkRed = juce::Colour (0xff8b0000);
+    const auto dimBlue = juce::Colours::steelblue.darker (0.4f);
+
+    /** Runs one second of the window's 100 ms timer. */
+    const auto oneSecond = [this] { for (int tick = 0; tick < 10; ++tick) window->timerCallback(); };
+
+    Globals::getInstance().setMasterVolume (MasterVolumeCurve::positionForGain (juce::Decibels::decibelsToGain (-20.0)));
+    oneSecond();
+    EXPECT_EQ (background(), dimBlue) << "-20 dB is not low enough to warn";
+    oneSecond();
+    EXPECT_EQ (background(), dimBlue);
+
+    Globals::getInstance().setMasterVolume (MasterVolumeCurve::positionForGain (juce::Decibels::decibelsToGain (-30.0)));
+    ASSERT_LE (Globals::getInstance().getMasterGain(), MasterVolumeDisplay::lowVolumeGain);
+
+    for (int ticks = 1; ticks < 10; ++ticks)
+        window->timerCallback();
+
+    EXPECT_EQ (background(), dimBlue) << "nothing changes within the first second";
+
+    const juce::Colour expected[] { darkRed, dimBlue, darkRed };
+
+    window->timerCallback();
+    EXPECT_EQ (background(), expected[0]) << "after one second";
+    oneSecond();
+    EXPECT_EQ (background(), expected[1]) << "after two seconds";
+    oneSecond();
+    EXPECT_EQ (background(), expected[2]) << "after three seconds";
 }
 
 } // namespace

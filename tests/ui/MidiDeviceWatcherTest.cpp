@@ -1,6 +1,10 @@
 // MIDI devices plugged in and out while the program runs, on named virtual ports: what the
 // user is told, and which ports the program opens and closes.
 #include "app/Globals.h"
+#include "document/RackSpace.h"
+#include "internal/midi/MIDIMessageReceiver.h"
+#include "midi/MIDIControlListener.h"
+#include "support/NullAudioDevice.h"
 #include "document/RackSpaceManager.h"
 #include "platform/MidiDevices.h"
 #include "ui/MidiDeviceWatcher.h"
@@ -95,6 +99,33 @@ TEST_F (MidiHotPlug, UnnamedDevicesAndReorderedListsAreNeverAnnounced)
     EXPECT_TRUE (check().isEmpty());
     EXPECT_TRUE (globals().getAudioDeviceManager().isMidiInputEnabled ("Pads")) << "the device stays open";
     EXPECT_NE (globals().getMidiOutput ("Pads"), nullptr);
+}
+
+TEST_F (MidiHotPlug, TheGlobalRackspacesMidiInBlocksTakeADeviceThatComesLater)
+{
+    ASSERT_TRUE (test::NullAudioDeviceType::openOn (globals().getAudioDeviceManager()));
+
+    // A global rackspace whose MIDI In block names a controller that is not plugged in yet.
+    auto global = std::make_unique<RackSpace> ("Global");
+    auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (global->getGraph().getNodeForId (global->getMidiInNodeId())->getProcessor());
+    ASSERT_NE (midiIn, nullptr);
+    midiIn->setDeviceName ("KeyLab");
+    global->activate();
+    RackSpaceManager::getInstance()->setGlobalRackSpace (global.get());
+
+    auto& blockInputs = globals().getMidiControlListener().getBlockInputs();
+    const auto before = blockInputs.getNumInputs();
+    global->setChangedFlag (false);
+
+    plugIn ("KeyLab");
+    check();
+    EXPECT_EQ (blockInputs.getNumInputs(), before + 1) << "the block listens to the controller that came";
+    EXPECT_FALSE (global->hasChangedSinceSaved()) << "plugging a controller in changes nothing in the show";
+
+    RackSpaceManager::getInstance()->setGlobalRackSpace (nullptr);
+    global->deactivate (true, false);
+    global.reset();
+    globals().getAudioDeviceManager().closeAudioDevice();
 }
 
 } // namespace

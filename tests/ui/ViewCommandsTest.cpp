@@ -49,6 +49,20 @@ TEST_F (ViewCommandsTest, CyclingAlternatesFrontAndWiringAndLeavesTheSetlistView
     EXPECT_EQ (panel().getCurrentTab(), 0);
 }
 
+TEST_F (ViewCommandsTest, FullScreenTwiceReturnsTheWindowToItsPlace)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const auto before = window->getBounds();
+    ASSERT_EQ (desktop.getKioskModeComponent(), nullptr);
+
+    EXPECT_TRUE (invoke (CommandIDs::toggleFullScreen));
+    EXPECT_EQ (desktop.getKioskModeComponent(), window.get());
+
+    EXPECT_TRUE (invoke (CommandIDs::toggleFullScreen));
+    EXPECT_EQ (desktop.getKioskModeComponent(), nullptr);
+    EXPECT_EQ (window->getBounds(), before);
+}
+
 TEST_F (ViewCommandsTest, WidgetEditViewGoesToTheFrontPanelFirst)
 {
     // Edit mode edits the current rackspace's panel: there is one.
