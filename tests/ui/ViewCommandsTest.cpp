@@ -12,6 +12,7 @@
 #include "ui/MidiAssignmentViewer.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/ViewCommands.h"
+#include "ui/panel/RackUnit.h"
 #include "ui/panel/RackView.h"
 #include "ui/tools/RigManagerComponent.h"
 #include "ui/tools/RigManagerEntry.h"
@@ -101,6 +102,45 @@ TEST_F (ViewCommandsTest, CopyAndPasteGoThroughTheSystemClipboardOnlyInEditMode)
     juce::SystemClipboard::copyTextToClipboard ("hello");
     EXPECT_TRUE (invoke (CommandIDs::paste));
     EXPECT_EQ (rackSpace.getPanelWidgets().size(), 2) << "text that is no panel data changes nothing";
+}
+
+TEST_F (ViewCommandsTest, CopyingTellsHowManyWidgetsWentToTheClipboard)
+{
+    show().createNewRackSpace (true);
+    ASSERT_TRUE (show().switchToRackSpace (0, -1, false));
+    auto& rackSpace = *show().getCurrentRackSpace (false);
+    auto& view = dynamic_cast<RackView&> (rackSpace.getPanel());
+    auto& first = test::addWidget (rackSpace);
+    auto& second = test::addWidget (rackSpace);
+    auto& third = test::addWidget (rackSpace);
+    ASSERT_TRUE (invoke (CommandIDs::toggleWidgetEditView));
+
+    const auto messages = [this]
+    {
+        auto all = panel().getMessagesShown();
+        all.addArray (panel().getMessageQueue());
+        return all;
+    };
+
+    view.selectWidgets ({});
+    EXPECT_TRUE (invoke (CommandIDs::copy));
+    EXPECT_TRUE (messages().isEmpty()) << "nothing selected, nothing copied, nothing said";
+
+    struct Case { juce::Array<VuxRackWidget*> selected; juce::String expected; };
+    const Case cases[] = { { { &second }, "1 copied to clipboard" },
+                           { { &first, &second, &third }, "3 copied to clipboard" } };
+
+    for (const auto& c : cases)
+    {
+        view.selectWidgets (c.selected);
+        EXPECT_TRUE (invoke (CommandIDs::copy));
+        EXPECT_EQ (messages().strings.getLast(), c.expected);
+    }
+
+    view.selectRackUnit (dynamic_cast<RackUnit*> (first.getParentComponent()));
+    ASSERT_TRUE (view.getSelectedWidgets().isEmpty());
+    EXPECT_TRUE (invoke (CommandIDs::copy));
+    EXPECT_EQ (messages().strings.getLast(), "3 copied to clipboard") << "a copied panel takes its widgets along";
 }
 
 TEST_F (ViewCommandsTest, TheLatencyToolOpensOnceAndAfreshAfterClosing)

@@ -176,7 +176,8 @@ bool ViewCommands::perform (juce::CommandID id, const CommandContext& context, M
 
         case CommandIDs::copy:
             if (auto* rackView = findEditedRackView (context))
-                copySelectionToClipboard (*rackView);
+                if (const auto copied = copySelectionToClipboard (*rackView); copied > 0)
+                    window.showStatusMessage (juce::String (copied) + " copied to clipboard");
             break;
 
         case CommandIDs::paste:

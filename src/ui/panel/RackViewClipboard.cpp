@@ -132,12 +132,21 @@ juce::Result pasteClipboardText (RackView& view, const juce::String& text)
     return result;
 }
 
-void copySelectionToClipboard (RackView& view)
+int copySelectionToClipboard (RackView& view)
 {
     const auto text = createClipboardText (view);
 
-    if (text.isNotEmpty())
-        juce::SystemClipboard::copyTextToClipboard (text);
+    if (text.isEmpty())
+        return 0;
+
+    juce::SystemClipboard::copyTextToClipboard (text);
+    const auto selection = view.getSelectedWidgets();
+
+    if (! selection.isEmpty())
+        return selection.size();
+
+    auto* unit = view.getSelectedRackUnit();
+    return unit != nullptr ? unit->getWidgets().size() : 0;
 }
 
 void pasteFromClipboard (RackView& view)

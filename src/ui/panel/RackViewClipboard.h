@@ -10,8 +10,10 @@ class RackView;
 /** Copying a front panel's selection to the system clipboard and pasting it back, as XML
     text with the root `VUXSTAGEDATA`: the selected widgets, or else the selected panel with
     its widgets, written as copies (no ids, handles or bindings). Message thread.
+    Copying returns how many widgets went to the clipboard (0 when nothing was selected), for
+    the main window to tell the user.
 */
-void copySelectionToClipboard (RackView& rackView);
+int copySelectionToClipboard (RackView& rackView);
 void pasteFromClipboard (RackView& rackView);
 
 /** The clipboard text for the selection; empty when nothing is selected. */
