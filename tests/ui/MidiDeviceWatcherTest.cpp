@@ -2,6 +2,7 @@
 // user is told, and which ports the program opens and closes.
 #include "app/Globals.h"
 #include "document/RackSpace.h"
+#include "document/RackSpaceGraph.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "midi/MIDIControlListener.h"
 #include "support/NullAudioDevice.h"
