@@ -73,8 +73,10 @@ TEST_F (MainWindowRun, CtrlSSavesTheShowWhereTheChooserSaysAndTheFileMenuQuits)
 
     // The desktop entry finds its windows by their class: the main window's and a dialog's.
     for (const auto& window : { mainWindow, chooser })
+    {
         EXPECT_TRUE (test::waitFor ([&] { return hasProgramWindowClass (window); }, 5000))
             << runTool ({ "xprop", "-id", window, "WM_CLASS" });
+    }
 
     // A click into the name field at the foot of the chooser, the full path typed over the
     // name, then Return: the folder opens with the name in place; the second Return saves.
