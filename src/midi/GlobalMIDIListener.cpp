@@ -125,7 +125,7 @@ void MIDIControlListener::GlobalMIDIListener::perform (MidiShowCommands& show)
             break;
 
         case panic:
-            juce::MessageManager::callAsync ([&show] { show.resetMidiNodes(); });
+            juce::MessageManager::callAsync ([&show] { show.panic(); });
             break;
 
         case previousRackspace:

@@ -211,6 +211,22 @@ TEST_F (GlobalMIDICommands, CapturingASongPartHappensInSetlistModeOnly)
     EXPECT_NE (song.parts[0]->snapshot, nullptr);
 }
 
+TEST_F (GlobalMIDICommands, PanicIsTheShowsPanicSoASecondPressResetsTheAudioDevice)
+{
+    int audioDeviceResets = 0;
+    manager.resetAudioDevice = [&audioDeviceResets] { ++audioDeviceResets; };
+    assign (command (Command::panic), MidiMessage::noteOn (1, 51, 1.0f), "Keys", true);
+
+    play ({ MidiMessage::noteOn (1, 51, 1.0f), MidiMessage::noteOff (1, 51) });
+    EXPECT_EQ (audioDeviceResets, 0) << "a first panic silences the MIDI blocks only";
+
+    // Another panic straight after counts as the second press of the first.
+    manager.panic (juce::Time::getMillisecondCounterHiRes());
+    EXPECT_EQ (audioDeviceResets, 1);
+
+    manager.resetAudioDevice = nullptr;
+}
+
 TEST_F (GlobalMIDICommands, PlayStopStartsAndStopsThePlayHead)
 {
     assign (command (Command::playStop), MidiMessage::noteOn (1, 50, 1.0f), "Keys", true);
