@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "chordpro/ChordProViewer.h"
 #include "chordpro/VXChordProWindow.h"
 #include "midi/MIDIControlListener.h"
 #include "document/BackgroundRackspace.h"
@@ -38,6 +39,13 @@ StandardProgramParts::StandardProgramParts (Globals& services)
 {
     for (int number = 0; number < AppSettings::numGlobalMIDIMappings; ++number)
         midiControlListener->addGlobalListener (std::make_unique<MIDIControlListener::GlobalMIDIListener> (*midiControlListener, number));
+
+    // A lyrics window that is not made yet shows no song list: asking must not make one.
+    midiControlListener->setLyricsSongListQuery ([this]
+    {
+        auto* window = findChordProWindow();
+        return window != nullptr && window->isVisible() && window->getViewer().areSongsVisible();
+    });
 }
 
 StandardProgramParts::~StandardProgramParts() = default;

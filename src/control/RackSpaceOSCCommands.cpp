@@ -271,11 +271,8 @@ void registerShowControls (RackSpace& rackSpace)
             manager().enablePlayhead (value >= 0.5f, false);
     });
 
-    onMessageThread (rackSpace, "/Panic", [] (const Message&)
-    {
-        if (auto& targets = getTargets(); targets.panic != nullptr)
-            targets.panic();
-    });
+    // Pressed twice within the manager's interval, it resets the audio device, as the button does.
+    onMessageThread (rackSpace, "/Panic", [] (const Message&) { manager().panic(); });
 
     onMessageThread (rackSpace, "/TunerView/SetValue", [] (const Message& m)
     {

@@ -26,13 +26,12 @@ namespace RackSpaceOSCCommands
         program starts, before the show builds its first rackspace. */
     void install();
 
-    /** What some commands reach in parts of the program that are not part of the show
-        model: panic and the tuner view. Each has a do-nothing default until its owner
-        fills it in; message thread. The input recorder is started and stopped the way
-        scripts do it, through the show's script services. */
+    /** What a command reaches in a part of the program above the show model: the tuner
+        view. It has a do-nothing default until its owner fills it in; message thread. The
+        input recorder is started and stopped the way scripts do it, through the show's
+        script services. */
     struct Targets
     {
-        std::function<void()> panic;
         std::function<bool()> isTunerActive;
     };
 

@@ -54,11 +54,9 @@ void ShowMidiCommands::stepRackSpace (bool next)
         show.switchToRackSpace (index, 0, true);
 }
 
-void ShowMidiCommands::resetMidiNodes()
+void ShowMidiCommands::panic()
 {
-    for (int index = 0; index < show.getNumRackSpaces(); ++index)
-        if (auto* rackSpace = show.getRackSpace (index))
-            rackSpace->resetMidiNodes();
+    show.panic();
 }
 
 } // namespace vux

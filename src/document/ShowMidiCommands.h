@@ -25,7 +25,7 @@ public:
     void selectVariation (int variation) override;
     void stepVariation (bool down) override;
     void stepRackSpace (bool next) override;
-    void resetMidiNodes() override;
+    void panic() override;
 
 private:
     RackSpaceManager& show;

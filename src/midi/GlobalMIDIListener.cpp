@@ -18,18 +18,6 @@ constexpr const char* fixedCommandNames[] = {
     "Previous Rackspace", "Next Rackspace", "Next Song", "Previous Song", "Next Song Part",
     "Previous Song Part", "Capture Variation (Override)"
 };
-
-std::function<bool()>& lyricsSongListQuery()
-{
-    static std::function<bool()> query;
-    return query;
-}
-
-bool isLyricsSongListShown()
-{
-    const auto& query = lyricsSongListQuery();
-    return query != nullptr && query();
-}
 } // namespace
 
 //==============================================================================
@@ -40,11 +28,6 @@ MIDIControlListener::GlobalMIDIListener::GlobalMIDIListener (MIDIControlListener
 }
 
 MIDIControlListener::GlobalMIDIListener::~GlobalMIDIListener() = default;
-
-void MIDIControlListener::GlobalMIDIListener::setLyricsSongListQuery (std::function<bool()> query)
-{
-    lyricsSongListQuery() = std::move (query);
-}
 
 juce::String MIDIControlListener::GlobalMIDIListener::getControlName() const
 {
@@ -142,7 +125,7 @@ void MIDIControlListener::GlobalMIDIListener::perform (MidiShowCommands& show)
             break;
 
         case panic:
-            juce::MessageManager::callAsync ([&show] { show.resetMidiNodes(); });
+            juce::MessageManager::callAsync ([&show] { show.panic(); });
             break;
 
         case previousRackspace:
@@ -213,9 +196,9 @@ void MIDIControlListener::GlobalMIDIListener::stepRackspaceOrSong()
 {
     const auto next = mappingIndex == nextRackspace;
 
-    if (isSetlistMode() || isLyricsSongListShown() || isSetlistAlwaysMidi())
+    if (isSetlistMode() || owner.isLyricsSongListShown() || isSetlistAlwaysMidi())
     {
-        if (! isSetlistMode() && ! isLyricsSongListShown())
+        if (! isSetlistMode() && ! owner.isLyricsSongListShown())
             switchToSetlistsIfAlwaysMidi();
 
         if (auto* setlists = MidiSetlistCommands::getCurrent())
@@ -230,7 +213,7 @@ void MIDIControlListener::GlobalMIDIListener::stepRackspaceOrSong()
 
 void MIDIControlListener::GlobalMIDIListener::stepSong()
 {
-    if (! (isSetlistMode() || isLyricsSongListShown() || isSetlistAlwaysMidi()))
+    if (! (isSetlistMode() || owner.isLyricsSongListShown() || isSetlistAlwaysMidi()))
         return;
 
     switchToSetlistsIfAlwaysMidi();

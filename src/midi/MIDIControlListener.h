@@ -158,6 +158,12 @@ public:
 
     ProgramChangeSettings& getProgramChangeSettings() noexcept { return programChangeSettings; }
 
+    /** Tells whether the lyrics window is on screen showing its song list, where the song
+        commands act even outside setlist mode. Set once, before MIDI input arrives; asked
+        on the message thread. Without a query the list never counts as shown. */
+    void setLyricsSongListQuery (std::function<bool()> query)  { lyricsSongListQuery = std::move (query); }
+    bool isLyricsSongListShown() const                         { return lyricsSongListQuery != nullptr && lyricsSongListQuery(); }
+
     //==============================================================================
     /** Sees every incoming message first, before anything is filtered: the activity light,
         the MIDI monitor, the rig manager window and the MIDI recorder. MIDI input thread;
@@ -219,6 +225,7 @@ private:
 
     Globals& globals;
     ProgramChangeSettings programChangeSettings;
+    std::function<bool()> lyricsSongListQuery;
 
     MIDIAssignmentTable globalCommandAssignments;
     MIDICodeSets globalCommandCodes;
@@ -277,9 +284,6 @@ public:
 
     /** The level the master fader's full travel reaches. */
     static constexpr float masterFaderMaximum = 0.706f;
-
-    /** Whether the lyrics window shows its song list; until that window exists, it never does. */
-    static void setLyricsSongListQuery (std::function<bool()> query);
 
 protected:
     MIDIAssignmentTable* getOwnAssignmentTable() const override { return &owner.globalCommandAssignments; }

@@ -40,8 +40,9 @@ public:
     /** The rackspace after (or before) the active one, when there is one. */
     virtual void stepRackSpace (bool next) = 0;
 
-    /** Sends every MIDI block of every rackspace its reset. */
-    virtual void resetMidiNodes() = 0;
+    /** The show's panic: every MIDI block of every rackspace is reset; pressed again soon
+        after, the audio device is reset instead. Message thread. */
+    virtual void panic() = 0;
 
     /** The installed show, or null. Any thread. */
     static MidiShowCommands* getCurrent() noexcept          { return current.load (std::memory_order_acquire); }

@@ -2,6 +2,8 @@
 // variations, direct access, the master fader, song parts and the stored mappings.
 #include "MIDIControlTestFixture.h"
 
+#include "chordpro/ChordProViewer.h"
+#include "chordpro/VXChordProWindow.h"
 #include "midi/MIDIControlListener.h"
 #include "setlist/SetlistManager.h"
 #include "support/ScopedTestSettings.h"
@@ -147,6 +149,54 @@ TEST_F (GlobalMIDICommands, SongPartCommandsActInSetlistModeOnPartsThatExist)
     EXPECT_EQ (song.currentPart, 1);
 }
 
+TEST_F (GlobalMIDICommands, WhileTheLyricsWindowShowsItsSongListRackspaceStepsMoveThroughTheSongs)
+{
+    manager.createNewRackSpace (true);
+    auto& master = setlists().getMasterList();
+    const auto first = master.songs.indexOf (&makeSong (1));
+    makeSong (1);
+    makeSong (1);
+    master.selectSong (first, 0);
+    runPendingMessages();
+
+    assign (command (Command::nextRackspace), cc (53, 0));
+    assign (command (Command::nextSong), cc (54, 0));
+
+    // The lyrics window on screen, its song list shown as the user would open it.
+    auto& window = *Globals::getInstance().getChordProWindow();
+    window.setVisible (true);
+    const auto pressSongs = [&window]
+    {
+        auto* button = dynamic_cast<juce::Button*> (window.getViewer().findControl ("btnShowSongList"));
+        ASSERT_NE (button, nullptr);
+        button->triggerClick();
+        runPendingMessages();
+    };
+    pressSongs();
+    ASSERT_TRUE (window.getViewer().areSongsVisible());
+
+    struct Case { const char* what; int control; int song; };
+    const Case cases[] { { "Next Rackspace", 53, first + 1 }, { "Next Song", 54, first + 2 } };
+
+    for (const auto& c : cases)
+    {
+        play ({ cc (c.control, 127) });
+        EXPECT_EQ (master.activeSong, c.song) << c.what << " steps the song";
+    }
+
+    EXPECT_FALSE (Globals::getInstance().isSetlistMode()) << "the view stays where it was";
+
+    // With the song list hidden again, the commands are back on rackspaces.
+    pressSongs();
+    const auto rackspaceNow = manager.getActiveIndex();
+    play ({ cc (53, 127), cc (54, 127) });
+    EXPECT_EQ (master.activeSong, first + 2);
+    EXPECT_EQ (manager.getActiveIndex(), rackspaceNow + 1);
+
+    window.setVisible (false);
+    Globals::getInstance().deleteChordProWindow();
+}
+
 TEST_F (GlobalMIDICommands, CapturingASongPartHappensInSetlistModeOnly)
 {
     auto& song = makeSong (2);
@@ -159,6 +209,22 @@ TEST_F (GlobalMIDICommands, CapturingASongPartHappensInSetlistModeOnly)
     Globals::getInstance().setSetlistMode (true);
     play ({ cc (52, 127) });
     EXPECT_NE (song.parts[0]->snapshot, nullptr);
+}
+
+TEST_F (GlobalMIDICommands, PanicIsTheShowsPanicSoASecondPressResetsTheAudioDevice)
+{
+    int audioDeviceResets = 0;
+    manager.resetAudioDevice = [&audioDeviceResets] { ++audioDeviceResets; };
+    assign (command (Command::panic), MidiMessage::noteOn (1, 51, 1.0f), "Keys", true);
+
+    play ({ MidiMessage::noteOn (1, 51, 1.0f), MidiMessage::noteOff (1, 51) });
+    EXPECT_EQ (audioDeviceResets, 0) << "a first panic silences the MIDI blocks only";
+
+    // Another panic straight after counts as the second press of the first.
+    manager.panic (juce::Time::getMillisecondCounterHiRes());
+    EXPECT_EQ (audioDeviceResets, 1);
+
+    manager.resetAudioDevice = nullptr;
 }
 
 TEST_F (GlobalMIDICommands, PlayStopStartsAndStopsThePlayHead)

@@ -341,6 +341,23 @@ TEST_F (OSCCommands, ClearingASnapshotAndSwitchesThatMeetABusySwitchAreDropped)
     EXPECT_EQ (manager.getActiveIndex(), 2);
 }
 
+TEST_F (OSCCommands, PanicIsTheShowsPanicSoASecondPressResetsTheAudioDevice)
+{
+    int audioDeviceResets = 0;
+    manager.resetAudioDevice = [&audioDeviceResets] { ++audioDeviceResets; };
+
+    send ("/Panic");
+    ASSERT_TRUE (settle());
+    test::runPendingMessages();
+    EXPECT_EQ (audioDeviceResets, 0) << "a first panic silences the MIDI blocks only";
+
+    // Another panic straight after counts as the second press of the first.
+    manager.panic (juce::Time::getMillisecondCounterHiRes());
+    EXPECT_EQ (audioDeviceResets, 1);
+
+    manager.resetAudioDevice = nullptr;
+}
+
 TEST_F (OSCCommands, AnswersGoToTheRemoteClient)
 {
     ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
