@@ -55,7 +55,7 @@ public:
     */
     static bool hasTextBeforeAnElement (const juce::XmlElement& element);
 
-    /** "Resources/options.vxsbo" beside the executable. */
+    /** "options.vxsbo" in the program's resources folder (ProgramFiles). */
     static juce::File getDefaultBrandingFile();
 
     //==============================================================================

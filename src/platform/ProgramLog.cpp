@@ -133,6 +133,16 @@ void ProgramLog::flush()
 ProgramLog::ProgramLog (const juce::File& file, const juce::File& previousFile, const juce::String& header)
 {
     jassert (currentLog.load() == nullptr);
+
+    // Started without a standard error, the log file would be given its number and then be
+    // replaced by the pipe; /dev/null stands in for the terminal instead.
+    if (::fcntl (STDERR_FILENO, F_GETFD) < 0)
+        if (const auto nowhere = ::open ("/dev/null", O_WRONLY); nowhere >= 0 && nowhere != STDERR_FILENO)
+        {
+            ::dup2 (nowhere, STDERR_FILENO);
+            ::close (nowhere);
+        }
+
     const auto folder = file.getParentDirectory();
 
     // The folder is the user's own, as the base directory specification asks.

@@ -47,7 +47,7 @@ public:
     VuxRackPluginScanner (juce::File scannerProgram, juce::PropertiesFile* settings, Reporter reporter = {});
     ~VuxRackPluginScanner() override = default;
 
-    /** "vrplscn" beside the running executable. */
+    /** The program's own scanner, in the build tree or installed (ProgramFiles). */
     static juce::File getDefaultScannerProgram();
 
     /** The token every launch passes as the first argument. */

@@ -195,6 +195,31 @@ TEST_F (ProgramLogTest, ACrashOrAQuickExitLosesNothingThatWasWritten)
     }
 }
 
+TEST_F (ProgramLogTest, AProgramStartedWithoutStandardErrorLogsAndSurvivesWritesAfterTheLog)
+{
+    std::fflush (nullptr);
+    const auto pid = ::fork();
+
+    if (pid == 0)
+    {
+        ::close (STDERR_FILENO);
+
+        {
+            const ProgramLog log (logFile, previousFile, "no terminal");
+            std::fprintf (stderr, "only in the file\n");
+        }
+
+        // Into a pipe whose reader is gone this would end the process with SIGPIPE.
+        std::fprintf (stderr, "after the log\n");
+        std::_Exit (0);
+    }
+
+    int status = 0;
+    ::waitpid (pid, &status, 0);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "wait status " << status;
+    EXPECT_EQ (linesAfterHeader ("no terminal"), juce::StringArray ("only in the file"));
+}
+
 TEST_F (ProgramLogTest, InstancesNeverShareAFileAndTheFolderFollowsTheStateHome)
 {
     const test::ScopedEnvironmentVariable home ("HOME", folder.getFile().getFullPathName());
