@@ -99,7 +99,7 @@ juce::String baseNameFor (const juce::String& instanceName)
 //==============================================================================
 juce::File ProgramLog::getFolder()
 {
-    // A relative value is to be ignored, the base directory specification says.
+    // A relative value is to be ignored, as the XDG base directory rules say.
     const auto stateHome = juce::SystemStats::getEnvironmentVariable ("XDG_STATE_HOME", {});
     const auto base = juce::File::isAbsolutePath (stateHome)
                         ? juce::File (stateHome)
@@ -145,7 +145,7 @@ ProgramLog::ProgramLog (const juce::File& file, const juce::File& previousFile, 
 
     const auto folder = file.getParentDirectory();
 
-    // The folder is the user's own, as the base directory specification asks.
+    // The folder is the user's own, as the XDG base directory rules ask.
     if (! folder.isDirectory())
     {
         folder.getParentDirectory().createDirectory();
