@@ -9,6 +9,7 @@
 #include "support/OscDump.h"
 #include "support/PrivateJackServer.h"
 #include "support/ProgramRun.h"
+#include "support/ProgramWaits.h"
 #include "support/ShowOnJack.h"
 #include "support/WidgetTestSupport.h"
 
@@ -26,18 +27,6 @@ namespace vux
 {
 namespace
 {
-/** The ids of the windows whose title is the text, as `xdotool search --name` finds them. */
-juce::StringArray findWindowsNamed (const juce::String& title)
-{
-    juce::ChildProcess search;
-
-    if (! search.start (juce::StringArray { "xdotool", "search", "--name", title }))
-        return {};
-
-    const auto output = search.readAllProcessOutput();
-    return juce::StringArray::fromLines (output.trim());
-}
-
 class ScriptShowRun : public test::ProgramRunWithoutPluginScan
 {
 protected:
@@ -69,9 +58,9 @@ TEST_F (ScriptShowRun, ABrokenScriptBringsUpItsWarningAndTheShowStaysOpen)
     test::AppProcess app ({ writeShow().getFullPathName() }, home);
     ASSERT_TRUE (app.isStarted());
 
-    EXPECT_TRUE (test::waitFor ([] { return ! findWindowsNamed ("Script error in rackspace: Broken").isEmpty(); }, 60000))
-        << app.getOutput();
-    EXPECT_TRUE (findWindowsNamed ("Script error in rackspace: Fine").isEmpty());
+    // Only this program's windows count: other runs may share the display.
+    EXPECT_TRUE (test::waitForWindow ({ "^Script error in rackspace: Broken$", &app }).isNotEmpty()) << app.getOutput();
+    EXPECT_TRUE (test::findWindowNow ({ "^Script error in rackspace: Fine$", &app }).isEmpty()) << app.getOutput();
 
     // The program goes on with the show while the box is up; the test ends it.
     EXPECT_TRUE (test::holdsThroughout ([&app] { return ! app.waitForExit (0).has_value(); }, 500)) << app.getOutput();
