@@ -147,24 +147,29 @@ void RackSpaceManager::enablePlayhead (bool play, bool bypassScript)
 
 void RackSpaceManager::applyPlayheadState (bool play)
 {
+    // Without a device there is no transport to start, and the peers must not be told that
+    // this side plays.
     if (globals.getAudioDeviceManager().getCurrentAudioDevice() != nullptr)
     {
-        const juce::ScopedLock sl (playHead->getLock());
-
-        if (play)
         {
-            playHead->startTransport();
-        }
-        else
-        {
-            playHead->stopTransport();
+            const juce::ScopedLock sl (playHead->getLock());
 
-            if (auto* background = backgroundRackspace.load())
-                background->stopMetronomePlayers();
+            if (play)
+            {
+                playHead->startTransport();
+            }
+            else
+            {
+                playHead->stopTransport();
+
+                if (auto* background = backgroundRackspace.load())
+                    background->stopMetronomePlayers();
+            }
         }
+
+        playHead->pushPlayingToLink (play);
     }
 
-    playHead->pushPlayingToLink (play);
     broadcast (MSG_TIME_PROPERTIES_CHANGED);
 }
 

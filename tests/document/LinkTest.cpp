@@ -1,7 +1,8 @@
 // Ableton Link, with LinkHut (Debian's ableton-link-utils) as the peer: tempo both ways, the
 // count-in to the shared bar, start and stop shared with start/stop sync, alone in a session,
-// and no allocation on the audio thread through all of it. Every test runs in a network
-// namespace of its own with only loopback up, entered before the show (and its Link) exists.
+// no start shared while no audio device is open, and no allocation on the audio thread
+// through all of it. Every test runs in a network namespace of its own with only loopback
+// up, entered before the show (and its Link) exists.
 #include "TransportFixture.h"
 
 #include "app/NotificationNames.h"
@@ -330,6 +331,22 @@ TEST_F (LinkAlone, SwitchingLinkOffReleasesAStartThatWaits)
     playHead().setLinkEnabled (false);
     EXPECT_FALSE (playHead().isStartPending());
     EXPECT_TRUE (playHead().isPlaying());
+}
+
+TEST_F (LinkAlone, WithoutAnAudioDeviceAStartIsNotSharedWithThePeers)
+{
+    if (const auto reason = whyNot(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    playHead().setLinkStartStopSync (true);
+    playHead().setLinkEnabled (true);
+    Globals::getInstance().getAudioDeviceManager().closeAudioDevice();
+
+    manager.applyPlayheadState (true);
+    test::runPendingMessages();
+
+    EXPECT_FALSE (playHead().isPlaying());
+    EXPECT_FALSE (playHead().isLinkPlaying()) << "the session was told this side plays";
 }
 
 } // namespace
