@@ -32,10 +32,12 @@ void MonoNoteFilter::process (const juce::uint8* noteMessage, Target& target) no
 
     if (! isNoteOn)
     {
-        // Only a note that sounded, or was recorded, sends its release.
+        // Only a note that sounded, or was recorded, sends its release, always at velocity 0
+        // like the release of a replaced note.
         if (velocity[(size_t) note] > 0)
         {
-            target.queue (noteMessage, 3);
+            const juce::uint8 release[] = { noteMessage[0], noteMessage[1], 0 };
+            target.queue (release, 3);
             velocity[(size_t) note] = 0;
         }
 
