@@ -40,11 +40,16 @@ const char* const acceptedScripts[] = {
     "Initialization If a Then x := 1 Elsif b Then x := 2 Elsif c Then Else If d Then End End End",
     "Initialization Select a Do x := 1 b : y := 2 c Do End End",
     "Initialization For i := 0; i < 3; i := i + 1 Do End While x Do f() End End",
+    "Initialization While 1 Do End End",
+    "Function f() Returns Array Array End",
+    "Initialization f (x) obj . m () x := ' y End",
     // Expressions.
     "Initialization x := -a * b + Not c Or d And e <> f End",
     "Initialization x := 'name y := C-1 z := [x] w := If c Then 1 Else 2 End + 3 End",
     "Initialization x := #F0 7F F7 y := <<<raw>>> z := 1.5 t := True f := false End",
     "Initialization x := x In [a - 1 .. a + 1] End",
+    "Initialization x := If a Then If b Then 1 Else 2 End Else 3 End End",
+    "Initialization x := write(a) Write(b) End",
     // Callbacks.
     "On Activate End On Deactivate End",
     "on timerTick(ms : double) end",
@@ -138,6 +143,43 @@ const RejectedScript rejectedScripts[] = {
     { "On BeatChanged(bar : Int, beat : Int) End", 36, "Mismatched input ')' expecting ','" },
     { "Initialization x := 1 End )", 26, "Extraneous input ')' expecting {<EOF>, Var, Initialization, On, Function, Builtin}" },
     { "Initialization x := #F0 80 F7 End", 20, "Token recognition error at: '#F0 8'" },
+
+    // Declarations: one name per plug-in parameter, a bare size, nothing after the size.
+    { "Var a, b : Parameter", 11, "Mismatched input 'Parameter' expecting {NoteOnMessage, NoteOffMessage, NoteMessage, PitchBendMessage, AfterTouchMessage, PolyTouchMessage, ControlChangeMessage, ProgramChangeMessage, MidiMessage, SysexMessage, Int, Float, String, Boolean, Widget, Knob, Slider, Button, MidiInBlock, MidiOutBlock, PluginBlock, ScriptBlock, Block, RampGenerator, SquareWaveGenerator, ADSRGenerator, LFOGenerator, Generator, Array, Identifier}" },
+    { "Var a : Int[n]", 12, "Mismatched input 'n' expecting Integer" },
+    { "Var a : Int[1 + 2]", 14, "Mismatched input '+' expecting ']'" },
+    { "Var a : Int[3] Array", 15, "Extraneous input 'Array' expecting {<EOF>, Var, Initialization, On, Function, Builtin}" },
+    { "On Activate Builtin T End", 12, "Extraneous input 'Builtin' expecting {Var, Write, End, If, While, For, Select, Identifier}" },
+    { "Function f() System x := 1", 20, "Extraneous input 'x' expecting {<EOF>, Var, Initialization, On, Function, Builtin}" },
+    { "Function f(, a : Int) End", 11, "No viable alternative at input 'Functionf(,'" },
+
+    // Statements: only a plain name, indexed once, is assigned to; a method is called on a name.
+    { "Initialization x == 1 End", 15, "Mismatched input 'x' expecting End" },
+    { "Initialization o.m() := 1 End", 21, "Mismatched input ':=' expecting End" },
+    { "Initialization a.b := 1 End", 15, "Mismatched input 'a' expecting End" },
+    { "Initialization a[1].m() End", 15, "Mismatched input 'a' expecting End" },
+    { "Initialization a.b.c() End", 15, "Mismatched input 'a' expecting End" },
+    { "Initialization Write := 1 End", 15, "Mismatched input 'Write' expecting End" },
+    { "Initialization If a Then Else If b Then End End", 47, "Missing End at '<EOF>'" },
+    { "Initialization For ; x < 3; x := x + 1 Do End End", 19, "Extraneous input ';' expecting Identifier" },
+    { "Initialization For x := 0; ; x := x + 1 Do End End", 27, "Extraneous input ';' expecting {Write, True, False, If, MidiNoteName, Not, ''', '(', '[', '-', Identifier, Integer, Floating, StringConstant, SysexConstant}" },
+    { "Initialization For x := 0; x < 3; Do End End", 34, "Mismatched input 'Do' expecting Identifier" },
+    { "Initialization For x := 0; x < 3; x := x + 1 End End", 45, "Missing Do at 'End'" },
+
+    // Expressions: one bracketed range, "1..5" is no floating constant, arguments end at ")".
+    { "Initialization x := x In [5] End", 27, "Mismatched input ']' expecting '..'" },
+    { "Initialization x := [1..5] End", 22, "Mismatched input '..' expecting {',', ']'}" },
+    { "Initialization x := o.m(1 2) End", 26, "No viable alternative at input '2'" },
+    // When both readings of f fail, the lookahead keeps the variable (a Select case may follow
+    // a value), so the fault is reported at the "(" rather than inside the arguments.
+    { "Initialization x := f(a b) End", 21, "Mismatched input '(' expecting End" },
+    { "Initialization x := f(+1) End", 21, "Mismatched input '(' expecting End" },
+    { "Initialization x := f(,a) End", 21, "Mismatched input '(' expecting End" },
+
+    // Callbacks.
+    { "On NoteEvent(m : NoteMessage) Matching End", 39, "Mismatched input 'End' expecting {MidiNoteName, '[', Integer}" },
+    { "On NoteEvent(m : NoteMessage) Matching 60..72 End", 41, "Mismatched input '..' expecting {Var, Write, End, If, While, For, From, Select, Identifier}" },
+    { "On ParameterValueChanged(5) From Synth End", 25, "No viable alternative at input 'ParameterValueChanged(5'" },
 };
 
 INSTANTIATE_TEST_SUITE_P (Table, RejectedScripts, ::testing::ValuesIn (rejectedScripts));
