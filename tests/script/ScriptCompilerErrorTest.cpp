@@ -74,7 +74,7 @@ const CompileErrorCase errorCases[] = {
     { "Function f() Returns Whatever End", 1, 21, "Unknown function return type" },
     { "Function f() End\nFunction f() End", 2, 9, "Identifier already declared" },
     { "Function Twice(x : Integer) system", 1, 9, "Function 'Twice'already declared" },
-    { "Function Twice(x : Integer) Returns Integer result = x End", 1, 9, "Function 'Twice'already declared" },
+    { "Function Twice(x : Integer) Returns Integer result = x End", 1, 9, "Identifier already declared" },
     { "var b : Boolean\nvar n : NoteMessage\nFunction main() b = n In [1.0 .. 2.0] End", 3, 20, "Type mismatch" },
     { "var b : Boolean\nFunction main() b = \"a\" In [\"a\" .. \"b\"] End", 2, 20, "This type not supported for ranges" },
     { "var b : Boolean\nFunction main() b = 1 In [1 .. 2.0] End", 2, 31, "Range expression types must match" },
