@@ -22,7 +22,7 @@ const CompileErrorCase errorCases[] = {
     { "Function f(result : Integer) Returns Integer End", 1, 0, "'result' is not allowed as a formal parameter name" },
     { "Function f(a : Integer, a : Double) End", 1, 24, "Identifier already exists in formal parameter list" },
     { "var b : Boolean\nFunction main() b = Not 0 End", 2, 20, "Cannot apply unary operator to this expression" },
-    { "var b : Boolean\nFunction main() b = -True End", 2, 20, "Cannot apply unary operator to this expression" },
+    { "var d : Double\nFunction main() d = Not 1.5 End", 2, 20, "Cannot apply unary operator to this expression" },
     { "var s : String\nFunction main() s = -\"x\" End", 2, 20, "Cannot apply unary operator to this expression" },
     { "var r : Integer\nFunction main() r = G#8 End", 2, 20, "Note is outside the available MIDI range" },
     { "var r : Integer\nFunction main() r = Ab8 End", 2, 20, "Note is outside the available MIDI range" },

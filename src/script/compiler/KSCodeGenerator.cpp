@@ -250,11 +250,11 @@ SymbolInfo* KSCodeGenerator::ApplyArrayQualifier (SymbolInfo& array, Parser::Arr
 
 SymbolInfo* KSCodeGenerator::UnaryOperation (int operandType, const antlr4::Token* operatorToken)
 {
-    // Not negates a truth value and minus a number; neither reads the other's operand, so
-    // Not 0 is never mistaken for an arithmetic negation.
+    // A truth value is negated whichever of the two operators is written. A number is negated
+    // by minus only: Not 0 as an arithmetic negation would give 0, which is false.
     const bool isNot = operatorToken != nullptr && operatorToken->getType() == Parser::Not;
 
-    if (isNot && operandType == ST_Boolean)
+    if (operandType == ST_Boolean)
         code.emit (op::UnaryNotBoolean);
     else if (! isNot && operandType == ST_Double)
         code.emit (op::UnaryMinusDouble);
