@@ -21,8 +21,8 @@ const CompileErrorCase errorCases[] = {
     { "var result : Integer\nFunction f() Returns Integer result = 1 End", 2, 0, "'result' is not allowed as a formal parameter name" },
     { "Function f(result : Integer) Returns Integer End", 1, 0, "'result' is not allowed as a formal parameter name" },
     { "Function f(a : Integer, a : Double) End", 1, 24, "Identifier already exists in formal parameter list" },
-    { "var b : Boolean\nFunction main() b = Not 0 End", 2, 20, "Cannot apply unary operator to this expression" },
-    { "var d : Double\nFunction main() d = Not 1.5 End", 2, 20, "Cannot apply unary operator to this expression" },
+    // Not in front of a number negates the number: the value stays a number, never a truth value.
+    { "var b : Boolean\nFunction main() b = Not 0 End", 2, 20, "Types are not compatible" },
     { "var s : String\nFunction main() s = -\"x\" End", 2, 20, "Cannot apply unary operator to this expression" },
     { "var r : Integer\nFunction main() r = G#8 End", 2, 20, "Note is outside the available MIDI range" },
     { "var r : Integer\nFunction main() r = Ab8 End", 2, 20, "Note is outside the available MIDI range" },

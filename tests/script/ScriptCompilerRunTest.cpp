@@ -43,6 +43,8 @@ const RunCase runCases[] = {
     { "not of false is true", "var b : Boolean\nFunction main() b = !False End", "b", "1" },
     { "minus of a truth value negates it", "var b : Boolean\nFunction main() b = -True End", "b", "0" },
     { "minus of false is true", "var b : Boolean\nFunction main() b = -(2 < 1) End", "b", "1" },
+    { "not of an integer negates it", "var r : Integer\nFunction main() r = Not 5 End", "r", "-5" },
+    { "not of a double negates it", "var d : Double\nFunction main() d = Not 1.5 + 4 End", "d", "2.5" },
     { "and or", "var b : Boolean\nFunction main() b = (1 < 2 And 2 < 1) Or 3 == 3 End", "b", "1" },
     { "range test", "var b : Boolean\nFunction main() b = 5 In [1 .. 10] End", "b", "1" },
     { "range test outside", "var b : Boolean\nFunction main() b = 11 In [1 .. 10] End", "b", "0" },
