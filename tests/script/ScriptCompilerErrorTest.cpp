@@ -38,6 +38,7 @@ const CompileErrorCase errorCases[] = {
     { "var n : NoteMessage[2]\nvar m : NoteMessage\nFunction main() n[0] = m End", 3, 16,
       "Elements of an array of type ST_A_Note cannot be assigned" },
     { "var g, h : ADSR Array\nFunction main() h = [g] End", 2, 21, "Type ST_A_ADSR not allowed here" },
+    { "Function f(g : Generator) Returns Integer result = Size([g]) End", 1, 57, "Type ST_Generator not allowed here" },
     { "var d : Integer Array\nFunction main() d = [1, \"a\"] End", 2, 24, "Array expression cannot have mixed types" },
     { "var d : Integer Array\nFunction main() d = [Twice(1), 2.5] End", 2, 31, "Array expression cannot have mixed types" },
     { "Function main() Write(1) End", 1, 16, "Write is not supported: use a built-in function to print" },
