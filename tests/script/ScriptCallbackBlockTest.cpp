@@ -16,7 +16,6 @@ const CompileErrorCase callbackErrors[] = {
     { "On Deactivate End\nOn Deactivate End", 2, 3, "On Deactivate block already defined" },
     { "On Variation(a : Integer, b : Double) End", 1, 26, "Expected ST_Integer type" },
     { "On TimerTick(t : Integer) End", 1, 13, "Expected ST_Double type" },
-    { "On TimerTick(var t : Double) End", 1, 13, "A callback parameter cannot be declared with Var" },
     { "On TempoChanged(t : Double) End\nOn TempoChanged(u : Double) End", 2, 3, "On TempoChanged block already defined" },
     { "On BeatChanged(a : Integer, b : Integer, c : Integer) Synced End\nOn BeatChanged(x : Integer, y : Integer, z : Integer) Synced End",
       2, 3, "On BeatChanged Synced block already defined" },
@@ -204,6 +203,18 @@ TEST (CallbackBlocks, ABlockRunsInAFrameOfItsLocalsWithItsParametersBelowTheLink
     EXPECT_EQ (parameterAddress ("$beatchanged", "bar"), -20);
     EXPECT_EQ (parameterAddress ("$beatchanged", "beat"), -16);
     EXPECT_EQ (parameterAddress ("$beatchanged", "tick"), -12);
+}
+
+TEST (CallbackBlocks, AParameterWrittenWithVarIsTakenAsAnyOther)
+{
+    const auto outcome = ScriptCompiler::compile (testPrelude(), "var k : MidiInBlock\n"
+                                                                 "On TimerTick(var t : Double) End\n"
+                                                                 "On NoteEvent(var n : NoteMessage) From k End");
+    ASSERT_TRUE (outcome.compiled) << outcome.message;
+
+    auto* global = outcome.generator->getGlobalScope();
+    EXPECT_EQ (global->Find ("$timertick")->parameterScope->Find ("t")->address, -16);
+    EXPECT_EQ (global->Find ("$k_NoteEvent")->parameterScope->Find ("n")->address, -32);
 }
 
 TEST (CallbackBlocks, BlocksCompileInOnePassAndTheNextCompileStartsWithFreeNumbers)

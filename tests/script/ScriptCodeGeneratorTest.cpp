@@ -149,6 +149,19 @@ TEST (ScriptCodeGenerator, ReadingAnArrayParameterPushesTheArray)
     EXPECT_EQ (std::vector<int32_t> (code.begin() + 2, code.begin() + 2 + (long) read.size()), read);
 }
 
+TEST (ScriptCodeGenerator, ALocalObjectIsMadeOnEachEntryAndDestroyedOnEachExit)
+{
+    const auto code = functionCode ("var s : String\nFunction make() Var t : NoteTracker\n s = \"\" + t End", "make");
+    const std::vector<int32_t> expected { op::Enter, 8,
+                                          op::CreateAndAssociateDynamicObjectAddress, 0, 1, 0,
+                                          op::PushGlobalVariableAddress, 0, op::PushStringConstant, 1,
+                                          op::PushLocalVariableAddress, 0, op::RecallObject, op::DynamicObjectToString,
+                                          op::StringConcat, op::StoreStringValue,
+                                          op::DestroyDynamicObject, 1, 0,
+                                          op::Leave, 8, op::Return, 0 };
+    EXPECT_EQ (code, expected);
+}
+
 TEST (ScriptCodeGenerator, EveryStringLiteralGetsItsOwnConstant)
 {
     const auto outcome = ScriptCompiler::compile (testPrelude(), "var s : String\nFunction main() s = \"a\" s = \"a\" End");

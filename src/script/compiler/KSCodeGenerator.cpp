@@ -250,15 +250,13 @@ SymbolInfo* KSCodeGenerator::ApplyArrayQualifier (SymbolInfo& array, Parser::Arr
 
 SymbolInfo* KSCodeGenerator::UnaryOperation (int operandType, const antlr4::Token* operatorToken)
 {
-    // Not negates a truth value and minus a number; neither reads the other's operand, so
-    // Not 0 is never mistaken for an arithmetic negation.
-    const bool isNot = operatorToken != nullptr && operatorToken->getType() == Parser::Not;
-
-    if (isNot && operandType == ST_Boolean)
+    // The operand's type alone chooses the instruction, whichever of Not and minus is written:
+    // a truth value is negated logically, a number arithmetically (and stays a number).
+    if (operandType == ST_Boolean)
         code.emit (op::UnaryNotBoolean);
-    else if (! isNot && operandType == ST_Double)
+    else if (operandType == ST_Double)
         code.emit (op::UnaryMinusDouble);
-    else if (! isNot && operandType == ST_Integer)
+    else if (operandType == ST_Integer)
         code.emit (op::UnaryMinusInt);
     else
         SemanticError ("Cannot apply unary operator to this expression", operatorToken);

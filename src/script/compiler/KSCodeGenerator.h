@@ -75,7 +75,7 @@ public:
     void ExpectType (int actualType, int expectedType, const antlr4::Token* token);
     SymbolInfo* ApplyArrayQualifier (SymbolInfo& array, Parser::ArrayQualifierContext* qualifier);
 
-    /** @param operatorToken  the Not or Minus token written */
+    /** @param operatorToken  the Not or minus token written: where an operand without negation is reported */
     SymbolInfo* UnaryOperation (int operandType, const antlr4::Token* operatorToken);
 
     /** @param operatorCode  0 + ... 12 GE, as listed in binaryOperatorCode() */

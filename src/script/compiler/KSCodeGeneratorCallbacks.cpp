@@ -91,10 +91,8 @@ SymbolInfo& KSCodeGenerator::findGlobalObject (antlr4::ParserRuleContext* object
 
 SymbolInfo& KSCodeGenerator::declareCallbackParameter (Parser::FormalParameterContext* parameter)
 {
-    // The host pushes a callback's values, never their addresses.
-    if (auto* var = parameter->Var())
-        SemanticError ("A callback parameter cannot be declared with Var", var->getSymbol());
-
+    // Var only tightens the argument check of a call; nothing calls a block, so a block's
+    // parameter is read by value however it is written.
     return valueOf (parameter, parameter->getStart());
 }
 

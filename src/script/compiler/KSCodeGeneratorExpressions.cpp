@@ -15,13 +15,15 @@ namespace
     /** The most elements a script array holds at run time. */
     constexpr int maxArrayElements = 128;
 
+    /** The values an array literal may gather. ADSR generators count among the generators that
+        have an array instruction; an array of them (which would need an array of arrays) does not. */
     bool isArrayLiteralElementType (int type) noexcept
     {
         switch (type)
         {
             case ST_Boolean: case ST_String: case ST_Integer: case ST_Double: case ST_SysexMessage:
             case ST_MidiInBlock: case ST_PluginBlock: case ST_Widget: case ST_RampGenerator:
-            case ST_SquareWaveGenerator: case ST_ADSR: case ST_LFO: case ST_Generator: case ST_PluginParameter:
+            case ST_SquareWaveGenerator: case ST_ADSR: case ST_LFO: case ST_PluginParameter:
                 return true;
             default:
                 return false;

@@ -65,9 +65,8 @@ antlrcpp::Any KSCodeGenerator::visitInternalFunctionDeclaration (Parser::Interna
     auto* identifier = ctx->Identifier()->getSymbol();
     const auto name = textOf (identifier);
 
-    // A built-in function of the prelude is named as such: the user meets it only by its name.
-    if (auto* existing = currentScope().Find (name); existing != nullptr)
-        SemanticError (existing->isExternal ? "Function '" + name + "'already declared" : juce::String ("Identifier already declared"), identifier);
+    if (currentScope().Find (name) != nullptr)
+        SemanticError ("Identifier already declared", identifier);
 
     int arraySize = 0;
     const int returnType = resolveReturnType (ctx->type(), ctx->Array() != nullptr, true, arraySize);

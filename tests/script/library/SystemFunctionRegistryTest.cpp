@@ -70,7 +70,7 @@ TEST (SystemFunctionRegistry, ScriptsCompileAgainstThePreludeWithTheirOwnLineNum
 
     const auto ownSize = script::ScriptCompiler::compile (prelude, "Function Size(a : array) Returns Integer\n  result = 0\nEnd");
     ASSERT_FALSE (ownSize.compiled);
-    EXPECT_TRUE (ownSize.message.endsWith ("Function 'Size'already declared")) << ownSize.message;
+    EXPECT_TRUE (ownSize.message.endsWith ("Identifier already declared")) << ownSize.message;
     EXPECT_EQ (ownSize.line, 1);
 
     const auto badFirstLine = script::ScriptCompiler::compile (prelude, "var x : Integer <\n");
