@@ -459,9 +459,7 @@ void RackView::deleteSelectedWidgets()
 
     updateInspector();
 
-    if (rackSpace.scriptText.isNotEmpty())
-        rackSpace.CompileAndRun();
-
+    rackSpace.recompileScriptAfterPanelEdit();
     rackSpace.changed();
 }
 
