@@ -830,6 +830,33 @@ TEST_F (FrontEditing, RenamingAWidgetInTheInspectorRebindsTheScriptsWidgetVariab
     rackSpace.UnloadScript();
 }
 
+TEST_F (FrontEditing, RemovingAPanelWithWidgetsRestartsTheScript)
+{
+    enterEditMode();
+    auto& kept = widgetAt (60, 20);
+    ASSERT_TRUE (kept.setWidgetHandle ("Kept"));
+    auto& doomedUnit = view().addRackUnit (11, 0);
+    ASSERT_TRUE (widgetAt (60, 20, VuxRackWidget::knobType, 1).setWidgetHandle ("Gone"));
+
+    // The script's initialisation sets the widget that stays; run again, it sets it again.
+    rackSpace.scriptText = "var Kept : Widget\n"
+                           "var Gone : Widget\n"
+                           "Initialization\n"
+                           "  SetWidgetValue(Kept, 0.75)\n"
+                           "End\n";
+    ASSERT_EQ (rackSpace.CompileAndRun().status, 2);
+    ASSERT_TRUE (test::dispatchUntil ([&] { return kept.getValue() == 0.75f; }, 10000));
+    kept.setWidgetValue ({}, 0.25f);
+
+    view().selectRackUnit (&doomedUnit);
+    ASSERT_TRUE (view().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    ASSERT_EQ (rackSpace.getWidgetByHandle ("Gone"), nullptr);
+    EXPECT_TRUE (test::dispatchUntil ([&] { return kept.getValue() == 0.75f; }, 10000)) << kept.getValue();
+
+    rackSpace.scriptText = {};
+    rackSpace.UnloadScript();
+}
+
 //==============================================================================
 TEST_F (FrontEditing, ThePaletteListsTheStylesOfTheChosenCategory)
 {

@@ -424,7 +424,12 @@ void RackView::removeSelectedRackUnit()
     if (selectedUnit == nullptr)
         return;
 
+    const bool hadWidgets = ! selectedUnit->getWidgets().isEmpty();
     removeRackUnit (selectedUnit);
+
+    if (hadWidgets)
+        rackSpace.recompileScriptAfterPanelEdit();
+
     rackSpace.changed();
 }
 
