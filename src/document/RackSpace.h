@@ -380,6 +380,11 @@ public:
         showError. */
     bool compileScript (bool showError);
 
+    /** After a panel edit that renamed or removed widgets: a rackspace with a script compiles
+        and starts it again, so that its widget variables take the widgets that now carry their
+        names. */
+    void recompileScriptAfterPanelEdit();
+
     /** The callbacks the rackspace fires itself. */
     enum class ScriptCallback { activate, deactivate, variation, playHead, tempoChanged, beatChanged, beatChangedSynced };
 

@@ -274,6 +274,12 @@ juce::Array<std::pair<juce::String, int>> RackSpace::getScriptEnabledNodeHandles
 }
 
 //==============================================================================
+void RackSpace::recompileScriptAfterPanelEdit()
+{
+    if (scriptText.isNotEmpty())
+        CompileAndRun();
+}
+
 bool RackSpace::compileScript (bool showError)
 {
     UnloadScript();

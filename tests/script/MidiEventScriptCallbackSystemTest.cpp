@@ -175,7 +175,8 @@ TEST (MidiEventDispatch, NameSuffixesSelectListsAndRanges)
     ScriptAssembler a;
 
     for (auto* name : { "$k_ControlChangeEvent%r_10_12", "$k_ControlChangeEvent%r_22_20", "$k_ControlChangeEvent%s_1_2_300",
-                        "$k_ControlChangeEventX", "$k_PitchBendEvent%s_5", "$k_NoteEvent%r_0_99999" })
+                        "$k_ControlChangeEventX", "$k_PitchBendEvent%s_5", "$k_NoteEvent%r_0_99999",
+                        "$k_AfterTouchEvent%r_3_1" })
         a.entry (name).emit (op::Stop);
 
     RuntimeEngine engine;
@@ -196,6 +197,9 @@ TEST (MidiEventDispatch, NameSuffixesSelectListsAndRanges)
     EXPECT_EQ (dispatch.getCallbackAddress (7, 2), address ("$k_ControlChangeEvent%s_1_2_300"));
     EXPECT_EQ (dispatch.getCallbackAddress (6, 0), address ("$k_PitchBendEvent%s_5"));
     EXPECT_EQ (dispatch.getCallbackAddress (3, 127), address ("$k_NoteEvent%r_0_99999"));
+
+    // A kind with one entry takes any range, even one that runs backwards.
+    EXPECT_EQ (dispatch.getCallbackAddress (8, 0), address ("$k_AfterTouchEvent%r_3_1"));
 
     // Binding a script without MIDI blocks leaves every message to the graph.
     RuntimeEngine empty;

@@ -801,6 +801,62 @@ TEST_F (FrontEditing, TheInspectorWritesHandleOSCGroupAndPanelStyleAndSaysWhatIs
     EXPECT_EQ (other.getY(), knob.getY());
 }
 
+TEST_F (FrontEditing, RenamingAWidgetInTheInspectorRebindsTheScriptsWidgetVariables)
+{
+    enterEditMode();
+    auto& knob = widgetAt (60, 20);
+    ASSERT_TRUE (knob.setWidgetHandle ("Knob"));
+    knob.setWidgetValue ({}, 0.25f);
+
+    // The script names a widget the panel does not have yet: its variable is empty.
+    rackSpace.scriptText = "var Pot : Widget\n"
+                           "Initialization\n"
+                           "  SetWidgetValue(Pot, 0.75)\n"
+                           "End\n";
+    ASSERT_EQ (rackSpace.CompileAndRun().status, 2);
+    test::dispatchUntil ([] { return false; }, 300);
+    ASSERT_EQ (knob.getValue(), 0.25f);
+
+    // Given that handle in the inspector, the widget is the script's Pot from then on.
+    view().selectWidget (&knob, true);
+    auto& general = front().getWidgetInspector().getGeneralTab();
+    ASSERT_EQ (general.getWidget(), &knob);
+    general.txtHandle.setText ("Pot", false);
+    general.applyHandle();
+    ASSERT_EQ (knob.getWidgetHandle(), "Pot");
+    EXPECT_TRUE (test::dispatchUntil ([&] { return knob.getValue() == 0.75f; }, 10000)) << knob.getValue();
+
+    rackSpace.scriptText = {};
+    rackSpace.UnloadScript();
+}
+
+TEST_F (FrontEditing, RemovingAPanelWithWidgetsRestartsTheScript)
+{
+    enterEditMode();
+    auto& kept = widgetAt (60, 20);
+    ASSERT_TRUE (kept.setWidgetHandle ("Kept"));
+    auto& doomedUnit = view().addRackUnit (11, 0);
+    ASSERT_TRUE (widgetAt (60, 20, VuxRackWidget::knobType, 1).setWidgetHandle ("Gone"));
+
+    // The script's initialisation sets the widget that stays; run again, it sets it again.
+    rackSpace.scriptText = "var Kept : Widget\n"
+                           "var Gone : Widget\n"
+                           "Initialization\n"
+                           "  SetWidgetValue(Kept, 0.75)\n"
+                           "End\n";
+    ASSERT_EQ (rackSpace.CompileAndRun().status, 2);
+    ASSERT_TRUE (test::dispatchUntil ([&] { return kept.getValue() == 0.75f; }, 10000));
+    kept.setWidgetValue ({}, 0.25f);
+
+    view().selectRackUnit (&doomedUnit);
+    ASSERT_TRUE (view().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    ASSERT_EQ (rackSpace.getWidgetByHandle ("Gone"), nullptr);
+    EXPECT_TRUE (test::dispatchUntil ([&] { return kept.getValue() == 0.75f; }, 10000)) << kept.getValue();
+
+    rackSpace.scriptText = {};
+    rackSpace.UnloadScript();
+}
+
 //==============================================================================
 TEST_F (FrontEditing, ThePaletteListsTheStylesOfTheChosenCategory)
 {

@@ -132,9 +132,9 @@ void MidiEventScriptCallbackSystem::RegisterCallbacks (const juce::String& block
         {
             const auto bounds = juce::StringArray::fromTokens (suffix.substring (3), "_", {});
 
+            // A backwards range gives a table no numbers; a kind with one entry takes it all the same.
             if (bounds.size() == 2 && readNumber (bounds[0]) >= 0 && readNumber (bounds[1]) >= 0)
-                if (readNumber (bounds[0]) <= readNumber (bounds[1]))
-                    claim (readNumber (bounds[0]), readNumber (bounds[1]), address);
+                claim (readNumber (bounds[0]), readNumber (bounds[1]), address);
         }
         else if (suffix.startsWith ("%s_"))
         {

@@ -424,7 +424,12 @@ void RackView::removeSelectedRackUnit()
     if (selectedUnit == nullptr)
         return;
 
+    const bool hadWidgets = ! selectedUnit->getWidgets().isEmpty();
     removeRackUnit (selectedUnit);
+
+    if (hadWidgets)
+        rackSpace.recompileScriptAfterPanelEdit();
+
     rackSpace.changed();
 }
 
@@ -459,9 +464,7 @@ void RackView::deleteSelectedWidgets()
 
     updateInspector();
 
-    if (rackSpace.scriptText.isNotEmpty())
-        rackSpace.CompileAndRun();
-
+    rackSpace.recompileScriptAfterPanelEdit();
     rackSpace.changed();
 }
 

@@ -220,7 +220,9 @@ void WidgetInspectorTabGeneral::applyHandle()
         return;
     }
 
-    w->setWidgetHandle (txtHandle.getText());
+    if (w->setWidgetHandle (txtHandle.getText()) && w->getRackSpace() != nullptr)
+        w->getRackSpace()->recompileScriptAfterPanelEdit();
+
     txtHandle.setText (w->getWidgetHandle(), false);
     tglEnableOSC.setToggleState (w->isOSCEnabled(), juce::dontSendNotification);
     lblMessage.setText ({}, juce::dontSendNotification);
