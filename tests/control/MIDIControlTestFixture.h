@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../widgets/WidgetTestFixture.h"
+#include "widgets/WidgetTestFixture.h"
 
 #include "app/MidiMessageText.h"
 #include "midi/MIDIControlListener.h"

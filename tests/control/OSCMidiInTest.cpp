@@ -3,7 +3,7 @@
 // patchbay off (through the block's routing) and on (straight to its output).
 #include "OSCTestSupport.h"
 
-#include "../internal/midi/MidiBlockTestSupport.h"
+#include "internal/midi/MidiBlockTestSupport.h"
 #include "engine/PlainAudioProcessor.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/midi/MIDIMessageReceiver.h"

@@ -3,7 +3,7 @@
 // message containers go back to their pool whatever becomes of the run; a script's entry
 // shadows the widget's until the script goes.
 #include "OSCTestSupport.h"
-#include "../script/ScriptRuntimeTestSupport.h"
+#include "script/ScriptRuntimeTestSupport.h"
 
 #include "script/compiler/ScriptCompiler.h"
 #include "script/runtime/OSCMessageContainer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../document/ShowFixture.h"
+#include "document/ShowFixture.h"
 #include "osc/OSCServer.h"
 #include "plugins/HostedPluginSupport.h"
 #include "support/LogCapture.h"

@@ -5,7 +5,7 @@
 
 #include "document/RackSpacePanel.h"
 #include "widgets/VuxRackWidget.h"
-#include "../support/WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 namespace vux
 {

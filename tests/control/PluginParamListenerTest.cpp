@@ -1,6 +1,6 @@
 // Parameter changes of a block reaching the widgets bound to it, the script and OSC clients:
 // in order, none merged, from any thread, and without allocating on the audio thread.
-#include "../widgets/WidgetTestFixture.h"
+#include "widgets/WidgetTestFixture.h"
 #include "engine/AllocationCounter.h"
 
 #include "app/NotificationNames.h"

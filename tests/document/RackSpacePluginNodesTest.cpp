@@ -7,7 +7,7 @@
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
-#include "../engine/GraphTestProcessors.h"
+#include "engine/GraphTestProcessors.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "plugins/HostedPluginSupport.h"

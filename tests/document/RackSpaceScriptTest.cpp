@@ -3,8 +3,8 @@
 // handles and script flags change, blocks or widgets that go while a script names them, and
 // the built-in functions that take a block, each given every kind of block the rackspace has.
 #include "ShowFixture.h"
-#include "../internal/midi/MidiBlockTestSupport.h"
-#include "../script/ScriptHostTestSupport.h"
+#include "internal/midi/MidiBlockTestSupport.h"
+#include "script/ScriptHostTestSupport.h"
 
 #include "document/RackSpacePlayHead.h"
 #include "internal/InternalPluginFormat.h"

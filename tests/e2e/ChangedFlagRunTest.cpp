@@ -171,11 +171,7 @@ TEST_P (ChangedFlagRun, AClickedButtonIsAskedAboutOnQuitAndKept)
     EXPECT_EQ (storedValue (show), "1");
 }
 
-INSTANTIATE_TEST_SUITE_P (Display, ChangedFlagRun, ::testing::Bool(),
-                          [] (const ::testing::TestParamInfo<bool>& info)
-                          {
-                              return info.param ? "UnderAWindowManager" : "WithoutAWindowManager";
-                          });
+INSTANTIATE_TEST_SUITE_P (Display, ChangedFlagRun, ::testing::Bool(), test::windowManagerCaseName);
 
 } // namespace
 } // namespace vux

@@ -6,9 +6,7 @@
 // silent.
 #include "support/DesktopTools.h"
 #include "support/JackRecording.h"
-#include "support/OscDump.h"
-#include "support/PrivateJackServer.h"
-#include "support/ProgramRun.h"
+#include "support/OSCProgramRun.h"
 #include "support/ShowOnJack.h"
 
 #include "document/RackSpaceManager.h"
@@ -51,20 +49,15 @@ SoxStat measure (const juce::File& recording, double start, double length)
     return stat;
 }
 
-class FilePlayerRun : public test::ProgramRun
+class FilePlayerRun : public test::OSCProgramRunOnJack
 {
 protected:
     void SetUp() override
     {
-        ProgramRun::SetUp();
+        OSCProgramRunOnJack::SetUp();
 
-        if (IsSkipped() || HasFatalFailure())
-            return;
-
-        ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
-        ASSERT_TRUE (jack.start()) << jack.getStartFailure();
-        listeningPort = test::OscDump::findFreePort();
-        ASSERT_TRUE (test::writeOscSettings (home, listeningPort, dump.getPort()));
+        if (! IsSkipped() && ! HasFatalFailure())
+            writeOscSettings();
     }
 
     /** 2 s of a 440 Hz sine at -6 dBFS, 48 kHz stereo, as sox makes it. */
@@ -128,9 +121,6 @@ protected:
         return take;
     }
 
-    test::OscDump dump;
-    test::PrivateJackServer jack;
-    int listeningPort = 0;
 };
 
 TEST_F (FilePlayerRun, TheTransportPlaysTheLaneOnTheJackOutputsAndStopsIt)

@@ -7,10 +7,7 @@
 // port, whatever else is connected at the time.
 #include "support/JackChannelProbe.h"
 #include "support/OSCPacket.h"
-#include "support/OscDump.h"
-#include "support/PrivateJackServer.h"
-#include "support/ProgramRun.h"
-#include "support/ShowOnJack.h"
+#include "support/OSCProgramRun.h"
 
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
@@ -35,20 +32,10 @@ struct Link
     bool intoProgram = false;   // the probe's output to the program's input
 };
 
-class JackRepatchRun : public test::ProgramRun
+class JackRepatchRun : public test::OSCProgramRunOnJack
 {
 protected:
-    void SetUp() override
-    {
-        ProgramRun::SetUp();
-
-        if (IsSkipped() || HasFatalFailure())
-            return;
-
-        ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
-        ASSERT_TRUE (jack.start()) << jack.getStartFailure();
-        listeningPort = test::OscDump::findFreePort();
-    }
+    JackRepatchRun() : OSCProgramRunOnJack (numChannels, numChannels) {}
 
     /** Rackspaces A (variation "Ay") and B (variation "Bee"), each wiring input k to output
         k for every channel; A is active. */
@@ -150,17 +137,14 @@ protected:
         return failure;
     }
 
-    test::OscDump dump;
-    test::PrivateJackServer jack { numChannels, numChannels };
     test::JackChannelProbe probe;
     mutable juce::DatagramSocket socket;
-    int listeningPort = 0;
 };
 
 TEST_F (JackRepatchRun, EveryPortReconnectedInAnyOrderCarriesItsOwnChannelWhileTheShowSwitches)
 {
     const auto show = writeShow();
-    ASSERT_TRUE (test::writeOscSettings (home, listeningPort, dump.getPort()));
+    ASSERT_NO_FATAL_FAILURE (writeOscSettings());
     test::AppProcess app ({ show.getFullPathName() }, home);
     ASSERT_TRUE (app.isStarted());
 

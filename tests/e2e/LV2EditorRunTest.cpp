@@ -4,9 +4,8 @@
 // throughout; each window shows the plug-in's own editor, or its generic one with a line in
 // the log that says why.
 #include "support/DesktopTools.h"
-#include "support/OscDump.h"
 #include "support/PrivateDisplay.h"
-#include "support/ProgramRun.h"
+#include "support/OSCProgramRun.h"
 #include "support/ShowOnJack.h"
 
 #include "document/RackSpaceManager.h"
@@ -45,20 +44,16 @@ juce::String literally (const juce::String& text)
     return pattern;
 }
 
-class LV2EditorRun : public test::ProgramRun,
+class LV2EditorRun : public test::OSCProgramRun,
                      public ::testing::WithParamInterface<bool>
 {
 protected:
     void SetUp() override
     {
-        ProgramRun::SetUp();
+        OSCProgramRun::SetUp();
 
-        if (IsSkipped() || HasFatalFailure())
-            return;
-
-        ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
-        listeningPort = test::OscDump::findFreePort();
-        ASSERT_TRUE (test::writeOscSettings (home, listeningPort, dump.getPort()));
+        if (! IsSkipped() && ! HasFatalFailure())
+            writeOscSettings();
     }
 
     /** One rackspace "Editors" with a block "p<i>" for each plug-in, and a script that opens
@@ -117,8 +112,6 @@ protected:
                == reply;
     }
 
-    test::OscDump dump;
-    int listeningPort = 0;
     int seen = 0;
 };
 

@@ -38,11 +38,7 @@ TEST_P (MainWindowPlacementRun, OnAFirstStartTheMainWindowFitsTheScreen)
     quit (app);
 }
 
-INSTANTIATE_TEST_SUITE_P (Display, MainWindowPlacementRun, ::testing::Bool(),
-                          [] (const ::testing::TestParamInfo<bool>& info)
-                          {
-                              return info.param ? "UnderAWindowManager" : "WithoutAWindowManager";
-                          });
+INSTANTIATE_TEST_SUITE_P (Display, MainWindowPlacementRun, ::testing::Bool(), test::windowManagerCaseName);
 
 } // namespace
 } // namespace vux

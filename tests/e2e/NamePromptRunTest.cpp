@@ -6,6 +6,7 @@
 #include "support/DesktopTools.h"
 #include "support/PrivateDisplay.h"
 #include "support/ProgramRun.h"
+#include "support/ShowFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,8 @@ class NamePromptRun : public test::ProgramRunWithoutPluginScan,
 protected:
     juce::File writeShow() const
     {
-        juce::XmlElement root ("VUXRACK");
-        root.setAttribute ("version", 3.4);
-        root.setAttribute ("activeRackSpace", 0);
-        root.createNewChildElement ("RACKSPACE")->setAttribute ("name", "Piano");
-
         const auto show = home.getChildFile ("Names.vux");
-        EXPECT_TRUE (root.writeTo (show));
+        EXPECT_TRUE (test::writeShowOfRackSpaces (show, { "Piano" }));
         return show;
     }
 
@@ -46,7 +42,7 @@ protected:
         test::waitFor ([&] { return runTool ({ "xdotool", "getwindowfocus" }) == prompt; }, 10000);
         test::waitForSettledArea ([&] { return windowArea (prompt); });
 
-        runTool ({ "xdotool", "type", "--delay", "40", name });
+        test::typeText (name);
         runTool ({ "xdotool", "key", "Return" });
         EXPECT_TRUE (test::waitForWindowToGo ({ title, &app }, 20000)) << "Return confirms the name";
     }
@@ -81,11 +77,7 @@ TEST_P (NamePromptRun, ANameTypedAtOnceNamesTheNewVariationAndTheNewSong)
     quit (app);
 }
 
-INSTANTIATE_TEST_SUITE_P (Display, NamePromptRun, ::testing::Bool(),
-                          [] (const ::testing::TestParamInfo<bool>& info)
-                          {
-                              return info.param ? "UnderAWindowManager" : "WithoutAWindowManager";
-                          });
+INSTANTIATE_TEST_SUITE_P (Display, NamePromptRun, ::testing::Bool(), test::windowManagerCaseName);
 
 } // namespace
 } // namespace vux

@@ -7,9 +7,7 @@
 #include "support/JackRecording.h"
 #include "support/JackTestClient.h"
 #include "support/OSCPacket.h"
-#include "support/OscDump.h"
-#include "support/PrivateJackServer.h"
-#include "support/ProgramRun.h"
+#include "support/OSCProgramRun.h"
 #include "support/WidgetTestSupport.h"
 
 #include "document/RackSpaceManager.h"
@@ -25,21 +23,9 @@ namespace vux
 {
 namespace
 {
-class OSCControlRun : public test::ProgramRun
+class OSCControlRun : public test::OSCProgramRunOnJack
 {
 protected:
-    void SetUp() override
-    {
-        ProgramRun::SetUp();
-
-        if (IsSkipped() || HasFatalFailure())
-            return;
-
-        ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
-        ASSERT_TRUE (jack.start()) << jack.getStartFailure();
-        listeningPort = test::OscDump::findFreePort();
-    }
-
     /** Piano, Pad (variations Soft and Bright, a knob "Vol") and Organ, Piano active. */
     juce::File writeShow() const
     {
@@ -73,14 +59,9 @@ protected:
 
     void writeSettings (bool metronome = false, const std::vector<std::pair<juce::String, juce::String>>& more = {}) const
     {
-        std::vector<std::pair<juce::String, juce::String>> values { { "OSCEnabled", "1" },
-                                                                    { "OSCRackspaceListeningPort", juce::String (listeningPort) },
-                                                                    { "OSCRemoteClientIPAddress", "127.0.0.1" },
-                                                                    { "OSCRemoteClientListeningPort", juce::String (dump.getPort()) },
-                                                                    { "metronomeActive", metronome ? "1" : "0" },
-                                                                    { "scanPluginsOnStart", "0" } };
+        std::vector<std::pair<juce::String, juce::String>> values { { "metronomeActive", metronome ? "1" : "0" } };
         values.insert (values.end(), more.begin(), more.end());
-        ProgramRun::writeSettings (values);
+        writeOscSettings (values);
     }
 
     static std::function<bool (const juce::String&)> is (const char* line)
@@ -145,9 +126,6 @@ protected:
         return samples;
     }
 
-    test::OscDump dump;
-    test::PrivateJackServer jack;
-    int listeningPort = 0;
     int seen = 0;
 };
 

@@ -40,18 +40,13 @@ protected:
     /** Ctrl+O, the name typed over the file field's text, and a click on Open. */
     static void openByButton (const test::AppProcess& app, const juce::String& mainWindow, const juce::String& name)
     {
-        pressKeys (mainWindow, { "ctrl+o" });
-        const auto chooser = test::waitForWindow ({ "Load a Vux", &app });
+        const auto chooser = test::openWithKeys (mainWindow, { "ctrl+o" }, { "Load a Vux", &app });
         ASSERT_TRUE (chooser.isNotEmpty());
-        ASSERT_TRUE (test::waitUntilReadyForInput (chooser));
 
         // The file field sits 62 pixels above the chooser's bottom edge, Open at its
         // bottom right.
         const auto size = windowArea (chooser);
-        runTool ({ "xdotool", "mousemove", "--window", chooser, juce::String (size.getWidth() / 2 + 23),
-                   juce::String (size.getHeight() - 62), "click", "1" });
-        runTool ({ "xdotool", "key", "ctrl+a" });
-        runTool ({ "xdotool", "type", "--delay", "40", name });
+        test::typeIntoField (chooser, { size.getWidth() / 2 + 23, size.getHeight() - 62 }, name);
         runTool ({ "xdotool", "mousemove", "--window", chooser, juce::String (size.getWidth() - 55),
                    juce::String (size.getHeight() - 24), "click", "1" });
         EXPECT_TRUE (test::waitForWindowToGo ({ "Load a Vux", &app }, 20000)) << "Open confirms the typed name";
@@ -90,11 +85,7 @@ TEST_P (OpenChooserRun, ANameTypedAndConfirmedWithTheOpenButtonIsTheFileOpened)
     quit (app);
 }
 
-INSTANTIATE_TEST_SUITE_P (Display, OpenChooserRun, ::testing::Bool(),
-                          [] (const ::testing::TestParamInfo<bool>& info)
-                          {
-                              return info.param ? "UnderAWindowManager" : "WithoutAWindowManager";
-                          });
+INSTANTIATE_TEST_SUITE_P (Display, OpenChooserRun, ::testing::Bool(), test::windowManagerCaseName);
 
 } // namespace
 } // namespace vux

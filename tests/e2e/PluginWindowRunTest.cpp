@@ -47,11 +47,9 @@ TEST_P (PluginWindowRun, APluginTypedIntoTheFinderOpensItsEditorWindow)
     const auto mainWindow = waitForStartUp (app, "^Untitled$");
     ASSERT_TRUE (mainWindow.isNotEmpty());
 
-    pressKeys (mainWindow, { "ctrl+p" });
-    const auto finder = test::waitForWindow ({ "Quick plugin finder", &app });
+    const auto finder = test::openWithKeys (mainWindow, { "ctrl+p" }, { "Quick plugin finder", &app });
     ASSERT_TRUE (finder.isNotEmpty());
-    ASSERT_TRUE (test::waitUntilReadyForInput (finder));
-    runTool ({ "xdotool", "type", "--delay", "40", "MDA Delay" });
+    test::typeText ("MDA Delay");
     pressKeys (finder, { "Return" });
 
     const auto editor = test::waitForWindow ({ "MDA Delay", &app });
@@ -77,11 +75,7 @@ TEST_P (PluginWindowRun, APluginTypedIntoTheFinderOpensItsEditorWindow)
     // program is ended without asking.
 }
 
-INSTANTIATE_TEST_SUITE_P (Display, PluginWindowRun, ::testing::Bool(),
-                          [] (const ::testing::TestParamInfo<bool>& info)
-                          {
-                              return info.param ? "UnderAWindowManager" : "WithoutAWindowManager";
-                          });
+INSTANTIATE_TEST_SUITE_P (Display, PluginWindowRun, ::testing::Bool(), test::windowManagerCaseName);
 
 } // namespace
 } // namespace vux

@@ -6,6 +6,7 @@
 #include "support/DesktopTools.h"
 #include "support/PrivateDisplay.h"
 #include "support/ProgramRun.h"
+#include "support/ShowFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@ namespace
 {
 using test::findWindows;
 using test::pressKeys;
-using test::runTool;
 
 // The parameter: whether a window manager runs. Under one, the selector's window becomes the
 // focused one only after its filter has asked for the focus.
@@ -25,15 +25,8 @@ class QuickJumpRun : public test::ProgramRunWithoutPluginScan,
 protected:
     juce::File writeShow() const
     {
-        juce::XmlElement root ("VUXRACK");
-        root.setAttribute ("version", 3.4);
-        root.setAttribute ("activeRackSpace", 0);
-
-        for (auto name : { "Grand Piano", "Drawbar Organ", "Warm Strings" })
-            root.createNewChildElement ("RACKSPACE")->setAttribute ("name", name);
-
         const auto show = home.getChildFile ("Three.vux");
-        EXPECT_TRUE (root.writeTo (show));
+        EXPECT_TRUE (test::writeShowOfRackSpaces (show, { "Grand Piano", "Drawbar Organ", "Warm Strings" }));
         return show;
     }
 };
@@ -48,16 +41,13 @@ TEST_P (QuickJumpRun, TypingPartOfANameAndReturnJumpsToThatRackspace)
     const auto mainWindow = waitForStartUp (app, "^Three$");
     ASSERT_TRUE (mainWindow.isNotEmpty());
 
-    pressKeys (mainWindow, { "ctrl+j" });
-    const auto selector = test::waitForWindow ({ "Select a rackspace/variation", &app });
-    ASSERT_TRUE (selector.isNotEmpty()) << "Ctrl+J opens the quick selector";
-
     // The filter field has the keyboard focus when the selector opens. Other tests' windows
     // may share the display, so the selector's window takes the focus before each key.
-    ASSERT_TRUE (test::waitUntilReadyForInput (selector));
+    const auto selector = test::openWithKeys (mainWindow, { "ctrl+j" }, { "Select a rackspace/variation", &app });
+    ASSERT_TRUE (selector.isNotEmpty()) << "Ctrl+J opens the quick selector";
     const auto screen = home.getChildFile ("screen.png");
     const auto unfiltered = test::waitForStillScreen (test::windowArea (selector), screen);
-    runTool ({ "xdotool", "type", "--delay", "40", "strin" });
+    test::typeText ("strin");
 
     // Return picks the first row once the list shows only what the filter lets through.
     test::waitForScreenChange (test::windowArea (selector), unfiltered, 0.999, screen);
@@ -72,11 +62,7 @@ TEST_P (QuickJumpRun, TypingPartOfANameAndReturnJumpsToThatRackspace)
     EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
 }
 
-INSTANTIATE_TEST_SUITE_P (Display, QuickJumpRun, ::testing::Bool(),
-                          [] (const ::testing::TestParamInfo<bool>& info)
-                          {
-                              return info.param ? "UnderAWindowManager" : "WithoutAWindowManager";
-                          });
+INSTANTIATE_TEST_SUITE_P (Display, QuickJumpRun, ::testing::Bool(), test::windowManagerCaseName);
 
 } // namespace
 } // namespace vux

@@ -16,7 +16,6 @@ namespace
 {
 using test::findWindows;
 using test::pressKeys;
-using test::runTool;
 
 class QuickSongFinderRun : public test::ProgramRunWithoutPluginScan
 {
@@ -74,9 +73,7 @@ TEST_F (QuickSongFinderRun, TypingPartOfANameAndReturnMakesThatSongActive)
     ASSERT_TRUE (test::waitUntilReadyForInput (finder));
     const auto size = test::windowArea (finder);
     const auto unfiltered = test::waitForStillScreen (size, screen);
-    runTool ({ "xdotool", "mousemove", "--window", finder, juce::String (size.getWidth() / 2), juce::String (size.getHeight() - 64), "click", "1" });
-    runTool ({ "xdotool", "key", "ctrl+a" });
-    runTool ({ "xdotool", "type", "--delay", "60", "enc" });
+    test::typeIntoField (finder, { size.getWidth() / 2, size.getHeight() - 64 }, "enc", 60);
 
     // Return picks the first row once the list shows only what the filter lets through.
     test::waitForScreenChange (size, unfiltered, 0.999, screen);

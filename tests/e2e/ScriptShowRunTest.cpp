@@ -6,8 +6,7 @@
 // change one of its parameters and turn the level block down from OSC callbacks, heard at
 // the JACK outputs as well.
 #include "support/JackRecording.h"
-#include "support/OscDump.h"
-#include "support/PrivateJackServer.h"
+#include "support/OSCProgramRun.h"
 #include "support/ProgramRun.h"
 #include "support/ProgramWaits.h"
 #include "support/ShowOnJack.h"
@@ -66,12 +65,12 @@ TEST_F (ScriptShowRun, ABrokenScriptBringsUpItsWarningAndTheShowStaysOpen)
     EXPECT_TRUE (test::holdsThroughout ([&app] { return ! app.waitForExit (0).has_value(); }, 500)) << app.getOutput();
 }
 
-class ScriptedKeysRun : public ScriptShowRun
+class ScriptedKeysRun : public test::OSCProgramRunOnJack
 {
 protected:
     void SetUp() override
     {
-        ScriptShowRun::SetUp();
+        OSCProgramRunOnJack::SetUp();
 
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -79,10 +78,7 @@ protected:
         if (! juce::File ("/usr/lib/lv2/mda.lv2").isDirectory())
             GTEST_SKIP() << "mda-lv2 is not installed";
 
-        ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
-        ASSERT_TRUE (jack.start()) << jack.getStartFailure();
-        listeningPort = test::OscDump::findFreePort();
-        ASSERT_TRUE (test::writeOscSettings (home, listeningPort, dump.getPort()));
+        writeOscSettings();
     }
 
     /** One rackspace: MIDI In "keys" (OSC and script access on) into the ePiano "piano",
@@ -220,9 +216,6 @@ protected:
 
     static constexpr float heard = 1.0e-3f, silent = 1.0e-4f;
 
-    test::OscDump dump;
-    test::PrivateJackServer jack;
-    int listeningPort = 0;
 };
 
 TEST_F (ScriptedKeysRun, TheScriptKeepsItsNoteFromThePianoAndAnswersItsWidget)

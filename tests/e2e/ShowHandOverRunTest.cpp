@@ -6,6 +6,7 @@
 #include "support/DesktopTools.h"
 #include "support/PrivateDisplay.h"
 #include "support/ProgramRun.h"
+#include "support/ShowFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,8 @@ class ShowHandOverRun : public test::ProgramRunWithoutPluginScan,
 protected:
     juce::File writeShow (const juce::String& name) const
     {
-        juce::XmlElement root ("VUXRACK");
-        root.setAttribute ("version", 3.4);
-        root.setAttribute ("activeRackSpace", 0);
-        root.createNewChildElement ("RACKSPACE")->setAttribute ("name", name + " rack");
-
         const auto show = home.getChildFile (name + ".vux");
-        EXPECT_TRUE (root.writeTo (show));
+        EXPECT_TRUE (test::writeShowOfRackSpaces (show, { name + " rack" }));
         return show;
     }
 

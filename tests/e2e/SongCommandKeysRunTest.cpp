@@ -11,20 +11,10 @@ namespace vux
 {
 namespace
 {
-using test::runTool;
 using test::windowArea;
 using test::findWindows;
 using test::pressKeys;
-
-/** Clicks into the text field at that place of the window (once it takes input), selects
-    its text and types over it. The keys follow the click in the window's queue of events. */
-void typeIntoField (const juce::String& windowId, juce::Point<int> field, const juce::String& text)
-{
-    ASSERT_TRUE (test::waitUntilReadyForInput (windowId));
-    runTool ({ "xdotool", "mousemove", "--window", windowId, juce::String (field.x), juce::String (field.y), "click", "1" });
-    runTool ({ "xdotool", "key", "ctrl+a" });
-    runTool ({ "xdotool", "type", "--delay", "40", text });
-}
+using test::typeIntoField;
 
 using SongCommandKeysRun = test::ProgramRun;
 

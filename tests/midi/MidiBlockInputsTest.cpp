@@ -1,8 +1,8 @@
 // The path from a MIDI device to the blocks: every message of a device reaches the block
 // inputs registered for it (or for every device) after the MIDI control listener, with the
 // decision the listener made about it, and the MIDI IN block acts on that decision alone.
-#include "../control/MIDIControlTestFixture.h"
-#include "../internal/midi/MidiBlockTestSupport.h"
+#include "control/MIDIControlTestFixture.h"
+#include "internal/midi/MidiBlockTestSupport.h"
 
 #include "midi/MidiBlockInputs.h"
 

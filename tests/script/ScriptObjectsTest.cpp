@@ -1,5 +1,5 @@
 #include "ScriptHostTestSupport.h"
-#include "../support/ProcessTable.h"
+#include "support/ProcessTable.h"
 
 #include "script/runtime/AutoSustainer.h"
 #include "script/runtime/ChordRecognizer.h"

@@ -1,6 +1,6 @@
 #include "ScriptHostTestSupport.h"
 
-#include "../support/MessageLoop.h"
+#include "support/MessageLoop.h"
 
 #include <thread>
 

@@ -75,6 +75,13 @@ inline void pressKeys (const juce::String& windowId, const juce::StringArray& ke
         runTool ({ "xdotool", "key", "--clearmodifiers", key });
 }
 
+/** Types the text into whatever has the keyboard focus, a key every `delayMilliseconds`, as
+    a user would. */
+inline void typeText (const juce::String& text, int delayMilliseconds = 40)
+{
+    runTool ({ "xdotool", "type", "--delay", juce::String (delayMilliseconds), text });
+}
+
 /** Where the window is on the screen. */
 inline juce::Rectangle<int> windowArea (const juce::String& windowId)
 {

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <sys/types.h>
 
@@ -44,5 +46,12 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PrivateDisplay)
 };
+
+/** The name of a case of a suite whose parameter says whether a window manager runs on the
+    test's own display. */
+inline std::string windowManagerCaseName (const ::testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "UnderAWindowManager" : "WithoutAWindowManager";
+}
 
 } // namespace vux::test

@@ -141,6 +141,24 @@ juce::Rectangle<int> waitForSettledArea (const std::function<juce::Rectangle<int
     return last;
 }
 
+juce::String openWithKeys (const juce::String& windowId, const juce::StringArray& keys, const WindowQuery& opened,
+                           int timeoutMilliseconds)
+{
+    pressKeys (windowId, keys);
+    const auto window = waitForWindow (opened, timeoutMilliseconds);
+    return window.isNotEmpty() && waitUntilReadyForInput (window, timeoutMilliseconds) ? window : juce::String();
+}
+
+void typeIntoField (const juce::String& windowId, juce::Point<int> field, const juce::String& text, int delayMilliseconds)
+{
+    if (! waitUntilReadyForInput (windowId))
+        return;
+
+    runTool ({ "xdotool", "mousemove", "--window", windowId, juce::String (field.x), juce::String (field.y), "click", "1" });
+    runTool ({ "xdotool", "key", "ctrl+a" });
+    typeText (text, delayMilliseconds);
+}
+
 bool waitUntilReadyForInput (const juce::String& windowId, int timeoutMilliseconds)
 {
     waitForSettledArea ([&] { return isViewable (windowId) ? windowArea (windowId) : juce::Rectangle<int>(); },

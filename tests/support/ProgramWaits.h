@@ -44,6 +44,15 @@ bool waitForWindowToGo (const WindowQuery& query, int timeoutMilliseconds = gene
     place and size that held over successive looks, and holding the keyboard focus. */
 bool waitUntilReadyForInput (const juce::String& windowId, int timeoutMilliseconds = generousWait);
 
+/** Presses the keys in the window and waits until the window they open (the query) shows
+    and is ready for input; that window, or empty after a failure. */
+juce::String openWithKeys (const juce::String& windowId, const juce::StringArray& keys, const WindowQuery& opened,
+                           int timeoutMilliseconds = generousWait);
+
+/** Clicks into the text field at that place of the window (once it takes input), selects
+    its text and types over it. The keys follow the click in the window's queue of events. */
+void typeIntoField (const juce::String& windowId, juce::Point<int> field, const juce::String& text, int delayMilliseconds = 40);
+
 /** Waits until the window's place and size held over successive looks a tenth of a second
     apart (a window manager frames a window, then places it, after it shows); that place. */
 juce::Rectangle<int> waitForSettledArea (const std::function<juce::Rectangle<int>()>& area, int timeoutMilliseconds = 10000);

@@ -1,24 +1,10 @@
 #pragma once
 
-#include "support/SettingsFileReader.h"
-
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 
 namespace vux::test
 {
-
-/** Settings for a program run that answers OSC on `listeningPort` and replies to oscdump on
-    `replyPort`, both on 127.0.0.1, without a plug-in scan at start. */
-inline bool writeOscSettings (const juce::File& home, int listeningPort, int replyPort)
-{
-    return writeStoredValues (home.getChildFile (".config/Vuxstage/Vuxstage.settings"),
-                              { { "OSCEnabled", "1" },
-                                { "OSCRackspaceListeningPort", juce::String (listeningPort) },
-                                { "OSCRemoteClientIPAddress", "127.0.0.1" },
-                                { "OSCRemoteClientListeningPort", juce::String (replyPort) },
-                                { "scanPluginsOnStart", "0" } });
-}
 
 /** Writes the manager's show, its first rackspace active, with the block's first two outputs
     wired to that rackspace's audio output, then empties the manager.

@@ -2,7 +2,7 @@
 // palette, the inspector page that fits the selection with the learns carried over, editing
 // widgets with the mouse on a real X display (Xvfb under scripts/test), and the bar that adds
 // panels, from a real template file or none.
-#include "../widgets/WidgetTestFixture.h"
+#include "widgets/WidgetTestFixture.h"
 
 #include "midi/MIDIControlListener.h"
 #include "document/PluginParamListener.h"

@@ -1,8 +1,8 @@
 // The wiring view on the show's real rackspace: where blocks go, what a refresh keeps, how
 // cables are drawn by dragging from pin to pin, the block menu and Shift-dropping, all driven
 // through the components' own mouse handlers.
-#include "../document/RackSpaceTestBlocks.h"
-#include "../widgets/WidgetTestFixture.h"
+#include "document/RackSpaceTestBlocks.h"
+#include "widgets/WidgetTestFixture.h"
 #include "support/ModalAnswers.h"
 
 #include "app/NotificationNames.h"

@@ -1,7 +1,7 @@
 // The texts a Linux user reads that name keys, sizes or MIDI ports, taken from the real
 // components on the show's rackspace: keys read as the menus name them (Ctrl, Alt), sizes in
 // MB and GB, and a list of ports with nothing in it says so.
-#include "../widgets/WidgetTestFixture.h"
+#include "widgets/WidgetTestFixture.h"
 
 #include "app/PlatformText.h"
 #include "internal/midi/MIDIMessageSender.h"

@@ -2,7 +2,7 @@
 // learned control on its own thread, OSC packets arrive over UDP on 127.0.0.1 for every
 // widget's address, and the rackspace script copies one widget's value to another on the
 // script thread. Nothing may reach a deleted widget (the sanitized suite watches this run).
-#include "../control/MIDIControlTestFixture.h"
+#include "control/MIDIControlTestFixture.h"
 
 #include "osc/OSCServer.h"
 #include "support/OscDump.h"

@@ -12,7 +12,7 @@
 #include "script/runtime/ExternalApplicationManager.h"
 #include "script/runtime/OSCMessageContainer.h"
 #include "app/Globals.h"
-#include "../../support/MessageLoop.h"
+#include "support/MessageLoop.h"
 
 #include <cmath>
 #include <map>

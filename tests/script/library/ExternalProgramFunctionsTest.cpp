@@ -1,8 +1,8 @@
 #include "LibraryTestSupport.h"
 
-#include "../../support/MessageLoop.h"
-#include "../../support/ProcessTable.h"
-#include "../../support/ScopedEnvironmentVariable.h"
+#include "support/MessageLoop.h"
+#include "support/ProcessTable.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "app/AppSettings.h"
 #include "script/library/SystemFunctions.h"
 #include "script/runtime/ExternalApplicationManager.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../../internal/midi/MidiBlockTestSupport.h"
-#include "../ScriptCompilerTestSupport.h"
-#include "../ScriptHostTestSupport.h"
+#include "internal/midi/MidiBlockTestSupport.h"
+#include "script/ScriptCompilerTestSupport.h"
+#include "script/ScriptHostTestSupport.h"
 
 #include "internal/midi/MIDIMessageSender.h"
 #include "engine/PlainAudioProcessor.h"

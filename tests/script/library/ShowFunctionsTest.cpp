@@ -1,7 +1,7 @@
 #include "LibraryTestSupport.h"
 
-#include "../../support/MessageLoop.h"
-#include "../../support/OscDump.h"
+#include "support/MessageLoop.h"
+#include "support/OscDump.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "osc/OSCServer.h"

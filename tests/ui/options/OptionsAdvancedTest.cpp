@@ -1,7 +1,7 @@
 // The advanced page on the real settings file: what it stores when it goes, the export
 // and import of the whole settings file with their failures, and the legacy setlist made
 // from the show's rackspaces.
-#include "../../document/ShowFixture.h"
+#include "document/ShowFixture.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "midi/RigManager.h"

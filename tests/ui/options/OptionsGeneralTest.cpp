@@ -1,6 +1,6 @@
 // The General page and its metronome output list, on the program's own show: what it shows
 // for stored and missing settings, what acts at once, and what closing stores.
-#include "../../document/ShowFixture.h"
+#include "document/ShowFixture.h"
 #include "OptionsPageTestSupport.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpacePlayHead.h"

@@ -1,6 +1,6 @@
 // The OSC page: what it shows, what closing stores (refusing an address or port that cannot
 // be used), and the OSC server answering on the new settings once the page has closed.
-#include "../../control/OSCTestSupport.h"
+#include "control/OSCTestSupport.h"
 #include "OptionsPageTestSupport.h"
 #include "support/ModalAnswers.h"
 #include "ui/options/OptionsOSC.h"

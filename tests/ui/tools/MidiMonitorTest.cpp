@@ -1,7 +1,7 @@
 // The MIDI monitor: its lock-free queue, the panel's cap and clearing, and the window that
 // the MIDI control listener feeds from the MIDI input thread while it is shown.
-#include "../../control/MIDIControlTestFixture.h"
-#include "../../engine/AllocationCounter.h"
+#include "control/MIDIControlTestFixture.h"
+#include "engine/AllocationCounter.h"
 #include "support/ModalAnswers.h"
 
 #include "ui/MIDIMonitorPanel.h"

@@ -1,6 +1,6 @@
 // The rig manager window on its edited copy of the rig setup, and its rows: names and
 // colours, learning from MIDI sent on a device's input thread, and the rows' menu.
-#include "../../control/MIDIControlTestFixture.h"
+#include "control/MIDIControlTestFixture.h"
 
 #include "support/CommandTestSupport.h"
 #include "ui/tools/RigManagerComponent.h"

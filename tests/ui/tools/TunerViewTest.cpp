@@ -1,6 +1,6 @@
 // The tuner view: the most frequent reading, the labels, the bars over the faceplate,
 // switching rackspaces in and out, the OSC messages, and a tone on the null device's inputs.
-#include "../../control/OSCTestSupport.h"
+#include "control/OSCTestSupport.h"
 
 #include "document/TunerRackSpace.h"
 #include "internal/audio/PitchDetectorAudioProcessor.h"
