@@ -1,5 +1,6 @@
 #include "app/AudioDeviceStartup.h"
 
+#include "platform/MessageLoop.h"
 #include "platform/ProgramLog.h"
 #include "platform/SharedImageSegments.h"
 #include "platform/TimeLimitedDeviceType.h"
@@ -122,7 +123,7 @@ bool AudioDeviceStartup::hasActiveOutput (juce::AudioDeviceManager& manager)
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) connectionWaitMilliseconds;
 
     while (! connected() && juce::Time::getMillisecondCounter() < end && manager.getCurrentAudioDevice() == device)
-        messages->runDispatchLoopUntil (10);
+        MessageLoop::runFor (10);
 
     return manager.getCurrentAudioDevice() == device && connected();
 }

@@ -12,6 +12,7 @@
 #include "app/UserInterfaceFactory.h"
 #include "app/WindowActivationHook.h"
 #include "platform/AudioDeviceWatcher.h"
+#include "platform/MessageLoop.h"
 #include "platform/MidiDevices.h"
 
 namespace vux
@@ -534,7 +535,7 @@ void Globals::performAudioDeviceReset()
     // Opening another client of the interface and letting it run briefly shakes a stuck
     // driver loose before the real device is opened again.
     temporaryManager.initialise (256, 256, settings.get(), true, {}, nullptr);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    MessageLoop::runFor (100);
     temporaryManager.closeAudioDevice();
 
     deviceManager.restartLastAudioDevice();

@@ -3,6 +3,7 @@
 #include "application/StandardProgramParts.h"
 #include "application/TheVuxRackApplication.h"
 #include "platform/DisplayConnection.h"
+#include "platform/MessageLoop.h"
 #include "platform/SystemFontScan.h"
 
 #include <csignal>
@@ -12,6 +13,32 @@
 #include <sys/prctl.h>
 
 JUCE_CREATE_APPLICATION_DEFINE (vux::TheVuxRackApplication)
+
+namespace juce
+{
+// Where the class library keeps the command line that its own main() records.
+extern int juce_argc;
+extern const char* const* juce_argv;
+} // namespace juce
+
+namespace
+{
+/** The class library's main(), with the program's own message loop in place of the class
+    library's, which a loop run inside one of its callbacks can send through freed memory. */
+int runApplication (int argc, const char* argv[])
+{
+    juce::juce_argc = argc;
+    juce::juce_argv = argv;
+
+    const juce::ScopedJuceInitialiser_GUI library;
+    const std::unique_ptr<juce::JUCEApplicationBase> application (juce_CreateApplication());
+
+    if (application->initialiseApp())
+        vux::MessageLoop::runUntilQuit();
+
+    return application->shutdownApp();
+}
+} // namespace
 
 extern "C" int main (int argc, char* argv[])
 {
@@ -64,5 +91,9 @@ extern "C" int main (int argc, char* argv[])
     vux::Globals::useProgramParts (vux::StandardProgramParts::maker());
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
-    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+
+    if (pageProcess)
+        return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+
+    return runApplication (argc, const_cast<const char**> (argv));
 }

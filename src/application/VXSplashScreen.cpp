@@ -2,6 +2,7 @@
 
 #include "app/SplashPicture.h"
 #include "app/StartupTimes.h"
+#include "platform/MessageLoop.h"
 #include "platform/WindowStacking.h"
 
 namespace vux
@@ -112,7 +113,7 @@ void VXSplashScreen::showNow (int timeoutMilliseconds)
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
 
     while (! painted && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        MessageLoop::runFor (10);
 }
 
 void VXSplashScreen::keepAbove (juce::Component& window)

@@ -20,6 +20,7 @@
 #include "internal/audio/InternalPlugin.h"
 #include "internal/audio/IOAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
+#include "platform/MessageLoop.h"
 #include "script/runtime/FunctionGeneratorManager.h"
 #include "script/runtime/OSCMessageContainer.h"
 #include "script/runtime/RuntimeEngine.h"
@@ -749,7 +750,7 @@ void RackSpace::unloadPlugins()
         return;
 
     setLoadingState (unloadingPlugins);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    MessageLoop::runFor (100);
 
     for (int i = 2; i < graph->getNumNodes(); ++i)
     {
@@ -784,7 +785,7 @@ void RackSpace::loadDelayedPlugins (bool async)
         return;
 
     setLoadingState (loadingPlugins);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    MessageLoop::runFor (100);
 
     for (int i = 2; i < graph->getNumNodes(); ++i)
     {

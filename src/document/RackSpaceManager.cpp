@@ -16,6 +16,7 @@
 #include "document/ShowMidiCommands.h"
 #include "document/ScriptTransportListener.h"
 #include "document/TransportNotificationQueue.h"
+#include "platform/MessageLoop.h"
 #include "plugins/PluginServices.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "app/NumberText.h"
@@ -287,7 +288,7 @@ bool RackSpaceManager::tryLockSwitchWithWait()
         if (switchLock.tryEnter())
             return true;
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        MessageLoop::runFor (50);
     }
 
     return false;
@@ -433,7 +434,7 @@ void RackSpaceManager::importRackSpace (const juce::String& path)
     }
 
     if (settleMillisecondsPerRackSpace > 0)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMillisecondsPerRackSpace);
+        MessageLoop::runFor (settleMillisecondsPerRackSpace);
 }
 
 void RackSpaceManager::newDocument()
@@ -443,7 +444,7 @@ void RackSpaceManager::newDocument()
     broadcast (MSG_RACK_SPACE_CHANGED);
 
     if (settleMillisecondsPerRackSpace > 0)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMillisecondsPerRackSpace);
+        MessageLoop::runFor (settleMillisecondsPerRackSpace);
 
     // The strips follow the channels there are now, and let go of the rackspaces just gone.
     globals.refreshChannelStrips();
@@ -1102,7 +1103,7 @@ void RackSpaceManager::applyShow (const juce::XmlElement& root, bool applyingCha
                                                                     : settleMillisecondsPerRackSpace;
 
         if (settle > 0)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (settle);
+            MessageLoop::runFor (settle);
     }
 
     if (auto* active = getRackSpace (activeIndex.load()))

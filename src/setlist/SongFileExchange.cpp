@@ -2,6 +2,7 @@
 
 #include "app/GuardedXmlReader.h"
 #include "document/RackSpace.h"
+#include "platform/MessageLoop.h"
 #include "setlist/SetlistManager.h"
 #include "setlist/SetlistServices.h"
 #include "setlist/SetlistXml.h"
@@ -253,8 +254,8 @@ void SongFileExchange::importSongFileList (const juce::StringArray& paths)
 void SongFileExchange::runMessageLoop (int milliseconds)
 {
     if (milliseconds > 0)
-        if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
-            messageManager->runDispatchLoopUntil (milliseconds);
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            MessageLoop::runFor (milliseconds);
 }
 
 } // namespace vux

@@ -9,6 +9,7 @@
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
+#include "platform/MessageLoop.h"
 #include "plugins/PluginDescription.h"
 #include "plugins/LV2EditorHosting.h"
 #include "plugins/PluginPrograms.h"
@@ -258,7 +259,7 @@ void PluginWindow::closeAllWindows()
     // Editors that go post messages of their own; let them through before going on.
     juce::Component modalBarrier;
     modalBarrier.enterModalState (false);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    MessageLoop::runFor (50);
     modalBarrier.exitModalState (0);
 }
 

@@ -87,7 +87,8 @@ AppProcess::AppProcess (const juce::StringArray& arguments, const juce::File& ho
 
 AppProcess::AppProcess (const juce::String& program, const juce::StringArray& arguments, const juce::File& home,
                         const juce::StringArray& launcher)
-    : outputFile (home.getChildFile ("vuxstage-output.txt"))
+    : outputFile (home.getChildFile ("vuxstage-output.txt")),
+      logFolder (home.getChildFile (".local/state/Vuxstage"))
 {
     home.createDirectory();
 
@@ -164,9 +165,20 @@ juce::String AppProcess::describeEnd() const
         return {};
 
     if (WIFSIGNALED (rawStatus))
-        return "ended on signal " + juce::String (WTERMSIG (rawStatus)) + " (" + ::strsignal (WTERMSIG (rawStatus)) + ")";
+        return "ended on signal " + juce::String (WTERMSIG (rawStatus)) + " (" + ::strsignal (WTERMSIG (rawStatus)) + ")"
+             + findCrashReport();
 
     return "ended with status " + juce::String (WEXITSTATUS (rawStatus));
+}
+
+juce::String AppProcess::findCrashReport() const
+{
+    // The crash handler writes into the log file only: the home it is in goes with the test.
+    for (const auto& log : logFolder.findChildFiles (juce::File::findFiles, false, "*.log"))
+        if (const auto text = log.loadFileAsString(); text.contains ("Vuxstage crashed"))
+            return "; its log " + log.getFileName() + " says:\n" + text.fromLastOccurrenceOf ("Vuxstage crashed", true, false);
+
+    return {};
 }
 
 std::optional<int> AppProcess::waitForExit (int timeoutMilliseconds)

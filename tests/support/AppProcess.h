@@ -46,7 +46,8 @@ public:
     /** Whether the process has ended, without waiting. */
     bool hasEnded();
 
-    /** How it ended ("ended on signal 11 (Segmentation fault)"), once hasEnded() saw it end. */
+    /** How it ended ("ended on signal 11 (Segmentation fault)"), once hasEnded() saw it end;
+        after a crash, with the report and backtrace the program wrote into its log. */
     juce::String describeEnd() const;
 
     juce::String getOutput() const { return outputFile.loadFileAsString(); }
@@ -56,6 +57,9 @@ private:
     bool reaped = false;
     int rawStatus = 0;
     juce::File outputFile;
+    juce::File logFolder;
+
+    juce::String findCrashReport() const;
 
     JUCE_DECLARE_NON_COPYABLE (AppProcess)
 };

@@ -8,6 +8,7 @@
 #include "document/RackSpaceManager.h"
 #include "document/Preset.h"
 #include "document/RackSpace.h"
+#include "platform/MessageLoop.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistManager.h"
 #include "setlist/Song.h"
@@ -62,7 +63,7 @@ void RackSpacesTreeView::pauseFor (int milliseconds)
     if (pause != nullptr)
         pause (milliseconds);
     else if (milliseconds > 0)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        MessageLoop::runFor (milliseconds);
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #include "ui/commands/CommandServices.h"
 
+#include "platform/MessageLoop.h"
+
 namespace vux::commands
 {
 
@@ -11,7 +13,7 @@ void showWarningBox (const juce::String& title, const juce::String& message)
 void runMessageLoop (int milliseconds)
 {
     if (milliseconds > 0)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        MessageLoop::runFor (milliseconds);
 }
 
 } // namespace vux::commands

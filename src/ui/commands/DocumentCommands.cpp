@@ -5,6 +5,7 @@
 #include "app/UserDialogs.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
+#include "platform/MessageLoop.h"
 #include "ui/MainWindow.h"
 #include "ui/PluginWindow.h"
 #include "ui/commands/CommandContext.h"
@@ -32,7 +33,7 @@ void newVux (RackSpaceManager& show)
     juce::MessageManager::callAsync ([] { PluginWindow::closeAllWindows(); });
 
     // Lets the editors close before the show they belong to goes.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    MessageLoop::runFor (500);
 
     if (show.saveIfNeededAndUserAgrees() == SaveResult::savedOk)
         show.newDocument();
