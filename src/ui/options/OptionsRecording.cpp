@@ -422,35 +422,44 @@ void OptionsRecording::RecordChannelSelector::paint (juce::Graphics& g)
     }
 }
 
+float OptionsRecording::RecordChannelSelector::getTickSize() const
+{
+    // 16.5 pixels at the default row height: not rounded, so that the click areas end
+    // where the boxes do.
+    return 0.75f * (float) getRowHeight();
+}
+
 void OptionsRecording::RecordChannelSelector::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
 {
-    const auto tick = juce::roundToInt (0.75f * (float) getRowHeight());
+    const auto tick = getTickSize();
     const auto textColour = findColour (juce::ListBox::textColourId);
 
-    const auto drawChannel = [&] (int channel, int boxX, int textX, int textWidth)
+    const auto drawChannel = [&] (int channel, float boxX, int textX, int textWidth)
     {
-        getLookAndFeel().drawTickBox (g, *this, (float) boxX, (float) (height - tick) / 2.0f, (float) tick, (float) tick,
+        getLookAndFeel().drawTickBox (g, *this, boxX, ((float) height - tick) / 2.0f, tick, tick,
                                       isChannelSelected (channel), true, true, false);
         g.setColour (textColour);
         g.setFont ((float) height * 0.6f);
         g.drawText (channelNames[channel], textX, 0, textWidth, height, juce::Justification::centredLeft, true);
     };
 
-    drawChannel (2 * row, 4, tick + 8, width / 2 - tick - 8);
+    const auto half = width / 2;
+    drawChannel (2 * row, 4.0f, (int) (tick + 8.0f), (int) ((float) half - tick - 8.0f));
 
     if (2 * row + 1 < channelNames.size())
-        drawChannel (2 * row + 1, width / 2, width / 2 + tick + 4, width - width / 2 - tick - 4);
+        drawChannel (2 * row + 1, (float) half, (int) ((float) half + tick + 4.0f), (int) ((float) (width - half) - tick - 4.0f));
 }
 
 void OptionsRecording::RecordChannelSelector::listBoxItemClicked (int row, const juce::MouseEvent& event)
 {
     selectRow (row);
-    const auto tick = juce::roundToInt (0.75f * (float) getRowHeight());
-    const auto half = getVisibleRowWidth() / 2;
+    const auto tick = getTickSize();
+    const auto half = (float) (getVisibleRowWidth() / 2);
+    const auto x = (float) event.x;
 
-    if (event.x < 4 + tick)
+    if (x < 4.0f + tick)
         toggleChannel (row, false);
-    else if (event.x > half && event.x <= half + tick)
+    else if (x > half && x <= half + tick)
         toggleChannel (row, true);
 }
 
