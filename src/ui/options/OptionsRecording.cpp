@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/PlatformText.h"
 #include "app/VuxAudioDeviceManager.h"
+#include "ui/options/ChannelPairRow.h"
 #include "ui/options/OptionsPageLook.h"
 #include "ui/options/OptionsPageStyle.h"
 
@@ -424,43 +425,35 @@ void OptionsRecording::RecordChannelSelector::paint (juce::Graphics& g)
 
 float OptionsRecording::RecordChannelSelector::getTickSize() const
 {
-    // 16.5 pixels at the default row height: not rounded, so that the click areas end
-    // where the boxes do.
-    return 0.75f * (float) getRowHeight();
+    return ChannelPairRow::getTickSize (getRowHeight());
 }
 
 void OptionsRecording::RecordChannelSelector::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
 {
-    const auto tick = getTickSize();
-    const auto textColour = findColour (juce::ListBox::textColourId);
+    const auto left = 2 * row;
 
-    const auto drawChannel = [&] (int channel, float boxX, int textX, int textWidth)
-    {
-        getLookAndFeel().drawTickBox (g, *this, boxX, ((float) height - tick) / 2.0f, tick, tick,
-                                      isChannelSelected (channel), true, true, false);
-        g.setColour (textColour);
-        g.setFont ((float) height * 0.6f);
-        g.drawText (channelNames[channel], textX, 0, textWidth, height, juce::Justification::centredLeft, true);
-    };
+    if (! juce::isPositiveAndBelow (left, channelNames.size()))
+        return;
 
-    const auto half = width / 2;
-    drawChannel (2 * row, 4.0f, (int) (tick + 8.0f), (int) ((float) half - tick - 8.0f));
+    const ChannelPairRow::Channel leftChannel { channelNames[left], isChannelSelected (left) };
+    const auto hasRight = left + 1 < channelNames.size();
+    const ChannelPairRow::Channel rightChannel { channelNames[left + 1], hasRight && isChannelSelected (left + 1) };
 
-    if (2 * row + 1 < channelNames.size())
-        drawChannel (2 * row + 1, (float) half, (int) ((float) half + tick + 4.0f), (int) ((float) (width - half) - tick - 4.0f));
+    // The right half starts at half the row's width.
+    ChannelPairRow::paint (g, *this, width, height, width / 2, getTickSize(), findColour (juce::ListBox::textColourId),
+                           leftChannel, hasRight ? &rightChannel : nullptr);
 }
 
 void OptionsRecording::RecordChannelSelector::listBoxItemClicked (int row, const juce::MouseEvent& event)
 {
     selectRow (row);
-    const auto tick = getTickSize();
-    const auto half = (float) (getVisibleRowWidth() / 2);
-    const auto x = (float) event.x;
 
-    if (x < 4.0f + tick)
-        toggleChannel (row, false);
-    else if (x > half && x <= half + tick)
-        toggleChannel (row, true);
+    switch (ChannelPairRow::hitTest ((float) event.x, (float) (getVisibleRowWidth() / 2), getTickSize()))
+    {
+        case ChannelPairRow::Half::left:   toggleChannel (row, false); break;
+        case ChannelPairRow::Half::right:  toggleChannel (row, true); break;
+        case ChannelPairRow::Half::none:   break;
+    }
 }
 
 void OptionsRecording::RecordChannelSelector::toggleChannel (int row, bool second)
