@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/VuxAudioDeviceManager.h"
+#include "ui/options/ChannelPairRow.h"
 #include "document/RackSpaceManager.h"
 #include "document/BackgroundRackspace.h"
 
@@ -52,7 +53,7 @@ int OptionsGeneral::ChannelSelectorListBox::getNumRows()
 
 float OptionsGeneral::ChannelSelectorListBox::getTickSize() const
 {
-    return (float) getRowHeight() * 0.75f;
+    return ChannelPairRow::getTickSize (getRowHeight());
 }
 
 void OptionsGeneral::ChannelSelectorListBox::paint (juce::Graphics& g)
@@ -72,41 +73,26 @@ void OptionsGeneral::ChannelSelectorListBox::paintListBoxItem (int row, juce::Gr
     if (row >= channelNames.size())
         return;
 
-    const auto t = getTickSize();
-    const auto tickY = ((float) height - t) / 2.0f;
-    auto& look = getLookAndFeel();
-    g.setFont ((float) height * 0.6f);
-    const auto textColour = findColour (juce::ListBox::textColourId, true);
-
-    const auto drawChannel = [&] (int index, float tickX, int textX, int textWidth)
-    {
-        look.drawTickBox (g, *this, tickX, tickY, t, t, isChannelSelected (index), true, true, false);
-        g.setColour (textColour);
-        g.drawText (channelNames[index], textX, 0, textWidth, height, juce::Justification::centredLeft, true);
-    };
-
     const auto left = 2 * row;
-    drawChannel (left, 4.0f, (int) (t + 8.0f), (int) ((float) (width / 2) - t - 8.0f));
+    const ChannelPairRow::Channel leftChannel { channelNames[left], isChannelSelected (left) };
+    const auto hasRight = left + 1 < channelNames.size();
+    const ChannelPairRow::Channel rightChannel { channelNames[left + 1], hasRight && isChannelSelected (left + 1) };
 
-    if (left + 1 < channelNames.size())
-    {
-        const auto half = getWidth() / 2;
-        drawChannel (left + 1, (float) half, (int) ((float) half + t + 4.0f), (int) ((float) (width - half) - t - 4.0f));
-    }
+    // The right half starts at half the list's own width.
+    ChannelPairRow::paint (g, *this, width, height, getWidth() / 2, getTickSize(), findColour (juce::ListBox::textColourId, true),
+                           leftChannel, hasRight ? &rightChannel : nullptr);
 }
 
 void OptionsGeneral::ChannelSelectorListBox::listBoxItemClicked (int row, const juce::MouseEvent& event)
 {
     selectRow (row);
 
-    const auto x = (float) event.x;
-    const auto t = getTickSize();
-    const auto half = (float) (getWidth() / 2);
-
-    if (x < t + 4.0f)
-        toggleChannel (row, false);
-    else if (x > half && x <= half + t)
-        toggleChannel (row, true);
+    switch (ChannelPairRow::hitTest ((float) event.x, (float) (getWidth() / 2), getTickSize()))
+    {
+        case ChannelPairRow::Half::left:   toggleChannel (row, false); break;
+        case ChannelPairRow::Half::right:  toggleChannel (row, true); break;
+        case ChannelPairRow::Half::none:   break;
+    }
 }
 
 void OptionsGeneral::ChannelSelectorListBox::toggleChannel (int row, bool rightHalf)

@@ -242,9 +242,16 @@ bool OptionsAudio::applySettings()
     const auto snapshot = show.createXml (false);
     show.removeAllRackSpaces (true);
 
-    // The tuner and the channel strips hang on the device; they are made again below.
+    // The tuner and the channel strips hang on the device; they are made again below. The
+    // main window's refresh feeds the strips' meters, and the rebuild lets timers run: it
+    // waits until the strips are back.
     TunerView::deleteInstance();
+    auto* window = dynamic_cast<MainWindow*> (globals.getMainWindow());
+    const auto refreshInterval = window != nullptr ? window->getTimerInterval() : 0;
     auto* panel = findMainPanel();
+
+    if (window != nullptr)
+        window->stopTimer();
 
     if (panel != nullptr)
         panel->getBottomPanelControls().clearChannelStrips();
@@ -266,6 +273,9 @@ bool OptionsAudio::applySettings()
         panel->addTunerView();
         globals.refreshChannelStrips();
     }
+
+    if (window != nullptr && refreshInterval > 0)
+        window->startTimer (refreshInterval);
 
     return true;
 }

@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/PlatformText.h"
 #include "app/VuxAudioDeviceManager.h"
+#include "ui/options/ChannelPairRow.h"
 #include "ui/options/OptionsPageLook.h"
 #include "ui/options/OptionsPageStyle.h"
 
@@ -422,36 +423,37 @@ void OptionsRecording::RecordChannelSelector::paint (juce::Graphics& g)
     }
 }
 
+float OptionsRecording::RecordChannelSelector::getTickSize() const
+{
+    return ChannelPairRow::getTickSize (getRowHeight());
+}
+
 void OptionsRecording::RecordChannelSelector::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
 {
-    const auto tick = juce::roundToInt (0.75f * (float) getRowHeight());
-    const auto textColour = findColour (juce::ListBox::textColourId);
+    const auto left = 2 * row;
 
-    const auto drawChannel = [&] (int channel, int boxX, int textX, int textWidth)
-    {
-        getLookAndFeel().drawTickBox (g, *this, (float) boxX, (float) (height - tick) / 2.0f, (float) tick, (float) tick,
-                                      isChannelSelected (channel), true, true, false);
-        g.setColour (textColour);
-        g.setFont ((float) height * 0.6f);
-        g.drawText (channelNames[channel], textX, 0, textWidth, height, juce::Justification::centredLeft, true);
-    };
+    if (! juce::isPositiveAndBelow (left, channelNames.size()))
+        return;
 
-    drawChannel (2 * row, 4, tick + 8, width / 2 - tick - 8);
+    const ChannelPairRow::Channel leftChannel { channelNames[left], isChannelSelected (left) };
+    const auto hasRight = left + 1 < channelNames.size();
+    const ChannelPairRow::Channel rightChannel { channelNames[left + 1], hasRight && isChannelSelected (left + 1) };
 
-    if (2 * row + 1 < channelNames.size())
-        drawChannel (2 * row + 1, width / 2, width / 2 + tick + 4, width - width / 2 - tick - 4);
+    // The right half starts at half the row's width.
+    ChannelPairRow::paint (g, *this, width, height, width / 2, getTickSize(), findColour (juce::ListBox::textColourId),
+                           leftChannel, hasRight ? &rightChannel : nullptr);
 }
 
 void OptionsRecording::RecordChannelSelector::listBoxItemClicked (int row, const juce::MouseEvent& event)
 {
     selectRow (row);
-    const auto tick = juce::roundToInt (0.75f * (float) getRowHeight());
-    const auto half = getVisibleRowWidth() / 2;
 
-    if (event.x < 4 + tick)
-        toggleChannel (row, false);
-    else if (event.x > half && event.x <= half + tick)
-        toggleChannel (row, true);
+    switch (ChannelPairRow::hitTest ((float) event.x, (float) (getVisibleRowWidth() / 2), getTickSize()))
+    {
+        case ChannelPairRow::Half::left:   toggleChannel (row, false); break;
+        case ChannelPairRow::Half::right:  toggleChannel (row, true); break;
+        case ChannelPairRow::Half::none:   break;
+    }
 }
 
 void OptionsRecording::RecordChannelSelector::toggleChannel (int row, bool second)

@@ -145,6 +145,7 @@ public:
 
 private:
     void selectionChanged();
+    float getTickSize() const;
 
     AppSettings& appSettings;
     juce::StringArray channelNames;

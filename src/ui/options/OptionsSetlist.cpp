@@ -194,7 +194,7 @@ void OptionsSetlist::fillMidiOutDevices()
 
     if (stored.isEmpty())
         cbMIDIOutDevice->setSelectedId (1, juce::dontSendNotification);
-    else if (const auto index = names.indexOf (stored, false); index > 0)
+    else if (const auto index = names.indexOf (stored, false); index >= 0)
         cbMIDIOutDevice->setSelectedId (index + 1, juce::dontSendNotification);
     else
         cbMIDIOutDevice->setText (stored + " (MISSING)", juce::dontSendNotification);

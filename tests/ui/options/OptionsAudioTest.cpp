@@ -15,6 +15,9 @@
 #include "support/ModalAnswers.h"
 #include "support/NullAudioDevice.h"
 #include "support/PrivateJackServer.h"
+#include "ui/MainPanel.h"
+#include "ui/MainPanelBottomControls.h"
+#include "ui/MainWindow.h"
 #include "ui/options/OptionsPageTesting.h"
 #include "ui/options/OptionsAudio.h"
 #include "ui/options/OptionsDialog.h"
@@ -224,6 +227,58 @@ TEST_F (OptionsAudioOnJack, ApplyMovesTheSetupToTheProgramAndKeepsTheShow)
     const auto state = device().createStateXml();
     ASSERT_NE (state, nullptr);
     EXPECT_TRUE (state->toString().contains ("audioDeviceOutChans=\"1\"")) << state->toString();
+}
+
+/** Looks, while "Apply Settings" rebuilds the show (its loading lets timers run), whether
+    the main window's refresh timer runs while the channel strips are gone. */
+struct RefreshDuringApplyProbe : juce::Timer
+{
+    explicit RefreshDuringApplyProbe (MainWindow& windowToWatch) : window (windowToWatch) { startTimer (1); }
+
+    void timerCallback() override
+    {
+        auto& strips = window.getMainPanel()->getBottomPanelControls();
+
+        if (strips.getNumStrips (false) == 0)
+        {
+            ++looksWithoutStrips;
+            refreshRanWithoutStrips = refreshRanWithoutStrips || window.isTimerRunning();
+        }
+    }
+
+    MainWindow& window;
+    int looksWithoutStrips = 0;
+    bool refreshRanWithoutStrips = false;
+};
+
+TEST_F (OptionsAudioOnJack, ApplyHoldsTheMainWindowsRefreshWhileTheStripsAreRebuilt)
+{
+    juce::ApplicationCommandManager commands;
+    Globals::getInstance().setCommandManager (&commands);
+
+    {
+        MainWindow window (commands, ProgramServices::ofProgram());
+        Globals::getInstance().refreshChannelStrips();
+        window.startTimer (MainWindow::timerIntervalMs);
+        ASSERT_GT (window.getMainPanel()->getBottomPanelControls().getNumStrips (false), 0);
+        show().settleMillisecondsPerRackSpace = 20;
+
+        {
+            OptionsAudio page (ProgramServices::ofProgram());
+            page.setSize (600, 560);
+            RefreshDuringApplyProbe probe (window);
+            ASSERT_TRUE (page.applySettings());
+            ASSERT_GT (probe.looksWithoutStrips, 0) << "the rebuild lets timers run while the strips are gone";
+            EXPECT_FALSE (probe.refreshRanWithoutStrips);
+        }
+
+        EXPECT_TRUE (window.isTimerRunning()) << "the refresh runs again afterwards";
+        EXPECT_EQ (window.getTimerInterval(), MainWindow::timerIntervalMs);
+        EXPECT_GT (window.getMainPanel()->getBottomPanelControls().getNumStrips (false), 0);
+        show().settleMillisecondsPerRackSpace = 0;
+    }
+
+    Globals::getInstance().setCommandManager (nullptr);
 }
 
 TEST_F (OptionsAudioOnJack, InTheDialogApplyIsStoredAsTheDeviceStateOnClose)

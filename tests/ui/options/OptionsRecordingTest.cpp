@@ -7,6 +7,7 @@
 #include "support/ModalAnswers.h"
 #include "support/NullAudioDevice.h"
 #include "support/ScopedEnvironmentVariable.h"
+#include "OptionsPageTestSupport.h"
 #include "ui/options/OptionsPageTesting.h"
 #include "ui/options/OptionsRecording.h"
 
@@ -155,6 +156,28 @@ TEST_F (OptionsRecordingTest, ChannelsAreReadAndWrittenInTheStoredSet)
     EXPECT_EQ (storedChannels(), "100000000");
     test::press (*test::ModalAnswers::findButton (page, "Select all"));
     EXPECT_EQ (storedChannels(), "100000011");
+}
+
+TEST_F (OptionsRecordingTest, AClickFlipsAChannelOnlyOnItsTickBox)
+{
+    settings().setValue ("recordChannels", "11");
+    OptionsRecording page (ProgramServices::ofProgram(), true);
+    auto& list = page.getChannelList();
+    list.setBounds (0, 0, 300, 136);
+    ASSERT_EQ (list.getRowHeight(), 22) << "tick boxes are 16.5 pixels at this height";
+    const auto half = (float) (list.getVisibleRowWidth() / 2);
+
+    // Across the one row: the left box ends before 4 + 16.5, the right one at half + 16.5.
+    const std::pair<float, const char*> clicks[] = {
+        { 0.0f, "10" }, { 20.0f, "11" }, { 21.0f, "11" }, { half, "11" }, { half + 1.0f, "1" },
+        { half + 16.0f, "11" }, { half + 17.0f, "11" }, { half + 40.0f, "11" },
+    };
+
+    for (const auto& [x, stored] : clicks)
+    {
+        list.listBoxItemClicked (0, test::mouseAt (list, x, 5.0f));
+        EXPECT_EQ (storedChannels(), stored) << "x " << x;
+    }
 }
 
 TEST_F (OptionsRecordingTest, OnItsOwnItEstimatesSpaceAndEnablesStart)

@@ -132,6 +132,25 @@ TEST_F (OptionsSetlistTest, LayoutShowsStoredValuesAndStoresOnlyChanges)
     EXPECT_EQ (onDisk ("setlistAlwaysMidi"), "1");
 }
 
+TEST_F (OptionsSetlistTest, TheStoredSongOutputSelectsTheEntryOfTheSameName)
+{
+    // Every entry of the list counts, "<none>" included: a stored name equal to one selects
+    // it; only a name the list lacks is shown as missing.
+    struct Case { juce::String stored; int selectedId; juce::String shown; };
+
+    for (const auto& c : { Case { {}, 1, "<none>" }, Case { "<none>", 1, "<none>" }, Case { "Synth", 2, "Synth" },
+                           Case { "synth", 0, "synth (MISSING)" }, Case { "Gone", 0, "Gone (MISSING)" } })
+    {
+        settings().setValue ("songMidiOutDev", c.stored);
+        open();
+        auto& device = control<juce::ComboBox> ("cbMIDIOutDevice");
+        EXPECT_EQ (device.getSelectedId(), c.selectedId) << c.stored;
+        EXPECT_EQ (device.getText(), c.shown) << c.stored;
+        EXPECT_EQ (settings().getValue ("songMidiOutDev"), c.stored) << "shown, not stored";
+        page.reset();
+    }
+}
+
 TEST_F (OptionsSetlistTest, DefaultPartsAreStoredWhenThePageGoes)
 {
     open();
