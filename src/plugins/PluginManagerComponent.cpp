@@ -360,7 +360,8 @@ bool PluginManagerComponent::isQuestionableFolder (const juce::File& folder)
     const auto path = folder.getFullPathName().toLowerCase();
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
-    for (const auto& special : { home,
+    for (const auto& special : { juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory),
+                                 home,
                                  juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
                                  juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
                                  juce::File::getSpecialLocation (juce::File::tempDirectory),

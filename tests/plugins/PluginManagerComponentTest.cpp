@@ -130,7 +130,8 @@ TEST_F (PluginManagerTable, FoldersThatHoldTheUsersOwnAreQuestioned)
 
     for (const auto& c : { Case { juce::File ("/"), true }, Case { home, true }, Case { home.getParentDirectory(), true },
                            Case { documents, true }, Case { documents.getChildFile ("plugins"), false },
-                           Case { juce::File ("/usr/lib/vst3"), false } })
+                           Case { juce::File ("/usr/lib/vst3"), false },
+                           Case { juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory), true } })
         EXPECT_EQ (PluginManagerComponent::isQuestionableFolder (c.folder), c.questionable) << c.folder.getFullPathName();
 
     test::ModalAnswers answers;
