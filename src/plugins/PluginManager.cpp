@@ -37,6 +37,10 @@ PluginManager::PluginManager (juce::AudioPluginFormatManager& formatsToUse, Know
 {
     PluginDirectoryScanner::applyBlacklistingsFromDeadMansPedal (list, deadMansPedalFile);
     deadMansPedalFile.deleteFile();
+
+    // The list starts in name order, as the manager's table shows it, also when no window is
+    // ever opened: the menus and the quick plug-in finder follow the list's order.
+    list.sort (KnownPluginList::SortMethod::sortAlphabetically, true);
 }
 
 PluginManager::~PluginManager()

@@ -360,7 +360,8 @@ bool PluginManagerComponent::isQuestionableFolder (const juce::File& folder)
     const auto path = folder.getFullPathName().toLowerCase();
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
-    for (const auto& special : { home,
+    for (const auto& special : { juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory),
+                                 home,
                                  juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
                                  juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
                                  juce::File::getSpecialLocation (juce::File::tempDirectory),
@@ -429,10 +430,14 @@ void PluginManagerComponent::showFolderDialog (const juce::String& formatName)
     for (int i = 0; i < folders.getPath().getNumPaths(); ++i)
         chosen.add (folders.getPath()[i].getFullPathName());
 
-    const auto kept = confirmFoldersToScan (chosen);
+    // Through the search path's own text form: it quotes a folder whose name holds ";".
+    juce::FileSearchPath kept;
+
+    for (const auto& folder : confirmFoldersToScan (chosen))
+        kept.add (juce::File (folder));
 
     if (propertiesToUse != nullptr)
-        propertiesToUse->setValue (key, kept.joinIntoString (";"));
+        propertiesToUse->setValue (key, kept.toString());
 }
 
 //==============================================================================

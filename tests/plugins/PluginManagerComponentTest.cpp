@@ -130,7 +130,8 @@ TEST_F (PluginManagerTable, FoldersThatHoldTheUsersOwnAreQuestioned)
 
     for (const auto& c : { Case { juce::File ("/"), true }, Case { home, true }, Case { home.getParentDirectory(), true },
                            Case { documents, true }, Case { documents.getChildFile ("plugins"), false },
-                           Case { juce::File ("/usr/lib/vst3"), false } })
+                           Case { juce::File ("/usr/lib/vst3"), false },
+                           Case { juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory), true } })
         EXPECT_EQ (PluginManagerComponent::isQuestionableFolder (c.folder), c.questionable) << c.folder.getFullPathName();
 
     test::ModalAnswers answers;
@@ -140,6 +141,28 @@ TEST_F (PluginManagerTable, FoldersThatHoldTheUsersOwnAreQuestioned)
     EXPECT_EQ (answers.getNumAnswered(), 1) << "only the home folder is asked about";
     EXPECT_EQ (answers.getTitlesSeen()[0], "Are you sure?");
     EXPECT_EQ (kept, (juce::StringArray { juce::String ("/usr/lib/vst3"), sub }));
+}
+
+TEST_F (PluginManagerTable, AFolderWithASemicolonInItsNameIsStoredAsOneFolder)
+{
+    auto& settings = *AppSettings::getInstance().userSettings;
+    const juce::String key ("lastPluginScanPath_VST");
+    const auto before = settings.getValue (key);
+    juce::FileSearchPath folders;
+    folders.add (juce::File ("/opt/vux-plug-ins/Synths;Pads"));
+    folders.add (juce::File ("/usr/lib/vst"));
+    settings.setValue (key, folders.toString());
+
+    test::ModalAnswers answers;
+    answers.then ([] (juce::Component& box) { test::ModalAnswers::clickButton (box, "OK"); });
+    manager->handleManageMenuResult (5);
+    EXPECT_EQ (answers.getNumAnswered(), 1);
+
+    const juce::FileSearchPath stored (settings.getValue (key));
+    EXPECT_EQ (stored.getNumPaths(), 2) << settings.getValue (key);
+    EXPECT_EQ (stored[0], juce::File ("/opt/vux-plug-ins/Synths;Pads"));
+    EXPECT_EQ (stored[1], juce::File ("/usr/lib/vst"));
+    settings.setValue (key, before);
 }
 
 TEST_F (PluginManagerTable, TheWindowStaysOpenWhileItsScanRuns)

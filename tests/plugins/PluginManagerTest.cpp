@@ -4,6 +4,7 @@
 #include "plugins/HostedPluginSupport.h"
 
 #include "app/NotificationNames.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,37 @@ TEST_F (PluginManagerTest, FilesLeftInTheCrashedListCountAsFailedAndTheListGoes)
 
     EXPECT_EQ (list.getBlacklistedFiles(), juce::StringArray ("/plugins/crashed-host.so", "/plugins/also.vst3"));
     EXPECT_FALSE (pedalFile().exists());
+}
+
+TEST_F (PluginManagerTest, BuildingAManagerSortsTheListByNameAndTheOrderIsTold)
+{
+    for (const auto* name : { "Cello", "Alto", "Bass" })
+    {
+        PluginDescription type;
+        type.name = type.descriptiveName = name;
+        type.pluginFormatName = "VST3";
+        type.fileOrIdentifier = juce::String ("/plugins/") + name + ".vst3";
+        list.addType (type);
+    }
+
+    struct ChangeCounter : juce::ChangeListener
+    {
+        int count = 0;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    } changes;
+
+    test::runPendingMessages();
+    list.addChangeListener (&changes);
+    makeManager();
+
+    juce::StringArray names;
+
+    for (const auto& type : list.getTypes())
+        names.add (type.name);
+
+    EXPECT_EQ (names, (juce::StringArray { "Alto", "Bass", "Cello" })) << "the start-up manager, never shown, sorts too";
+    EXPECT_TRUE (test::dispatchUntil ([&changes] { return changes.count > 0; }, 2000)) << "so the sorted list is stored";
+    list.removeChangeListener (&changes);
 }
 
 } // namespace
