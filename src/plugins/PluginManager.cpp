@@ -102,6 +102,8 @@ void PluginManager::finishScan()
             list.removeType (i);
     }
 
+    // What the scan added came at the end; the menus and the finder list by name.
+    list.sort (KnownPluginList::SortMethod::sortAlphabetically, true);
     currentScan.reset();
 
     if (notifyWhenFinished && broadcaster != nullptr)

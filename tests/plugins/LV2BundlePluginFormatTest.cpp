@@ -105,6 +105,12 @@ TEST_F (LV2BundleScanTest, ScannedOnceLeftAloneWhileUnchangedAgainWhenTouchedAnd
     expectTheBundleListed();
     const auto afterFirst = listed();
 
+    // What a scan adds is listed by name, as the menus and the finder show the list.
+    KnownPluginList byName;
+    byName.recreateFromXml (*list.createXml());
+    byName.sort (KnownPluginList::SortMethod::sortAlphabetically, true);
+    EXPECT_EQ (byName.createXml()->toString (juce::XmlElement::TextFormat().singleLine()), afterFirst);
+
     EXPECT_EQ (scanAsAtStart(), 0) << "an unchanged bundle launches no scanner";
     EXPECT_TRUE (listed() == afterFirst) << "the list is as the first scan left it";
 
