@@ -156,6 +156,36 @@ TEST (ShowFunctions, VariationAndRackspaceSwitchesAreRefusedInSetlistModeWithThe
     EXPECT_TRUE (lines[1].startsWith ("Rackspace switching only allowed in rackspace view: ")) << lines[1];
 }
 
+TEST (ShowFunctions, TheRefusalsNameTheSongAndItsCurrentPartAsTheShowHasThem)
+{
+    struct Case
+    {
+        bool setlistMode;
+        int activeSong, currentPart;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { true, 1, 0, "Encore-Intro" },
+        { true, 1, 1, "Encore-" },                     // a part whose name is empty
+        { true, 1, 2, "Encore-(No part defined)" },
+        { true, 1, -1, "Encore-(No part defined)" },
+        { true, -1, 0, "(Not in setlist mode)" },
+        { false, 1, 0, "(Not in setlist mode)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScriptShowServices::State state;
+        state.hasSetlist = true;
+        state.songNames = { "Opener", "Encore" };
+        state.activeSong = c.activeSong;
+        state.parts = { "Intro", "" };
+        state.currentPart = c.currentPart;
+        EXPECT_EQ (state.describeCurrentSongPart (c.setlistMode), c.expected) << c.activeSong << " " << c.currentPart;
+    }
+}
+
 //==============================================================================
 /** OSC on, its remote client an oscdump on 127.0.0.1, for the test's lifetime. */
 class ScriptOSCTest : public ::testing::Test
