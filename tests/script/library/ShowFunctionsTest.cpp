@@ -55,7 +55,7 @@ TEST (PluginFunctions, IndexesAndValuesOutsideTheirRangesAreTakenAsThePartSays)
 {
     LibraryScript script ("var Synth : PluginBlock\nvar s : String\nvar t : String\nvar x : Double\nvar r : Integer\n"
                           "Function main()\n"
-                          "SetParameter(Synth, 1, -1.0) SetParameter(Synth, 2, 0.1)\n"
+                          "SetParameter(Synth, 1, -1.0) SetParameter(Synth, 2, 0.1) SetParameter(Synth, 0, Sqrt(-1))\n"
                           "x = GetParameter(Synth, 2) s = GetParameterName(Synth, 2) + \"|\" + GetParameterText(Synth, 2)\n"
                           "t = GetPresetName(Synth, -1) + \"|\" + GetPresetName(Synth, 3)\n"
                           "SelectPreset(Synth, -1)\n"
@@ -65,6 +65,7 @@ TEST (PluginFunctions, IndexesAndValuesOutsideTheirRangesAreTakenAsThePartSays)
 
     auto& plugin = script.host().plugin();
     EXPECT_EQ (plugin.getParameters()[1]->getValue(), 0.0f);
+    EXPECT_EQ (plugin.getParameters()[0]->getValue(), 0.5f) << "a value that is not a number never reaches the plug-in";
     EXPECT_EQ (script.valueOf ("x"), "0");
     EXPECT_EQ (script.valueOf ("s"), "|");
     EXPECT_EQ (script.valueOf ("t"), "|");
