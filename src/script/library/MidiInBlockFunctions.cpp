@@ -7,6 +7,8 @@
 #include "script/runtime/ScriptMidiInBlock.h"
 #include "script/runtime/SysexManager.h"
 
+#include <cmath>
+
 namespace vux
 {
 
@@ -192,8 +194,10 @@ namespace
 
     void sendNoteMessagesLater (RuntimeEngine& engine)
     {
-        // A negative delay is not corrected: the notes are due at once.
-        const double delay = engine.popDouble();
+        // A negative delay is not corrected: the notes are due at once. One that is not a number
+        // counts as none, as in the other delayed senders; as a due time it would never fall due.
+        const double requested = engine.popDouble();
+        const double delay = std::isnan (requested) ? 0.0 : requested;
         const int channel = engine.popInt();
         const int velocity = engine.popInt();
         const auto notes = getIntegers (popArrayOf<int> (engine));

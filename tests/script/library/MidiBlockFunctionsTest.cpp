@@ -128,6 +128,11 @@ TEST (MidiInBlockFunctions, DelaysAndTheTimeStampsTheMessagesAreDueAt)
         { "SendNoteMessagesLater(keys, [61], 1, 1, -30)", "90 3D 01", -30, -30, false },  // not corrected: due at once
         { "SendNoteMessageWithTranspositionsLater(keys, MakeNoteMessage(60, 1), [1], -30)", "90 3D 01", now, now, false },
         { "SendNoteMessageWithTranspositionsLater(keys, MakeNoteMessage(60, 1), [1], 30)", "90 3D 01", 30, 30, false },
+        // A delay that is not a number is no delay: the message must not wait for ever.
+        { "SendLater(keys, MakeNoteMessage(60, 1), Sqrt(-1))", "90 3C 01", now, now, false },
+        { "ScheduleMidiEvent(keys, MakeNoteMessage(60, 1), Sqrt(-1))", "90 3C 01", now, now, true },
+        { "SendNoteMessagesLater(keys, [61], 1, 1, Sqrt(-1))", "90 3D 01", now, now, false },
+        { "SendNoteMessageWithTranspositionsLater(keys, MakeNoteMessage(60, 1), [1], Sqrt(-1))", "90 3D 01", now, now, false },
     };
 
     for (const auto& c : cases)
