@@ -1,5 +1,6 @@
 #include "LibraryTestSupport.h"
 
+#include <map>
 #include <set>
 #include <thread>
 
@@ -82,6 +83,101 @@ TEST (SystemFunctionRegistry, ScriptsCompileAgainstThePreludeWithTheirOwnLineNum
     EXPECT_TRUE (script::ScriptCompiler::compile (prelude, "var s : String\nInitialization s = DoubleToString(3, 2) End").compiled);
     const auto narrowing = script::ScriptCompiler::compile (prelude, "var s : Double\nInitialization s = MidiToParamEx(1.5, 0, 127, 0.0, 1.0) End");
     EXPECT_FALSE (narrowing.compiled);
+}
+
+/** A script variable for every type word the declarations use, and the argument each type
+    takes in a generated call (an Integer literal for every Double). */
+struct CallArguments
+{
+    static juce::String declarations()
+    {
+        return "var ri : Integer\nvar rd : Double\nvar rb : Boolean\nvar rs : String\n"
+               "var mm : MidiMessage\nvar nm : NoteMessage\nvar cc : ControlChangeMessage\nvar pb : PitchBendMessage\n"
+               "var pt : PolyTouchMessage\nvar at : AfterTouchMessage\nvar pc : ProgramChangeMessage\n"
+               "var ia : Integer Array\nvar da : Double Array\nvar ba : Boolean Array\nvar sa : String Array\nvar ma : MidiMessage Array\n"
+               "var keys : MidiInBlock\nvar port : MidiOutBlock\nvar Synth : PluginBlock\nvar w : Widget\nvar g : Ramp\nvar e : ADSR\n"
+               "var nt : NoteTracker\nvar sus : AutoSustainer\nvar cr : ChordRecognizer\nvar ew : ExternalWidget\n"
+               "var ea : ExternalApplication\nvar om : OSCMessage\nvar seq : MidiSequence\nvar sm : SysexManager\n";
+    }
+
+    static juce::String forType (const juce::String& typeWord, const juce::String& integerStandIn)
+    {
+        static const std::map<juce::String, juce::String> arguments {
+            { "integer", "1" }, { "int", "1" }, { "double", "1" }, { "boolean", "True" }, { "string", "\"x\"" },
+            { "midimessage", "mm" }, { "notemessage", "nm" }, { "controlchangemessage", "cc" }, { "pitchbendmessage", "pb" },
+            { "polytouchmessage", "pt" }, { "aftertouchmessage", "at" }, { "programchangemessage", "pc" },
+            { "sysexmessage", "#F0 01 F7" }, { "array", "ia" }, { "integer array", "ia" }, { "double array", "da" },
+            { "boolean array", "ba" }, { "string array", "sa" }, { "midimessage array", "ma" },
+            { "midiinblock", "keys" }, { "midioutblock", "port" }, { "block", "Synth" }, { "widget", "w" },
+            { "generator", "g" }, { "adsr", "e" }, { "notetracker", "nt" }, { "autosustainer", "sus" },
+            { "chordrecognizer", "cr" }, { "externalwidget", "ew" }, { "externalapplication", "ea" },
+            { "oscmessage", "om" }, { "midisequence", "seq" }, { "sysexmanager", "sm" },
+        };
+
+        const auto word = typeWord.trim().toLowerCase();
+
+        if (word == "integer" || word == "int")
+            return integerStandIn;
+
+        const auto found = arguments.find (word);
+        return found != arguments.end() ? found->second : "<no argument for " + word + ">";
+    }
+
+    /** The variable a call's result goes into, for its declared result type. */
+    static juce::String resultFor (const juce::String& typeWord)
+    {
+        static const std::map<juce::String, juce::String> results {
+            { "integer", "ri" }, { "int", "ri" }, { "double", "rd" }, { "boolean", "rb" }, { "string", "rs" },
+            { "midimessage", "mm" }, { "notemessage", "nm" }, { "controlchangemessage", "cc" }, { "pitchbendmessage", "pb" },
+            { "polytouchmessage", "pt" }, { "aftertouchmessage", "at" }, { "programchangemessage", "pc" },
+            { "midimessage array", "ma" },
+        };
+
+        const auto found = results.find (typeWord.trim().toLowerCase());
+        return found != results.end() ? found->second : "<no result for " + typeWord + ">";
+    }
+
+    /** A statement that calls the built-in with one argument of each declared type. */
+    static juce::String call (const SystemFunctionInfo& entry, const juce::String& integerStandIn)
+    {
+        const juce::String declaration (entry.declaration);
+        const auto parameters = juce::StringArray::fromTokens (declaration.fromFirstOccurrenceOf ("(", false, false)
+                                                                         .upToFirstOccurrenceOf (")", false, false), ",", "");
+        juce::StringArray arguments;
+
+        for (const auto& parameter : parameters)
+            if (parameter.contains (":"))
+                arguments.add (forType (parameter.fromFirstOccurrenceOf (":", false, false), integerStandIn));
+
+        const auto callText = juce::String (entry.name) + "(" + arguments.joinIntoString (", ") + ")";
+        const auto tail = declaration.fromFirstOccurrenceOf (")", false, false);
+
+        if (! tail.containsIgnoreCase ("returns"))
+            return callText;
+
+        const auto resultType = tail.fromFirstOccurrenceOf ("returns", false, true).upToLastOccurrenceOf ("system", false, true);
+        return resultFor (resultType) + " = " + callText;
+    }
+};
+
+TEST (SystemFunctionRegistry, EveryBuiltinTakesAnIntegerForADoubleAndRefusesADoubleForAnInteger)
+{
+    const auto& prelude = SystemFunctionRegistry::getPrelude();
+
+    for (int i = 0; i < SystemFunctionRegistry::getNumSystemFunctionEntries(); ++i)
+    {
+        const auto& entry = SystemFunctionRegistry::getSystemFunctionEntry (i);
+        const auto script = CallArguments::declarations() + "Initialization\n" + CallArguments::call (entry, "1") + "\nEnd\n";
+        const auto outcome = script::ScriptCompiler::compile (prelude, script);
+        EXPECT_TRUE (outcome.compiled) << CallArguments::call (entry, "1") << ": " << outcome.message;
+
+        // A Double where an Integer is declared is refused, autotype or not.
+        const auto narrowing = CallArguments::call (entry, "1.5");
+
+        if (narrowing != CallArguments::call (entry, "1"))
+            EXPECT_FALSE (script::ScriptCompiler::compile (prelude, CallArguments::declarations() + "Initialization\n" + narrowing + "\nEnd\n").compiled)
+                << narrowing;
+    }
 }
 
 TEST (SystemFunctionRegistry, EnginesRegisteringAndCompilingAtOnceSeeOneListAndOnePrelude)
