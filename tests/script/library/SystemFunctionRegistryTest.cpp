@@ -100,7 +100,8 @@ struct CallArguments
                "var ea : ExternalApplication\nvar om : OSCMessage\nvar seq : MidiSequence\nvar sm : SysexManager\n";
     }
 
-    static juce::String forType (const juce::String& typeWord, const juce::String& integerStandIn)
+    static juce::String forType (const juce::String& typeWord, const juce::String& integerStandIn, const juce::String& stringStandIn = "\"x\"",
+                                 const juce::String& arrayStandIn = "ia")
     {
         static const std::map<juce::String, juce::String> arguments {
             { "integer", "1" }, { "int", "1" }, { "double", "1" }, { "boolean", "True" }, { "string", "\"x\"" },
@@ -118,6 +119,12 @@ struct CallArguments
 
         if (word == "integer" || word == "int")
             return integerStandIn;
+
+        if (word == "string")
+            return stringStandIn;
+
+        if (word == "array")
+            return arrayStandIn;
 
         const auto found = arguments.find (word);
         return found != arguments.end() ? found->second : "<no argument for " + word + ">";
@@ -138,7 +145,8 @@ struct CallArguments
     }
 
     /** A statement that calls the built-in with one argument of each declared type. */
-    static juce::String call (const SystemFunctionInfo& entry, const juce::String& integerStandIn)
+    static juce::String call (const SystemFunctionInfo& entry, const juce::String& integerStandIn, const juce::String& stringStandIn = "\"x\"",
+                              const juce::String& arrayStandIn = "ia")
     {
         const juce::String declaration (entry.declaration);
         const auto parameters = juce::StringArray::fromTokens (declaration.fromFirstOccurrenceOf ("(", false, false)
@@ -147,7 +155,7 @@ struct CallArguments
 
         for (const auto& parameter : parameters)
             if (parameter.contains (":"))
-                arguments.add (forType (parameter.fromFirstOccurrenceOf (":", false, false), integerStandIn));
+                arguments.add (forType (parameter.fromFirstOccurrenceOf (":", false, false), integerStandIn, stringStandIn, arrayStandIn));
 
         const auto callText = juce::String (entry.name) + "(" + arguments.joinIntoString (", ") + ")";
         const auto tail = declaration.fromFirstOccurrenceOf (")", false, false);
@@ -164,19 +172,33 @@ TEST (SystemFunctionRegistry, EveryBuiltinTakesAnIntegerForADoubleAndRefusesADou
 {
     const auto& prelude = SystemFunctionRegistry::getPrelude();
 
+    const auto compile = [&prelude] (const juce::String& statement)
+    {
+        return script::ScriptCompiler::compile (prelude, CallArguments::declarations() + "Initialization\n" + statement + "\nEnd\n");
+    };
+
+    const auto compiles = [&compile] (const juce::String& statement) { return compile (statement).compiled; };
+
     for (int i = 0; i < SystemFunctionRegistry::getNumSystemFunctionEntries(); ++i)
     {
         const auto& entry = SystemFunctionRegistry::getSystemFunctionEntry (i);
-        const auto script = CallArguments::declarations() + "Initialization\n" + CallArguments::call (entry, "1") + "\nEnd\n";
-        const auto outcome = script::ScriptCompiler::compile (prelude, script);
-        EXPECT_TRUE (outcome.compiled) << CallArguments::call (entry, "1") << ": " << outcome.message;
+        const auto plain = CallArguments::call (entry, "1");
+        const auto outcome = compile (plain);
+        EXPECT_TRUE (outcome.compiled) << plain << ": " << outcome.message;
 
         // A Double where an Integer is declared is refused, autotype or not.
-        const auto narrowing = CallArguments::call (entry, "1.5");
+        if (const auto narrowing = CallArguments::call (entry, "1.5"); narrowing != plain)
+            EXPECT_FALSE (compiles (narrowing)) << narrowing;
 
-        if (narrowing != CallArguments::call (entry, "1"))
-            EXPECT_FALSE (script::ScriptCompiler::compile (prelude, CallArguments::declarations() + "Initialization\n" + narrowing + "\nEnd\n").compiled)
-                << narrowing;
+        // Autotype takes what an assignment takes, a number for a String among them; without it
+        // a number for a String is a mismatch. "array" takes every typed array either way.
+        const bool autotype = juce::String (entry.declaration).containsIgnoreCase (") autotype");
+
+        if (const auto numberForText = CallArguments::call (entry, "1", "2"); numberForText != plain)
+            EXPECT_EQ (compiles (numberForText), autotype) << numberForText;
+
+        if (const auto otherArray = CallArguments::call (entry, "1", "\"x\"", "da"); otherArray != plain)
+            EXPECT_TRUE (compiles (otherArray)) << otherArray;
     }
 }
 
