@@ -1,5 +1,7 @@
 #include "LibraryTestSupport.h"
 
+#include "../../support/MessageLoop.h"
+
 #include <map>
 #include <set>
 #include <thread>
@@ -85,6 +87,12 @@ TEST (SystemFunctionRegistry, ScriptsCompileAgainstThePreludeWithTheirOwnLineNum
     EXPECT_FALSE (narrowing.compiled);
 }
 
+/** What stands for an Integer, a Double, a String and an "array" argument in a generated call. */
+struct StandIns
+{
+    juce::String integer { "1" }, number { "1" }, text { "\"x\"" }, array { "ia" };
+};
+
 /** A script variable for every type word the declarations use, and the argument each type
     takes in a generated call (an Integer literal for every Double). */
 struct CallArguments
@@ -100,8 +108,7 @@ struct CallArguments
                "var ea : ExternalApplication\nvar om : OSCMessage\nvar seq : MidiSequence\nvar sm : SysexManager\n";
     }
 
-    static juce::String forType (const juce::String& typeWord, const juce::String& integerStandIn, const juce::String& stringStandIn = "\"x\"",
-                                 const juce::String& arrayStandIn = "ia")
+    static juce::String forType (const juce::String& typeWord, const StandIns& standIns)
     {
         static const std::map<juce::String, juce::String> arguments {
             { "integer", "1" }, { "int", "1" }, { "double", "1" }, { "boolean", "True" }, { "string", "\"x\"" },
@@ -118,13 +125,16 @@ struct CallArguments
         const auto word = typeWord.trim().toLowerCase();
 
         if (word == "integer" || word == "int")
-            return integerStandIn;
+            return standIns.integer;
+
+        if (word == "double")
+            return standIns.number;
 
         if (word == "string")
-            return stringStandIn;
+            return standIns.text;
 
         if (word == "array")
-            return arrayStandIn;
+            return standIns.array;
 
         const auto found = arguments.find (word);
         return found != arguments.end() ? found->second : "<no argument for " + word + ">";
@@ -145,8 +155,7 @@ struct CallArguments
     }
 
     /** A statement that calls the built-in with one argument of each declared type. */
-    static juce::String call (const SystemFunctionInfo& entry, const juce::String& integerStandIn, const juce::String& stringStandIn = "\"x\"",
-                              const juce::String& arrayStandIn = "ia")
+    static juce::String call (const SystemFunctionInfo& entry, const StandIns& standIns = StandIns())
     {
         const juce::String declaration (entry.declaration);
         const auto parameters = juce::StringArray::fromTokens (declaration.fromFirstOccurrenceOf ("(", false, false)
@@ -155,7 +164,7 @@ struct CallArguments
 
         for (const auto& parameter : parameters)
             if (parameter.contains (":"))
-                arguments.add (forType (parameter.fromFirstOccurrenceOf (":", false, false), integerStandIn, stringStandIn, arrayStandIn));
+                arguments.add (forType (parameter.fromFirstOccurrenceOf (":", false, false), standIns));
 
         const auto callText = juce::String (entry.name) + "(" + arguments.joinIntoString (", ") + ")";
         const auto tail = declaration.fromFirstOccurrenceOf (")", false, false);
@@ -182,24 +191,59 @@ TEST (SystemFunctionRegistry, EveryBuiltinTakesAnIntegerForADoubleAndRefusesADou
     for (int i = 0; i < SystemFunctionRegistry::getNumSystemFunctionEntries(); ++i)
     {
         const auto& entry = SystemFunctionRegistry::getSystemFunctionEntry (i);
-        const auto plain = CallArguments::call (entry, "1");
+        const auto plain = CallArguments::call (entry);
         const auto outcome = compile (plain);
         EXPECT_TRUE (outcome.compiled) << plain << ": " << outcome.message;
 
         // A Double where an Integer is declared is refused, autotype or not.
-        if (const auto narrowing = CallArguments::call (entry, "1.5"); narrowing != plain)
+        if (const auto narrowing = CallArguments::call (entry, { "1.5" }); narrowing != plain)
             EXPECT_FALSE (compiles (narrowing)) << narrowing;
 
         // Autotype takes what an assignment takes, a number for a String among them; without it
         // a number for a String is a mismatch. "array" takes every typed array either way.
         const bool autotype = juce::String (entry.declaration).containsIgnoreCase (") autotype");
 
-        if (const auto numberForText = CallArguments::call (entry, "1", "2"); numberForText != plain)
+        if (const auto numberForText = CallArguments::call (entry, { "1", "1", "2" }); numberForText != plain)
             EXPECT_EQ (compiles (numberForText), autotype) << numberForText;
 
-        if (const auto otherArray = CallArguments::call (entry, "1", "\"x\"", "da"); otherArray != plain)
+        if (const auto otherArray = CallArguments::call (entry, { "1", "1", "\"x\"", "da" }); otherArray != plain)
             EXPECT_TRUE (compiles (otherArray)) << otherArray;
     }
+}
+
+TEST (SystemFunctionRegistry, EveryBuiltinRunsToItsEndOrItsErrorWithValuesAtTheEndsOfTheirRanges)
+{
+    struct Extremes
+    {
+        const char* integer;
+        const char* number;
+        const char* text;
+    };
+
+    const Extremes extremes[] = {
+        { "-1", "Sqrt(-1)", "\"\"" },
+        { "2147483647", "10000000000.0 * 10000000000.0 * 10000000000.0", "\"/\"" },
+        { "-2147483647 - 1", "-10000000000.0 * 10000000000.0 * 10000000000.0", "\"#F0 7F F7\"" },
+    };
+
+    for (int i = 0; i < SystemFunctionRegistry::getNumSystemFunctionEntries(); ++i)
+    {
+        const auto& entry = SystemFunctionRegistry::getSystemFunctionEntry (i);
+
+        for (const auto& e : extremes)
+        {
+            const auto statement = CallArguments::call (entry, { e.integer, e.number, e.text });
+            LibraryScript script (CallArguments::declarations() + "Function main()\n" + statement + "\nEnd\n");
+
+            ASSERT_TRUE (script.outcome.compiled) << statement << ": " << script.outcome.message;
+
+            // Any error is the run's to report; what must not happen is a crash or a hang.
+            script.callCatching ("main");
+        }
+    }
+
+    // What the calls posted to the message thread runs too.
+    runPendingMessages();
 }
 
 TEST (SystemFunctionRegistry, EnginesRegisteringAndCompilingAtOnceSeeOneListAndOnePrelude)
