@@ -139,10 +139,11 @@ namespace
         auto copy = message;
         const int note = ScriptMidiValue::readByte (message, 1);
 
-        // Only note-ons, note-offs and polyphonic pressure take the note number.
+        // Only note-ons, note-offs and polyphonic pressure take the note number, wrapped to
+        // seven bits; the sum is taken without a sign, so no offset can overflow it.
         for (int offset : offsets)
         {
-            copy.setNoteNumber (note + offset);
+            copy.setNoteNumber ((int) (((uint32_t) note + (uint32_t) offset) & 0x7fu));
             queue (copy);
         }
     }

@@ -155,7 +155,8 @@ TEST (MidiInBlockFunctions, TranspositionsShiftOnlyNotesAndKeepTheMessagesOwnTim
     BlockScript s ("m = ReinterpretAsControllerMessage(MakeNoteMessage(7, 100)) p = ReinterpretAsPolyTouchMessage(MakeNoteMessage(60, 9)) "
                    "SendNoteMessageWithTranspositionsNow(keys, MakeNoteMessage(120, 100), [0, 12]) "
                    "SendNoteMessageWithTranspositionsNow(keys, m, [5, 6]) "
-                   "SendNoteMessageWithTranspositionsNow(keys, p, [-61])",
+                   "SendNoteMessageWithTranspositionsNow(keys, p, [-61]) "
+                   "SendNoteMessageWithTranspositionsNow(keys, MakeNoteMessage(1, 100), [2147483647])",  // wraps: note 0
                    "var m : NoteMessage\nvar p : NoteMessage\n");
     ASSERT_EQ (s.run(), "");
 
@@ -168,7 +169,7 @@ TEST (MidiInBlockFunctions, TranspositionsShiftOnlyNotesAndKeepTheMessagesOwnTim
     }
 
     bytes.sort (false);
-    EXPECT_EQ (bytes.joinIntoString (", "), "90 04 64, 90 78 64, A0 7F 09, B0 07 64, B0 07 64");
+    EXPECT_EQ (bytes.joinIntoString (", "), "90 00 64, 90 04 64, 90 78 64, A0 7F 09, B0 07 64, B0 07 64");
 }
 
 TEST (MidiInBlockFunctions, OnlyTheRespectingSendIsSubjectToTheBlocksKeyRangeAndTransposition)

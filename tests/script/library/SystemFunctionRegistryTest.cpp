@@ -233,7 +233,9 @@ TEST (SystemFunctionRegistry, EveryBuiltinRunsToItsEndOrItsErrorWithValuesAtTheE
         for (const auto& e : extremes)
         {
             const auto statement = CallArguments::call (entry, { e.integer, e.number, e.text });
-            LibraryScript script (CallArguments::declarations() + "Function main()\n" + statement + "\nEnd\n");
+            // The arrays hold the extremes too, for the functions that walk them.
+            const auto arrays = juce::String ("ia = [") + e.integer + ", 60] da = [" + e.number + ", 0.5] sa = [" + e.text + "] ba = [True, False]\n";
+            LibraryScript script (CallArguments::declarations() + "Function main()\n" + arrays + statement + "\nEnd\n");
 
             ASSERT_TRUE (script.outcome.compiled) << statement << ": " << script.outcome.message;
 
