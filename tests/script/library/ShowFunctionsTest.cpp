@@ -51,7 +51,7 @@ TEST (ShowFunctionErrors, EndTheCallbackWithTheirMessage)
     EXPECT_EQ (script.object<OSCMessageContainer> ("m").message.getAddressPattern().toString(), "/kept");
 }
 
-TEST (PluginFunctions, IndexesAndValuesOutsideTheirRangesAreTakenAsThePartSays)
+TEST (PluginFunctions, IndexesAndValuesOutsideTheirRangesAreLimitedOrIgnored)
 {
     LibraryScript script ("var Synth : PluginBlock\nvar s : String\nvar t : String\nvar x : Double\nvar r : Integer\n"
                           "Function main()\n"
