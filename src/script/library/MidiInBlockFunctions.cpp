@@ -7,6 +7,8 @@
 #include "script/runtime/ScriptMidiInBlock.h"
 #include "script/runtime/SysexManager.h"
 
+#include <cmath>
+
 namespace vux
 {
 
@@ -137,10 +139,11 @@ namespace
         auto copy = message;
         const int note = ScriptMidiValue::readByte (message, 1);
 
-        // Only note-ons, note-offs and polyphonic pressure take the note number.
+        // Only note-ons, note-offs and polyphonic pressure take the note number, wrapped to
+        // seven bits; the sum is taken without a sign, so no offset can overflow it.
         for (int offset : offsets)
         {
-            copy.setNoteNumber (note + offset);
+            copy.setNoteNumber ((int) (((uint32_t) note + (uint32_t) offset) & 0x7fu));
             queue (copy);
         }
     }
@@ -192,8 +195,10 @@ namespace
 
     void sendNoteMessagesLater (RuntimeEngine& engine)
     {
-        // A negative delay is not corrected: the notes are due at once.
-        const double delay = engine.popDouble();
+        // A negative delay is not corrected: the notes are due at once. One that is not a number
+        // counts as none, as in the other delayed senders; as a due time it would never fall due.
+        const double requested = engine.popDouble();
+        const double delay = std::isnan (requested) ? 0.0 : requested;
         const int channel = engine.popInt();
         const int velocity = engine.popInt();
         const auto notes = getIntegers (popArrayOf<int> (engine));

@@ -9,6 +9,8 @@
 #include "script/runtime/ScriptRackSpace.h"
 #include "script/runtime/VXSRTString.h"
 
+#include <cmath>
+
 namespace vux
 {
 
@@ -80,12 +82,18 @@ namespace
 
     void setParameterValue (RuntimeEngine& engine)
     {
-        const auto value = (float) juce::jlimit (0.0, 1.0, engine.popDouble());
+        const auto requested = engine.popDouble();
+        const auto value = (float) juce::jlimit (0.0, 1.0, requested);
         const int index = engine.popInt();
+        auto* parameter = getParameter (popPlugin (engine), index);
+
+        // A value that is no number (Sqrt(-1), say) passes any clamp; the plug-in never gets it,
+        // as no widget passes one on either.
+        if (parameter == nullptr || std::isnan (requested))
+            return;
 
         // As a move of a widget bound to it would: the block's listeners (its widgets) hear it.
-        if (auto* parameter = getParameter (popPlugin (engine), index))
-            parameter->setValueNotifyingHost (value);
+        parameter->setValueNotifyingHost (value);
     }
 
     void selectPreset (RuntimeEngine& engine)

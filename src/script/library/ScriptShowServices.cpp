@@ -28,9 +28,9 @@ juce::String ScriptShowServices::State::describeCurrentSongPart (bool inSetlistM
     if (! inSetlistMode || ! hasSetlist || ! juce::isPositiveAndBelow (activeSong, songNames.size()))
         return "(Not in setlist mode)";
 
-    const auto part = juce::isPositiveAndBelow (currentPart, parts.size()) && parts[currentPart].isNotEmpty()
-                          ? parts[currentPart]
-                          : juce::String ("(No part defined)");
+    // A part that exists is named as it is, even when its name is empty.
+    const auto part = juce::isPositiveAndBelow (currentPart, parts.size()) ? parts[currentPart]
+                                                                           : juce::String ("(No part defined)");
 
     return songNames[activeSong] + "-" + part;
 }

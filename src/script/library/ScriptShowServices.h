@@ -60,7 +60,7 @@ public:
         const RackSpaceState* find (const ScriptRackSpace* rackSpace) const;
 
         /** "(Not in setlist mode)" outside setlist mode; else the active song's name, "-" and
-            its part's name or "(No part defined)". */
+            its current part's name, or "(No part defined)" when it has no current part. */
         juce::String describeCurrentSongPart (bool inSetlistMode) const;
     };
 

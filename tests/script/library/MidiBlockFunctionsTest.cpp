@@ -128,6 +128,11 @@ TEST (MidiInBlockFunctions, DelaysAndTheTimeStampsTheMessagesAreDueAt)
         { "SendNoteMessagesLater(keys, [61], 1, 1, -30)", "90 3D 01", -30, -30, false },  // not corrected: due at once
         { "SendNoteMessageWithTranspositionsLater(keys, MakeNoteMessage(60, 1), [1], -30)", "90 3D 01", now, now, false },
         { "SendNoteMessageWithTranspositionsLater(keys, MakeNoteMessage(60, 1), [1], 30)", "90 3D 01", 30, 30, false },
+        // A delay that is not a number is no delay: the message must not wait for ever.
+        { "SendLater(keys, MakeNoteMessage(60, 1), Sqrt(-1))", "90 3C 01", now, now, false },
+        { "ScheduleMidiEvent(keys, MakeNoteMessage(60, 1), Sqrt(-1))", "90 3C 01", now, now, true },
+        { "SendNoteMessagesLater(keys, [61], 1, 1, Sqrt(-1))", "90 3D 01", now, now, false },
+        { "SendNoteMessageWithTranspositionsLater(keys, MakeNoteMessage(60, 1), [1], Sqrt(-1))", "90 3D 01", now, now, false },
     };
 
     for (const auto& c : cases)
@@ -150,7 +155,8 @@ TEST (MidiInBlockFunctions, TranspositionsShiftOnlyNotesAndKeepTheMessagesOwnTim
     BlockScript s ("m = ReinterpretAsControllerMessage(MakeNoteMessage(7, 100)) p = ReinterpretAsPolyTouchMessage(MakeNoteMessage(60, 9)) "
                    "SendNoteMessageWithTranspositionsNow(keys, MakeNoteMessage(120, 100), [0, 12]) "
                    "SendNoteMessageWithTranspositionsNow(keys, m, [5, 6]) "
-                   "SendNoteMessageWithTranspositionsNow(keys, p, [-61])",
+                   "SendNoteMessageWithTranspositionsNow(keys, p, [-61]) "
+                   "SendNoteMessageWithTranspositionsNow(keys, MakeNoteMessage(1, 100), [2147483647])",  // wraps: note 0
                    "var m : NoteMessage\nvar p : NoteMessage\n");
     ASSERT_EQ (s.run(), "");
 
@@ -163,7 +169,7 @@ TEST (MidiInBlockFunctions, TranspositionsShiftOnlyNotesAndKeepTheMessagesOwnTim
     }
 
     bytes.sort (false);
-    EXPECT_EQ (bytes.joinIntoString (", "), "90 04 64, 90 78 64, A0 7F 09, B0 07 64, B0 07 64");
+    EXPECT_EQ (bytes.joinIntoString (", "), "90 00 64, 90 04 64, 90 78 64, A0 7F 09, B0 07 64, B0 07 64");
 }
 
 TEST (MidiInBlockFunctions, OnlyTheRespectingSendIsSubjectToTheBlocksKeyRangeAndTransposition)

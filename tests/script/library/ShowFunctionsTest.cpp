@@ -51,11 +51,11 @@ TEST (ShowFunctionErrors, EndTheCallbackWithTheirMessage)
     EXPECT_EQ (script.object<OSCMessageContainer> ("m").message.getAddressPattern().toString(), "/kept");
 }
 
-TEST (PluginFunctions, IndexesAndValuesOutsideTheirRangesAreTakenAsThePartSays)
+TEST (PluginFunctions, IndexesAndValuesOutsideTheirRangesAreLimitedOrIgnored)
 {
     LibraryScript script ("var Synth : PluginBlock\nvar s : String\nvar t : String\nvar x : Double\nvar r : Integer\n"
                           "Function main()\n"
-                          "SetParameter(Synth, 1, -1.0) SetParameter(Synth, 2, 0.1)\n"
+                          "SetParameter(Synth, 1, -1.0) SetParameter(Synth, 2, 0.1) SetParameter(Synth, 0, Sqrt(-1))\n"
                           "x = GetParameter(Synth, 2) s = GetParameterName(Synth, 2) + \"|\" + GetParameterText(Synth, 2)\n"
                           "t = GetPresetName(Synth, -1) + \"|\" + GetPresetName(Synth, 3)\n"
                           "SelectPreset(Synth, -1)\n"
@@ -65,6 +65,7 @@ TEST (PluginFunctions, IndexesAndValuesOutsideTheirRangesAreTakenAsThePartSays)
 
     auto& plugin = script.host().plugin();
     EXPECT_EQ (plugin.getParameters()[1]->getValue(), 0.0f);
+    EXPECT_EQ (plugin.getParameters()[0]->getValue(), 0.5f) << "a value that is not a number never reaches the plug-in";
     EXPECT_EQ (script.valueOf ("x"), "0");
     EXPECT_EQ (script.valueOf ("s"), "|");
     EXPECT_EQ (script.valueOf ("t"), "|");
@@ -154,6 +155,36 @@ TEST (ShowFunctions, VariationAndRackspaceSwitchesAreRefusedInSetlistModeWithThe
     ASSERT_EQ (lines.size(), 2) << lines.joinIntoString ("\n");
     EXPECT_TRUE (lines[0].startsWith ("Switching variations only allowed in rackspace mode: ")) << lines[0];
     EXPECT_TRUE (lines[1].startsWith ("Rackspace switching only allowed in rackspace view: ")) << lines[1];
+}
+
+TEST (ShowFunctions, TheRefusalsNameTheSongAndItsCurrentPartAsTheShowHasThem)
+{
+    struct Case
+    {
+        bool setlistMode;
+        int activeSong, currentPart;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { true, 1, 0, "Encore-Intro" },
+        { true, 1, 1, "Encore-" },                     // a part whose name is empty
+        { true, 1, 2, "Encore-(No part defined)" },
+        { true, 1, -1, "Encore-(No part defined)" },
+        { true, -1, 0, "(Not in setlist mode)" },
+        { false, 1, 0, "(Not in setlist mode)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScriptShowServices::State state;
+        state.hasSetlist = true;
+        state.songNames = { "Opener", "Encore" };
+        state.activeSong = c.activeSong;
+        state.parts = { "Intro", "" };
+        state.currentPart = c.currentPart;
+        EXPECT_EQ (state.describeCurrentSongPart (c.setlistMode), c.expected) << c.activeSong << " " << c.currentPart;
+    }
 }
 
 //==============================================================================
