@@ -239,13 +239,11 @@ void RackSpace::stopPlaying()
     audioInput->suspendProcessing (true);
     graph->suspendProcessing (true);
     removePlayer();
-    juce::Logger::writeToLog ("Deactivated: " + getName());
     forEachInternalPlugin ([] (InternalPlugin& plugin) { plugin.rackspaceDeactivated(); });
 }
 
 void RackSpace::activate()
 {
-    juce::Logger::writeToLog ("Activating: " + getName());
     stopTimer();
     forEachInternalPlugin ([] (InternalPlugin& plugin) { plugin.rackspaceActivating(); });
 
@@ -292,8 +290,6 @@ void RackSpace::activate()
     // are still coming starts its script when they are there.
     if (! isManagerLoading() && getLoadingState() == loaded)
         fireActivateCallback();
-
-    juce::Logger::writeToLog ("Activated: " + getName());
 }
 
 bool RackSpace::isManagerLoading() const
@@ -304,7 +300,6 @@ bool RackSpace::isManagerLoading() const
 
 void RackSpace::deactivate (bool immediately, bool stopScript)
 {
-    juce::Logger::writeToLog ("Started Deactivating: " + getName());
     active = false;
 
     if (stopScript)

@@ -155,32 +155,16 @@ TEST_F (PlayingRackSpace, HooksRunInOrderAndTheMIDIInputFollowsActivation)
     EXPECT_EQ (listener.getActiveRackSpaceAssignments(), nullptr);
 }
 
-TEST_F (PlayingRackSpace, TheLogTellsTheRackspacesLife)
+// A show switches rackspaces all evening; their comings and goings are not the log's business.
+TEST_F (PlayingRackSpace, ActivationAndDeactivationWriteNothingToTheLog)
 {
-    const auto lifeLines = [] (test::LogCapture& log)
-    {
-        juce::StringArray life;
-
-        for (const auto& line : log.getLines())
-            if (line.endsWith (": Strings"))
-                life.add (line);
-
-        return life.joinIntoString ("|");
-    };
-
-    {
-        test::LogCapture log;
-        rackSpace->activate();
-        rackSpace->deactivate (true, false);
-        EXPECT_EQ (lifeLines (log), "Activating: Strings|Activated: Strings|Started Deactivating: Strings|Deactivated: Strings");
-    }
-
     test::LogCapture log;
+    rackSpace->activate();
+    rackSpace->deactivate (true, false);
+
     rackSpace->deactivationTimerInterval = 24 * 3600 * 1000;
     rackSpace->activate();
     rackSpace->deactivate (false, false);
-    EXPECT_EQ (lifeLines (log), "Activating: Strings|Activated: Strings|Started Deactivating: Strings") << "still fading";
-
     probe().inputAmplitude = 0.0f;
     ASSERT_TRUE (outputBlockIsSilent());
 
@@ -188,7 +172,7 @@ TEST_F (PlayingRackSpace, TheLogTellsTheRackspacesLife)
         rackSpace->timerCallback();
 
     EXPECT_FALSE (rackSpace->isPlayerRegistered());
-    EXPECT_TRUE (lifeLines (log).endsWith ("|Started Deactivating: Strings|Deactivated: Strings")) << lifeLines (log);
+    EXPECT_EQ (log.getLines().joinIntoString ("|"), "");
 }
 
 TEST_F (PlayingRackSpace, SyncClockMakesTheShowFollowTheClock)
