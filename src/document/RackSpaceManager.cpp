@@ -24,6 +24,7 @@
 #include "app/FileReplacement.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vux
 {
@@ -773,6 +774,17 @@ void RackSpaceManager::setBankLSB (int value) noexcept
         bank = bank.load() / 128 * 128 + value;
 }
 
+std::optional<int> RackSpaceManager::keyOfProgram (int program) const noexcept
+{
+    // A script may give any integer: a sum past the integers is no key, rather than wrapping.
+    const auto key = (juce::int64) program + (juce::int64) bank.load() * 256;
+
+    if (key < std::numeric_limits<int>::min() || key > std::numeric_limits<int>::max())
+        return std::nullopt;
+
+    return (int) key;
+}
+
 bool RackSpaceManager::switchToProgramNumber (int program)
 {
     if (loading.load())
@@ -780,7 +792,9 @@ bool RackSpaceManager::switchToProgramNumber (int program)
 
     const auto snapshot = programChanges.getSnapshot();
 
-    if (const auto found = snapshot->byKey.find (program + bank.load() * 256); found != snapshot->byKey.end())
+    const auto key = keyOfProgram (program);
+
+    if (const auto found = key ? snapshot->byKey.find (*key) : snapshot->byKey.end(); found != snapshot->byKey.end())
     {
         requestSwitch (found->second.rackSpace, found->second.variation);
         return true;
@@ -796,7 +810,7 @@ bool RackSpaceManager::isProgramChangeUsed (int program) const
 {
     const auto snapshot = programChanges.getSnapshot();
 
-    if (snapshot->byKey.count (program + bank.load() * 256) > 0)
+    if (const auto key = keyOfProgram (program); key && snapshot->byKey.count (*key) > 0)
         return true;
 
     if (program > 127 || program < 0 || snapshot->rackSpacesWithNumbers.count (program) > 0)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace vux
@@ -370,6 +371,9 @@ private:
     bool claimSwitch() noexcept;
     void releaseSwitch() noexcept;
     bool tryLockSwitchWithWait();
+
+    /** The program-change key of a program number in the current bank. */
+    std::optional<int> keyOfProgram (int program) const noexcept;
     void broadcast (const char* message) const;
     juce::PropertiesFile* userSettings() const noexcept;
     bool boolSetting (const char* key, bool fallback) const;

@@ -3,6 +3,7 @@
 // thread reads while the message thread edits the maps.
 #include "ShowFixture.h"
 
+#include <limits>
 #include <thread>
 
 namespace vux
@@ -185,6 +186,8 @@ TEST_F (ProgramChanges, UnassignedProgramsSelectTheRackspaceAtThatPosition)
     EXPECT_TRUE (programChangeSwitchesTo (4, 4)) << "in any bank";
     EXPECT_FALSE (manager.switchToProgramNumber (200));
     EXPECT_FALSE (manager.switchToProgramNumber (5)) << "past the end of the list";
+    EXPECT_FALSE (manager.switchToProgramNumber (std::numeric_limits<int>::max())) << "a number a script may give";
+    EXPECT_FALSE (manager.isProgramChangeUsed (std::numeric_limits<int>::max()));
 
     manager.assignProgramChange (3, 0, 9, 0, false);
     EXPECT_FALSE (manager.isProgramChangeUsed (3)) << "a rackspace with numbers of its own is only reached through them";

@@ -5,6 +5,8 @@
 #include "script/runtime/FGSquareWave.h"
 #include "script/runtime/FGTimer.h"
 
+#include <limits>
+
 // Function generators on an injected clock: each manager tick is driven by the test with the
 // time it would have had, and the reports arrive at the script's TimePassing and TimerTick
 // blocks through the callback thread.
@@ -101,6 +103,20 @@ TEST_F (FunctionGeneratorTest, AnEnvelopeWithoutAttackGoesStraightToItsDecay)
 
     env.StartAttackPhase();
     EXPECT_EQ (tickAt ({ 1050.0 }), juce::StringArray ({ "50 0.5" }));
+}
+
+TEST_F (FunctionGeneratorTest, AnEnvelopeOfTheLongestTimesAScriptCanSetIsStillRisingAfterASecond)
+{
+    start (envelopeScript);
+    auto& env = generator<ADSR> (0);
+    env.attackTime = std::numeric_limits<int>::max();
+    env.decayTime = std::numeric_limits<int>::max();
+    env.attackLevel = 1.0;
+
+    env.StartAttackPhase();
+    tickAt ({ 2000.0 });
+    EXPECT_EQ (env.phase.load(), 'A');
+    EXPECT_GT (env.length.load(), 0);
 }
 
 TEST_F (FunctionGeneratorTest, ARampReportsEveryMoveAndAOneShotRampStopsAtTheWrap)

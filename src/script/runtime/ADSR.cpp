@@ -2,6 +2,8 @@
 
 #include "script/runtime/FunctionGeneratorManager.h"
 
+#include <limits>
+
 namespace vux
 {
 
@@ -66,7 +68,8 @@ void ADSR::Tick()
 void ADSR::StartAttackPhase()
 {
     manager.RemoveActiveGenerator (this);
-    length = attackTime + decayTime;
+    // Each time is any integer a script gives; their sum must not wrap.
+    length = (int) juce::jmin<juce::int64> (std::numeric_limits<int>::max(), (juce::int64) attackTime.load() + decayTime.load());
     phase = 'A';
     value = 0.0;
     lastSentValue = -1.0;
