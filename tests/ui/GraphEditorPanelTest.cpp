@@ -180,6 +180,65 @@ TEST_F (WiringView, UnplacedBlocksGoBelowTheLastOneAndKeepTheirPlace)
     EXPECT_EQ (xml->getDoubleAttribute ("prop_dbl_y"), y);
 }
 
+/** True when some cable of the panel runs through the area. */
+bool cableRunsThrough (const GraphEditorPanel& panel, juce::Rectangle<int> area)
+{
+    for (auto* cable : panel.getCables())
+    {
+        const auto& path = cable->getLinePath();
+        const auto length = path.getLength();
+
+        for (float along = 0.0f; along <= length; along += 1.0f)
+            if (area.toFloat().contains (path.getPointAlongPath (along) + cable->getPosition().toFloat()))
+                return true;
+    }
+
+    return false;
+}
+
+TEST_F (WiringView, UnplacedBlocksLandOnFreeSpaceNotOnOtherBlocksOrCables)
+{
+    const auto gainBlock = [] { return std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo); };
+    const auto expectClear = [this] (juce::uint32 nodeId)
+    {
+        const auto area = block (nodeId).getBounds();
+
+        for (auto* other : panel().getBlocks())
+            if (other->nodeId != nodeId)
+                EXPECT_FALSE (other->getBounds().intersects (area)) << "covers block " << (int) other->nodeId;
+
+        EXPECT_FALSE (cableRunsThrough (panel(), area)) << "lies across a cable";
+        EXPECT_TRUE (panel().getLocalBounds().contains (area));
+
+        double x = 0, y = 0;
+        GraphEditorPanel::getNodePosition (rack(), nodeId, x, y);
+        EXPECT_EQ (juce::Point<int> (juce::roundToInt (x * 600), juce::roundToInt (y * 400)), area.getCentre())
+            << "the free place is the stored one";
+    };
+
+    // The first block was clicked last: the spot below it is where the second one lies.
+    const auto first = addBlock (gainBlock());
+    const auto second = addBlock (gainBlock());
+    block (first).toFront (false);
+    const auto third = addBlock (gainBlock());
+    expectClear (third);
+    EXPECT_EQ (block (second).getBounds().getCentre(), juce::Point<int> (150, 204)) << "placed blocks stay put";
+
+    // A cable from the MIDI In block down to a block near the bottom runs through the spot
+    // below the MIDI In block.
+    rack().removeNode (first);
+    rack().removeNode (second);
+    rack().removeNode (third);
+    const auto low = addBlock (std::make_unique<WideTestPlugin> (2, 2, true), { 0.25, 0.8 });
+    ASSERT_TRUE (graph().addConnection (rack().getMidiInNodeId(), 4096, low, 4096));
+    panel().updateComponents();
+    ASSERT_EQ (panel().getCables().size(), 1);
+    block (rack().getMidiInNodeId()).toFront (false);
+    ASSERT_TRUE (cableRunsThrough (panel(), juce::Rectangle<int> (150, 60).withCentre ({ 150, 132 })));
+
+    expectClear (addBlock (gainBlock()));
+}
+
 TEST_F (WiringView, HostedBlocksShowAtMostTheConfiguredNumberOfPins)
 {
     for (const auto setting : { 32, 0, 1 })
