@@ -13,6 +13,10 @@
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "platform/MidiDevices.h"
+#include "plugins/KnownPluginList.h"
+#include "plugins/PluginDescription.h"
+#include "plugins/PluginServices.h"
+#include "ui/BusArrangementComponent.h"
 #include "ui/DiagramView.h"
 #include "ui/GraphEditorPanel.h"
 
@@ -596,6 +600,77 @@ TEST_F (WiringView, ADialogAnsweredAfterItsBlockLeftTheGraphChangesNothing)
         EXPECT_EQ (panel().getComponentForNode (id), nullptr) << c.what;
         EXPECT_EQ (graph().getNodeForId (id), nullptr) << c.what << ": the answer brings nothing back";
     }
+}
+
+TEST_F (WiringView, BusLayoutHoldsTheBlockStillWhileOpenAndAppliesOnlyOnApply)
+{
+    const auto wide = addBlock (std::make_unique<WideTestPlugin> (2, 2), { 0.5, 0.5 });
+    auto* processor = graph().getNodeForId (wide)->getProcessor();
+    const auto mono = juce::AudioChannelSet::mono();
+
+    struct Case { const char* button; bool bypassedBefore; bool applied; };
+
+    for (const auto& c : { Case { "Cancel", false, false }, Case { "Apply", true, true } })
+    {
+        processor->suspendProcessing (c.bypassedBefore);
+        bool suspendedWhileOpen = false;
+        test::ModalAnswers answers;
+        answers.then ([&] (juce::Component& modal)
+        {
+            suspendedWhileOpen = processor->isSuspended();
+
+            // The first layout offered for the first output bus is mono.
+            if (auto* editor = test::ModalAnswers::find<BusArrangementComponent> (modal))
+            {
+                auto& outputs = editor->getList (false);
+                outputs.chooseFromMenu = [] (const juce::PopupMenu&) { return 1; };
+                outputs.clickRow (0, outputs.getWidth() - 20);
+            }
+
+            test::ModalAnswers::clickButton (modal, c.button);
+        });
+
+        block (wide).performMenuItem (Block::busLayoutItem);
+        EXPECT_TRUE (answers.allAnswered()) << c.button;
+        EXPECT_TRUE (suspendedWhileOpen) << c.button;
+        EXPECT_EQ (processor->isSuspended(), c.bypassedBefore) << c.button << ": a bypassed block stays bypassed";
+        EXPECT_EQ (processor->getBus (false, 0)->getCurrentLayout() == mono, c.applied) << c.button;
+    }
+}
+
+TEST_F (WiringView, ReplacingAPluginKeepsTheBlockAndAnUnknownEntryChangesNothing)
+{
+    juce::LV2PluginFormat lv2;
+    juce::OwnedArray<juce::PluginDescription> found;
+    lv2.findAllTypesForFile (found, "http://drobilla.net/plugins/mda/Delay");
+
+    if (found.isEmpty())
+        GTEST_SKIP() << "mda-lv2 is not installed";
+
+    auto& known = Globals::getInstance().getPluginServices().getKnownPluginList();
+    const auto before = known.getTypes();
+    known.clear();
+    ASSERT_TRUE (known.addType (PluginDescription (*found[0])));
+
+    const auto wide = addBlock (std::make_unique<WideTestPlugin> (2, 2), { 0.5, 0.5 });
+    GraphEditorPanel::setNodePosition (rack(), wide, 0.3, 0.6);
+
+    // An entry past the known plug-ins names nothing.
+    block (wide).performMenuItem (843383796 + 1);
+    EXPECT_EQ (graph().getNodeForId (wide)->getProcessor()->getName(), "Wide");
+
+    block (wide).performMenuItem (843383796);
+    auto* node = graph().getNodeForId (wide);
+    ASSERT_NE (node, nullptr) << "the block keeps its node id";
+    EXPECT_EQ (node->getProcessor()->getName(), "MDA Delay");
+    panel().updateComponents();
+    ASSERT_NE (panel().getComponentForNode (wide), nullptr);
+    EXPECT_EQ (block (wide).getBounds().getCentre(), juce::Point<int> (180, 240)) << "and its place";
+
+    known.clear();
+
+    for (const auto& type : before)
+        known.addType (type);
 }
 
 TEST_F (WiringView, TheRecompileThatRemovePostsLooksItsRackspaceUpWhenItRuns)
