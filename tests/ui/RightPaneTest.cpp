@@ -1,6 +1,7 @@
 // The right pane's strip over the program's own show: the time signature fields, the tempo
 // and beat unit, the Link switch with its peer count, "COMPARE" on a song part's snapshot, the
 // metronome, and the layout of the strip.
+#include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
 #include "document/Preset.h"
 #include "document/RackSpace.h"
@@ -212,6 +213,20 @@ TEST_F (RightPaneTest, TheMetronomeButtonFollowsTheShow)
 
     show().setMetronomeActive (false);
     pump();
+    EXPECT_FALSE (pane().btnMetronome.getToggleState());
+
+    // With Shift held the button opens the options instead, and the metronome stays off.
+    setModifierKeySource ([] { return juce::ModifierKeys (juce::ModifierKeys::shiftModifier); });
+    test::ModalAnswers answers;
+    answers.then ([] (juce::Component& modal)
+    {
+        juce::MessageManager::callAsync ([&modal] { modal.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
+    });
+    pane().buttonClicked (&pane().btnMetronome);
+    setModifierKeySource (nullptr);
+    EXPECT_TRUE (answers.allAnswered());
+    EXPECT_EQ (answers.getTitlesSeen()[0], "Options");
+    EXPECT_FALSE (show().isMetronomeActive());
     EXPECT_FALSE (pane().btnMetronome.getToggleState());
 }
 
