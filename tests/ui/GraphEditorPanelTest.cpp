@@ -166,22 +166,29 @@ TEST_F (WiringView, UnplacedBlocksGoBelowTheLastOneAndKeepTheirPlace)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (block (ids[i]).getBounds().getCentre(), juce::Point<int> (150, 60 + 72 * (i + 1))) << i;
 
-    // 276 + 72 is below 400 - 120: a random place from there on, in the middle of the panel.
+    // 276 + 72 is below 400 - 120: a random place from there on, in the middle of the panel,
+    // or, when that is taken, the free spot nearest to it.
     const auto lower = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo));
     double x = 0, y = 0;
     GraphEditorPanel::getNodePosition (rack(), lower, x, y);
-    EXPECT_TRUE (x >= 0.1 && x <= 0.89 && y >= 0.2 && y <= 0.79) << x << ", " << y;
     const auto placed = block (lower).getBounds();
+    EXPECT_EQ (placed.getCentre(), juce::Point<int> (juce::roundToInt (x * 600), juce::roundToInt (y * 400)));
+    EXPECT_TRUE (panel().getLocalBounds().contains (placed)) << x << ", " << y;
+
+    for (auto* other : panel().getBlocks())
+        if (other != &block (lower))
+            EXPECT_FALSE (other->getBounds().intersects (placed)) << x << ", " << y;
 
     panel().setRackSpace (&rack());   // every block built anew
     EXPECT_EQ (block (lower).getBounds(), placed);
 
-    // Read back as a number: the stored text is the shortest that gives the same value back,
-    // which need not be the text juce::String (double) makes of it.
+    // Read back as a number, not compared as text. A place that is not a whole hundredth (a
+    // free spot found pixel by pixel) may come back from its text a unit in the last place
+    // away: the same pixel.
     const auto xml = RackSpace::createNodeXml (*graph().getNodeForId (lower), false);
     ASSERT_TRUE (xml->hasAttribute ("prop_dbl_x")) << "the place is saved with the node";
-    EXPECT_EQ (xml->getDoubleAttribute ("prop_dbl_x"), x);
-    EXPECT_EQ (xml->getDoubleAttribute ("prop_dbl_y"), y);
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("prop_dbl_x"), x);
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("prop_dbl_y"), y);
 }
 
 /** True when some cable of the panel runs through the area. */
