@@ -1,9 +1,10 @@
 // Runs the real Vuxstage under the test display with a show holding an unconnected MDA Delay
 // at a known place of the wiring view: Ctrl+T shows the wiring, a drag with xdotool from the
 // audio input block's first output pin to the delay's first input pin draws a cable, and
-// Ctrl+S saves it, which xmllint then finds in the show. A delay added from the quick plug-in
-// finder, with and without a window manager, lands beside the cable that runs below the
-// delay already there, not across it.
+// Ctrl+S saves it, which xmllint then finds in the show. With and without a window manager: a
+// delay added from the quick plug-in finder lands beside the cable that runs below the delay
+// already there, not across it, and the block menu's "Bus layout" opens its dialog, which
+// draws its own title bar.
 #include "plugins/KnownPluginList.h"
 #include "plugins/PluginDescription.h"
 #include "support/CommandTestSupport.h"
@@ -207,6 +208,68 @@ TEST_P (WiringViewFinderRun, ADelayFromTheFinderLandsBesideTheCableBelowTheLastB
     const auto onTheDelay = std::abs (x - panelWidth / 2) < 150 && std::abs (y - 0.2 * panelHeight) < 60;
     EXPECT_FALSE (onTheDelay) << "centre " << x << ", " << y;
 
+    app.sendTerminationRequest();
+    EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
+}
+
+TEST_P (WiringViewFinderRun, TheBlockMenuOpensTheBusLayoutDialogWithItsOwnTitleBar)
+{
+    test::PrivateDisplay display (GetParam());
+    ASSERT_TRUE (display.start()) << display.getStartFailure();
+    writeSettingsWithoutPluginScan();
+
+    const auto show = writeShow (0.4, false);
+    test::AppProcess app ({ show.getFullPathName() }, home);
+    const auto mainWindow = waitForStartUp (app, "^Wiring$");
+    ASSERT_TRUE (mainWindow.isNotEmpty());
+
+    const auto screen = home.getChildFile ("screen.png");
+    const auto rackspaceView = test::waitForStillScreen (windowArea (mainWindow), screen);
+    test::pressKeys (mainWindow, { "ctrl+t" });
+    test::waitForScreenChange (windowArea (mainWindow), rackspaceView, 0.99, screen);
+    ASSERT_TRUE (test::waitUntilReadyForInput (mainWindow));
+    const auto wiringView = test::waitForStillScreen (windowArea (mainWindow), screen);
+
+    // The delay's middle, as in the drawing test: centred across the panel, at 40 % of its height.
+    const auto area = windowArea (mainWindow);
+    const auto panelTop = 24 + 56 + 32;
+    const auto panelHeight = area.getHeight() - panelTop - 115;
+    const juce::Point<int> delayCentre ((304 + area.getWidth()) / 2, panelTop + juce::roundToInt (panelHeight * 0.4));
+    runTool ({ "xdotool", "mousemove", "--sync", "--window", mainWindow, juce::String (delayCentre.x), juce::String (delayCentre.y) });
+    runTool ({ "xdotool", "click", "3" });
+
+    // The menu shows over the wiring view; "Bus layout" is its sixth item under the block's
+    // name: Bypass, Remove, Disconnect, Caption..., Duplicate, Bus layout.
+    test::waitForScreenChange (windowArea (mainWindow), wiringView, 0.999, screen);
+    juce::StringArray keys;
+
+    for (int i = 0; i < 6; ++i)
+        keys.add ("Down");
+
+    keys.add ("Return");
+
+    for (const auto& key : keys)
+        runTool ({ "xdotool", "key", "--clearmodifiers", key });
+
+    const auto dialog = test::waitForWindow ({ "Channel and Bus Layout", &app });
+    ASSERT_TRUE (dialog.isNotEmpty()) << app.getOutput();
+
+    if (const auto shots = juce::SystemStats::getEnvironmentVariable ("VUX_SCREENSHOT_DIR", {}); shots.isNotEmpty())
+        runTool ({ "import", "-silent", "-window", "root",
+                   juce::File (shots).getChildFile (juce::String ("bus-layout-") + (GetParam() ? "wm" : "bare") + ".png")
+                       .getFullPathName() });
+
+    // Under a window manager the dialog asks for no decorations of its own: it draws its title bar.
+    if (GetParam())
+    {
+        const auto hints = runTool ({ "xprop", "-id", dialog, "_MOTIF_WM_HINTS" });
+        const auto values = juce::StringArray::fromTokens (hints.fromFirstOccurrenceOf ("=", false, false), ",", {});
+        ASSERT_GE (values.size(), 3) << hints;
+        EXPECT_EQ (values[2].trim(), "0x0") << hints;
+    }
+
+    test::pressKeys (dialog, { "Escape" });
+    EXPECT_TRUE (test::waitForWindowToGo ({ "Channel and Bus Layout", &app }));
     app.sendTerminationRequest();
     EXPECT_EQ (app.waitForExit(), std::optional<int> (0)) << app.getOutput();
 }
