@@ -99,7 +99,7 @@ int BusArrangementComponent::runModal (BusArrangementComponent& editor, juce::Co
     options.dialogBackgroundColour = getWindowBackgroundColour();
     options.componentToCentreAround = parent;
     options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
+    options.useNativeTitleBar = false;
     options.resizable = false;
     return options.runModal();
 }

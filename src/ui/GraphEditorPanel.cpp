@@ -6,6 +6,7 @@
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
+#include "ui/BlockPlacement.h"
 #include "ui/PluginWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/PluginWindow.h"
@@ -176,18 +177,21 @@ void GraphEditorPanel::updateComponents()
             if (nodeId >= (juce::uint32) userBlockFirstId)
                 noUserBlocks = false;
 
-            if (nodeId >= (juce::uint32) userBlockFirstId - 1)
-            {
-                double x = 0.0, y = 0.0;
-                getNodePosition (*rackSpace, nodeId, x, y);
+            double x = 0.0, y = 0.0;
+            getNodePosition (*rackSpace, nodeId, x, y);
+            const auto unplaced = x == 0.0 && y == 0.0;
 
-                if (suggestion.has_value() && x == 0.0 && y == 0.0)
-                    setNodePosition (*rackSpace, nodeId, suggestion->x, suggestion->y);
-
-                suggestFrom (nodeId);
-            }
+            if (nodeId >= (juce::uint32) userBlockFirstId - 1 && suggestion.has_value() && unplaced)
+                setNodePosition (*rackSpace, nodeId, suggestion->x, suggestion->y);
 
             block->update();
+
+            if (nodeId >= (juce::uint32) userBlockFirstId && unplaced)
+                moveOntoFreeSpace (*block);
+
+            // The next block without a place goes below where this one ended up.
+            if (nodeId >= (juce::uint32) userBlockFirstId - 1)
+                suggestFrom (nodeId);
         }
 
         const auto existing = getCables();
@@ -216,6 +220,35 @@ void GraphEditorPanel::updateComponents()
         lblInstructions->setBounds (0, getHeight() / 2 - 50, getWidth(), 100);
 
     repaint();
+}
+
+void GraphEditorPanel::moveOntoFreeSpace (PluginComponent& block)
+{
+    if (rackSpace == nullptr || getWidth() < block.getWidth() || getHeight() < block.getHeight())
+        return;
+
+    BlockPlacement placement (getLocalBounds());
+
+    for (auto* other : getBlocks())
+        if (other != &block)
+            placement.addObstacle (other->getBounds());
+
+    for (auto* cable : getCables())
+    {
+        auto outline = cable->getLinePath();
+        outline.applyTransform (juce::AffineTransform::translation (cable->getPosition().toFloat()));
+        placement.addObstacle (outline);
+    }
+
+    const auto centre = block.getBounds().getCentre();
+    const auto freeCentre = placement.findFreeCentre (centre, block.getWidth(), block.getHeight());
+
+    // A panel with no room left keeps the block where it was put.
+    if (! freeCentre.has_value() || *freeCentre == centre)
+        return;
+
+    setNodePosition (*rackSpace, block.nodeId, freeCentre->x / (double) getWidth(), freeCentre->y / (double) getHeight());
+    block.setCentrePosition (*freeCentre);
 }
 
 //==============================================================================

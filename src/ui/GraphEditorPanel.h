@@ -109,6 +109,10 @@ private:
 
     void updateCable (ConnectorComponent& cable) const;
     void insertPluginAt (juce::Point<int> position);
+
+    /** Moves a block that has just been given a place of its own choosing to the nearest
+        spot where it covers no other block and no cable, and stores that place. */
+    void moveOntoFreeSpace (PluginComponent& block);
     PluginComponent* findNearestBlock (juce::Point<int> mouse, const PluginComponent* excluded) const;
     PinComponent* findMagneticPin (juce::Point<int> mouse, const PluginComponent* fixedBlock) const;
 

@@ -174,9 +174,21 @@ TEST_F (BusArrangementTest, AnUnnamedBusIsNumberedAndAChosenLayoutStaysPendingUn
     for (const auto& [buttonText, expected] : { std::pair<const char*, int> { "Cancel", 0 }, { "Apply", 1 } })
     {
         test::ModalAnswers answers;
-        answers.then ([text = juce::String (buttonText)] (juce::Component& modal) { test::ModalAnswers::clickButton (modal, text); });
+        bool nativeTitleBar = true, resizable = true;
+        answers.then ([&, text = juce::String (buttonText)] (juce::Component& modal)
+        {
+            if (auto* window = dynamic_cast<juce::ResizableWindow*> (&modal))
+            {
+                nativeTitleBar = window->isUsingNativeTitleBar();
+                resizable = window->isResizable();
+            }
+
+            test::ModalAnswers::clickButton (modal, text);
+        });
         EXPECT_EQ (BusArrangementComponent::runModal (editor, nullptr), expected) << buttonText;
         EXPECT_EQ (answers.getTitlesSeen()[0], "Channel and Bus Layout");
+        EXPECT_FALSE (nativeTitleBar) << "the dialog draws its own title bar";
+        EXPECT_FALSE (resizable);
     }
 
     EXPECT_EQ (processor->getBus (false, 1)->getCurrentLayout(), juce::AudioChannelSet::stereo());

@@ -13,6 +13,10 @@
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "platform/MidiDevices.h"
+#include "plugins/KnownPluginList.h"
+#include "plugins/PluginDescription.h"
+#include "plugins/PluginServices.h"
+#include "ui/BusArrangementComponent.h"
 #include "ui/DiagramView.h"
 #include "ui/GraphEditorPanel.h"
 
@@ -162,22 +166,88 @@ TEST_F (WiringView, UnplacedBlocksGoBelowTheLastOneAndKeepTheirPlace)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (block (ids[i]).getBounds().getCentre(), juce::Point<int> (150, 60 + 72 * (i + 1))) << i;
 
-    // 276 + 72 is below 400 - 120: a random place from there on, in the middle of the panel.
+    // 276 + 72 is below 400 - 120: a random place from there on, in the middle of the panel,
+    // or, when that is taken, the free spot nearest to it.
     const auto lower = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo));
     double x = 0, y = 0;
     GraphEditorPanel::getNodePosition (rack(), lower, x, y);
-    EXPECT_TRUE (x >= 0.1 && x <= 0.89 && y >= 0.2 && y <= 0.79) << x << ", " << y;
     const auto placed = block (lower).getBounds();
+    EXPECT_EQ (placed.getCentre(), juce::Point<int> (juce::roundToInt (x * 600), juce::roundToInt (y * 400)));
+    EXPECT_TRUE (panel().getLocalBounds().contains (placed)) << x << ", " << y;
+
+    for (auto* other : panel().getBlocks())
+        if (other != &block (lower))
+            EXPECT_FALSE (other->getBounds().intersects (placed)) << x << ", " << y;
 
     panel().setRackSpace (&rack());   // every block built anew
     EXPECT_EQ (block (lower).getBounds(), placed);
 
-    // Read back as a number: the stored text is the shortest that gives the same value back,
-    // which need not be the text juce::String (double) makes of it.
+    // Read back as a number, not compared as text. A place that is not a whole hundredth (a
+    // free spot found pixel by pixel) may come back from its text a unit in the last place
+    // away: the same pixel.
     const auto xml = RackSpace::createNodeXml (*graph().getNodeForId (lower), false);
     ASSERT_TRUE (xml->hasAttribute ("prop_dbl_x")) << "the place is saved with the node";
-    EXPECT_EQ (xml->getDoubleAttribute ("prop_dbl_x"), x);
-    EXPECT_EQ (xml->getDoubleAttribute ("prop_dbl_y"), y);
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("prop_dbl_x"), x);
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("prop_dbl_y"), y);
+}
+
+/** True when some cable of the panel runs through the area. */
+bool cableRunsThrough (const GraphEditorPanel& panel, juce::Rectangle<int> area)
+{
+    for (auto* cable : panel.getCables())
+    {
+        const auto& path = cable->getLinePath();
+        const auto length = path.getLength();
+
+        for (float along = 0.0f; along <= length; along += 1.0f)
+            if (area.toFloat().contains (path.getPointAlongPath (along) + cable->getPosition().toFloat()))
+                return true;
+    }
+
+    return false;
+}
+
+TEST_F (WiringView, UnplacedBlocksLandOnFreeSpaceNotOnOtherBlocksOrCables)
+{
+    const auto gainBlock = [] { return std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo); };
+    const auto expectClear = [this] (juce::uint32 nodeId)
+    {
+        const auto area = block (nodeId).getBounds();
+
+        for (auto* other : panel().getBlocks())
+            if (other->nodeId != nodeId)
+                EXPECT_FALSE (other->getBounds().intersects (area)) << "covers block " << (int) other->nodeId;
+
+        EXPECT_FALSE (cableRunsThrough (panel(), area)) << "lies across a cable";
+        EXPECT_TRUE (panel().getLocalBounds().contains (area));
+
+        double x = 0, y = 0;
+        GraphEditorPanel::getNodePosition (rack(), nodeId, x, y);
+        EXPECT_EQ (juce::Point<int> (juce::roundToInt (x * 600), juce::roundToInt (y * 400)), area.getCentre())
+            << "the free place is the stored one";
+    };
+
+    // The first block was clicked last: the spot below it is where the second one lies.
+    const auto first = addBlock (gainBlock());
+    const auto second = addBlock (gainBlock());
+    block (first).toFront (false);
+    const auto third = addBlock (gainBlock());
+    expectClear (third);
+    EXPECT_EQ (block (second).getBounds().getCentre(), juce::Point<int> (150, 204)) << "placed blocks stay put";
+
+    // A cable from the MIDI In block down to a block near the bottom runs through the spot
+    // below the MIDI In block.
+    rack().removeNode (first);
+    rack().removeNode (second);
+    rack().removeNode (third);
+    const auto low = addBlock (std::make_unique<WideTestPlugin> (2, 2, true), { 0.25, 0.8 });
+    ASSERT_TRUE (graph().addConnection (rack().getMidiInNodeId(), 4096, low, 4096));
+    panel().updateComponents();
+    ASSERT_EQ (panel().getCables().size(), 1);
+    block (rack().getMidiInNodeId()).toFront (false);
+    ASSERT_TRUE (cableRunsThrough (panel(), juce::Rectangle<int> (150, 60).withCentre ({ 150, 132 })));
+
+    expectClear (addBlock (gainBlock()));
 }
 
 TEST_F (WiringView, HostedBlocksShowAtMostTheConfiguredNumberOfPins)
@@ -537,6 +607,77 @@ TEST_F (WiringView, ADialogAnsweredAfterItsBlockLeftTheGraphChangesNothing)
         EXPECT_EQ (panel().getComponentForNode (id), nullptr) << c.what;
         EXPECT_EQ (graph().getNodeForId (id), nullptr) << c.what << ": the answer brings nothing back";
     }
+}
+
+TEST_F (WiringView, BusLayoutHoldsTheBlockStillWhileOpenAndAppliesOnlyOnApply)
+{
+    const auto wide = addBlock (std::make_unique<WideTestPlugin> (2, 2), { 0.5, 0.5 });
+    auto* processor = graph().getNodeForId (wide)->getProcessor();
+    const auto mono = juce::AudioChannelSet::mono();
+
+    struct Case { const char* button; bool bypassedBefore; bool applied; };
+
+    for (const auto& c : { Case { "Cancel", false, false }, Case { "Apply", true, true } })
+    {
+        processor->suspendProcessing (c.bypassedBefore);
+        bool suspendedWhileOpen = false;
+        test::ModalAnswers answers;
+        answers.then ([&] (juce::Component& modal)
+        {
+            suspendedWhileOpen = processor->isSuspended();
+
+            // The first layout offered for the first output bus is mono.
+            if (auto* editor = test::ModalAnswers::find<BusArrangementComponent> (modal))
+            {
+                auto& outputs = editor->getList (false);
+                outputs.chooseFromMenu = [] (const juce::PopupMenu&) { return 1; };
+                outputs.clickRow (0, outputs.getWidth() - 20);
+            }
+
+            test::ModalAnswers::clickButton (modal, c.button);
+        });
+
+        block (wide).performMenuItem (Block::busLayoutItem);
+        EXPECT_TRUE (answers.allAnswered()) << c.button;
+        EXPECT_TRUE (suspendedWhileOpen) << c.button;
+        EXPECT_EQ (processor->isSuspended(), c.bypassedBefore) << c.button << ": a bypassed block stays bypassed";
+        EXPECT_EQ (processor->getBus (false, 0)->getCurrentLayout() == mono, c.applied) << c.button;
+    }
+}
+
+TEST_F (WiringView, ReplacingAPluginKeepsTheBlockAndAnUnknownEntryChangesNothing)
+{
+    juce::LV2PluginFormat lv2;
+    juce::OwnedArray<juce::PluginDescription> found;
+    lv2.findAllTypesForFile (found, "http://drobilla.net/plugins/mda/Delay");
+
+    if (found.isEmpty())
+        GTEST_SKIP() << "mda-lv2 is not installed";
+
+    auto& known = Globals::getInstance().getPluginServices().getKnownPluginList();
+    const auto before = known.getTypes();
+    known.clear();
+    ASSERT_TRUE (known.addType (PluginDescription (*found[0])));
+
+    const auto wide = addBlock (std::make_unique<WideTestPlugin> (2, 2), { 0.5, 0.5 });
+    GraphEditorPanel::setNodePosition (rack(), wide, 0.3, 0.6);
+
+    // An entry past the known plug-ins names nothing.
+    block (wide).performMenuItem (843383796 + 1);
+    EXPECT_EQ (graph().getNodeForId (wide)->getProcessor()->getName(), "Wide");
+
+    block (wide).performMenuItem (843383796);
+    auto* node = graph().getNodeForId (wide);
+    ASSERT_NE (node, nullptr) << "the block keeps its node id";
+    EXPECT_EQ (node->getProcessor()->getName(), "MDA Delay");
+    panel().updateComponents();
+    ASSERT_NE (panel().getComponentForNode (wide), nullptr);
+    EXPECT_EQ (block (wide).getBounds().getCentre(), juce::Point<int> (180, 240)) << "and its place";
+
+    known.clear();
+
+    for (const auto& type : before)
+        known.addType (type);
 }
 
 TEST_F (WiringView, TheRecompileThatRemovePostsLooksItsRackspaceUpWhenItRuns)

@@ -183,6 +183,47 @@ TEST_F (MainPanelOnJack, ChannelNumbersMuteTheirChannelAndOneBeyondTheBlockAsksF
     Globals::getInstance().setVirtualChannels (0, 0, false);
 }
 
+TEST_F (MainPanelOnJack, ADoubleClickSetsEveryChannelAndTheCaptionsResetTheGains)
+{
+    auto* output = rackSpace().getAudioOutput();
+    auto* input = rackSpace().getAudioInput();
+    juce::Component* number = strips().getChannelNumber (false, 2);
+
+    const auto event = [] (juce::Component& c, int clicks)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &c, &c, now, {}, now, clicks, false);
+    };
+
+    // A double click brings two presses first: each toggles channel 3, which is then back as
+    // it was, and every channel takes the opposite of that.
+    for (const auto allMuted : { true, false })
+    {
+        number->mouseDown (event (*number, 1));
+        number->mouseDown (event (*number, 2));
+        number->mouseDoubleClick (event (*number, 2));
+
+        for (int channel = 1; channel <= output->getNumChannels(); ++channel)
+            EXPECT_EQ (output->isChannelMuted (channel), allMuted) << "channel " << channel;
+    }
+
+    // "IN" and "OUT" put every gain of their block back to 0 dB and mark the show changed.
+    for (const auto isInput : { true, false })
+    {
+        auto* block = isInput ? input : output;
+        block->setGain (0, 0.5f);
+        block->setGain (1, 0.25f);
+        show().setChangedFlag (false);
+
+        juce::Component& caption = strips().getIOLabel (isInput);
+        caption.mouseDown (event (caption, 1));
+        EXPECT_FLOAT_EQ (block->getGain (0), 1.0f) << (isInput ? "IN" : "OUT");
+        EXPECT_FLOAT_EQ (block->getGain (1), 1.0f) << (isInput ? "IN" : "OUT");
+        EXPECT_TRUE (show().hasChangedSinceSaved()) << (isInput ? "IN" : "OUT");
+    }
+}
+
 TEST_F (MainPanelOnJack, MeterFeedsRoundInputsCurveOnceAndLightAboveTheThreshold)
 {
     auto& s = strips();

@@ -1,6 +1,7 @@
 // The right pane's strip over the program's own show: the time signature fields, the tempo
 // and beat unit, the Link switch with its peer count, "COMPARE" on a song part's snapshot, the
 // metronome, and the layout of the strip.
+#include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
 #include "document/Preset.h"
 #include "document/RackSpace.h"
@@ -8,6 +9,7 @@
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
 #include "support/MainWindowFixture.h"
+#include "support/ModalAnswers.h"
 #include "support/WidgetTestSupport.h"
 #include "ui/RightPane.h"
 
@@ -140,6 +142,68 @@ TEST_F (RightPaneTest, CompareShowsTheVariationWhileHeldAndTheSnapshotAfter)
     EXPECT_NEAR (knob.getValue(), 0.8f, 1.0e-4f) << "the snapshot again";
 }
 
+TEST_F (RightPaneTest, CaptureAndRemoveActOnTheCurrentPartAndRemovingAsksFirst)
+{
+    auto* rackSpace = show().getRackSpace (0);
+    auto& knob = test::addWidget (*rackSpace);
+    knob.setWidgetValue ({}, 0.3f);
+
+    Globals::getInstance().setSetlistMode (true);
+    auto& master = setlists().getMasterList();
+    auto* song = master.createSong ("Song");
+    auto* part = song->parts[song->currentPart];
+    part->rackspace = 0;
+    part->variation = 0;
+
+    // No active song: no current part, nothing to capture into.
+    master.activeSong = -1;
+    pane().buttonClicked (&pane().btnCaptureNow);
+    EXPECT_EQ (part->snapshot, nullptr);
+
+    master.activeSong = 0;
+    pane().buttonClicked (&pane().btnCaptureNow);
+    ASSERT_NE (part->snapshot, nullptr);
+    pump();
+    EXPECT_TRUE (pane().btnOverriden.getToggleState());
+    EXPECT_TRUE (pane().btnClearOverride.isVisible());
+    EXPECT_TRUE (pane().lblCompare.isVisible());
+
+    for (const auto* answer : { "Cancel", "OK" })
+    {
+        test::ModalAnswers answers;
+        answers.then ([answer] (juce::Component& modal) { test::ModalAnswers::clickButton (modal, answer); });
+        pane().buttonClicked (&pane().btnClearOverride);
+        EXPECT_TRUE (answers.allAnswered()) << answer;
+        EXPECT_EQ (answers.getTitlesSeen()[0], "Are you sure?");
+        EXPECT_EQ (part->snapshot != nullptr, juce::String (answer) == "Cancel") << answer;
+    }
+
+    pump();
+    EXPECT_FALSE (pane().btnOverriden.getToggleState());
+    EXPECT_FALSE (pane().btnClearOverride.isVisible());
+    EXPECT_FALSE (pane().lblCompare.isVisible());
+}
+
+TEST_F (RightPaneTest, PlayStartsAndStopsThePlayHeadAndBlinksWhileTheStartWaits)
+{
+    pane().buttonClicked (&pane().btnPlayStop);
+    EXPECT_TRUE (show().isPlayheadEnabled());
+    EXPECT_TRUE (pane().btnPlayStop.getToggleState());
+
+    // A start that waits for its beat blinks the button on every half beat.
+    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_ABOUT_TO_START);
+    pump();
+    EXPECT_FALSE (pane().btnPlayStop.getToggleState());
+
+    pane().buttonClicked (&pane().btnPlayStop);
+    EXPECT_FALSE (show().isPlayheadEnabled());
+    EXPECT_FALSE (pane().btnPlayStop.getToggleState());
+
+    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_TIME_PROPERTIES_CHANGED);
+    pump();
+    EXPECT_FALSE (pane().btnPlayStop.getToggleState()) << "the show's state again";
+}
+
 TEST_F (RightPaneTest, TheMetronomeButtonFollowsTheShow)
 {
     pane().btnMetronome.triggerClick();
@@ -149,6 +213,20 @@ TEST_F (RightPaneTest, TheMetronomeButtonFollowsTheShow)
 
     show().setMetronomeActive (false);
     pump();
+    EXPECT_FALSE (pane().btnMetronome.getToggleState());
+
+    // With Shift held the button opens the options instead, and the metronome stays off.
+    setModifierKeySource ([] { return juce::ModifierKeys (juce::ModifierKeys::shiftModifier); });
+    test::ModalAnswers answers;
+    answers.then ([] (juce::Component& modal)
+    {
+        juce::MessageManager::callAsync ([&modal] { modal.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
+    });
+    pane().buttonClicked (&pane().btnMetronome);
+    setModifierKeySource (nullptr);
+    EXPECT_TRUE (answers.allAnswered());
+    EXPECT_EQ (answers.getTitlesSeen()[0], "Options");
+    EXPECT_FALSE (show().isMetronomeActive());
     EXPECT_FALSE (pane().btnMetronome.getToggleState());
 }
 
