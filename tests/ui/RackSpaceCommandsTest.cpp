@@ -7,6 +7,9 @@
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "support/QuickSelectorAnswers.h"
+#include "ui/LeftPane.h"
+#include "ui/MainPanel.h"
+#include "ui/setlist/SetlistPanel.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/RackSpaceCommands.h"
 #include "ui/commands/ProgramNumbering.h"
@@ -88,6 +91,24 @@ TEST_F (RackSpaceCommandsTest, ALockedSongBlocksTheQuickJumpWithAFadingMessage)
     answers.then (test::chooseInQuickSelector ({}));
     EXPECT_TRUE (invoke (CommandIDs::quickJump));
     EXPECT_EQ (answers.getTitlesSeen(), juce::StringArray ("Select a rackspace/variation")) << "the chooser once, unlocked";
+}
+
+TEST_F (RackSpaceCommandsTest, TheLockedMessageLiesOverTheSetlistPanelsRackspaceList)
+{
+    panel().showSetlistView (true);
+    setlists().getMasterList().createSong ("Locked")->locked = true;
+    auto& rackspaceList = *panel().getLeftPane().getSetlistPanel().pnlRackSpaces;
+    ASSERT_TRUE (rackspaceList.isShowing());
+
+    const auto paneChildren = panel().getLeftPaneComponent().getNumChildComponents();
+    const auto listChildren = rackspaceList.getNumChildComponents();
+    EXPECT_TRUE (invoke (CommandIDs::quickJump));
+
+    // The fading picture of the message is laid over the list, covering it and nothing else.
+    ASSERT_EQ (rackspaceList.getNumChildComponents(), listChildren + 1);
+    EXPECT_EQ (rackspaceList.getChildComponent (listChildren)->getBounds(), rackspaceList.getLocalBounds());
+    EXPECT_EQ (panel().getLeftPaneComponent().getNumChildComponents(), paneChildren) << "the songs stay in sight";
+    panel().showSetlistView (false);
 }
 
 TEST_F (RackSpaceCommandsTest, ANewVariationOffersItsUniqueNameAndAnnouncesItself)

@@ -4,12 +4,15 @@
 #include "app/UserDialogs.h"
 #include "document/Preset.h"
 #include "document/RackSpace.h"
+#include "ui/LeftPane.h"
+#include "ui/MainPanel.h"
 #include "ui/browser/QuickRackspaceSelector.h"
 #include "ui/browser/RacksAndVariations.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandServices.h"
 #include "ui/commands/ProgramNumbering.h"
+#include "ui/setlist/SetlistPanel.h"
 
 namespace vux
 {
@@ -27,15 +30,22 @@ void newRackSpace (const ProgramServices& services, const CommandContext& contex
     RacksAndVariations::showRackspaceProperties (services, services.show.getCurrentRackSpace (false));
 }
 
+/** The setlist panel's rackspace list, which the lock keeps from choosing; the left pane
+    while the list is folded away. */
+juce::Component& lockedMessageArea (MainPanel& panel)
+{
+    auto& list = *panel.getLeftPane().getSetlistPanel().pnlRackSpaces;
+    return list.isShowing() && ! list.getLocalBounds().isEmpty() ? list : panel.getLeftPaneComponent();
+}
+
 void quickJump (const ProgramServices& services, const CommandContext& context)
 {
     const auto setlistMode = services.globals.isSetlistMode();
 
     if (setlistMode && context.activeSong != nullptr && context.activeSong->locked)
     {
-        // Over the setlist panel's rackspace tree, which lies in the left pane.
         if (context.mainPanel != nullptr)
-            showFadingMessage ("RACKSPACE SELECTION\nLOCKED", context.mainPanel->getLeftPaneComponent(),
+            showFadingMessage ("RACKSPACE SELECTION\nLOCKED", lockedMessageArea (*context.mainPanel),
                                juce::Colour (0xffff0000).withAlpha ((juce::uint8) 0x7f), juce::Colours::white, 1500);
         return;
     }
