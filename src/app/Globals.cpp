@@ -478,7 +478,7 @@ void Globals::reopenAudioDevice()
     // device list tries once more.
     if (deviceManager.getCurrentAudioDevice() != nullptr)
     {
-        setRackspacesActive (true, true);
+        setRackspacesActive (true);
         audioDevicePresent = true;
     }
 
@@ -490,14 +490,14 @@ void Globals::reopenAudioDevice()
 
 void Globals::suspendAudio()
 {
-    setRackspacesActive (false, false);
+    setRackspacesActive (false);
     deviceManager.closeAudioDevice();
 }
 
 void Globals::resumeAudio()
 {
     deviceManager.restartLastAudioDevice();
-    setRackspacesActive (true, false);
+    setRackspacesActive (true);
 }
 
 void Globals::adoptAudioDeviceSetup()
@@ -507,10 +507,10 @@ void Globals::adoptAudioDeviceSetup()
     audioDevicePresent = deviceManager.getCurrentAudioDevice() != nullptr;
 }
 
-void Globals::setRackspacesActive (bool shouldBeActive, bool backgroundOnly)
+void Globals::setRackspacesActive (bool shouldBeActive)
 {
     if (parts != nullptr)
-        parts->setRackspacesActive (shouldBeActive, backgroundOnly);
+        parts->setRackspacesActive (shouldBeActive);
 }
 
 //==============================================================================
@@ -529,7 +529,7 @@ void Globals::performAudioDeviceReset()
     juce::AudioDeviceManager temporaryManager;
     const auto settings = deviceManager.createStateXml();
 
-    setRackspacesActive (false, true);
+    setRackspacesActive (false);
     deviceManager.closeAudioDevice();
 
     // Opening another client of the interface and letting it run briefly shakes a stuck
@@ -539,7 +539,7 @@ void Globals::performAudioDeviceReset()
     temporaryManager.closeAudioDevice();
 
     deviceManager.restartLastAudioDevice();
-    setRackspacesActive (true, true);
+    setRackspacesActive (true);
     actionBroadcaster.sendActionMessage (MSG_RACK_SPACE_CHANGED);
 }
 

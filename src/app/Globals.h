@@ -336,7 +336,7 @@ private:
     void handleAudioDeviceChange();
     void reopenAudioDevice();
     void performAudioDeviceReset();
-    void setRackspacesActive (bool shouldBeActive, bool backgroundOnly);
+    void setRackspacesActive (bool shouldBeActive);
     bool isOptionsDialogOpen() const;
 
     void setMidiDeviceExcluded (const juce::String& deviceName, bool isInput, bool shouldExclude);

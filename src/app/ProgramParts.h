@@ -96,9 +96,9 @@ public:
     virtual void deleteChordProWindow() = 0;
 
     //==============================================================================
-    /** Takes the show's rackspaces off the audio device (current, background and global, or
-        the background one only) or brings them back. Nothing without a show. */
-    virtual void setRackspacesActive (bool shouldBeActive, bool backgroundOnly) = 0;
+    /** Takes the show's current, background and global rackspaces off the audio device or
+        brings them back. Nothing without a show. */
+    virtual void setRackspacesActive (bool shouldBeActive) = 0;
 
     /** Tells the show's MIDI Out blocks whether an output can be used. */
     virtual void setMidiOutputAvailable (const juce::String& deviceName, bool isAvailable) = 0;

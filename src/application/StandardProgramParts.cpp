@@ -168,16 +168,16 @@ void StandardProgramParts::deleteChordProWindow()
 }
 
 //==============================================================================
-void StandardProgramParts::setRackspacesActive (bool shouldBeActive, bool backgroundOnly)
+void StandardProgramParts::setRackspacesActive (bool shouldBeActive)
 {
     auto* show = RackSpaceManager::getInstance();
 
     if (show == nullptr)
         return;
 
-    const std::array<RackSpace*, 3> rackspaces { backgroundOnly ? nullptr : show->getCurrentRackSpace (false),
+    const std::array<RackSpace*, 3> rackspaces { show->getCurrentRackSpace (false),
                                                  show->getBackgroundRackspace(),
-                                                 backgroundOnly ? nullptr : show->getGlobalRackSpace() };
+                                                 show->getGlobalRackSpace() };
 
     for (auto* rackspace : rackspaces)
     {

@@ -43,7 +43,7 @@ public:
     VXChordProWindow* findChordProWindow() const noexcept override          { return chordProWindow.get(); }
     void deleteChordProWindow() override;
 
-    void setRackspacesActive (bool shouldBeActive, bool backgroundOnly) override;
+    void setRackspacesActive (bool shouldBeActive) override;
     void setMidiOutputAvailable (const juce::String& deviceName, bool isAvailable) override;
     void setShowTempo (float bpm) override;
 

@@ -11,6 +11,8 @@
 #include "application/ApplicationStartup.h"
 #include "document/RackSpaceManager.h"
 #include "document/BackgroundRackspace.h"
+#include "document/RackSpace.h"
+#include "script/runtime/ScriptCallbackScheduler.h"
 #include "platform/MidiDevices.h"
 #include "platform/TimeLimitedDeviceType.h"
 #include "support/MessageLoop.h"
@@ -18,6 +20,7 @@
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/SettingsFileReader.h"
 #include "widgets/VuxRackKnob.h"
+#include "../script/ScriptRuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,27 @@ protected:
         return false;
     }
 
+    /** Gives the show's current rackspace a script that prints its activations and
+        deactivations; the log then starts empty. */
+    void markActivationsOfTheCurrentRackspace()
+    {
+        auto* current = RackSpaceManager::getInstance()->getCurrentRackSpace (false);
+        ASSERT_NE (current, nullptr) << "start-up makes a first rackspace";
+        current->scriptText = "On Activate Print(\"activate\") End\nOn Deactivate Print(\"deactivate\") End";
+        ASSERT_EQ (current->CompileAndRun().status, 2);
+        scriptMarks();
+    }
+
+    /** What the scripts printed since the last call, once every callback queued so far has run. */
+    juce::String scriptMarks()
+    {
+        juce::WaitableEvent done;
+        ScriptCallbackScheduler::getInstance()->scheduleClosure ([] (void* e) { static_cast<juce::WaitableEvent*> (e)->signal(); }, &done);
+        EXPECT_TRUE (done.wait (10000));
+        return scriptLog.takeLines().joinIntoString ("|");
+    }
+
+    test::CapturingLogSink scriptLog;
     NotificationRecorder notifications;
     juce::StringArray askedAbout;
     bool continueWhenAsked = true;
@@ -225,6 +249,7 @@ TEST_F (GlobalsStartup, StoppingTheServerReportsTheDeviceGoneAndRestartingBrings
     globals().InitializeInternally();
     ASSERT_TRUE (audioCallbackRuns());
     ASSERT_TRUE (dispatchUntil ([&jack] { return hasProgramPorts (jack); })) << jack.listPorts().joinIntoString (" ");
+    markActivationsOfTheCurrentRackspace();
 
     jack.stop();
     ASSERT_TRUE (dispatchUntil ([this] { return notifications.count (MSG_AUDIO_DEVICE_CONNECTION_CHANGED) == 1; }));
@@ -235,6 +260,7 @@ TEST_F (GlobalsStartup, StoppingTheServerReportsTheDeviceGoneAndRestartingBrings
     EXPECT_TRUE (globals().isAudioDevicePresent());
     EXPECT_TRUE (audioCallbackRuns()) << "the background rackspace plays again";
     EXPECT_TRUE (dispatchUntil ([&jack] { return hasProgramPorts (jack); })) << jack.listPorts().joinIntoString (" ");
+    EXPECT_EQ (scriptMarks(), "activate") << "the current rackspace is activated again";
 
     // The device goes before its server, as at a quit. Closing a device whose server has
     // gone is what the server's stop above already did.
@@ -342,6 +368,7 @@ TEST_F (GlobalsStartup, DeviceResetReopensTheDeviceAndTurnsAwayASecondResetMeanw
     ASSERT_TRUE (audioCallbackRuns());
     test::runPendingMessages();
     notifications.messages.clear(); // start-up's own, for its first rackspace
+    markActivationsOfTheCurrentRackspace();
 
     // Both are posted; the second is delivered while the first waits for the driver.
     globals().resetAudioDevice();
@@ -355,6 +382,7 @@ TEST_F (GlobalsStartup, DeviceResetReopensTheDeviceAndTurnsAwayASecondResetMeanw
     ASSERT_NE (device, nullptr);
     EXPECT_TRUE (device->isOpen());
     EXPECT_TRUE (audioCallbackRuns()) << "the background rackspace plays again";
+    EXPECT_EQ (scriptMarks(), "deactivate|activate") << "the current rackspace leaves the device and comes back";
 }
 
 TEST_F (GlobalsStartup, MasterVolumeKnobStartsAtUnityAndDrivesTheMasterGain)

@@ -384,6 +384,73 @@ TEST_F (RuntimeEngineTest, MidiMessageValuesAreCopiedAndReleased)
     ScriptMidiValue::release (globals + 24);
 }
 
+TEST_F (RuntimeEngineTest, StackMovesAndReversedStoresKeepTheirOperands)
+{
+    // globals: two references at 0 and 8; the double pushed first stays in the bytes that
+    // IncrementSP reserves again.
+    ScriptAssembler a;
+    a.setDataSize (16);
+    const int constant = a.addStringConstant ("shared");
+    a.pushDouble (2.5).emit (op::IncrementSP, { -8 }).emit (op::IncrementSP, { 12 }).emit (op::Stop);
+    a.entry ("frame").emit (op::Enter, { 0 }).emit (op::PushLocalVariableAddress, { -12 }).emit (op::Stop);
+    a.entry ("stores")
+     .emit (op::PushGlobalVariableAddress, { 0 }).emit (op::PushStringConstant, { constant }).emit (op::StoreObject)
+     .emit (op::PushStringConstant, { constant }).emit (op::PushGlobalVariableAddress, { 8 }).emit (op::StoreObjectReversed)
+     .emit (op::Stop);
+    load (a);
+
+    runMain();
+    EXPECT_EQ (engine.getSP(), engine.getStackBase() + 12);
+    EXPECT_EQ (readDouble (engine, engine.getStackBase()), 2.5) << "reserving leaves the bytes as they were";
+
+    int frame = -1, stores = -1;
+    ASSERT_TRUE (engine.GetFunctionAddress ("frame", frame));
+    ASSERT_TRUE (engine.GetFunctionAddress ("stores", stores));
+
+    engine.executeFromStackBase (frame);
+    EXPECT_EQ (readInt (engine, engine.getStackBase() + 4), engine.getFP() - 12);
+    EXPECT_EQ (engine.getFP(), engine.getStackBase() + 4);
+
+    engine.executeFromStackBase (stores);
+    EXPECT_EQ (engine.getSP(), engine.getStackBase());
+    EXPECT_EQ (readPointer<VXSRTString> (engine, engine.getGlobalBase()), engine.getStringConstant (constant));
+    EXPECT_EQ (readPointer<VXSRTString> (engine, engine.getGlobalBase() + 8), engine.getStringConstant (constant));
+}
+
+TEST_F (RuntimeEngineTest, MidiVariablesStartWithTheDefaultOfTheirType)
+{
+    struct Case { int type; std::vector<uint8_t> bytes; };
+    const std::vector<Case> cases {
+        { 5, { 0x90, 0x3C, 0x40 } }, { 6, { 0xE0, 0x00, 0x40 } }, { 7, { 0xB0, 0x00, 0x40 } },
+        { 8, { 0xD0, 0x00 } }, { 9, { 0xA0, 0x3C, 0x40 } }, { 10, { 0x90, 0x3C, 0x40 } },
+        { 11, { 0xF0, 0xF7 } }, { 31, { 0xF0, 0xF7 } }, { 0, { 0xF0, 0xF7 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Area 7 counts as the stack top; the global slot is first filled with a time-stamped
+        // 3-byte message so that the time stamp of the default can be seen to be 0, and a
+        // DeconstructMidiMessage of a short message leaves it as it is.
+        ScriptAssembler a;
+        a.setDataSize (24);
+        a.emit (op::ConstructMidiMessage, { c.type, 2, 0 }).emit (op::DeconstructMidiMessage, { c.type, 2, 0 })
+         .emit (op::ConstructMidiMessage, { c.type, 7, 0 }).emit (op::IncrementSP, { 24 }).emit (op::Stop);
+        load (a);
+
+        auto* globals = engine.getMemory() + engine.getGlobalBase();
+        const uint8_t stale[] = { 0x80, 0x10, 0x10 };
+        ScriptMidiValue::write (globals, stale, 3, 7.25);
+        runMain();
+
+        for (const auto* slot : { globals, engine.getMemory() + engine.getStackBase() })
+        {
+            ASSERT_EQ (ScriptMidiValue::getSize (slot), (int) c.bytes.size()) << "type " << c.type;
+            EXPECT_EQ (std::memcmp (ScriptMidiValue::getData (slot), c.bytes.data(), c.bytes.size()), 0) << "type " << c.type;
+            EXPECT_EQ (ScriptMidiValue::getTimeStamp (slot), 0.0) << "type " << c.type;
+        }
+    }
+}
+
 TEST_F (RuntimeEngineTest, BuiltInsTakeMessagesOffTheStackAndPushNewOnes)
 {
     ScriptAssembler a;
