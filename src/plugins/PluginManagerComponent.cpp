@@ -95,6 +95,9 @@ PluginManagerComponent::PluginManagerComponent (PluginManager& job, juce::AudioP
     header.addColumn ("Description", descriptionColumn, 200, 100, 500, plain | juce::TableHeaderComponent::resizable);
     header.addColumn ("Enabled", enabledColumn, 60, 60, 60, plain);
     header.addColumn ("Load Type", loadTypeColumn, 60, 60, 60, plain);
+    // The columns' widths add up to more than the table shows at the window's first size: they
+    // share the width it has, so that none is cut at its right edge.
+    header.setStretchToFitActive (true);
     table.setHeaderHeight (22);
     table.setRowHeight (20);
     table.setMultipleSelectionEnabled (true);

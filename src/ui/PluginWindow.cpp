@@ -7,6 +7,7 @@
 #include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
 #include "document/RackSpaceManager.h"
+#include "internal/audio/InternalPlugin.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
 #include "platform/MessageLoop.h"
@@ -97,7 +98,8 @@ PluginWindow::PluginWindow (Node& nodeToShow, int windowKind, RackSpace* current
       node (&nodeToShow),
       kind (windowKind),
       rackspace (current),
-      touches (nodeToShow.getProcessor()->getParameters().size())
+      touches (nodeToShow.getProcessor()->getParameters().size()),
+      builtIn (dynamic_cast<const InternalPlugin*> (nodeToShow.getProcessor()))
 {
     // Before the content: the window's size around it depends on the title bar.
     setUsingNativeTitleBar (true);
@@ -356,6 +358,11 @@ void PluginWindow::closeButtonPressed()
 //==============================================================================
 void PluginWindow::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
 {
+    // A block's own readouts (a player's position while it plays) are nobody's touch: they
+    // would keep the header on their number and mark the show changed.
+    if (builtIn != nullptr && builtIn->movesParameterItself (parameterIndex))
+        return;
+
     touches.push (parameterIndex, true);
 }
 

@@ -9,6 +9,7 @@
 namespace vux
 {
 
+class InternalPlugin;
 class RackSpace;
 class PluginWindowComponent;
 
@@ -138,6 +139,7 @@ private:
     bool listening = false;
     bool placed = false;
     ParameterTouchQueue touches;
+    const InternalPlugin* builtIn = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindow)
 };

@@ -79,6 +79,33 @@ TEST_F (PluginManagerTable, DescriptionsThenFailedEntriesAndDeleteRemovesTheSele
     EXPECT_EQ (list().getNumTypes(), 3);
 }
 
+TEST_F (PluginManagerTable, EveryColumnShowsWhole)
+{
+    // At the size the window opens with and at its widest, no column is cut at the table's
+    // edge, and the fixed ones keep their width.
+    for (const auto width : { 800, 1024 })
+    {
+        SCOPED_TRACE ("width " + juce::String (width));
+        manager->setSize (width, 800);
+        auto& table = manager->getTable();
+        auto& header = table.getHeader();
+        const auto visibleWidth = table.getVisibleRowWidth();
+
+        for (int i = 0; i < header.getNumColumns (true); ++i)
+            EXPECT_LE (header.getColumnPosition (i).getRight(), visibleWidth) << header.getColumnName (header.getColumnIdOfIndex (i, true));
+
+        EXPECT_EQ (header.getColumnWidth (PluginManagerComponent::enabledColumn), 60);
+        EXPECT_EQ (header.getColumnWidth (PluginManagerComponent::loadTypeColumn), 60);
+        EXPECT_EQ (header.getColumnWidth (PluginManagerComponent::formatColumn), 80);
+    }
+
+    // "Enabled" and "Disabled" fit their column in the table's own font.
+    const juce::Font font (20.0f * 0.7f);
+
+    for (const auto* text : { "Enabled", "Disabled" })
+        EXPECT_LE (font.getStringWidthFloat (text) * 0.9f, 60.0f - 6.0f) << text;
+}
+
 TEST_F (PluginManagerTable, DisablingTurnsTheRowRosyBrownAndTakesThePluginOffTheMenus)
 {
     manager->getTable().selectRow (1);

@@ -3,6 +3,8 @@
 // audio thread reports it), and the program list.
 #include "engine/AllocationCounter.h"
 #include "document/RackSpaceGraph.h"
+#include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
+#include "internal/fileplayer/FilePlayerTestFiles.h"
 #include "ui/PluginWindowTestSupport.h"
 #include "plugins/ProgramAudioProcessorEditor.h"
 #include "ui/PluginWindowTestSupport.h"
@@ -125,6 +127,42 @@ TEST_F (PluginWindows, TheParameterNumberShowsAfterAMomentAndTheNameReturns)
     ASSERT_TRUE (test::dispatchUntil ([&] { return header.getLabelText() == "Param# 3"; }));
     node->getProcessor()->getParameters()[3]->endChangeGesture();
     EXPECT_FALSE (rackSpace()->hasChangedSinceSaved());
+}
+
+TEST_F (PluginWindows, APlayingFilePlayerKeepsItsNameInTheHeaderAndLeavesTheShowUnchanged)
+{
+    auto player = std::make_unique<AudioFilePlayerAudioProcessor> (false);
+    auto* raw = player.get();
+    raw->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> tone (2, 48000 * 4);
+    tone.clear();
+    ASSERT_TRUE (raw->loadWavFromMemory (std::make_unique<juce::MemoryInputStream> (test::wavImage (tone, 48000.0), true)));
+
+    auto* node = addBlock (std::move (player), "Backing");
+    auto* window = PluginWindow::getWindowFor (node, PluginWindow::normal);
+    ASSERT_NE (window, nullptr);
+    auto& header = *window->getHeader();
+    rackSpace()->setChangedFlag (false);
+
+    // The player reports its play position while it plays: that is no touch by the user.
+    raw->startPlayback();
+    juce::AudioBuffer<float> buffer (8, 512);
+    juce::MidiBuffer midi;
+    const auto headerShowedANumber = test::dispatchUntil ([&]
+    {
+        raw->processBlock (buffer, midi);
+        return header.getLabelText().startsWith ("Param# ");
+    }, 1200);
+
+    EXPECT_GT (raw->getPlayPositionSeconds(), 0.0);
+    EXPECT_FALSE (headerShowedANumber) << header.getLabelText();
+    EXPECT_EQ (header.getLabelText(), "Backing ");
+    EXPECT_FALSE (rackSpace()->hasChangedSinceSaved());
+
+    // A parameter the user moves is still shown by its number.
+    raw->getParameters()[AudioFilePlayerAudioProcessor::firstLaneVolumeParameter]->setValueNotifyingHost (0.5f);
+    EXPECT_TRUE (test::dispatchUntil ([&] { return header.getLabelText() == "Param# 25"; }));
+    EXPECT_TRUE (rackSpace()->hasChangedSinceSaved());
 }
 
 TEST_F (PluginWindows, ChangesReportedOnTheAudioThreadAllocateNothingThere)

@@ -92,6 +92,7 @@ void InternalPlugin::showChannelNameInEditor (int channel) const
 
 bool InternalPlugin::registerOSCCallbacks (const juce::String&)   { return row != nullptr && row->handlesOwnOSC; }
 bool InternalPlugin::wantsEveryParameterChange (int)              { return false; }
+bool InternalPlugin::movesParameterItself (int) const             { return false; }
 bool InternalPlugin::rackspaceDeactivating (bool)                 { return false; }
 
 void InternalPlugin::createParameters (int count)

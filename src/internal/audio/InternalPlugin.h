@@ -61,6 +61,10 @@ public:
     /** True when a widget must take every change of this parameter, even its own echo. */
     virtual bool wantsEveryParameterChange (int parameterIndex);
 
+    /** True for a parameter that the block moves on its own while it runs (a play position):
+        its changes are readouts, not somebody touching the block. */
+    virtual bool movesParameterItself (int parameterIndex) const;
+
     virtual void rackspaceActivating() {}
     virtual void rackspaceActivated() {}
 

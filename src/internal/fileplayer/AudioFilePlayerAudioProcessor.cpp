@@ -314,6 +314,11 @@ bool AudioFilePlayerAudioProcessor::wantsEveryParameterChange (int parameterInde
     return parameterIndex == playingParameter || parameterIndex == positionParameter || parameterIndex == selectedLaneParameter;
 }
 
+bool AudioFilePlayerAudioProcessor::movesParameterItself (int parameterIndex) const
+{
+    return parameterIndex == playingParameter || parameterIndex == positionParameter;
+}
+
 float AudioFilePlayerAudioProcessor::getParameterValue (int index) const
 {
     switch (index)

@@ -131,6 +131,7 @@ public:
     const juce::String getProgramName (int) override { return "Default"; }
 
     bool wantsEveryParameterChange (int parameterIndex) override;
+    bool movesParameterItself (int parameterIndex) const override;
 
 private:
     int writeParameter (int index, float value) override;
