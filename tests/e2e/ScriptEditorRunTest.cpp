@@ -3,7 +3,7 @@
 // syntax error on its second line is typed and compiled, the result box (read back through
 // the clipboard) names the line, which the editor marks with its red band, and what the user
 // types next lands on the token the error names; a script that opens the logger and prints
-// shows its line there.
+// shows its line there; the main window's keys work in both windows.
 #include "support/DesktopTools.h"
 #include "support/PrivateDisplay.h"
 #include "support/ProgramRun.h"
@@ -136,6 +136,14 @@ TEST_P (ScriptEditorRun, ACompileErrorIsNamedAndMarkedAndPrintedLinesReachTheLog
     EXPECT_TRUE (test::waitFor ([&] { return copyText (editor, 300, 150).contains ("var Q= 3"); }, 20000))
         << copyText (editor, 300, 150);
 
+    // The main window's keys work while the editor has the keyboard: Ctrl+Shift+1 shows the
+    // logger.
+    test::pressKeys (editor, { "ctrl+shift+1" });
+    EXPECT_TRUE (test::waitForWindow ({ "^Script Logger$", &app }, 20000).isNotEmpty()) << app.getOutput();
+
+    // Both windows start at one place: the editor comes back on top for the next script.
+    runTool ({ "xdotool", "windowraise", editor });
+    runTool ({ "xdotool", "windowfocus", "--sync", editor });
     typeScript (editor, { "Initialization", "OpenLogWindow()", "Print(\"hello from e2e\")", "End" });
     compile();
 
@@ -143,6 +151,10 @@ TEST_P (ScriptEditorRun, ACompileErrorIsNamedAndMarkedAndPrintedLinesReachTheLog
     ASSERT_TRUE (logger.isNotEmpty());
     EXPECT_TRUE (test::waitFor ([&] { return copyText (logger, 200, 150).contains ("hello from e2e"); }, 20000))
         << copyText (logger, 200, 150);
+
+    // And while the logger has it: Ctrl+Shift+P opens the plug-in manager.
+    test::pressKeys (logger, { "ctrl+shift+p" });
+    EXPECT_TRUE (test::waitForWindow ({ "^Available Plugins", &app }, 20000).isNotEmpty()) << app.getOutput();
 
     test::screenshot (logger, home.getChildFile ("logger.png"));
     keepScreenshot ("logger");

@@ -348,6 +348,28 @@ TEST_F (Editor, TheAutoDeclareSectionIsReplacedInPlaceAndUndoable)
     EXPECT_EQ (document().getAllContent(), "x = 1\r\ny = 2");
 }
 
+TEST_F (Editor, ACharacterTypedWithCtrlIsLeftToTheProgramsShortcuts)
+{
+    load ("x = 1", 0);
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    const auto ctrlShift = juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier;
+
+    // Ctrl+Shift+1 ("Show script logger") and Ctrl+, ("Preferences...") are not text.
+    EXPECT_FALSE (editor().keyPressed (juce::KeyPress ('!', ctrlShift, '!')));
+    EXPECT_FALSE (editor().keyPressed (juce::KeyPress (',', ctrl, ',')));
+    EXPECT_EQ (document().getAllContent(), "x = 1");
+
+    // The same characters typed plainly are, and the editing keys stay the editor's.
+    type ("!");
+    EXPECT_EQ (document().getAllContent(), "x = 1!");
+    EXPECT_TRUE (editor().keyPressed (juce::KeyPress ('a', ctrl, 'a')));
+    EXPECT_EQ (selection(), "x = 1!");
+    EXPECT_TRUE (editor().keyPressed (juce::KeyPress (']', ctrl, ']')));
+    EXPECT_EQ (document().getAllContent(), "    x = 1!");
+    EXPECT_TRUE (editor().keyPressed (juce::KeyPress ('z', ctrl, 'z')));
+    EXPECT_EQ (document().getAllContent(), "x = 1!");
+}
+
 TEST_F (Editor, TheWordAtTheCaretIsTheWholeName)
 {
     load ("x = NoteNumber + 1", 0);
