@@ -2,7 +2,8 @@
 // window manager: Ctrl+Shift+@ opens the current rackspace's script editor, a script with a
 // syntax error on its second line is typed and compiled, the result box (read back through
 // the clipboard) names the line, which the editor marks with its red band, and what the user
-// types next lands on the token the error names; a script that opens the logger and prints
+// types next lands on the token the error names; the code helper lists and inserts a
+// built-in function's call; a script that opens the logger and prints
 // shows its line there; the main window's keys work in both windows.
 #include "support/DesktopTools.h"
 #include "support/PrivateDisplay.h"
@@ -134,6 +135,21 @@ TEST_P (ScriptEditorRun, ACompileErrorIsNamedAndMarkedAndPrintedLinesReachTheLog
     compile();
     type ("Q");
     EXPECT_TRUE (test::waitFor ([&] { return copyText (editor, 300, 150).contains ("var Q= 3"); }, 20000))
+        << copyText (editor, 300, 150);
+
+    // The code helper: Ctrl+Shift+Space shows, under the caret, the built-in functions whose
+    // signature holds the word being typed; Return puts the chosen call in place of the word
+    // with its first placeholder selected, so what is typed next replaces the placeholder.
+    typeScript (editor, { "Initialization" });
+    type ("SetWidgetVal");
+    const auto beforeHelper = test::waitForStillScreen (test::windowArea (editor), home.getChildFile ("typed.png"));
+    key ("ctrl+shift+space");
+    test::waitForScreenChange (test::windowArea (editor), beforeHelper, 0.99, home.getChildFile ("helper.png"));
+    test::waitForStillScreen (test::windowArea (editor), home.getChildFile ("helper.png"));
+    keepScreenshot ("helper");
+    key ("Return");
+    type ("Knob");
+    EXPECT_TRUE (test::waitFor ([&] { return copyText (editor, 300, 150).contains ("SetWidgetValue(Knob, <value : double>)"); }, 20000))
         << copyText (editor, 300, 150);
 
     // The main window's keys work while the editor has the keyboard: Ctrl+Shift+1 shows the
