@@ -1,8 +1,12 @@
-// The real Vuxstage as a user writes a script: Ctrl+Shift+@ opens the current rackspace's
-// script editor, a script with a syntax error on its second line is typed and compiled, and
-// the result box (read back through the clipboard) names the line, which the editor marks
-// with its red band; a script that opens the logger and prints shows its line there.
+// The real Vuxstage as a user writes a script, on a display of its own with and without a
+// window manager: Ctrl+Shift+@ opens the current rackspace's script editor, a script with a
+// syntax error on its second line is typed and compiled, the result box (read back through
+// the clipboard) names the line, which the editor marks with its red band, and what the user
+// types next lands on the token the error names; the code helper lists and inserts a
+// built-in function's call; a script that opens the logger and prints
+// shows its line there; the main window's keys work in both windows.
 #include "support/DesktopTools.h"
+#include "support/PrivateDisplay.h"
 #include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +18,9 @@ namespace
 using test::findWindow;
 using test::runTool;
 
-class ScriptEditorRun : public test::ProgramRun
+// The parameter: whether a window manager runs.
+class ScriptEditorRun : public test::ProgramRun,
+                        public ::testing::WithParamInterface<bool>
 {
 protected:
     void SetUp() override
@@ -53,6 +59,13 @@ protected:
         }
     }
 
+    /** A copy of the screenshot in VUX_SCREENSHOT_DIR, when that is set, to look at. */
+    void keepScreenshot (const juce::String& name) const
+    {
+        if (const auto folder = juce::SystemStats::getEnvironmentVariable ("VUX_SCREENSHOT_DIR", {}); folder.isNotEmpty())
+            home.getChildFile (name + ".png").copyFileTo (juce::File (folder).getChildFile (name + (GetParam() ? "-openbox" : "-bare") + ".png"));
+    }
+
     static juce::String clipboard() { return runTool ({ "timeout", "5", "xclip", "-o", "-selection", "clipboard" }); }
 
     /** What a box holds, selected with Ctrl+A and copied with Ctrl+C: the clipboard once it
@@ -71,8 +84,11 @@ protected:
     }
 };
 
-TEST_F (ScriptEditorRun, ACompileErrorIsNamedAndMarkedAndPrintedLinesReachTheLogger)
+TEST_P (ScriptEditorRun, ACompileErrorIsNamedAndMarkedAndPrintedLinesReachTheLogger)
 {
+    test::PrivateDisplay display (GetParam());
+    ASSERT_TRUE (display.start()) << display.getStartFailure();
+
     test::AppProcess app ({}, home);
 
     // Named after the show once start-up is over: an editor opened before then shows the
@@ -105,12 +121,45 @@ TEST_F (ScriptEditorRun, ACompileErrorIsNamedAndMarkedAndPrintedLinesReachTheLog
     const auto lineColour = [&shot] (int y) { return shot.getPixelAt (400, y); };
     int bandRows = 0;
 
-    for (int y = 70; y < 320; ++y)
+    // Down the whole picture: under a window manager the place reported for the window can be
+    // off by its frame.
+    for (int y = 0; y < shot.getHeight(); ++y)
         if (const auto c = lineColour (y); c.getRed() > 240 && c.getGreen() < 235 && c.getGreen() > 180)
             ++bandRows;
 
     EXPECT_GT (bandRows, 5) << "no red band in " << home.getChildFile ("editor.png").getFullPathName();
+    keepScreenshot ("editor");
 
+    // Compile again: the caret goes to the "=" the error names (line 2, after "var "), and
+    // the editor has the keyboard, so what the user types next lands there.
+    compile();
+    type ("Q");
+    EXPECT_TRUE (test::waitFor ([&] { return copyText (editor, 300, 150).contains ("var Q= 3"); }, 20000))
+        << copyText (editor, 300, 150);
+
+    // The code helper: Ctrl+Shift+Space shows, under the caret, the built-in functions whose
+    // signature holds the word being typed; Return puts the chosen call in place of the word
+    // with its first placeholder selected, so what is typed next replaces the placeholder.
+    typeScript (editor, { "Initialization" });
+    type ("SetWidgetVal");
+    const auto beforeHelper = test::waitForStillScreen (test::windowArea (editor), home.getChildFile ("typed.png"));
+    key ("ctrl+shift+space");
+    test::waitForScreenChange (test::windowArea (editor), beforeHelper, 0.99, home.getChildFile ("helper.png"));
+    test::waitForStillScreen (test::windowArea (editor), home.getChildFile ("helper.png"));
+    keepScreenshot ("helper");
+    key ("Return");
+    type ("Knob");
+    EXPECT_TRUE (test::waitFor ([&] { return copyText (editor, 300, 150).contains ("SetWidgetValue(Knob, <value : double>)"); }, 20000))
+        << copyText (editor, 300, 150);
+
+    // The main window's keys work while the editor has the keyboard: Ctrl+Shift+1 shows the
+    // logger.
+    test::pressKeys (editor, { "ctrl+shift+1" });
+    EXPECT_TRUE (test::waitForWindow ({ "^Script Logger$", &app }, 20000).isNotEmpty()) << app.getOutput();
+
+    // Both windows start at one place: the editor comes back on top for the next script.
+    runTool ({ "xdotool", "windowraise", editor });
+    runTool ({ "xdotool", "windowfocus", "--sync", editor });
     typeScript (editor, { "Initialization", "OpenLogWindow()", "Print(\"hello from e2e\")", "End" });
     compile();
 
@@ -119,9 +168,22 @@ TEST_F (ScriptEditorRun, ACompileErrorIsNamedAndMarkedAndPrintedLinesReachTheLog
     EXPECT_TRUE (test::waitFor ([&] { return copyText (logger, 200, 150).contains ("hello from e2e"); }, 20000))
         << copyText (logger, 200, 150);
 
+    // And while the logger has it: Ctrl+Shift+P opens the plug-in manager.
+    test::pressKeys (logger, { "ctrl+shift+p" });
+    EXPECT_TRUE (test::waitForWindow ({ "^Available Plugins", &app }, 20000).isNotEmpty()) << app.getOutput();
+
+    test::screenshot (logger, home.getChildFile ("logger.png"));
+    keepScreenshot ("logger");
+
     app.sendTerminationRequest();
     app.waitForExit();
 }
+
+INSTANTIATE_TEST_SUITE_P (Display, ScriptEditorRun, ::testing::Bool(),
+                          [] (const ::testing::TestParamInfo<bool>& info)
+                          {
+                              return info.param ? "UnderAWindowManager" : "WithoutAWindowManager";
+                          });
 
 } // namespace
 } // namespace vux

@@ -5,9 +5,6 @@
 #include "ui/script/ScriptHelperPanel.h"
 #include "ui/script/ScriptView.h"
 #include "script/runtime/VXScriptManager.h"
-#include "ui/script/CodeTemplates.h"
-#include "ui/script/ScriptHelperPanel.h"
-#include "ui/script/ScriptView.h"
 
 #include <regex>
 
@@ -254,6 +251,16 @@ bool VXCodeEditorComponent::keyPressed (const juce::KeyPress& key)
     else if (key.getKeyCode() == juce::KeyPress::tabKey && noModifiers)
     {
         result = goToNextPlaceholder() || juce::CodeEditorComponent::keyPressed (key);
+    }
+    else if ((mods.isCommandDown() || mods.isCtrlDown()) && key.getTextCharacter() >= ' ')
+    {
+        // A character typed with Ctrl is a shortcut, not text (Ctrl+Shift+1 gives "!"): what is
+        // not one of the editing keys goes on to the window's key listeners, the program's
+        // commands, instead of landing in the script.
+        const bool indentKey = key == juce::KeyPress ('[', juce::ModifierKeys::commandModifier, 0)
+                            || key == juce::KeyPress (']', juce::ModifierKeys::commandModifier, 0);
+        result = indentKey ? juce::CodeEditorComponent::keyPressed (key)
+                           : juce::TextEditorKeyMapper<juce::CodeEditorComponent>::invokeKeyFunction (*this, key);
     }
     else
     {

@@ -121,6 +121,43 @@ TEST_F (ScriptEditor, CompileShowsTheOutcomeAndMarksTheErrorLine)
     EXPECT_EQ (liveEditor().getCaretPos().getIndexInLine(), 2);
 }
 
+TEST_F (ScriptEditor, AnErrorPutsTheCaretOnTheTokenItNames)
+{
+    // The caret lands where the named token starts, whatever comes before it on the line:
+    // tabs, characters of several bytes, line breaks of a file written elsewhere.
+    const struct { const char* script; int line; const char* from; } cases[] = {
+        { "var x : integer\nInitialization\n  x = = 1\nEnd\n", 2, "= 1" },
+        { "var x : integer\nInitialization\n  y = 1\nEnd\n", 2, "y = 1" },
+        { "var x : integer\nInitialization\n  x = Foo(1)\nEnd\n", 2, "Foo(1)" },
+        { "var x : integer\nvar x : integer\n", 1, "x : integer" },
+        { "Initialization\n\tx = 1\nEnd\n", 1, "x = 1" },
+        { "var s : string\r\nInitialization\r\n  s = \"\xc3\xa9\xc3\xa9\" y\r\nEnd\r\n", 2, "y" },
+        { "var s : string\nInitialization\n  s = \"\xf0\x9f\x8e\xb9\" + zz\nEnd\n", 2, "zz" },
+    };
+
+    for (const auto& c : cases)
+    {
+        compile (juce::String::fromUTF8 (c.script));
+        const auto caret = liveEditor().getCaretPos();
+        const auto rest = caret.getLineText().substring (caret.getIndexInLine()).trimEnd();
+        EXPECT_EQ (caret.getLineNumber(), c.line) << c.script << "\n" << view().getResultBox().getText();
+        EXPECT_EQ (rest, juce::String::fromUTF8 (c.from)) << c.script << "\n" << view().getResultBox().getText();
+        EXPECT_EQ (liveEditor().getHighlightedLine(), c.line) << c.script;
+    }
+
+    // An error at the very end of the text: the end of the last line.
+    compile ("Initialization\n  If true Then\nEnd");
+    EXPECT_TRUE (view().getResultBox().getText().startsWith ("Syntax Error: Line ")) << view().getResultBox().getText();
+    EXPECT_EQ (liveEditor().getCaretPos().getLineNumber(), 2);
+    EXPECT_EQ (liveEditor().getCaretPos().getIndexInLine(), 3);
+
+    // A stray "<" that starts no placeholder: the compiler's message, and the caret stays.
+    compile ("var x : integer\nInitialization\n  x = < 2\nEnd\n");
+    EXPECT_TRUE (view().getResultBox().getText().contains ("'<'")) << view().getResultBox().getText();
+    EXPECT_FALSE (view().getResultBox().getText().contains ("Code template"));
+    EXPECT_EQ (liveEditor().getCaretPos().getPosition(), 0);
+}
+
 TEST_F (ScriptEditor, CompilingAScratchTabCompilesNothing)
 {
     compile ("var x : integer\n");

@@ -346,6 +346,42 @@ TEST_F (Editor, TheAutoDeclareSectionIsReplacedInPlaceAndUndoable)
     editor().undo();
     editor().undo();
     EXPECT_EQ (document().getAllContent(), "x = 1\r\ny = 2");
+
+    // A caret inside the old section goes to the line after the new one; one below it moves
+    // down by as many lines as the section grew, keeping its column.
+    load ("//$<AutoDeclare>\r\n//$</AutoDeclare>\r\nx = 1\r\ny = 2", 0);
+    editor().autoDeclare();
+    const int sectionEnd = document().getAllContent().replace ("\r\n", "\n").upToFirstOccurrenceOf ("//$</AutoDeclare>", false, false)
+                               .retainCharacters ("\n").length();
+    EXPECT_EQ (editor().getCaretPos().getLineNumber(), sectionEnd + 1);
+
+    load ("//$<AutoDeclare>\r\n//$</AutoDeclare>\r\nx = 1\r\ny = 2", 3);
+    editor().moveCaretTo (Position (document(), 3, 2), false);
+    editor().autoDeclare();
+    EXPECT_EQ (caretLineText(), "y = 2");
+    EXPECT_EQ (caretColumn(), 2);
+}
+
+TEST_F (Editor, ACharacterTypedWithCtrlIsLeftToTheProgramsShortcuts)
+{
+    load ("x = 1", 0);
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    const auto ctrlShift = juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier;
+
+    // Ctrl+Shift+1 ("Show script logger") and Ctrl+, ("Preferences...") are not text.
+    EXPECT_FALSE (editor().keyPressed (juce::KeyPress ('!', ctrlShift, '!')));
+    EXPECT_FALSE (editor().keyPressed (juce::KeyPress (',', ctrl, ',')));
+    EXPECT_EQ (document().getAllContent(), "x = 1");
+
+    // The same characters typed plainly are, and the editing keys stay the editor's.
+    type ("!");
+    EXPECT_EQ (document().getAllContent(), "x = 1!");
+    EXPECT_TRUE (editor().keyPressed (juce::KeyPress ('a', ctrl, 'a')));
+    EXPECT_EQ (selection(), "x = 1!");
+    EXPECT_TRUE (editor().keyPressed (juce::KeyPress (']', ctrl, ']')));
+    EXPECT_EQ (document().getAllContent(), "    x = 1!");
+    EXPECT_TRUE (editor().keyPressed (juce::KeyPress ('z', ctrl, 'z')));
+    EXPECT_EQ (document().getAllContent(), "x = 1!");
 }
 
 TEST_F (Editor, TheWordAtTheCaretIsTheWholeName)
