@@ -12,6 +12,17 @@ bool matchesStoredPlugin (const PluginDescription& candidate, const PluginDescri
         || candidate.name == stored.descriptiveName
         || candidate.descriptiveName == stored.name;
 }
+
+/** The known list's own entry for a plug-in found in the menu tree. */
+PluginDescription withUsersFlags (const PluginDescription& found, const KnownPluginList* knownPlugins)
+{
+    if (knownPlugins != nullptr)
+        for (const auto& listed : knownPlugins->getTypes())
+            if (listed.isSameTypeAs (found))
+                return listed;
+
+    return found;
+}
 } // namespace
 
 bool PluginInstanceFactory::isSwitchedOff (const PluginDescription& description, const KnownPluginList* knownPlugins)
@@ -51,8 +62,9 @@ std::unique_ptr<juce::AudioPluginInstance> PluginInstanceFactory::createFromSame
             if (candidate.pluginFormatName != description.pluginFormatName || ! matchesStoredPlugin (candidate, description))
                 continue;
 
-            // Through the XML form, so the caller's description is the known plug-in's.
-            description.loadFromXml (*candidate.createXml());
+            // Through the XML form, so the caller's description is the known plug-in's,
+            // with the flags the user gave it (the tree keeps only the class library's fields).
+            description.loadFromXml (*withUsersFlags (candidate, environment.knownPlugins).createXml());
             return createFromFormats (description, environment);
         }
     }

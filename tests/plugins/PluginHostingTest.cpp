@@ -248,6 +248,53 @@ TEST_F (PluginHostingTest, MovedPluginIsFoundAgainAmongTheMakersKnownPlugins)
     EXPECT_EQ (factory.createPluginInstance (otherMaker, environment), nullptr);
 }
 
+TEST_F (PluginHostingTest, EachNameRuleFindsAMovedPluginOfTheSameFormatAndItKeepsTheUsersFlags)
+{
+    auto description = scan ("VST3", test::getTestVst3Bundle().getFullPathName());
+    ASSERT_TRUE (description.has_value());
+    auto listed = *description;
+    listed.descriptiveName = "Test Tone Deluxe";
+    listed.useDelayedLoading = true;   // the user's choice in the plug-in manager
+    known.addType (listed);
+    const auto tree = known.createTree (juce::KnownPluginList::sortByManufacturer);
+    environment.pluginTree = tree.get();
+    environment.deviceOpen = true;
+
+    struct Case { const char* what; const char* format; const char* name; const char* descriptiveName; bool found; };
+    const Case cases[] {
+        { "the same name",                                  "VST3", "VuxTestTone",      "Stored",           true },
+        { "its name is the stored descriptive name",        "VST3", "Stored",           "VuxTestTone",      true },
+        { "its descriptive name is the stored name",        "VST3", "Test Tone Deluxe", "Stored",           true },
+        { "no name in common",                              "VST3", "Stored",           "Stored Too",       false },
+        { "the same name in another format",                "LV2",  "VuxTestTone",      "VuxTestTone",      false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto moved = *description;
+        moved.pluginFormatName = c.format;
+        moved.fileOrIdentifier = "/nowhere/VuxTestTone.vst3";
+        moved.setUid (description->getUid() + 1);
+        moved.name = c.name;
+        moved.descriptiveName = c.descriptiveName;
+        moved.useDelayedLoading = false;
+
+        const auto instance = factory.createPluginInstance (moved, environment);
+        EXPECT_EQ (instance != nullptr, c.found) << c.what;
+
+        if (! c.found)
+        {
+            EXPECT_EQ (moved.fileOrIdentifier, "/nowhere/VuxTestTone.vst3") << c.what << ": the description is left alone";
+            continue;
+        }
+
+        EXPECT_EQ (moved.fileOrIdentifier, description->fileOrIdentifier) << c.what;
+        EXPECT_EQ (moved.getUid(), description->getUid()) << c.what;
+        EXPECT_EQ (moved.descriptiveName, "Test Tone Deluxe") << c.what;
+        EXPECT_TRUE (moved.useDelayedLoading) << c.what << ": the show stores the known plug-in as the user set it";
+    }
+}
+
 TEST_F (PluginHostingTest, LV2NamesAreReadAsUtf8AndAListStoredWithTheOldSpellingStillFindsThePlugin)
 {
     const juce::String uri ("http://plugin.org.uk/swh-plugins/ulaw");

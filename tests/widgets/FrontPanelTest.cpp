@@ -544,5 +544,32 @@ TEST_F (FrontPanel, AlignmentLinesWidgetsUpAfterTheFirstSelectedInsideTheMargins
     EXPECT_LE (widgets[1]->getRight(), unit.getWidth());
 }
 
+TEST_F (FrontPanel, ThePaletteListSaysEmptyWhenItHasNothingToShow)
+{
+    const auto drawnPixels = [] (WidgetListBox& list)
+    {
+        list.setBounds (0, 0, 240, 120);
+        juce::Image image (juce::Image::ARGB, 240, 120, true);
+        {
+            juce::Graphics g (image);
+            list.paintEntireComponent (g, false);
+        }
+
+        int drawn = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                drawn += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+        return drawn;
+    };
+
+    WidgetListBox list;
+    list.setCategoryFilter ("No Such Category");
+    list.refresh();
+    ASSERT_TRUE (list.getShownStyles().empty());
+    EXPECT_GT (drawnPixels (list), 0) << "an empty palette says so instead of showing nothing";
+}
+
 } // namespace
 } // namespace vux

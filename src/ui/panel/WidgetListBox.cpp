@@ -60,6 +60,18 @@ void WidgetListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int
     g.drawText (style.name, height + 8, 0, width - height - 10, height, juce::Justification::centredLeft);
 }
 
+void WidgetListBox::paintOverChildren (juce::Graphics& g)
+{
+    juce::ListBox::paintOverChildren (g);
+
+    if (! shown.empty())
+        return;
+
+    g.setColour (juce::Colours::whitesmoke);
+    g.setFont (14.0f);
+    g.drawText ("empty", getLocalBounds().withHeight (getRowHeight()), juce::Justification::centred);
+}
+
 juce::var WidgetListBox::getDragSourceDescription (const juce::SparseSet<int>& rows)
 {
     if (rows.isEmpty() || ! juce::isPositiveAndBelow (rows[0], (int) shown.size()))

@@ -41,6 +41,9 @@ public:
         list's right-click menu. */
     bool dropNineAtOnce = false;
 
+    /** With no style to show, the list says "empty" rather than staying blank. */
+    void paintOverChildren (juce::Graphics& g) override;
+
 private:
     void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
     void backgroundClicked (const juce::MouseEvent& e) override;
