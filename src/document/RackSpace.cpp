@@ -250,7 +250,10 @@ void RackSpace::endHostedPluginSounds()
     // A stopped graph keeps what its plug-ins were sounding: notes ended as the rackspace was
     // left are still in their release when the fade has hidden them, and would go on where
     // they stopped when the rackspace plays again. Patch persist lets a sound ring only
-    // while the rackspace still plays; once stopped, it too has died away.
+    // while the rackspace still plays; once stopped, it too has died away. The delay lines
+    // that line up paths beside a plug-in with latency hold the last moments of that sound.
+    graph->forgetRenderedHistory();
+
     for (int i = 0; i < graph->getNumNodes(); ++i)
     {
         auto* processor = graph->getNode (i)->getProcessor();

@@ -10,6 +10,7 @@
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
+#include "engine/RenderingSequence.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/audio/GainLaw.h"
 #include "internal/midi/MidiBlockTestSupport.h"
@@ -242,6 +243,18 @@ struct RevisitedPianoOnJack : ::testing::Test
         EXPECT_TRUE (MidiDevices::getInstance().sendFromVirtualInput (keyboard, message));
     }
 
+    /** Leaves the rackspace with the keys down: the block ends both notes, the output fades,
+        and once it has been silent for a while the rackspace stops, the piano's release
+        still going. The keys come up while it is away; then it is played again. */
+    void leaveUntilStoppedAndReturn()
+    {
+        rackSpace->deactivate (false, false);
+        ASSERT_TRUE (dispatchUntil ([&] { return ! rackSpace->isPlayerRegistered(); }, 10000));
+        send (test::noteOff (1, 48));
+        send (test::noteOff (1, 55));
+        rackSpace->activate();
+    }
+
     bool sounds() { return dispatchUntil ([&] { return client.measureRms (100) > soundsAbove; }, 5000); }
 
     test::PrivateJackServer ownServer;
@@ -254,14 +267,7 @@ struct RevisitedPianoOnJack : ::testing::Test
 
 TEST_F (RevisitedPianoOnJack, ItStartsSilentWithoutTheReleaseOfNotesEndedAsItWasLeft)
 {
-    // Left with the keys down: the block ends both notes, the output fades, and once it has
-    // been silent for a while the rackspace stops, the piano's release still going.
-    rackSpace->deactivate (false, false);
-    ASSERT_TRUE (dispatchUntil ([&] { return ! rackSpace->isPlayerRegistered(); }, 10000));
-    send (test::noteOff (1, 48));
-    send (test::noteOff (1, 55));
-
-    rackSpace->activate();
+    leaveUntilStoppedAndReturn();
     EXPECT_LT (client.measureRms (200), silentBelow) << "the first blocks after the return are silent";
 
     ASSERT_NE (releaseParameter(), nullptr);
@@ -269,6 +275,27 @@ TEST_F (RevisitedPianoOnJack, ItStartsSilentWithoutTheReleaseOfNotesEndedAsItWas
     send (test::noteOn (1, 60, 127));
     EXPECT_TRUE (sounds()) << "and a new key plays";
     send (test::noteOff (1, 60));
+}
+
+TEST_F (RevisitedPianoOnJack, NeitherAPluginWithLatencyNorThePathLinedUpBesideItKeepsTheOldSound)
+{
+    // The piano through a look-ahead limiter on the left, straight on the right: the graph
+    // delays the right by the limiter's latency.
+    const auto limiterId = test::addLv2Block (*rackSpace, "http://plugin.org.uk/swh-plugins/fastLookaheadLimiter");
+
+    if (limiterId == 0)
+        GTEST_SKIP() << "swh-lv2 is not installed";
+
+    const auto out = rackSpace->getAudioOutputNodeId();
+    ASSERT_TRUE (rackSpace->getGraph().removeConnection (pianoId, 0, out, 0));
+    ASSERT_TRUE (rackSpace->addConnection (pianoId, 0, limiterId, 0));
+    ASSERT_TRUE (rackSpace->addConnection (limiterId, 0, out, 0));
+    rackSpace->getGraph().buildRenderingSequence();
+    ASSERT_TRUE (dispatchUntil ([&] { return rackSpace->getGraph().getRenderingSequence()->describe().joinIntoString (" ").contains ("delay"); }, 5000))
+        << rackSpace->getGraph().getRenderingSequence()->describe().joinIntoString (", ");
+
+    leaveUntilStoppedAndReturn();
+    EXPECT_LT (client.measureRms (200), silentBelow) << "the first blocks after the return are silent";
 }
 
 TEST_F (RevisitedPianoOnJack, WithPatchPersistHeldNotesGoOnThroughAQuickReturn)
