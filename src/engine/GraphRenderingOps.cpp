@@ -1,5 +1,7 @@
 #include "engine/GraphRenderingOps.h"
 
+#include <algorithm>
+
 namespace vux::GraphRenderingOps
 {
 
@@ -26,6 +28,12 @@ DelayChannelOp::DelayChannelOp (int channelToDelay, int delay)
 {
     floatRing.samples.assign ((size_t) delaySamples, 0.0f);
     doubleRing.samples.assign ((size_t) delaySamples, 0.0);
+}
+
+void DelayChannelOp::forgetHistory() noexcept
+{
+    std::fill (floatRing.samples.begin(), floatRing.samples.end(), 0.0f);
+    std::fill (doubleRing.samples.begin(), doubleRing.samples.end(), 0.0);
 }
 
 //==============================================================================
