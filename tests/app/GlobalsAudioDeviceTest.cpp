@@ -17,10 +17,10 @@
 #include "platform/TimeLimitedDeviceType.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateJackServer.h"
+#include "script/ScriptRuntimeTestSupport.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/SettingsFileReader.h"
 #include "widgets/VuxRackKnob.h"
-#include "../script/ScriptRuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 

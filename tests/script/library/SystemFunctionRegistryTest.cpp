@@ -1,6 +1,6 @@
 #include "LibraryTestSupport.h"
 
-#include "../../support/MessageLoop.h"
+#include "support/MessageLoop.h"
 
 #include <map>
 #include <set>
