@@ -26,7 +26,6 @@
 #include "script/runtime/RuntimeEngine.h"
 #include "script/runtime/ScriptPluginParameterListener.h"
 #include "widgets/VuxRackWidget.h"
-#include "plugins/HostedPluginReset.h"
 #include "plugins/PluginDescription.h"
 #include "app/NumberText.h"
 #include "app/SafeFileName.h"
@@ -240,27 +239,7 @@ void RackSpace::stopPlaying()
     audioInput->suspendProcessing (true);
     graph->suspendProcessing (true);
     removePlayer();
-    endHostedPluginSounds();
     forEachInternalPlugin ([] (InternalPlugin& plugin) { plugin.rackspaceDeactivated(); });
-}
-
-void RackSpace::endHostedPluginSounds()
-{
-    // A stopped graph keeps what its plug-ins were sounding: notes ended as the rackspace was
-    // left are still in their release when the fade has hidden them, and would go on where
-    // they stopped when the rackspace plays again. Patch persist lets a sound ring only
-    // while the rackspace still plays; once stopped, it too has died away. The delay lines
-    // that line up paths beside a plug-in with latency hold the last moments of that sound.
-    graph->forgetRenderedHistory();
-
-    for (int i = 0; i < graph->getNumNodes(); ++i)
-    {
-        auto* processor = graph->getNode (i)->getProcessor();
-
-        if (auto* plugin = dynamic_cast<juce::AudioPluginInstance*> (processor);
-            plugin != nullptr && dynamic_cast<InternalPlugin*> (processor) == nullptr)
-            HostedPluginReset::endSound (*plugin);
-    }
 }
 
 void RackSpace::activate()

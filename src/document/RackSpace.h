@@ -523,8 +523,6 @@ private:
     void addPlayer();
     void removePlayer();
     void stopPlaying();
-    /** Message thread, once the graph no longer plays. */
-    void endHostedPluginSounds();
     template <typename Run>
     bool fireScriptCallback (ScriptCallback which, Run&& run);
     bool isManagerLoading() const;

@@ -424,12 +424,6 @@ void AudioProcessorGraph::reset()
             processor->reset();
 }
 
-void AudioProcessorGraph::forgetRenderedHistory()
-{
-    const juce::ScopedLock lock (getCallbackLock());
-    handover->forgetHistory();
-}
-
 void AudioProcessorGraph::setNonRealtime (bool isNonRealtime) noexcept
 {
     const juce::ScopedLock lock (getCallbackLock());

@@ -214,12 +214,6 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
     void reset() override;
-
-    /** Forgets what the graph's own delay lines (those that line up parallel paths) keep
-        from earlier blocks; the processors are left as they are. Only while no audio thread
-        renders the graph (suspended, or off the device). */
-    void forgetRenderedHistory();
-
     void setNonRealtime (bool isNonRealtime) noexcept override;
     void setPlayHead (juce::AudioPlayHead* playHead) override;
 

@@ -1,7 +1,5 @@
 #include "engine/GraphRenderingOps.h"
 
-#include <algorithm>
-
 namespace vux::GraphRenderingOps
 {
 
@@ -28,12 +26,6 @@ DelayChannelOp::DelayChannelOp (int channelToDelay, int delay)
 {
     floatRing.samples.assign ((size_t) delaySamples, 0.0f);
     doubleRing.samples.assign ((size_t) delaySamples, 0.0);
-}
-
-void DelayChannelOp::forgetHistory() noexcept
-{
-    std::fill (floatRing.samples.begin(), floatRing.samples.end(), 0.0f);
-    std::fill (doubleRing.samples.begin(), doubleRing.samples.end(), 0.0);
 }
 
 //==============================================================================

@@ -162,10 +162,6 @@ public:
     /** A short text naming the operation and its buffers, e.g. "copy 1>2". */
     virtual juce::String describe() const = 0;
 
-    /** Forgets the audio the operation keeps from earlier blocks (a delay line's content).
-        Only while no audio thread runs the operation. */
-    virtual void forgetHistory() noexcept {}
-
 private:
     JUCE_DECLARE_NON_COPYABLE (AudioGraphRenderingOpBase)
 };
@@ -280,7 +276,6 @@ public:
 
     int getDelay() const noexcept { return delaySamples; }
     juce::String describe() const override { return "delay " + juce::String (channel) + " by " + juce::String (delaySamples); }
-    void forgetHistory() noexcept override;
 
 private:
     template <typename SampleType>

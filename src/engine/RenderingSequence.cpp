@@ -48,12 +48,6 @@ void RenderingSequence::usePlayHead (juce::AudioPlayHead* playHead)
     playHeadGivenYet = true;
 }
 
-void RenderingSequence::forgetHistory() noexcept
-{
-    for (auto& op : operations)
-        op->forgetHistory();
-}
-
 juce::StringArray RenderingSequence::describe() const
 {
     juce::StringArray lines;

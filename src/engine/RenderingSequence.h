@@ -43,10 +43,6 @@ public:
     /** The operations as short texts, one per operation, in order. */
     juce::StringArray describe() const;
 
-    /** Forgets the audio the operations keep from earlier blocks, so the next block starts
-        from silence. Only while no audio thread renders the sequence. */
-    void forgetHistory() noexcept;
-
 private:
     template <typename SampleType>
     using Steps = std::vector<GraphRenderingOps::Step<SampleType>>;

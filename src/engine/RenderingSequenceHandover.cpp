@@ -43,13 +43,6 @@ void RenderingSequenceHandover::collectRetired()
     deleteSequence (retired.exchange (nullptr, std::memory_order_acq_rel));
 }
 
-void RenderingSequenceHandover::forgetHistory() noexcept
-{
-    for (auto* sequence : { active.load (std::memory_order_acquire), pending.load (std::memory_order_acquire) })
-        if (sequence != nullptr)
-            sequence->forgetHistory();
-}
-
 void RenderingSequenceHandover::timerCallback()
 {
     // The audio thread retires the old sequence before it makes the new one active, so once

@@ -48,10 +48,6 @@ public:
     /** Message thread: deletes the sequence the audio thread has left, if any. */
     void collectRetired();
 
-    /** The sequence in use and the one waiting forget the audio they keep from earlier
-        blocks. Only while no audio thread renders this graph. */
-    void forgetHistory() noexcept;
-
     /** Message thread: the most recently published or installed sequence. */
     const RenderingSequence* getLatest() const noexcept { return latest; }
 
