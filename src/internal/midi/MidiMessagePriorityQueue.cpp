@@ -1,5 +1,7 @@
 #include "internal/midi/MidiMessagePriorityQueue.h"
 
+#include <cmath>
+
 namespace vux
 {
 
@@ -29,7 +31,8 @@ bool MidiMessagePriorityQueue::push (const juce::MidiMessage& message, double du
 
 bool MidiMessagePriorityQueue::push (const juce::uint8* data, int size, double dueTimeMs, juce::uint8 flag)
 {
-    if (data == nullptr || size <= 0 || size > maxMessageBytes)
+    // A due time that is no finite number cannot be ordered against the others.
+    if (data == nullptr || size <= 0 || size > maxMessageBytes || ! std::isfinite (dueTimeMs))
     {
         ++dropped;
         return false;

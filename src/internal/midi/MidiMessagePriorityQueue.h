@@ -22,7 +22,8 @@ namespace vux
     it), and an entry handed to the consumer stays its own until its next call.
 
     The queue holds at most `capacity` entries: a push to a full queue is dropped and
-    counted, as is a message longer than maxMessageBytes.
+    counted, as is a message longer than maxMessageBytes or one whose due time is not a
+    finite number.
 
     Entries mostly arrive in the order they fall due (a script schedules what comes next,
     injections are due now): those wait in an ordered run, taken out in constant time; an
@@ -78,7 +79,7 @@ public:
     int getNumWaiting() const;
     int getCapacity() const noexcept        { return (int) slots.size(); }
 
-    /** Pushes dropped because the queue was full or the message too long. */
+    /** Pushes dropped because the queue was full, the message too long or its time no number. */
     int getNumDropped() const noexcept      { return dropped.load(); }
 
 private:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 #include <random>
 #include <set>
@@ -119,6 +120,23 @@ TEST (MidiMessagePriorityQueue, AFullQueueDropsAndCountsAndClearEmptiesIt)
 
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE (queue.push (note (80 + i), 1.0, 0)) << "clearing gave every place back";
+}
+
+TEST (MidiMessagePriorityQueue, ADueTimeThatIsNoNumberIsDroppedAndHoldsUpNothing)
+{
+    // An entry that can never fall due would sit before every later one: the queue stalls
+    // and the notes behind it never sound or never end.
+    for (const auto bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity() })
+    {
+        MidiMessagePriorityQueue queue (8);
+        EXPECT_FALSE (queue.push (note (60), bad, 0)) << bad;
+        EXPECT_EQ (queue.getNumDropped(), 1) << bad;
+
+        EXPECT_TRUE (queue.push (note (61), 1.0, 0));
+        EXPECT_TRUE (queue.push (note (62), 2.0, 0));
+        EXPECT_EQ (drain (queue, 5.0), juce::StringArray ({ "61@1/0", "62@2/0" })) << bad;
+    }
 }
 
 TEST (MidiMessagePriorityQueue, LongSystemExclusiveMessagesComeOutWholeWithoutAllocating)
