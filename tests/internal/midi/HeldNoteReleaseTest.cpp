@@ -66,11 +66,12 @@ TEST_F (HeldNotes, WithoutPatchPersistTheyEndAtOnce)
 
 TEST_F (HeldNotes, ARackspaceStoppedAtOnceGetsTheReleasesFirstWhenItPlaysAgain)
 {
-    // Left at once: the releases are queued but no block runs before the rackspace stops,
-    // and listening again resets the queue.
+    // Left at once: the releases are queued but no block runs before the rackspace stops.
+    // Away for longer than the first block after a pause reaches back (32 blocks).
     holdChord();
     EXPECT_FALSE (in.block.rackspaceDeactivating (false));
     in.block.rackspaceDeactivated();
+    juce::Thread::sleep (400);
     in.block.rackspaceActivated();
 
     send ("A", noteOn (1, 67, 90));
