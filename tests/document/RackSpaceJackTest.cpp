@@ -243,9 +243,9 @@ struct RevisitedPianoOnJack : ::testing::Test
         EXPECT_TRUE (MidiDevices::getInstance().sendFromVirtualInput (keyboard, message));
     }
 
-    /** Leaves the rackspace with the keys down: the block ends both notes, the output fades,
-        and once it has been silent for a while the rackspace stops, the piano's release
-        still going. The keys come up while it is away; then it is played again. */
+    /** Leaves the rackspace with the keys down: the block ends both notes and the output
+        fades at once, while the piano's release rings on unheard; the rackspace stops once
+        it is over. The keys come up while it is away; then it is played again. */
     void leaveUntilStoppedAndReturn()
     {
         rackSpace->deactivate (false, false);
