@@ -311,5 +311,21 @@ TEST_F (RevisitedPianoOnJack, WithPatchPersistHeldNotesGoOnThroughAQuickReturn)
     send (test::noteOff (1, 55));
 }
 
+TEST_F (RevisitedPianoOnJack, WithPatchPersistTheKeysReleasedWhileAwayEndTheNotesThereBeforeItStops)
+{
+    rackSpace->usePatchPersist = true;
+    rackSpace->deactivate (false, false);
+    EXPECT_GT (client.measureRms (300), soundsAbove) << "the held notes sound on while the rackspace is away";
+    EXPECT_TRUE (rackSpace->isPlayerRegistered());
+
+    // The releases reach the rackspace that played the notes, though it no longer listens.
+    send (test::noteOff (1, 48));
+    send (test::noteOff (1, 55));
+    ASSERT_TRUE (dispatchUntil ([&] { return ! rackSpace->isPlayerRegistered(); }, 10000)) << "it stops once the piano is quiet";
+
+    rackSpace->activate();
+    EXPECT_LT (client.measureRms (200), silentBelow) << "and comes back silent";
+}
+
 } // namespace
 } // namespace vux
