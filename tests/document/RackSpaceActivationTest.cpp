@@ -294,6 +294,26 @@ TEST_F (PlayingRackSpace, AFadedRackspaceIsRemovedOnceSilent)
     EXPECT_EQ (probe().lastOutputPeak.load(), 0.0f);
 }
 
+TEST_F (PlayingRackSpace, APluginStillSoundingKeepsItsFadedRackspaceRunningMuted)
+{
+    // A release still ringing when the fade has ended: stopped now, the plug-in would keep
+    // it and play it when the rackspace is played again.
+    rackSpace->maxDeactivationTime = 0.2f;
+    probe().inputAmplitude = 0.0f;
+    plugin->toneLevel = 0.1f;
+    rackSpace->activate();
+    ASSERT_TRUE (outputReaches (0.1f));
+
+    rackSpace->deactivate (false, false);
+    ASSERT_TRUE (dispatchUntil ([this] { return rackSpace->getAudioOutput()->getFadeLevel() == 0.0f; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+    EXPECT_TRUE (rackSpace->isPlayerRegistered()) << "the plug-in still sounds";
+    EXPECT_EQ (probe().lastOutputPeak.load(), 0.0f) << "and is not heard";
+
+    plugin->toneLevel = 0.0f;
+    EXPECT_TRUE (dispatchUntil ([this] { return ! rackSpace->isPlayerRegistered(); })) << "it stops once the plug-in is quiet";
+}
+
 TEST_F (PlayingRackSpace, PatchPersistKeepsHeldNotesSounding)
 {
     rackSpace->usePatchPersist = true;

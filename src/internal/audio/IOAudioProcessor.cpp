@@ -234,20 +234,29 @@ void IOAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         return;
     }
 
-    if (fading.load (std::memory_order_acquire))
-    {
-        const auto level = fadeLevel.load() - fadeStep.load();
-
-        if (level < 0.0f)
-            buffer.clear();
-
-        fadeLevel = juce::jmax (0.0f, level);
-    }
+    const auto fadedOut = stepFade();
 
     if (isInputBlock())
+    {
+        if (fadedOut)
+            buffer.clear();
+
         processInput (buffer);
+    }
     else
-        processOutput (buffer);
+    {
+        processOutput (buffer, fadedOut);
+    }
+}
+
+bool IOAudioProcessor::stepFade() noexcept
+{
+    if (! fading.load (std::memory_order_acquire))
+        return false;
+
+    const auto level = fadeLevel.load() - fadeStep.load();
+    fadeLevel = juce::jmax (0.0f, level);
+    return level < 0.0f;
 }
 
 void IOAudioProcessor::applyChannelGain (juce::AudioBuffer<float>& buffer, int channel, float target, bool rampWithinStep) noexcept
@@ -338,10 +347,20 @@ void IOAudioProcessor::feedRecorder (int channel, const float* samples, int numS
             recorder->feed (samples, numSamples);
 }
 
-void IOAudioProcessor::processOutput (juce::AudioBuffer<float>& buffer) noexcept
+void IOAudioProcessor::processOutput (juce::AudioBuffer<float>& buffer, bool fadedOut) noexcept
 {
     const auto master = globals.getMasterGain();
     const auto channels = juce::jmin (buffer.getNumChannels(), numChannels);
+
+    // While its rackspace fades, what its plug-ins still play is what counts, not what the
+    // fade lets through: a rackspace stopped while an instrument's release still rings
+    // keeps that release in its voices and plays it when it is played again.
+    const auto measureBeforeFade = fadeLevel.load() != 1.0f;
+    const auto unfadedPeak = measureBeforeFade ? peakBeforeFade (buffer, channels, master) : 0.0f;
+
+    if (fadedOut)
+        buffer.clear();
+
     float largestPeak = 0.0f;
 
     for (int ch = 0; ch < channels; ++ch)
@@ -355,7 +374,17 @@ void IOAudioProcessor::processOutput (juce::AudioBuffer<float>& buffer) noexcept
             sendToDevice (buffer, ch);
     }
 
-    smoothedOutputPeak = (largestPeak + smoothedOutputPeak.load()) * 0.5f;
+    smoothedOutputPeak = ((measureBeforeFade ? unfadedPeak : largestPeak) + smoothedOutputPeak.load()) * 0.5f;
+}
+
+float IOAudioProcessor::peakBeforeFade (const juce::AudioBuffer<float>& buffer, int channels, float master) const noexcept
+{
+    float largest = 0.0f;
+
+    for (int ch = 0; ch < channels; ++ch)
+        largest = juce::jmax (largest, GainLaw::peakOf (buffer, ch) * gains[(size_t) ch].load() * master);
+
+    return largest;
 }
 
 void IOAudioProcessor::sendToDevice (const juce::AudioBuffer<float>& buffer, int channel) noexcept

@@ -73,7 +73,9 @@ public:
         gain (an output: as sent to the device); the meters take it. Any thread. */
     float takeChannelPeak (int channel, PeakReader reader = PeakReader::mainWindow) noexcept;
 
-    /** The output block's peak, smoothed over the last blocks; near 0 when silent. */
+    /** The output block's peak after its gains, smoothed over the last blocks; near 0 when
+        silent. While the block fades it is the peak before the fade: what the rackspace
+        still plays, heard or not. */
     float getSmoothedOutputPeak() const noexcept { return smoothedOutputPeak.load(); }
 
     /** Input block: the number of graph connections leaving a channel. Changed by the
@@ -140,7 +142,9 @@ private:
     void processInput (juce::AudioBuffer<float>& buffer) noexcept;
     void holdPeak (int channel, float peak) noexcept;
     void feedRecorder (int channel, const float* samples, int numSamples) const noexcept;
-    void processOutput (juce::AudioBuffer<float>& buffer) noexcept;
+    bool stepFade() noexcept;
+    void processOutput (juce::AudioBuffer<float>& buffer, bool fadedOut) noexcept;
+    float peakBeforeFade (const juce::AudioBuffer<float>& buffer, int channels, float master) const noexcept;
     void sendToDevice (const juce::AudioBuffer<float>& buffer, int channel) noexcept;
 
     template <typename Value>

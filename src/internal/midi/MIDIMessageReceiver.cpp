@@ -243,6 +243,12 @@ bool MIDIMessageReceiver::rackspaceDeactivating (bool usePatchPersist)
     return disconnectMidiInput (usePatchPersist);
 }
 
+void MIDIMessageReceiver::rackspaceDeactivated()
+{
+    // A rackspace stopped at once never ran the releases queued as it was left.
+    collector.keepQueuedForNextRun();
+}
+
 //==============================================================================
 void MIDIMessageReceiver::setDeviceName (const juce::String& newDeviceName)
 {

@@ -200,6 +200,7 @@ public:
     bool registerOSCCallbacks (const juce::String& oscName) override;
     void rackspaceActivated() override;
     bool rackspaceDeactivating (bool usePatchPersist) override;
+    void rackspaceDeactivated() override;
 
 private:
     int writeParameter (int index, float value) override;

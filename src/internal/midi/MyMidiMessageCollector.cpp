@@ -369,6 +369,17 @@ void MyMidiMessageCollector::queueNow (const juce::uint8* data, int size)
         queued.clear (0, sampleNumber - (int) sampleRate);
 }
 
+void MyMidiMessageCollector::keepQueuedForNextRun()
+{
+    const juce::ScopedLock sl (queueLock);
+
+    for (const auto event : queued)
+        keptForNextRun.addEvent (event.data, event.numBytes, 0);
+
+    queued.clear();
+    lastQueuedPosition = MidiBufferAppender::noPosition;
+}
+
 void MyMidiMessageCollector::removeNextBlockOfMessages (juce::MidiBuffer& buffer, int numSamples)
 {
     numSamples = juce::jmax (1, numSamples);
@@ -393,7 +404,16 @@ void MyMidiMessageCollector::takeQueued (MidiBufferAppender& output, int numSamp
         lastCallbackTime = nowMs;
         queued.swapWith (draining);
         lastQueuedPosition = MidiBufferAppender::noPosition;
+
+        if (! keptForNextRun.isEmpty())
+            keptForNextRun.swapWith (drainingKept);
     }
+
+    // What was kept from the last run comes before anything new, at the block's start.
+    for (const auto event : drainingKept)
+        output.add (event.data, event.numBytes, 0);
+
+    drainingKept.clear();
 
     if (draining.isEmpty())
         return;

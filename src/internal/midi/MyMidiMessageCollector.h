@@ -62,6 +62,13 @@ public:
     /** Sourceless input ("UNKNOWN"): OSC, the block's reset, the keyboard. */
     void addMessageToQueue (const juce::MidiMessage& message);
 
+    /** Message thread, once no audio thread runs the block (its rackspace has just stopped):
+        what is queued, among it the releases of the notes held as the rackspace was left,
+        is kept apart and leads the block's next audio block, however long the rackspace is
+        away and whatever resets the queue meanwhile. A note its instrument took stays
+        held no longer than until the rackspace plays again. */
+    void keepQueuedForNextRun();
+
     /** Audio thread: moves everything queued, and every priority-queue entry that is due,
         into the buffer. Never waits, allocates or frees. */
     void removeNextBlockOfMessages (juce::MidiBuffer& buffer, int numSamples);
@@ -173,6 +180,7 @@ private:
 
     juce::CriticalSection queueLock;
     juce::MidiBuffer queued, draining;
+    juce::MidiBuffer keptForNextRun, drainingKept;
     int lastQueuedPosition = MidiBufferAppender::noPosition;
     double sampleRate = 44100.0;
     double lastCallbackTime = 0.0;   // milliseconds

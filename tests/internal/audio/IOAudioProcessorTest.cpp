@@ -143,6 +143,40 @@ TEST_F (TwoChannelBlocks, FadeSteps)
     EXPECT_EQ (output->getFadeLevel(), 1.0f);
 }
 
+TEST_F (TwoChannelBlocks, WhileFadingTheSmoothedPeakIsWhatTheRackspaceStillPlays)
+{
+    // What a fading rackspace's plug-ins still play decides when it may stop, not what the
+    // fade lets through: a plug-in that goes on sounding keeps it fading.
+    output->setGain (-1, 0.5f);
+
+    for (int block = 0; block < 10; ++block)
+        runOutput();
+
+    output->startFadeOut (0.1f);
+
+    for (int block = 0; block < 40; ++block)
+        runOutput();
+
+    EXPECT_EQ (output->getFadeLevel(), 0.0f);
+    EXPECT_EQ (runOutput(), 0.0f) << "nothing is heard";
+    EXPECT_NEAR (output->getSmoothedOutputPeak(), 0.5f, 1.0e-3f) << "after the gain, before the fade";
+
+    juce::AudioBuffer<float> silence (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        silence.clear();
+        output->processBlock (silence, midi);
+    }
+
+    EXPECT_LT (output->getSmoothedOutputPeak(), 0.001f) << "once the plug-ins are quiet";
+
+    output->cancelFadeOut();
+    runOutput();
+    EXPECT_NEAR (output->getSmoothedOutputPeak(), 0.25f, 1.0e-3f) << "what is heard again, smoothed over the last blocks";
+}
+
 TEST_F (TwoChannelBlocks, MutingByParameterAndSetter)
 {
     output->setParameterValue (2 * 2 + 2, 1.0f);

@@ -64,6 +64,22 @@ TEST_F (HeldNotes, WithoutPatchPersistTheyEndAtOnce)
     EXPECT_EQ (in.nextBlock(), "") << "the block no longer listens";
 }
 
+TEST_F (HeldNotes, ARackspaceStoppedAtOnceGetsTheReleasesFirstWhenItPlaysAgain)
+{
+    // Left at once: the releases are queued but no block runs before the rackspace stops.
+    // Away for longer than the first block after a pause reaches back (32 blocks).
+    holdChord();
+    EXPECT_FALSE (in.block.rackspaceDeactivating (false));
+    in.block.rackspaceDeactivated();
+    juce::Thread::sleep (400);
+    in.block.rackspaceActivated();
+
+    send ("A", noteOn (1, 67, 90));
+    EXPECT_EQ (in.nextBlock(), "90 3C 00, 90 40 00, B0 40 00, " + pitchWheelsCentred() + ", 90 43 5A")
+        << "the notes the instrument still holds end before anything new";
+    EXPECT_EQ (in.nextBlock(), "") << "and only once";
+}
+
 TEST_F (HeldNotes, WithPatchPersistEachEndsWithItsOwnRelease)
 {
     holdChord();
