@@ -7,7 +7,7 @@
 #include "plugins/PluginServices.h"
 #include "plugins/QuickPluginSelector.h"
 #include "ui/PluginWindowTestSupport.h"
-#include "ui/ProgramServices.h"
+#include "ui/common/ProgramServices.h"
 #include "ui/commands/PluginCommands.h"
 
 namespace vux

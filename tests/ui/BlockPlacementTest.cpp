@@ -1,6 +1,6 @@
 // Finding room for a new block of the wiring view: the wanted spot when it is free, else the
 // nearest free one, never on a block or a cable, and none when the panel is full.
-#include "ui/BlockPlacement.h"
+#include "ui/wiring/BlockPlacement.h"
 
 #include <gtest/gtest.h>
 

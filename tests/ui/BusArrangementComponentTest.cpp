@@ -9,7 +9,7 @@
 #include "support/MessageLoop.h"
 #include "support/ModalAnswers.h"
 #include "support/NullAudioDevice.h"
-#include "ui/BusArrangementComponent.h"
+#include "ui/wiring/BusArrangementComponent.h"
 
 #include <gtest/gtest.h>
 

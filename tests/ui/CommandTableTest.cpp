@@ -5,9 +5,9 @@
 #include "setlist/Setlist.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalAnswers.h"
-#include "ui/ProgramServices.h"
+#include "ui/common/ProgramServices.h"
 #include "ui/commands/CommandContext.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/commands/CommandTable.h"
 
 #include <gtest/gtest.h>

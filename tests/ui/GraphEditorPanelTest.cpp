@@ -16,9 +16,9 @@
 #include "plugins/KnownPluginList.h"
 #include "plugins/PluginDescription.h"
 #include "plugins/PluginServices.h"
-#include "ui/BusArrangementComponent.h"
-#include "ui/DiagramView.h"
-#include "ui/GraphEditorPanel.h"
+#include "ui/wiring/BusArrangementComponent.h"
+#include "ui/wiring/DiagramView.h"
+#include "ui/wiring/GraphEditorPanel.h"
 
 namespace vux
 {

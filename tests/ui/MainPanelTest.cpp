@@ -8,8 +8,8 @@
 #include "setlist/SongPart.h"
 #include "support/MainWindowFixture.h"
 #include "support/MessageLoop.h"
-#include "ui/ActivityIndicatorComponent.h"
-#include "ui/MainPanelBottomControls.h"
+#include "ui/common/ActivityIndicatorComponent.h"
+#include "ui/window/MainPanelBottomControls.h"
 #include "widgets/MeterComponent.h"
 #include "widgets/VuxRackSlider.h"
 

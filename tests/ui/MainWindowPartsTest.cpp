@@ -8,8 +8,8 @@
 #include "application/VXSplashScreen.h"
 #include "support/MainWindowFixture.h"
 #include "support/MessageLoop.h"
-#include "ui/ActivityIndicatorComponent.h"
-#include "ui/MasterVolumeDisplay.h"
+#include "ui/common/ActivityIndicatorComponent.h"
+#include "ui/window/MasterVolumeDisplay.h"
 #include "app/MasterVolumeCurve.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "support/NullAudioDevice.h"
 #include "document/RackSpaceManager.h"
 #include "platform/MidiDevices.h"
-#include "ui/MidiDeviceWatcher.h"
+#include "ui/window/MidiDeviceWatcher.h"
 
 #include <gtest/gtest.h>
 

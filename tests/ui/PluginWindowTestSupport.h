@@ -1,8 +1,8 @@
 #pragma once
 
 #include "document/ShowFixture.h"
-#include "ui/PluginWindow.h"
-#include "ui/PluginWindowComponent.h"
+#include "ui/plugin/PluginWindow.h"
+#include "ui/plugin/PluginWindowComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

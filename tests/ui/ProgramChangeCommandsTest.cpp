@@ -6,9 +6,9 @@
 #include "document/RackSpace.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/commands/ProgramChangeCommands.h"
-#include "ui/commands/ProgramNumbering.h"
+#include "ui/common/ProgramNumbering.h"
 
 namespace vux
 {

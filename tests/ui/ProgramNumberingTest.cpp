@@ -1,7 +1,7 @@
 // The arithmetic of the program-change numbering commands: start numbers as the user counts,
 // consecutive keys across banks up to the last key, a bank per item, the next free key of a
 // duplicate, and the orders the sorts reach.
-#include "ui/commands/ProgramNumbering.h"
+#include "ui/common/ProgramNumbering.h"
 
 #include <gtest/gtest.h>
 

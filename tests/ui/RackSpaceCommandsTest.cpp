@@ -7,12 +7,12 @@
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "support/QuickSelectorAnswers.h"
-#include "ui/LeftPane.h"
-#include "ui/MainPanel.h"
+#include "ui/window/LeftPane.h"
+#include "ui/window/MainPanel.h"
 #include "ui/setlist/SetlistPanel.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/commands/RackSpaceCommands.h"
-#include "ui/commands/ProgramNumbering.h"
+#include "ui/common/ProgramNumbering.h"
 
 namespace vux
 {

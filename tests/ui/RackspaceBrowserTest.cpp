@@ -11,7 +11,7 @@
 #include "setlist/SongPart.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
-#include "ui/LeftPane.h"
+#include "ui/window/LeftPane.h"
 #include "ui/browser/RackSpacesTreeView.h"
 #include "ui/browser/RacksAndVariations.h"
 #include "widgets/SimpleProgressBar.h"

@@ -11,7 +11,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalAnswers.h"
 #include "support/WidgetTestSupport.h"
-#include "ui/RightPane.h"
+#include "ui/window/RightPane.h"
 
 namespace vux
 {

@@ -5,7 +5,7 @@
 #include "ui/setlist/SetlistPanel.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/commands/ProgressAlertWindow.h"
 #include "ui/commands/SetlistCommands.h"
 

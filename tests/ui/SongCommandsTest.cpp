@@ -6,7 +6,7 @@
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "support/QuickSelectorAnswers.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/commands/SongCommands.h"
 
 namespace vux

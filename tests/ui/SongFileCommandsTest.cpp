@@ -4,7 +4,7 @@
 #include "app/AppSettings.h"
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/commands/ProgressAlertWindow.h"
 #include "chordpro/VXChordProWindow.h"
 #include "ui/commands/SongFileCommands.h"

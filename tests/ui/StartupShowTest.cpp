@@ -6,7 +6,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/MessageLoop.h"
 #include "support/ModalAnswers.h"
-#include "ui/MainPanel.h"
+#include "ui/window/MainPanel.h"
 
 namespace vux
 {
