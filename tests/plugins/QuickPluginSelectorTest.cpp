@@ -6,7 +6,7 @@
 #include "plugins/HostedPluginSupport.h"
 #include "plugins/PluginServices.h"
 #include "plugins/QuickPluginSelector.h"
-#include "ui/PluginWindowTestSupport.h"
+#include "ui/plugin/PluginWindowTestSupport.h"
 #include "ui/common/ProgramServices.h"
 #include "ui/commands/PluginCommands.h"
 

@@ -5,9 +5,9 @@
 #include "document/RackSpaceGraph.h"
 #include "internal/fileplayer/AudioFilePlayerAudioProcessor.h"
 #include "internal/fileplayer/FilePlayerTestFiles.h"
-#include "ui/PluginWindowTestSupport.h"
+#include "ui/plugin/PluginWindowTestSupport.h"
 #include "plugins/ProgramAudioProcessorEditor.h"
-#include "ui/PluginWindowTestSupport.h"
+#include "ui/plugin/PluginWindowTestSupport.h"
 
 #include <thread>
 
