@@ -3,7 +3,7 @@
 // described as each row paints them.
 #include "FuzzSupport.h"
 
-#include "ui/MIDIMonitorPanel.h"
+#include "ui/tools/MIDIMonitorPanel.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -2,8 +2,8 @@
 // output strips of the main panel's bottom area, fed level arrays that change every tick (so
 // every meter takes a new level and every light is asked to flash), expanded and collapsed.
 #include "app/Globals.h"
-#include "ui/ActivityIndicatorComponent.h"
-#include "ui/MainPanelBottomControls.h"
+#include "ui/common/ActivityIndicatorComponent.h"
+#include "ui/window/MainPanelBottomControls.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // frame at 60 Hz (16 ms).
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
-#include "ui/ProgramServices.h"
+#include "ui/common/ProgramServices.h"
 #include "ui/browser/RackSpacesTreeView.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // part holding a program key, as the tree rebuilds on every song or setlist notification.
 // Budget: one 60 Hz frame (16 ms).
 #include "setlist/SetlistManager.h"
-#include "ui/ProgramServices.h"
+#include "ui/common/ProgramServices.h"
 #include "ui/setlist/SetlistTreeView.h"
 
 #include <benchmark/benchmark.h>

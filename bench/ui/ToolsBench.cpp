@@ -3,7 +3,7 @@
 // the monitor runs during a show (p99 and worst of single calls); and one tuner timer call
 // with its pitch analysis of a 48 kHz window.
 #include "internal/audio/PitchDetectorAudioProcessor.h"
-#include "ui/MIDIMonitorPanel.h"
+#include "ui/tools/MIDIMonitorPanel.h"
 
 #include <benchmark/benchmark.h>
 

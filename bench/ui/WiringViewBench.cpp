@@ -6,7 +6,7 @@
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
-#include "ui/GraphEditorPanel.h"
+#include "ui/wiring/GraphEditorPanel.h"
 #include "widgets/DefaultLookAndFeel.h"
 
 #include <benchmark/benchmark.h>

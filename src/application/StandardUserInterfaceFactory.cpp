@@ -1,6 +1,6 @@
 #include "application/StandardUserInterfaceFactory.h"
 
-#include "ui/ActivityIndicatorComponent.h"
+#include "ui/common/ActivityIndicatorComponent.h"
 #include "ui/blocks/StandardBlockEditorFactory.h"
 #include "ui/tools/MIDIMonitorWindow.h"
 

@@ -19,8 +19,9 @@
 #include "platform/TerminationSignalWatcher.h"
 #include "platform/WindowTitlePublisher.h"
 #include "platform/XEventQueueWatcher.h"
-#include "ui/MainWindow.h"
-#include "ui/StandardPluginEditorWindows.h"
+#include "ui/commands/CommandDispatcher.h"
+#include "ui/window/MainWindow.h"
+#include "ui/plugin/StandardPluginEditorWindows.h"
 #include "widgets/DefaultLookAndFeel.h"
 
 #include <cstdio>
@@ -160,7 +161,7 @@ void TheVuxRackApplication::startLog (const juce::String& commandLine)
 void TheVuxRackApplication::createMainWindow()
 {
     // The window's commands are registered once it exists: their information needs its panel.
-    mainWindow = std::make_unique<MainWindow> (commandManager, ProgramServices::ofProgram());
+    mainWindow = std::make_unique<MainWindow> (commandManager, ProgramServices::ofProgram(), CommandDispatcher::forWindow);
     commandManager.registerAllCommandsForTarget (this);
     commandManager.registerAllCommandsForTarget (mainWindow.get());
     mainWindow->menuItemsChanged();

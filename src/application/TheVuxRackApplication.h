@@ -1,7 +1,7 @@
 #pragma once
 
 #include "application/CommandLineOptions.h"
-#include "ui/StandardPluginEditorWindows.h"
+#include "ui/plugin/StandardPluginEditorWindows.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 

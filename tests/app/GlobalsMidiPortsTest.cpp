@@ -4,8 +4,9 @@
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
 #include "platform/MidiDevices.h"
-#include "ui/MainPanel.h"
-#include "ui/MainWindow.h"
+#include "ui/window/MainPanel.h"
+#include "ui/commands/CommandDispatcher.h"
+#include "ui/window/MainWindow.h"
 #include "support/SettingsFileReader.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +152,7 @@ TEST_F (GlobalsMidiPorts, TheMainPanelTellsWhichPortWasSwitched)
         GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
 
     juce::ApplicationCommandManager commands;
-    const MainWindow window (commands, ProgramServices::ofProgram());
+    const MainWindow window (commands, ProgramServices::ofProgram(), CommandDispatcher::forWindow);
     globals().excludeMidiDevice ("Keys", true);
     globals().includeMidiDevice ("B", false);
 

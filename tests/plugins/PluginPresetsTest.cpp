@@ -7,7 +7,7 @@
 #include "plugins/HostedPluginSupport.h"
 #include "plugins/PluginPresetFile.h"
 #include "support/ModalAnswers.h"
-#include "ui/PluginWindowTestSupport.h"
+#include "ui/plugin/PluginWindowTestSupport.h"
 
 namespace vux
 {

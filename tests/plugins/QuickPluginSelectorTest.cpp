@@ -6,8 +6,8 @@
 #include "plugins/HostedPluginSupport.h"
 #include "plugins/PluginServices.h"
 #include "plugins/QuickPluginSelector.h"
-#include "ui/PluginWindowTestSupport.h"
-#include "ui/ProgramServices.h"
+#include "ui/plugin/PluginWindowTestSupport.h"
+#include "ui/common/ProgramServices.h"
 #include "ui/commands/PluginCommands.h"
 
 namespace vux

@@ -1,7 +1,7 @@
 // The random sound generator of a plug-in window: building the group by touching parameters
 // in the add and remove modes, the instructions for an empty group, and the values drawn.
 #include "support/ModalAnswers.h"
-#include "ui/PluginWindowTestSupport.h"
+#include "ui/plugin/PluginWindowTestSupport.h"
 
 namespace vux
 {

@@ -2,7 +2,7 @@
 
 #include "app/Globals.h"
 #include "application/StandardUserInterfaceFactory.h"
-#include "ui/ActivityIndicatorComponent.h"
+#include "ui/common/ActivityIndicatorComponent.h"
 
 namespace vux::test
 {

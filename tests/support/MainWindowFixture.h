@@ -4,8 +4,9 @@
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
 #include "support/NullAudioDevice.h"
-#include "ui/MainPanel.h"
-#include "ui/MainWindow.h"
+#include "ui/window/MainPanel.h"
+#include "ui/commands/CommandDispatcher.h"
+#include "ui/window/MainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ protected:
 
     void createWindow()
     {
-        window = std::make_unique<MainWindow> (commands, ProgramServices::ofProgram());
+        window = std::make_unique<MainWindow> (commands, ProgramServices::ofProgram(), CommandDispatcher::forWindow);
         commands.registerAllCommandsForTarget (window.get());
     }
 

@@ -7,7 +7,8 @@
 #include "support/MessageLoop.h"
 #include "setlist/Setlist.h"
 #include "setlist/Song.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
+#include "ui/plugin/PluginMenu.h"
 
 #include <functional>
 
@@ -58,7 +59,7 @@ TEST_F (BrowsingTheShow, OpeningWindowsAndMenusChangesNothing)
     }
 
     juce::PopupMenu plugins;
-    MainWindow::createPluginMenu (Globals::getInstance(), plugins);
+    PluginMenu::createPluginMenu (Globals::getInstance(), plugins);
     walk (plugins);
     test::runPendingMessages();
     EXPECT_FALSE (show().hasChangedSinceSaved()) << "after the plug-in menu";

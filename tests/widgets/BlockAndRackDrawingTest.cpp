@@ -8,7 +8,7 @@
 #include "document/RackSpaceGraph.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/GainControlAudioProcessor.h"
-#include "ui/GraphEditorPanel.h"
+#include "ui/wiring/GraphEditorPanel.h"
 #include "ui/panel/RackUnit.h"
 
 namespace vux

@@ -7,7 +7,7 @@
 #include "document/RackSpace.h"
 #include "internal/audio/AudioMixerProcessor.h"
 #include "internal/audio/GainLaw.h"
-#include "ui/PluginWindow.h"
+#include "ui/plugin/PluginWindow.h"
 #include "widgets/VuxRackKnob.h"
 #include "widgets/VuxRackLabel.h"
 #include "widgets/VuxRackMeter.h"

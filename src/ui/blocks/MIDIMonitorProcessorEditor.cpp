@@ -1,7 +1,7 @@
 #include "ui/blocks/MIDIMonitorProcessorEditor.h"
 
 #include "internal/midi/MIDIMonitorProcessor.h"
-#include "ui/MIDIMonitorPanel.h"
+#include "ui/tools/MIDIMonitorPanel.h"
 
 namespace vux
 {

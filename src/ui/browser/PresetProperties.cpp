@@ -5,7 +5,7 @@
 #include "document/RackSpaceManager.h"
 #include "document/Preset.h"
 #include "document/RackSpace.h"
-#include "ui/commands/ProgramNumbering.h"
+#include "ui/common/ProgramNumbering.h"
 
 namespace vux
 {

@@ -13,7 +13,7 @@
 #include "setlist/SetlistManager.h"
 #include "setlist/Song.h"
 #include "ui/browser/RacksAndVariations.h"
-#include "ui/commands/ProgramNumbering.h"
+#include "ui/common/ProgramNumbering.h"
 
 #include <map>
 #include <vector>

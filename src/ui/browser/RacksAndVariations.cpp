@@ -12,7 +12,7 @@
 #include "ui/browser/PresetProperties.h"
 #include "ui/browser/RackSpacesTreeView.h"
 #include "ui/browser/RackspaceProperties.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/panel/RackView.h"
 #include "widgets/SimpleProgressBar.h"
 #include "widgets/VuxRackLookAndFeel.h"

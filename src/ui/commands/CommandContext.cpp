@@ -8,7 +8,7 @@
 #include "setlist/SetlistManager.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
-#include "ui/ProgramServices.h"
+#include "ui/common/ProgramServices.h"
 #include "ui/commands/ScriptCommands.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -2,10 +2,11 @@
 
 #include "app/UserDialogs.h"
 #include "document/RackSpaceManager.h"
-#include "ui/MainWindow.h"
+#include "ui/window/MainWindow.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandTable.h"
 #include "ui/commands/DocumentCommands.h"
+#include "ui/commands/MainMenus.h"
 #include "ui/commands/PluginCommands.h"
 #include "ui/commands/ProgramChangeCommands.h"
 #include "ui/commands/RackSpaceCommands.h"
@@ -20,6 +21,37 @@ namespace vux
 {
 
 CommandDispatcher::CommandDispatcher (MainWindow& w) : window (w), services (w.getServices()) {}
+
+std::unique_ptr<MainWindowCommands> CommandDispatcher::forWindow (MainWindow& window)
+{
+    return std::make_unique<CommandDispatcher> (window);
+}
+
+void CommandDispatcher::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.addArray (CommandTable::getAllCommands());
+}
+
+void CommandDispatcher::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& result)
+{
+    CommandTable::fillInfo (id, result, CommandContext::gather (services, window.getMainPanel()));
+}
+
+juce::StringArray CommandDispatcher::getMenuNames()
+{
+    return MainMenus::getNames();
+}
+
+juce::PopupMenu CommandDispatcher::getMenu (int menuIndex)
+{
+    return MainMenus::build (menuIndex, window.getCommandManager(), CommandContext::gather (services, window.getMainPanel()),
+                             services);
+}
+
+void CommandDispatcher::menuItemSelected (int itemId)
+{
+    runIfFree ([this, itemId] { MainMenus::handleItem (itemId, window); });
+}
 
 bool CommandDispatcher::mayRun() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/ProgramServices.h"
+#include "ui/common/ProgramServices.h"
+#include "ui/window/MainWindowCommands.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,16 +19,26 @@ struct CommandContext;
     loop, as "New Vux" does, would otherwise let a second one start inside it). Message
     thread.
 */
-class CommandDispatcher
+class CommandDispatcher : public MainWindowCommands
 {
 public:
     explicit CommandDispatcher (MainWindow& window);
 
+    /** The main window's commands, for MainWindow's constructor. */
+    static std::unique_ptr<MainWindowCommands> forWindow (MainWindow& window);
+
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& result) override;
+
     /** False only for an id outside the command table. */
-    bool perform (juce::CommandID id);
+    bool perform (juce::CommandID id) override;
 
     /** True while a command runs; menu items are ignored then too. */
-    bool isBusy() const noexcept { return busy; }
+    bool isBusy() const noexcept override { return busy; }
+
+    juce::StringArray getMenuNames() override;
+    juce::PopupMenu getMenu (int menuIndex) override;
+    void menuItemSelected (int itemId) override;
 
     /** True when a command or menu item may run now. */
     bool mayRun() const;

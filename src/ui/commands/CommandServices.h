@@ -4,8 +4,8 @@
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
-#include "ui/MainPanel.h"
-#include "ui/ProgramServices.h"
+#include "ui/window/MainPanel.h"
+#include "ui/common/ProgramServices.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/setlist/SetlistViewSupport.h"
 

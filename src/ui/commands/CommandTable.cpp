@@ -1,6 +1,6 @@
 #include "ui/commands/CommandTable.h"
 
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 
 namespace vux
 {

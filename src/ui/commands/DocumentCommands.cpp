@@ -6,10 +6,10 @@
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "platform/MessageLoop.h"
-#include "ui/MainWindow.h"
-#include "ui/PluginWindow.h"
+#include "ui/window/MainWindow.h"
+#include "ui/plugin/PluginWindow.h"
 #include "ui/commands/CommandContext.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "app/SafeFileName.h"
 
 namespace vux

@@ -9,12 +9,12 @@
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "plugins/PluginListWindow.h"
 #include "plugins/PluginServices.h"
-#include "ui/MainPanel.h"
-#include "ui/MainWindow.h"
-#include "ui/PluginWindow.h"
-#include "ui/ProgramServices.h"
+#include "ui/window/MainPanel.h"
+#include "ui/window/MainWindow.h"
+#include "ui/plugin/PluginWindow.h"
+#include "ui/common/ProgramServices.h"
 #include "ui/commands/CommandContext.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 
 namespace vux
 {

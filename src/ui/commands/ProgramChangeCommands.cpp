@@ -4,9 +4,9 @@
 #include "app/UserDialogs.h"
 #include "document/RackSpace.h"
 #include "ui/commands/CommandContext.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/commands/CommandServices.h"
-#include "ui/commands/ProgramNumbering.h"
+#include "ui/common/ProgramNumbering.h"
 #include "ui/commands/ProgressAlertWindow.h"
 
 namespace vux

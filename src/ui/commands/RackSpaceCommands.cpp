@@ -4,14 +4,14 @@
 #include "app/UserDialogs.h"
 #include "document/Preset.h"
 #include "document/RackSpace.h"
-#include "ui/LeftPane.h"
-#include "ui/MainPanel.h"
+#include "ui/window/LeftPane.h"
+#include "ui/window/MainPanel.h"
 #include "ui/browser/QuickRackspaceSelector.h"
 #include "ui/browser/RacksAndVariations.h"
 #include "ui/commands/CommandContext.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/commands/CommandServices.h"
-#include "ui/commands/ProgramNumbering.h"
+#include "ui/common/ProgramNumbering.h"
 #include "ui/setlist/SetlistPanel.h"
 
 namespace vux

@@ -2,9 +2,9 @@
 
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
-#include "ui/MainWindow.h"
+#include "ui/window/MainWindow.h"
 #include "ui/commands/CommandContext.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/script/ScriptEditorWindow.h"
 #include "ui/script/ScriptFiles.h"
 #include "ui/script/ScriptLogger.h"

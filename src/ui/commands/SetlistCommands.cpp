@@ -7,7 +7,7 @@
 #include "ui/setlist/QuickSongSelector.h"
 #include "ui/setlist/SetlistPanel.h"
 #include "ui/commands/CommandContext.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/commands/CommandServices.h"
 #include "ui/commands/ProgressAlertWindow.h"
 #include "app/NumberText.h"

@@ -1,7 +1,7 @@
 #include "ui/commands/SettingsCommands.h"
 
-#include "ui/MainWindow.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/window/MainWindow.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/options/OptionsDialog.h"
 
 namespace vux

@@ -8,7 +8,7 @@
 #include "setlist/SongRemoval.h"
 #include "ui/browser/QuickRackspaceSelector.h"
 #include "ui/commands/CommandContext.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/commands/CommandServices.h"
 
 namespace vux

@@ -7,7 +7,7 @@
 #include "chordpro/VXChordProWindow.h"
 #include "setlist/SongFileExchange.h"
 #include "ui/commands/CommandContext.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/commands/CommandServices.h"
 #include "ui/commands/ProgressAlertWindow.h"
 

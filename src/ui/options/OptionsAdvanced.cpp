@@ -15,7 +15,7 @@
 #include "setlist/SetlistManager.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
-#include "ui/MainWindow.h"
+#include "ui/options/MainWindowOptions.h"
 #include "ui/options/OptionsPageLook.h"
 #include "ui/options/OptionsPageStyle.h"
 
@@ -123,7 +123,7 @@ OptionsAdvanced::OptionsAdvanced (const ProgramServices& programServices)
 
     cbGraphicEngines->clear (juce::dontSendNotification);
 
-    if (auto* window = findMainWindow())
+    if (auto* window = MainWindowOptions::find (services.globals))
     {
         cbGraphicEngines->addItemList (window->getRenderingEngines(), 1);
         cbGraphicEngines->setSelectedItemIndex (window->getActiveRenderingEngine(), juce::dontSendNotification);
@@ -168,11 +168,6 @@ OptionsAdvanced::~OptionsAdvanced()
 juce::PropertiesFile& OptionsAdvanced::settings() const
 {
     return *services.settings.userSettings;
-}
-
-MainWindow* OptionsAdvanced::findMainWindow() const
-{
-    return dynamic_cast<MainWindow*> (services.globals.getMainWindow());
 }
 
 //==============================================================================
@@ -248,7 +243,7 @@ juce::String OptionsAdvanced::makeRenderingEngineWarning()
 
 void OptionsAdvanced::comboBoxChanged (juce::ComboBox* box)
 {
-    auto* window = findMainWindow();
+    auto* window = MainWindowOptions::find (services.globals);
 
     if (box != cbGraphicEngines.get() || window == nullptr)
         return;

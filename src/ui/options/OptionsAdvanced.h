@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ProgramServices.h"
+#include "ui/common/ProgramServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,7 +9,6 @@
 namespace vux
 {
 
-class MainWindow;
 
 /** The "Advanced" page: multi-instance support, predictive loading and how many
     rackspaces it keeps loaded, the graphics engine, the export and import of the whole
@@ -58,7 +57,6 @@ public:
 private:
     void closeDialog();
     juce::PropertiesFile& settings() const;
-    MainWindow* findMainWindow() const;
 
     const ProgramServices services;
 

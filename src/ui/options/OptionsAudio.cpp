@@ -4,9 +4,7 @@
 #include "app/Globals.h"
 #include "app/VuxAudioDeviceManager.h"
 #include "document/RackSpaceManager.h"
-#include "ui/MainPanel.h"
-#include "ui/MainPanelBottomControls.h"
-#include "ui/MainWindow.h"
+#include "ui/options/MainWindowOptions.h"
 #include "ui/options/OptionsPageLook.h"
 #include "ui/tools/TunerView.h"
 
@@ -101,14 +99,6 @@ OptionsAudio::~OptionsAudio()
     settingsPanel.reset();
     deviceTypeLabel.reset();
     deviceTypeBox.reset();
-}
-
-MainPanel* OptionsAudio::findMainPanel() const
-{
-    if (auto* window = dynamic_cast<MainWindow*> (services.globals.getMainWindow()))
-        return window->getMainPanel();
-
-    return nullptr;
 }
 
 //==============================================================================
@@ -246,15 +236,10 @@ bool OptionsAudio::applySettings()
     // main window's refresh feeds the strips' meters, and the rebuild lets timers run: it
     // waits until the strips are back.
     TunerView::deleteInstance();
-    auto* window = dynamic_cast<MainWindow*> (globals.getMainWindow());
-    const auto refreshInterval = window != nullptr ? window->getTimerInterval() : 0;
-    auto* panel = findMainPanel();
+    auto* window = MainWindowOptions::find (globals);
 
     if (window != nullptr)
-        window->stopTimer();
-
-    if (panel != nullptr)
-        panel->getBottomPanelControls().clearChannelStrips();
+        window->detachFromAudioDevice();
 
     programDevice.initialise (maxChannels, maxChannels, newState.get(), true, {}, nullptr);
 
@@ -268,14 +253,8 @@ bool OptionsAudio::applySettings()
     if (snapshot != nullptr)
         rebuildShow (show, *snapshot);
 
-    if (panel != nullptr)
-    {
-        panel->addTunerView();
-        globals.refreshChannelStrips();
-    }
-
-    if (window != nullptr && refreshInterval > 0)
-        window->startTimer (refreshInterval);
+    if (window != nullptr)
+        window->reattachToAudioDevice();
 
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ProgramServices.h"
+#include "ui/common/ProgramServices.h"
 #include "ui/options/AudioDeviceSettingsPanel.h"
 
 #include <functional>
@@ -9,7 +9,6 @@
 namespace vux
 {
 
-class MainPanel;
 
 /** The "Audio" page: the audio device type, devices, channels, sample rate and buffer size.
 
@@ -69,7 +68,6 @@ private:
         void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
     };
 
-    MainPanel* findMainPanel() const;
 
     const ProgramServices services;
     PageDeviceManager pageDeviceManager;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ProgramServices.h"
+#include "ui/common/ProgramServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

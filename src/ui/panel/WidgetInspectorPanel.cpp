@@ -6,7 +6,7 @@
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
-#include "ui/PluginWindow.h"
+#include "ui/plugin/PluginWindow.h"
 #include "ui/panel/RackView.h"
 #include "widgets/VuxRackWidget.h"
 

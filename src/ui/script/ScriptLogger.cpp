@@ -3,7 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/WindowBackground.h"
 #include "app/WindowPlacement.h"
-#include "ui/LogView.h"
+#include "ui/common/LogView.h"
 
 namespace vux
 {

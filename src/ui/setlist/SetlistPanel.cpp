@@ -7,7 +7,7 @@
 #include "setlist/SetlistManager.h"
 #include "setlist/SongRemoval.h"
 #include "ui/browser/RackSpacesTreeView.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/setlist/SetlistTreeView.h"
 #include "ui/setlist/SetlistViewSupport.h"
 #include "widgets/SimpleProgressBar.h"

@@ -6,7 +6,7 @@
 #include "app/WindowPlacement.h"
 #include "midi/MIDIControlListener.h"
 #include "platform/MidiDevices.h"
-#include "ui/MIDIMonitorPanel.h"
+#include "ui/tools/MIDIMonitorPanel.h"
 
 namespace vux
 {

@@ -3,7 +3,7 @@
 #include "app/Globals.h"
 #include "app/UserDialogs.h"
 #include "midi/RigManager.h"
-#include "ui/ActivityIndicatorComponent.h"
+#include "ui/common/ActivityIndicatorComponent.h"
 #include "ui/tools/RigManagerComponent.h"
 #include "ui/tools/ToolPictures.h"
 

@@ -14,7 +14,7 @@
 #include "ui/blocks/MIDIMonitorProcessorEditor.h"
 #include "internal/midi/MidiFilterProcessor.h"
 #include "platform/MidiOutputSink.h"
-#include "ui/MIDIMonitorPanel.h"
+#include "ui/tools/MIDIMonitorPanel.h"
 
 #include <thread>
 

@@ -5,7 +5,7 @@
 #include "internal/midi/MIDIMonitorProcessor.h"
 #include "ui/blocks/MIDIMonitorProcessorEditor.h"
 #include "support/MessageLoop.h"
-#include "ui/MIDIMonitorPanel.h"
+#include "ui/tools/MIDIMonitorPanel.h"
 
 namespace vux
 {

@@ -6,7 +6,7 @@
 #include "internal/audio/AudioMixerProcessor.h"
 #include "internal/audio/GainLaw.h"
 #include "support/MessageLoop.h"
-#include "ui/PluginWindowTestSupport.h"
+#include "ui/plugin/PluginWindowTestSupport.h"
 #include "widgets/VuxRackKnob.h"
 #include "widgets/VuxRackLabel.h"
 #include "widgets/VuxRackSlider.h"

@@ -15,9 +15,10 @@
 #include "support/ModalAnswers.h"
 #include "support/NullAudioDevice.h"
 #include "support/PrivateJackServer.h"
-#include "ui/MainPanel.h"
-#include "ui/MainPanelBottomControls.h"
-#include "ui/MainWindow.h"
+#include "ui/window/MainPanel.h"
+#include "ui/window/MainPanelBottomControls.h"
+#include "ui/commands/CommandDispatcher.h"
+#include "ui/window/MainWindow.h"
 #include "ui/options/OptionsPageTesting.h"
 #include "ui/options/OptionsAudio.h"
 #include "ui/options/OptionsDialog.h"
@@ -257,7 +258,7 @@ TEST_F (OptionsAudioOnJack, ApplyHoldsTheMainWindowsRefreshWhileTheStripsAreRebu
     Globals::getInstance().setCommandManager (&commands);
 
     {
-        MainWindow window (commands, ProgramServices::ofProgram());
+        MainWindow window (commands, ProgramServices::ofProgram(), CommandDispatcher::forWindow);
         Globals::getInstance().refreshChannelStrips();
         window.startTimer (MainWindow::timerIntervalMs);
         ASSERT_GT (window.getMainPanel()->getBottomPanelControls().getNumStrips (false), 0);

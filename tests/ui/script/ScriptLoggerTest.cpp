@@ -3,7 +3,7 @@
 #include "app/AppSettings.h"
 #include "script/runtime/RuntimeEngine.h"
 #include "support/MessageLoop.h"
-#include "ui/LogView.h"
+#include "ui/common/LogView.h"
 #include "ui/script/ScriptLogger.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The setlist panel in the real main window: its chooser, its layout with and without the
 // rackspace list and the loading bar, the song lock, the "More..." menu and song removal.
 #include "setlist/SongRemoval.h"
-#include "ui/commands/CommandIDs.h"
+#include "ui/common/CommandIDs.h"
 #include "ui/setlist/SetlistViewFixture.h"
 #include "widgets/SimpleProgressBar.h"
 

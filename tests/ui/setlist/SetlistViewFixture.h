@@ -9,7 +9,7 @@
 #include "support/CommandTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "support/MessageLoop.h"
-#include "ui/LeftPane.h"
+#include "ui/window/LeftPane.h"
 #include "ui/setlist/SetlistPanel.h"
 #include "ui/setlist/SetlistTreeView.h"
 

@@ -1,6 +1,6 @@
 // The song display of the setlist view: the shape of its part grid from the settings, the
 // cells, the highlight, the neighbouring songs and setlist mode.
-#include "ui/MainPanel.h"
+#include "ui/window/MainPanel.h"
 #include "ui/setlist/SetlistViewFixture.h"
 #include "ui/setlist/SongDisplayComponent.h"
 #include "ui/setlist/SongPartDisplayComponent.h"

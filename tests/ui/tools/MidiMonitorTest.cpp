@@ -4,8 +4,8 @@
 #include "engine/AllocationCounter.h"
 #include "support/ModalAnswers.h"
 
-#include "ui/MIDIMonitorPanel.h"
-#include "ui/MidiMonitorQueue.h"
+#include "ui/tools/MIDIMonitorPanel.h"
+#include "ui/tools/MidiMonitorQueue.h"
 #include "ui/tools/MIDIMonitorWindow.h"
 
 #include <thread>

@@ -1,0 +1,13 @@
+#include "ui/options/MainWindowOptions.h"
+
+#include "app/Globals.h"
+
+namespace vux
+{
+
+MainWindowOptions* MainWindowOptions::find (const Globals& globals)
+{
+    return dynamic_cast<MainWindowOptions*> (globals.getMainWindow());
+}
+
+} // namespace vux
