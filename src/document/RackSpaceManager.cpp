@@ -109,11 +109,9 @@ RackSpaceManager::~RackSpaceManager()
     transportNotifications.reset();
     removeAllRackSpaces (true);
 
-    if (auto* background = backgroundRackspace.exchange (nullptr))
-    {
+    // Out of the audio device before its graph goes.
+    if (const std::unique_ptr<BackgroundRackspace> background { backgroundRackspace.exchange (nullptr) })
         background->deactivate (true, false);
-        delete background;
-    }
 
     playHead.reset();
 }
@@ -254,7 +252,7 @@ int RackSpaceManager::createNewRackSpace (bool dontSwitch)
 
     {
         const juce::ScopedLock sl (listLock);
-        rackSpaces.add (rackSpace.release());
+        rackSpaces.add (std::move (rackSpace));
         index = rackSpaces.size() - 1;
     }
 
@@ -333,11 +331,18 @@ void RackSpaceManager::removeRackSpace (int index)
 
 void RackSpaceManager::deleteRackSpaceAt (int index)
 {
-    // The destructor tells rackSpaceDeleted while the rackspace is still listed.
-    delete getRackSpace (index);
+    destroyListedRackSpace (index);
 
     const juce::ScopedLock sl (listLock);
-    rackSpaces.remove (index);
+    rackSpaces.remove (index, false);
+}
+
+void RackSpaceManager::destroyListedRackSpace (int index)
+{
+    // The list's own removal would let go of the slot first; the destructor, though, tells
+    // rackSpaceDeleted (which renumbers the program changes from the rackspace's index) and
+    // the deletion listeners while the rackspace is still listed. The caller drops the slot.
+    std::unique_ptr<RackSpace> leaving { getRackSpace (index) };
 }
 
 bool RackSpaceManager::removeAllRackSpaces (bool quiet)
@@ -363,13 +368,13 @@ bool RackSpaceManager::removeAllRackSpaces (bool quiet)
             if (i == active)
                 rackSpace->deactivate (true, false);
 
-            delete rackSpace;
+            destroyListedRackSpace (i);
         }
 
         instanceFactory.getPool().clear();
 
         const juce::ScopedLock listSl (listLock);
-        rackSpaces.clear();
+        rackSpaces.clear (false);
     }
 
     switchLock.exit();

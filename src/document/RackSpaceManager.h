@@ -379,6 +379,7 @@ private:
     bool boolSetting (const char* key, bool fallback) const;
     int intSetting (const char* key, int fallback) const;
     void deleteRackSpaceAt (int index);
+    void destroyListedRackSpace (int index);
     void assignNextFreeProgramChange (int index);
 
     void applyShow (const juce::XmlElement& root, bool applyingChanges);
@@ -402,7 +403,7 @@ private:
     OSCServer& osc;
 
     mutable juce::CriticalSection listLock;
-    juce::Array<RackSpace*> rackSpaces;
+    juce::OwnedArray<RackSpace> rackSpaces;
     std::atomic<int> activeIndex { -1 };
     std::atomic<RackSpace*> globalRackSpace { nullptr };
 
