@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
 #include "app/NotificationNames.h"
+#include "app/Settling.h"
 #include "app/TapTempoDetector.h"
 #include "osc/OSCServer.h"
 #include "osc/OSCShowMessages.h"
@@ -16,7 +17,6 @@
 #include "document/ShowMidiCommands.h"
 #include "document/ScriptTransportListener.h"
 #include "document/TransportNotificationQueue.h"
-#include "platform/MessageLoop.h"
 #include "plugins/PluginServices.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "app/NumberText.h"
@@ -287,7 +287,10 @@ bool RackSpaceManager::tryLockSwitchWithWait()
         if (switchLock.tryEnter())
             return true;
 
-        MessageLoop::runFor (50);
+        // Held elsewhere only by another thread's look at it before it posts a switch (the
+        // message thread, which switches, enters it again), so a wait without a message
+        // loop is short.
+        juce::Thread::sleep (50);
     }
 
     return false;
@@ -438,9 +441,6 @@ void RackSpaceManager::importRackSpace (const juce::String& path)
         rackSpace->activate();
         broadcast (MSG_RACK_SPACE_CHANGED);
     }
-
-    if (settleMillisecondsPerRackSpace > 0)
-        MessageLoop::runFor (settleMillisecondsPerRackSpace);
 }
 
 void RackSpaceManager::newDocument()
@@ -449,8 +449,7 @@ void RackSpaceManager::newDocument()
     RackSpace::resetWidgetIdCounter();
     broadcast (MSG_RACK_SPACE_CHANGED);
 
-    if (settleMillisecondsPerRackSpace > 0)
-        MessageLoop::runFor (settleMillisecondsPerRackSpace);
+    Settling::settle (settleMillisecondsPerRackSpace);
 
     // The strips follow the channels there are now, and let go of the rackspaces just gone.
     globals.refreshChannelStrips();
@@ -1121,8 +1120,7 @@ void RackSpaceManager::applyShow (const juce::XmlElement& root, bool applyingCha
         const auto settle = rackSpace->restoredDelayedLoadingPlugin ? settleMillisecondsWithDelayedLoading
                                                                     : settleMillisecondsPerRackSpace;
 
-        if (settle > 0)
-            MessageLoop::runFor (settle);
+        Settling::settle (settle);
     }
 
     if (auto* active = getRackSpace (activeIndex.load()))
