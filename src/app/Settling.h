@@ -7,10 +7,10 @@ namespace vux
 
 /** How the rooms below the user interface let the message loop run for a moment in the middle
     of their own work: the settle after each rackspace a show load reads (its progress window
-    repaints, queued work runs), the one after each song file an import reads, the pause while
-    a removal waits for the switch lock. They never run a loop themselves: the user interface
-    installs the one function that runs its short modal loops, and without it (a program or a
-    test of the lower rooms alone) the work goes straight on. Message thread.
+    repaints, queued work runs), the one after a new show, those between the song files an
+    import reads. They never run a loop themselves: the user interface installs the one
+    function that runs its short modal loops, and without it (a program or a test of the
+    lower rooms alone) the work goes straight on. Message thread.
 */
 class Settling
 {
