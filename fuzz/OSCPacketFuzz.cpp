@@ -32,7 +32,8 @@ vux::OSCServer& server()
         rackSpace.setNodeHandleName (rackSpace.getMidiInNodeId(), "keys");
         rackSpace.setNodeOSCEnabled (rackSpace.getMidiInNodeId(), true);
 
-        auto& knob = rackSpace.getPanel().addWidget (vux::createWidget (&rackSpace, vux::VuxRackWidget::knobType, 0, false));
+        auto& knob = rackSpace.getPanel().addWidget (vux::createWidget (&rackSpace, vux::VuxRackWidget::knobType, 0, false,
+                                                                                   rackSpace.getPanel().getWidgetServices()));
         knob.setWidgetHandle ("h");
         knob.setEnableOSC (true);
 

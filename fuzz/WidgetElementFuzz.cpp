@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         rackSpace.getPanel().createXml();
     }
     else if (auto widget = vux::VuxRackWidget::restoreFromXml (&rackSpace, *element, &rackSpace.getMidiAssignments(),
-                                                                 &rackSpace.getMidiCodeSets()))
+                                                                 &rackSpace.getMidiCodeSets(), rackSpace.getPanel().getWidgetServices()))
     {
         widget->createXml (false);
         widget->createXml (true);

@@ -4,6 +4,7 @@
 #include "application/StandardProgramParts.h"
 #include "platform/SharedImageSegments.h"
 #include "ui/blocks/StandardBlockEditorFactory.h"
+#include "ui/common/ModalLoops.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -57,6 +58,7 @@ int main (int argc, char** argv)
     // their editors, as in the program.
     vux::Globals::useProgramParts (vux::StandardProgramParts::maker());
     vux::StandardBlockEditorFactory::install();
+    vux::commands::installSettling();
 
     int result = 0;
     {

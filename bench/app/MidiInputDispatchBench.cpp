@@ -131,7 +131,8 @@ public:
 
         for (int i = 0; i < count; ++i)
         {
-            auto& knob = rackSpace.getPanel().addWidget (createWidget (&rackSpace, VuxRackWidget::knobType, 0, false));
+            auto& knob = rackSpace.getPanel().addWidget (createWidget (&rackSpace, VuxRackWidget::knobType, 0, false,
+                                                                            rackSpace.getPanel().getWidgetServices()));
             knob.setNodeId ((int) piano);
             knob.setParamIndex (i % numParameters);
 

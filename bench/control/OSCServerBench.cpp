@@ -177,7 +177,7 @@ struct OSCShow
 
         manager.switchToRackSpace (0, -1, false);
         auto& current = *manager.getCurrentRackSpace (false);
-        knob = &current.getPanel().addWidget (createWidget (&current, VuxRackWidget::knobType, 0, false));
+        knob = &current.getPanel().addWidget (createWidget (&current, VuxRackWidget::knobType, 0, false, current.getPanel().getWidgetServices()));
         knob->setWidgetHandle ("h");
         knob->setEnableOSC (true);
 

@@ -13,6 +13,7 @@
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
+#include "document/RackSpacePanel.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "plugins/PluginDescription.h"
@@ -115,7 +116,7 @@ FirstBlockProbe* buildRackSpace (RackSpace& rackSpace)
 
     for (int i = 0; i < widgetsPerPanel; ++i)
     {
-        auto& knob = unit.addWidget (createWidget (&rackSpace, VuxRackWidget::knobType, i % 10, false));
+        auto& knob = unit.addWidget (createWidget (&rackSpace, VuxRackWidget::knobType, i % 10, false, rackSpace.getPanel().getWidgetServices()));
         knob.setBounds (45 + (i % 20) * 55, 10 + (i / 20) * 65, 50, 60);
         knob.recordRelativeGeometry();
         const auto block = i % 2 == 0 ? piano : delay;

@@ -79,14 +79,14 @@ struct ThemedRackUnit
         {
             // Knob styles 0 to 9 and 13, each showing its range.
             const auto style = i % 11 == 10 ? 13 : i % 11;
-            auto& knob = unit.addWidget (createWidget (nullptr, VuxRackWidget::knobType, style, false));
+            auto& knob = unit.addWidget (createWidget (nullptr, VuxRackWidget::knobType, style, false, WidgetServices::ofProgram()));
             knob.setBounds (knobBounds (i));
             knob.setWidgetValue ({}, 0.01f * (float) i);
         }
 
         for (int i = 0; i < 8; ++i)
         {
-            auto& meter = unit.addWidget (createWidget (nullptr, VuxRackWidget::meterType, 0, false));
+            auto& meter = unit.addWidget (createWidget (nullptr, VuxRackWidget::meterType, 0, false, WidgetServices::ofProgram()));
             meter.setBounds (meterBounds (i));
             meter.setValue (true, 0.1f * (float) (i + 1));
         }

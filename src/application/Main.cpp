@@ -2,6 +2,7 @@
 #include "application/CommandLineOptions.h"
 #include "application/StandardProgramParts.h"
 #include "application/TheVuxRackApplication.h"
+#include "ui/common/ModalLoops.h"
 #include "platform/DisplayConnection.h"
 #include "platform/MessageLoop.h"
 #include "platform/SystemFontScan.h"
@@ -89,6 +90,7 @@ extern "C" int main (int argc, char* argv[])
 
     // The services reach the parts above them through what the top room registers here.
     vux::Globals::useProgramParts (vux::StandardProgramParts::maker());
+    vux::commands::installSettling();
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
 

@@ -182,7 +182,7 @@ void RackSpace::addStandardBlocks()
     audioOutput = output.get();
     audioOutputNodeId = addNode (std::move (output))->nodeId;
 
-    auto midiIn = std::make_unique<MIDIMessageReceiver> ("OMNI");
+    auto midiIn = std::make_unique<MIDIMessageReceiver> ("OMNI", globals);
     auto* receiver = midiIn.get();
     receiver->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
     midiInNodeId = addNode (std::move (midiIn))->nodeId;

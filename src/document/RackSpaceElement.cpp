@@ -146,12 +146,12 @@ std::unique_ptr<juce::XmlElement> RackSpaceElement::createNodeXml (const AudioPr
     return ProcessorElement::createNodeXml (node, uncompressedState);
 }
 
-std::unique_ptr<juce::AudioPluginInstance> RackSpaceElement::createPlugin (PluginDescription& description,
+std::unique_ptr<juce::AudioPluginInstance> RackSpaceElement::createPlugin (Globals& services, PluginDescription& description,
                                                                           double sampleRate, int blockSize)
 {
     if (description.pluginFormatName.equalsIgnoreCase ("Internal"))
     {
-        InternalPluginFormat format;
+        const InternalPluginFormat format { services };
         juce::String error;
         return format.createBlock (description, sampleRate, blockSize, error);
     }
@@ -174,7 +174,10 @@ AudioProcessorGraph::Node* RackSpaceElement::createNodeFromXml (RackSpace& rackS
 
     PluginDescription description;
     auto instance = ProcessorElement::createInstance (element, deferPluginLoading,
-                                                      [=] (PluginDescription& d) { return createPlugin (d, sampleRate, blockSize); },
+                                                      [&rackSpace, sampleRate, blockSize] (PluginDescription& d)
+                                                      {
+                                                          return createPlugin (rackSpace.getGlobals(), d, sampleRate, blockSize);
+                                                      },
                                                       description, sampleRate, blockSize);
 
     auto* node = rackSpace.addNode (std::move (instance), assignNewId ? 0 : (juce::uint32) NumberText::intAttribute (element, "id"));

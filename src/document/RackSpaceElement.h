@@ -6,6 +6,7 @@
 namespace vux
 {
 
+class Globals;
 class RackSpace;
 
 /** Writes a rackspace as its `RACKSPACE` element and rebuilds it from one.
@@ -37,8 +38,9 @@ struct RackSpaceElement
     static AudioProcessorGraph::Node* createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element,
                                                          bool deferPluginLoading, bool assignNewId);
 
-    /** A built-in block through the built-in format, a hosted plug-in through the manager. */
-    static std::unique_ptr<juce::AudioPluginInstance> createPlugin (PluginDescription& description,
+    /** A built-in block through the built-in format, working with the services given (its
+        rackspace's), a hosted plug-in through the manager. */
+    static std::unique_ptr<juce::AudioPluginInstance> createPlugin (Globals& services, PluginDescription& description,
                                                                     double sampleRate, int blockSize);
 
 private:

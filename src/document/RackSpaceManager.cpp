@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
 #include "app/NotificationNames.h"
+#include "app/Settling.h"
 #include "app/TapTempoDetector.h"
 #include "osc/OSCServer.h"
 #include "osc/OSCShowMessages.h"
@@ -16,7 +17,6 @@
 #include "document/ShowMidiCommands.h"
 #include "document/ScriptTransportListener.h"
 #include "document/TransportNotificationQueue.h"
-#include "platform/MessageLoop.h"
 #include "plugins/PluginServices.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "app/NumberText.h"
@@ -109,11 +109,9 @@ RackSpaceManager::~RackSpaceManager()
     transportNotifications.reset();
     removeAllRackSpaces (true);
 
-    if (auto* background = backgroundRackspace.exchange (nullptr))
-    {
+    // Out of the audio device before its graph goes.
+    if (const std::unique_ptr<BackgroundRackspace> background { backgroundRackspace.exchange (nullptr) })
         background->deactivate (true, false);
-        delete background;
-    }
 
     playHead.reset();
 }
@@ -254,7 +252,7 @@ int RackSpaceManager::createNewRackSpace (bool dontSwitch)
 
     {
         const juce::ScopedLock sl (listLock);
-        rackSpaces.add (rackSpace.release());
+        rackSpaces.add (std::move (rackSpace));
         index = rackSpaces.size() - 1;
     }
 
@@ -289,7 +287,10 @@ bool RackSpaceManager::tryLockSwitchWithWait()
         if (switchLock.tryEnter())
             return true;
 
-        MessageLoop::runFor (50);
+        // Held elsewhere only by another thread's look at it before it posts a switch (the
+        // message thread, which switches, enters it again), so a wait without a message
+        // loop is short.
+        juce::Thread::sleep (50);
     }
 
     return false;
@@ -333,11 +334,18 @@ void RackSpaceManager::removeRackSpace (int index)
 
 void RackSpaceManager::deleteRackSpaceAt (int index)
 {
-    // The destructor tells rackSpaceDeleted while the rackspace is still listed.
-    delete getRackSpace (index);
+    destroyListedRackSpace (index);
 
     const juce::ScopedLock sl (listLock);
-    rackSpaces.remove (index);
+    rackSpaces.remove (index, false);
+}
+
+void RackSpaceManager::destroyListedRackSpace (int index)
+{
+    // The list's own removal would let go of the slot first; the destructor, though, tells
+    // rackSpaceDeleted (which renumbers the program changes from the rackspace's index) and
+    // the deletion listeners while the rackspace is still listed. The caller drops the slot.
+    std::unique_ptr<RackSpace> leaving { getRackSpace (index) };
 }
 
 bool RackSpaceManager::removeAllRackSpaces (bool quiet)
@@ -363,13 +371,13 @@ bool RackSpaceManager::removeAllRackSpaces (bool quiet)
             if (i == active)
                 rackSpace->deactivate (true, false);
 
-            delete rackSpace;
+            destroyListedRackSpace (i);
         }
 
         instanceFactory.getPool().clear();
 
         const juce::ScopedLock listSl (listLock);
-        rackSpaces.clear();
+        rackSpaces.clear (false);
     }
 
     switchLock.exit();
@@ -433,9 +441,6 @@ void RackSpaceManager::importRackSpace (const juce::String& path)
         rackSpace->activate();
         broadcast (MSG_RACK_SPACE_CHANGED);
     }
-
-    if (settleMillisecondsPerRackSpace > 0)
-        MessageLoop::runFor (settleMillisecondsPerRackSpace);
 }
 
 void RackSpaceManager::newDocument()
@@ -444,8 +449,7 @@ void RackSpaceManager::newDocument()
     RackSpace::resetWidgetIdCounter();
     broadcast (MSG_RACK_SPACE_CHANGED);
 
-    if (settleMillisecondsPerRackSpace > 0)
-        MessageLoop::runFor (settleMillisecondsPerRackSpace);
+    Settling::settle (settleMillisecondsPerRackSpace);
 
     // The strips follow the channels there are now, and let go of the rackspaces just gone.
     globals.refreshChannelStrips();
@@ -1116,8 +1120,7 @@ void RackSpaceManager::applyShow (const juce::XmlElement& root, bool applyingCha
         const auto settle = rackSpace->restoredDelayedLoadingPlugin ? settleMillisecondsWithDelayedLoading
                                                                     : settleMillisecondsPerRackSpace;
 
-        if (settle > 0)
-            MessageLoop::runFor (settle);
+        Settling::settle (settle);
     }
 
     if (auto* active = getRackSpace (activeIndex.load()))

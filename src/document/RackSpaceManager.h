@@ -336,8 +336,10 @@ public:
     Prompts prompts;
 
     /** Milliseconds of message loop after each rackspace of a show is read (lets the
-        progress window repaint and queued work run): a moment, so a show of hundreds of
-        rackspaces opens as fast as its plug-ins do. */
+        progress window repaint and queued work run), run by the user interface's loop
+        (app/Settling.h): a moment, so a show of hundreds of rackspaces opens as fast as its
+        plug-ins do. Also the settle of a new show, and of each rackspace file dropped on
+        the browser. */
     static constexpr int defaultSettleMilliseconds = 1;
     int settleMillisecondsPerRackSpace = defaultSettleMilliseconds;
 
@@ -379,6 +381,7 @@ private:
     bool boolSetting (const char* key, bool fallback) const;
     int intSetting (const char* key, int fallback) const;
     void deleteRackSpaceAt (int index);
+    void destroyListedRackSpace (int index);
     void assignNextFreeProgramChange (int index);
 
     void applyShow (const juce::XmlElement& root, bool applyingChanges);
@@ -402,7 +405,7 @@ private:
     OSCServer& osc;
 
     mutable juce::CriticalSection listLock;
-    juce::Array<RackSpace*> rackSpaces;
+    juce::OwnedArray<RackSpace> rackSpaces;
     std::atomic<int> activeIndex { -1 };
     std::atomic<RackSpace*> globalRackSpace { nullptr };
 

@@ -9,6 +9,7 @@ namespace vux
 
 class RackSpace;
 class VuxRackWidget;
+class WidgetServices;
 
 /** What a rackspace asks of its front panel: its widgets in panel order, their activation,
     the panel's element in the document, and the news that a block's processor came or goes.
@@ -23,6 +24,9 @@ public:
 
     /** Made by the panel editor for every rackspace. */
     static std::unique_ptr<RackSpacePanel> create (RackSpace& owner);
+
+    /** What the panel's widgets are built with and ask of the program. */
+    virtual WidgetServices& getWidgetServices() const = 0;
 
     /** Every widget, panels in order and widgets in child order. */
     virtual juce::Array<VuxRackWidget*> getWidgets() const = 0;

@@ -107,7 +107,7 @@ juce::uint32 RackSpace::addPluginFromDescription (const PluginDescription* descr
         return invalidNodeId;
 
     auto toCreate = *description;
-    auto instance = RackSpaceElement::createPlugin (toCreate, graph->getSampleRate() > 0.0 ? graph->getSampleRate() : 44100.0,
+    auto instance = RackSpaceElement::createPlugin (globals, toCreate, graph->getSampleRate() > 0.0 ? graph->getSampleRate() : 44100.0,
                                                     graph->getBlockSize() > 0 ? graph->getBlockSize() : 512);
 
     if (instance == nullptr)
@@ -199,7 +199,7 @@ bool RackSpace::replaceNode (juce::uint32 nodeId, const PluginDescription& descr
     // The new plug-in is made before anything of the old block goes: a plug-in that cannot
     // be made leaves the block as it was.
     auto toCreate = description;
-    auto instance = RackSpaceElement::createPlugin (toCreate, graph->getSampleRate() > 0.0 ? graph->getSampleRate() : 44100.0,
+    auto instance = RackSpaceElement::createPlugin (globals, toCreate, graph->getSampleRate() > 0.0 ? graph->getSampleRate() : 44100.0,
                                                     graph->getBlockSize() > 0 ? graph->getBlockSize() : 512);
 
     if (instance == nullptr)

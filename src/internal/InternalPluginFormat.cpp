@@ -53,7 +53,11 @@ juce::PluginDescription withDevice (juce::PluginDescription description, const j
 }
 } // namespace
 
-InternalPluginFormat::InternalPluginFormat()
+InternalPluginFormat::InternalPluginFormat() : InternalPluginFormat (nullptr) {}
+
+InternalPluginFormat::InternalPluginFormat (Globals& servicesForBlocks) : InternalPluginFormat (&servicesForBlocks) {}
+
+InternalPluginFormat::InternalPluginFormat (Globals* servicesForBlocks) : blockServices (servicesForBlocks)
 {
     audioInDesc = describeIO (AudioProcessorGraph::AudioGraphIOProcessor::audioInputNode);
     audioOutDesc = describeIO (AudioProcessorGraph::AudioGraphIOProcessor::audioOutputNode);
@@ -150,9 +154,9 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlock (co
     return block;
 }
 
-Globals& InternalPluginFormat::services()
+Globals& InternalPluginFormat::services() const
 {
-    return Globals::getInstance();
+    return blockServices != nullptr ? *blockServices : Globals::getInstance();
 }
 
 void InternalPluginFormat::createPluginInstance (const juce::PluginDescription& description, double initialSampleRate,

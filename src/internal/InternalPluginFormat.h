@@ -16,8 +16,12 @@ class Globals;
 class InternalPluginFormat : public juce::AudioPluginFormat
 {
 public:
-    /** Reads each block's description once; message thread. */
+    /** Reads each block's description once; message thread. The MIDI blocks it makes work
+        with the program's own services. */
     InternalPluginFormat();
+
+    /** The same, its MIDI blocks working with the services given, which outlive them. */
+    explicit InternalPluginFormat (Globals& servicesForBlocks);
     ~InternalPluginFormat() override;
 
     /** Replaces the array's content with every listed block, devices read now. */
@@ -51,8 +55,14 @@ public:
                                int initialBufferSize, PluginCreationCallback callback) override;
 
 private:
-    /** The services the MIDI blocks it makes work with: the program's own. */
-    static Globals& services();
+    /** The services the MIDI blocks it makes work with: those given, else the program's own
+        (asked for only when needed, so the format can be made while they are being built). */
+    Globals& services() const;
+
+    /** Null for the program's own. */
+    explicit InternalPluginFormat (Globals* servicesForBlocks);
+
+    Globals* const blockServices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InternalPluginFormat)
 };

@@ -1,8 +1,8 @@
 #include "setlist/SongFileExchange.h"
 
 #include "app/GuardedXmlReader.h"
+#include "app/Settling.h"
 #include "document/RackSpace.h"
-#include "platform/MessageLoop.h"
 #include "setlist/SetlistManager.h"
 #include "setlist/SetlistServices.h"
 #include "setlist/SetlistXml.h"
@@ -253,9 +253,8 @@ void SongFileExchange::importSongFileList (const juce::StringArray& paths)
 
 void SongFileExchange::runMessageLoop (int milliseconds)
 {
-    if (milliseconds > 0)
-        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-            MessageLoop::runFor (milliseconds);
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        Settling::settle (milliseconds);
 }
 
 } // namespace vux

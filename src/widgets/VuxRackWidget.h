@@ -301,7 +301,7 @@ public:
         kind exists for. Its MIDI assignment is filed in the given tables. */
     static std::unique_ptr<VuxRackWidget> restoreFromXml (RackSpace* rackSpace, const juce::XmlElement& element,
                                                           MIDIAssignmentTable* table, MIDICodeSets* codeSets,
-                                                          WidgetServices& services = WidgetServices::ofProgram());
+                                                          WidgetServices& services);
 
     //==============================================================================
     // What scripts reach (ScriptBoundWidget).

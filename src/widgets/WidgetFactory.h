@@ -16,10 +16,10 @@ struct WidgetStyleInfo;
     at once and hears the services' notifications before its rackspace is activated again.
     Message thread. */
 std::unique_ptr<VuxRackWidget> createWidget (RackSpace* rackSpace, int type, int style, bool editMode,
-                                             WidgetServices& services = WidgetServices::ofProgram());
+                                             WidgetServices& services);
 
 /** The widget a palette entry makes; null without an entry. */
 std::unique_ptr<VuxRackWidget> createWidgetFromStyle (RackSpace* rackSpace, const WidgetStyleInfo* styleInfo, bool editMode,
-                                                      WidgetServices& services = WidgetServices::ofProgram());
+                                                      WidgetServices& services);
 
 } // namespace vux

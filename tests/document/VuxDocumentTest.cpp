@@ -8,6 +8,7 @@
 
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
+#include "app/Settling.h"
 #include "plugins/KnownPluginList.h"
 #include "plugins/PluginServices.h"
 
@@ -349,6 +350,39 @@ TEST_F (VuxDocument, ASecondLoadWhileOneRunsIsRefused)
     EXPECT_TRUE (inner.failed());
     EXPECT_FALSE (manager.isLoading());
     EXPECT_EQ (manager.getNumRackSpaces(), 2);
+}
+
+namespace settlingCounts
+{
+std::vector<int> asked;
+void count (int milliseconds) { asked.push_back (milliseconds); }
+} // namespace settlingCounts
+
+TEST_F (VuxDocument, ALoadSettlesOnlyThroughTheInstalledLoopAndRunsNoneWithoutIt)
+{
+    buildShow (3);
+    saveText ("show.vux");
+    manager.settleMillisecondsPerRackSpace = 30;
+    bool postedRan = false;
+    juce::MessageManager::callAsync ([&] { postedRan = true; });
+
+    const auto previous = Settling::install (nullptr);
+    const auto withoutLoop = manager.loadDocument (file ("show.vux"));
+    EXPECT_FALSE (postedRan) << "nothing runs the message loop inside the load";
+
+    settlingCounts::asked.clear();
+    Settling::install (&settlingCounts::count);
+    const auto throughCounter = manager.loadDocument (file ("show.vux"));
+    Settling::install (previous);
+    manager.settleMillisecondsPerRackSpace = 0;
+
+    EXPECT_TRUE (withoutLoop.wasOk());
+    EXPECT_TRUE (throughCounter.wasOk());
+    EXPECT_EQ (settlingCounts::asked, std::vector<int> ({ 30, 30, 30 })) << "one settle after each rackspace read";
+    EXPECT_EQ (manager.getNumRackSpaces(), 3);
+
+    test::runPendingMessages();
+    EXPECT_TRUE (postedRan);
 }
 
 TEST_F (VuxDocument, LoadFailsWithUnknownErrorWhileTheSwitchLockStaysBusyAndKeepsTheShow)

@@ -35,7 +35,7 @@ struct FrontPanel : test::WidgetTest
     /** A widget on a panel at a place inside the margins. */
     VuxRackWidget& widgetAt (RackUnit& unit, juce::Rectangle<int> bounds, int type = VuxRackWidget::knobType, int style = 0)
     {
-        auto& w = unit.addWidget (createWidget (&rackSpace, type, style, false));
+        auto& w = unit.addWidget (test::makeWidget (rackSpace, type, style));
         w.setBounds (bounds);
         w.recordRelativeGeometry();
         return w;
@@ -97,7 +97,7 @@ TEST_F (FrontPanel, TheRackViewElementKeepsPanelsAndWidgets)
     test::addWidget (rackSpace).setWidgetValue ({}, 0.25f);
     auto& view = dynamic_cast<RackView&> (rackSpace.getPanel());
     auto& second = view.addRackUnit (13, 11);
-    second.addWidget (createWidget (&rackSpace, VuxRackWidget::buttonType, 1, false));
+    second.addWidget (test::makeWidget (rackSpace, VuxRackWidget::buttonType, 1));
 
     const auto element = rackSpace.getPanel().createXml();
     ASSERT_EQ (element->getNumChildElements(), 2);

@@ -147,7 +147,7 @@ TEST_F (ThemedWidgets, KnobsDrawnFromTheirKeptPicturesLookAsDrawnAnewAfterEveryC
 
         for (int i = 0; i < (int) std::size (styles); ++i)
         {
-            auto& knob = dynamic_cast<VuxRackKnob&> (unit.addWidget (createWidget (&rackSpace, VuxRackWidget::knobType, styles[i], false)));
+            auto& knob = dynamic_cast<VuxRackKnob&> (unit.addWidget (test::makeWidget (rackSpace, VuxRackWidget::knobType, styles[i])));
             knob.setBounds (20 + (i % 6) * 110, 10 + (i / 6) * 85, 54, 70);
             knob.setDisplayRange (2);
             knob.setWidgetValue ({}, 0.08f * (float) i);

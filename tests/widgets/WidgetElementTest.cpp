@@ -18,7 +18,7 @@ struct WidgetElement : test::WidgetTest
     std::unique_ptr<VuxRackWidget> read (const juce::String& xml)
     {
         const auto element = juce::parseXML (xml);
-        return VuxRackWidget::restoreFromXml (&rackSpace, *element, &rackSpace.getMidiAssignments(), &rackSpace.getMidiCodeSets());
+        return test::readWidget (rackSpace, *element);
     }
 };
 
@@ -134,7 +134,7 @@ TEST_F (WidgetElement, SavedIdsAreTakenBackOrKeptBesideAFreshOne)
     EXPECT_EQ (clash.getSavedId(), counter + 5);
     EXPECT_EQ (VuxRackWidget::getWidgetWithId (counter + 5), &restored) << "the live widget keeps its id";
 
-    const auto withoutRackspace = createWidget (nullptr, VuxRackWidget::knobType, 0, false);
+    const auto withoutRackspace = test::makeLooseWidget (VuxRackWidget::knobType);
     EXPECT_EQ (withoutRackspace->getRuntimeId(), 0u);
     EXPECT_EQ (VuxRackWidget::getWidgetWithId (0), nullptr);
 }

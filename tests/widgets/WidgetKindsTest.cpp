@@ -199,20 +199,20 @@ TEST_F (WidgetKinds, TheFactoryMakesTheSixKindsAndEditModeSwitchesTheMouse)
 
     for (int type = 0; type < 6; ++type)
     {
-        const auto widget = createWidget (&rackSpace, type, 0, false);
+        const auto widget = test::makeWidget (rackSpace, type);
         ASSERT_NE (widget, nullptr) << type;
         EXPECT_EQ (widget->getType(), type);
         EXPECT_EQ (widget->getWidgetTypeName(), names[type]);
         EXPECT_FALSE (widget->isInEditMode());
     }
 
-    EXPECT_EQ (createWidget (&rackSpace, 6, 0, false), nullptr);
-    EXPECT_EQ (createWidget (&rackSpace, -1, 0, false), nullptr);
-    EXPECT_EQ (createWidgetFromStyle (&rackSpace, nullptr, true), nullptr);
+    EXPECT_EQ (test::makeWidget (rackSpace, 6), nullptr);
+    EXPECT_EQ (test::makeWidget (rackSpace, -1), nullptr);
+    EXPECT_EQ (test::makeWidgetFromStyle (&rackSpace, nullptr, true), nullptr);
 
     // A palette drop: in edit mode at once, and it hears the program's notifications.
     const WidgetStyleInfo entry { "Labels", "Label", {}, 0, VuxRackWidget::labelType };
-    auto& dropped = rackSpace.getPanel().addWidget (createWidgetFromStyle (&rackSpace, &entry, true));
+    auto& dropped = rackSpace.getPanel().addWidget (test::makeWidgetFromStyle (&rackSpace, &entry, true));
     auto& read = test::addWidgetFromXml (rackSpace, "<WIDGET type=\"4\" caption=\"[rackspace]\" overrideName=\"1\"/>");
     dropped.setCaption ("[rackspace]");
     EXPECT_TRUE (dropped.isInEditMode());
@@ -244,7 +244,7 @@ TEST_F (WidgetKinds, WidgetsStayInsideTheirPanelClearOfItsMargins)
 {
     juce::Component panel;
     panel.setSize (1200, 360);
-    auto knob = createWidget (&rackSpace, VuxRackWidget::knobType, 0, false);
+    auto knob = test::makeWidget (rackSpace, VuxRackWidget::knobType);
     panel.addAndMakeVisible (*knob);
 
     struct Case { juce::Point<int> proposed, placed; };

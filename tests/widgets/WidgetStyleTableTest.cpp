@@ -3,6 +3,7 @@
 
 #include "widgets/VuxRackWidget.h"
 #include "widgets/WidgetFactory.h"
+#include "support/WidgetTestSupport.h"
 #include "widgets/WidgetStyleRegistry.h"
 
 namespace vux
@@ -58,7 +59,7 @@ TEST (WidgetStyleTable, EntriesNameTheKindAndStyleTheFactoryGets)
         EXPECT_EQ (found->style, style) << name;
 
         // Dropped on a panel being edited, the entry makes that widget.
-        const auto widget = createWidgetFromStyle (nullptr, found, true);
+        const auto widget = test::makeWidgetFromStyle (nullptr, found, true);
         ASSERT_NE (widget, nullptr) << name;
         EXPECT_EQ (widget->getType(), type) << name;
         EXPECT_EQ (widget->getStyle(), style) << name;

@@ -8,11 +8,11 @@
 #include "document/RackSpaceManager.h"
 #include "document/Preset.h"
 #include "document/RackSpace.h"
-#include "platform/MessageLoop.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistManager.h"
 #include "setlist/Song.h"
 #include "ui/browser/RacksAndVariations.h"
+#include "ui/common/ModalLoops.h"
 #include "ui/common/ProgramNumbering.h"
 
 #include <map>
@@ -62,8 +62,8 @@ void RackSpacesTreeView::pauseFor (int milliseconds)
 {
     if (pause != nullptr)
         pause (milliseconds);
-    else if (milliseconds > 0)
-        MessageLoop::runFor (milliseconds);
+    else
+        commands::runMessageLoop (milliseconds);
 }
 
 //==============================================================================
@@ -287,6 +287,9 @@ void RackSpacesTreeView::filesDropped (const juce::StringArray& files, int, int)
         importProgress += 1.0 / paths.size();
         pauseFor (100);
         services.show.importRackSpace (path);
+
+        // The settle after each rackspace the show takes in, as after each one a show load reads.
+        commands::runMessageLoop (services.show.settleMillisecondsPerRackSpace);
     }
 
     window.reset();

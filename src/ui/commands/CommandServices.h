@@ -7,6 +7,7 @@
 #include "ui/window/MainPanel.h"
 #include "ui/common/ProgramServices.h"
 #include "ui/commands/CommandContext.h"
+#include "ui/common/ModalLoops.h"
 #include "ui/setlist/SetlistViewSupport.h"
 
 namespace vux::commands
@@ -58,7 +59,5 @@ inline void activateSong (const ProgramServices& services, Song& song, int partI
 /** The library's modal box with one "OK" button. */
 void showWarningBox (const juce::String& title, const juce::String& message);
 
-/** Lets the message loop run for a while (windows repaint, queued work runs). */
-void runMessageLoop (int milliseconds);
 
 } // namespace vux::commands

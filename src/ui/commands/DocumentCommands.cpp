@@ -5,11 +5,11 @@
 #include "app/UserDialogs.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
-#include "platform/MessageLoop.h"
 #include "ui/window/MainWindow.h"
 #include "ui/plugin/PluginWindow.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/common/CommandIDs.h"
+#include "ui/common/ModalLoops.h"
 #include "app/SafeFileName.h"
 
 namespace vux
@@ -33,7 +33,7 @@ void newVux (RackSpaceManager& show)
     juce::MessageManager::callAsync ([] { PluginWindow::closeAllWindows(); });
 
     // Lets the editors close before the show they belong to goes.
-    MessageLoop::runFor (500);
+    commands::runMessageLoop (500);
 
     if (show.saveIfNeededAndUserAgrees() == SaveResult::savedOk)
         show.newDocument();

@@ -236,7 +236,8 @@ juce::Array<VuxRackWidget*> RackUnit::addCopiedWidgets (RackSpace& rackSpace, co
     // One at a time: each handle is made unique against the widgets added before it.
     for (auto* widgetElement : element.getChildWithTagNameIterator ("WIDGET"))
         if (auto widget = VuxRackWidget::restoreFromXml (&rackSpace, *copyOfWidgetElement (*widgetElement),
-                                                         &rackSpace.getMidiAssignments(), &rackSpace.getMidiCodeSets()))
+                                                         &rackSpace.getMidiAssignments(), &rackSpace.getMidiCodeSets(),
+                                                         rackSpace.getPanel().getWidgetServices()))
             added.add (&addWidget (std::move (widget)));
 
     return added;
@@ -261,7 +262,7 @@ void RackUnit::readWidgets (RackSpace& rackSpace, const juce::XmlElement& elemen
 {
     for (auto* widgetElement : element.getChildWithTagNameIterator ("WIDGET"))
         if (auto widget = VuxRackWidget::restoreFromXml (&rackSpace, *widgetElement, &rackSpace.getMidiAssignments(),
-                                                         &rackSpace.getMidiCodeSets()))
+                                                         &rackSpace.getMidiCodeSets(), rackSpace.getPanel().getWidgetServices()))
             addWidget (std::move (widget));
 }
 
@@ -336,7 +337,8 @@ juce::Array<VuxRackWidget*> RackUnit::dropStyle (RackSpace& rackSpace, const Wid
     if (nineDrawbars && isDrawbar)
     {
         for (const auto drawbarStyle : drawbarStyles)
-            if (auto widget = createWidget (&rackSpace, VuxRackWidget::knobType, drawbarStyle, true))
+            if (auto widget = createWidget (&rackSpace, VuxRackWidget::knobType, drawbarStyle, true,
+                                            rackSpace.getPanel().getWidgetServices()))
             {
                 auto& w = addWidget (std::move (widget));
                 placeDropped (w, position);
@@ -344,7 +346,7 @@ juce::Array<VuxRackWidget*> RackUnit::dropStyle (RackSpace& rackSpace, const Wid
                 added.add (&w);
             }
     }
-    else if (auto widget = createWidgetFromStyle (&rackSpace, &entry, true))
+    else if (auto widget = createWidgetFromStyle (&rackSpace, &entry, true, rackSpace.getPanel().getWidgetServices()))
     {
         auto& w = addWidget (std::move (widget));
         placeDropped (w, position);

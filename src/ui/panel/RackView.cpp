@@ -20,7 +20,7 @@ namespace vux
 
 std::unique_ptr<RackSpacePanel> RackSpacePanel::create (RackSpace& owner)
 {
-    return std::make_unique<RackView> (owner);
+    return std::make_unique<RackView> (owner, WidgetServices::ofProgram());
 }
 
 namespace
@@ -32,7 +32,8 @@ float RackView::getGridSize() noexcept            { return gridSize.load(); }
 void RackView::setGridSize (float size) noexcept  { gridSize = size > 0.0f && std::isfinite (size) ? size : 1.0f; }
 
 //==============================================================================
-RackView::RackView (RackSpace& owner) : rackSpace (owner)
+RackView::RackView (RackSpace& owner, WidgetServices& servicesForWidgets)
+    : rackSpace (owner), widgetServices (servicesForWidgets)
 {
     addPanel = std::make_unique<AddRackUnitPanel>();
     addChildComponent (*addPanel);

@@ -24,11 +24,14 @@ class RackView : public juce::Component,
                  public WidgetEditingSurface
 {
 public:
-    explicit RackView (RackSpace& owner);
+    /** The panel of the rackspace, whose widgets are built with the services given (which
+        outlive it). */
+    RackView (RackSpace& owner, WidgetServices& servicesForWidgets);
     ~RackView() override;
 
     RackSpace& getRackSpace() const noexcept        { return rackSpace; }
 
+    WidgetServices& getWidgetServices() const override               { return widgetServices; }
     juce::Array<VuxRackWidget*> getWidgets() const override;
     VuxRackWidget& addWidget (std::unique_ptr<VuxRackWidget> widget) override;
     void deleteWidget (VuxRackWidget* widget) override;
@@ -134,6 +137,7 @@ private:
     void deleteUnits();
 
     RackSpace& rackSpace;
+    WidgetServices& widgetServices;
     juce::OwnedArray<RackUnit> units;
     std::unique_ptr<AddRackUnitPanel> addPanel;
     bool editMode = false;

@@ -10,12 +10,12 @@
 #include "internal/audio/InternalPlugin.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
-#include "platform/MessageLoop.h"
 #include "plugins/PluginDescription.h"
 #include "plugins/LV2EditorHosting.h"
 #include "plugins/PluginPrograms.h"
 #include "plugins/ProgramAudioProcessorEditor.h"
 #include "ui/plugin/PluginWindowComponent.h"
+#include "ui/common/ModalLoops.h"
 
 namespace vux
 {
@@ -261,7 +261,7 @@ void PluginWindow::closeAllWindows()
     // Editors that go post messages of their own; let them through before going on.
     juce::Component modalBarrier;
     modalBarrier.enterModalState (false);
-    MessageLoop::runFor (50);
+    commands::runMessageLoop (50);
     modalBarrier.exitModalState (0);
 }
 

@@ -80,7 +80,7 @@ struct FrontEditing : test::WidgetTest
     /** A widget of that type on a panel, at a place inside the margins. */
     VuxRackWidget& widgetAt (int x, int y, int type = VuxRackWidget::knobType, int unitIndex = 0)
     {
-        auto& w = unit (unitIndex).addWidget (createWidget (&rackSpace, type, 0, right.editMode));
+        auto& w = unit (unitIndex).addWidget (test::makeWidget (rackSpace, type, 0, right.editMode));
         w.setBounds (x, y, 60, 60);
         w.recordRelativeGeometry();
         return w;
@@ -547,7 +547,7 @@ TEST_F (FrontEditing, MenuItemsActOnTheWholeSelectionAndNeighboursMoveTogether)
     }
 
     // A widget off a front panel offers the menu but acts on nothing.
-    auto loose = createWidget (&rackSpace, VuxRackWidget::knobType, 0, true);
+    auto loose = test::makeWidget (rackSpace, VuxRackWidget::knobType, 0, true);
     loose->performMenuItem (VuxRackWidget::removeWidgetItem);
     EXPECT_EQ (view().getWidgets().size(), 4);
 
