@@ -1,6 +1,7 @@
 #include "ui/options/MainWindowOptions.h"
 
 #include "app/Globals.h"
+#include "app/MainWindowServices.h"
 
 namespace vux
 {
