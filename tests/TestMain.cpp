@@ -4,6 +4,7 @@
 #include "application/StandardProgramParts.h"
 #include "platform/SharedImageSegments.h"
 #include "ui/blocks/StandardBlockEditorFactory.h"
+#include "ui/panel/RackView.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -53,9 +54,10 @@ int main (int argc, char** argv)
     // instead of letting Xlib end the process).
     juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*> (nullptr); };
 
-    // The services have the program's own parts above them, and the built-in blocks open
-    // their editors, as in the program.
+    // The services have the program's own parts above them, the rackspaces the front panel,
+    // and the built-in blocks open their editors, as in the program.
     vux::Globals::useProgramParts (vux::StandardProgramParts::maker());
+    vux::RackView::install();
     vux::StandardBlockEditorFactory::install();
 
     int result = 0;

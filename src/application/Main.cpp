@@ -5,6 +5,7 @@
 #include "platform/DisplayConnection.h"
 #include "platform/MessageLoop.h"
 #include "platform/SystemFontScan.h"
+#include "ui/panel/RackView.h"
 
 #include <csignal>
 #include <cstdio>
@@ -89,6 +90,7 @@ extern "C" int main (int argc, char* argv[])
 
     // The services reach the parts above them through what the top room registers here.
     vux::Globals::useProgramParts (vux::StandardProgramParts::maker());
+    vux::RackView::install();
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
 

@@ -27,6 +27,9 @@ public:
     explicit RackView (RackSpace& owner);
     ~RackView() override;
 
+    /** Makes this the panel of every rackspace made from now on. */
+    static void install() noexcept;
+
     RackSpace& getRackSpace() const noexcept        { return rackSpace; }
 
     juce::Array<VuxRackWidget*> getWidgets() const override;
