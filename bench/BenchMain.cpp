@@ -1,5 +1,6 @@
 #include "app/Globals.h"
 #include "application/StandardProgramParts.h"
+#include "ui/panel/RackView.h"
 #include "ui/common/ModalLoops.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@ int main (int argc, char** argv)
     // the X errors a desktop without a window manager causes instead of ending the process).
     juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*> (nullptr); };
     vux::Globals::useProgramParts (vux::StandardProgramParts::maker());
+    vux::RackView::install();
     vux::commands::installSettling();
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     ::benchmark::Initialize (&argc, argv);

@@ -8,10 +8,6 @@ set(VUX_ROOMS
     platform app osc midi engine plugins script internal document setlist widgets control
     chordpro ui application)
 
-# Higher rooms a room needs at link time though it includes none of their headers: the user
-# interface defines RackSpacePanel::create, the panel every rackspace of the document makes.
-set(VUX_ROOM_LINKED_ABOVE_document ui)
-
 # A static library's cycle (a room that still reaches up, and the room it reaches) is
 # repeated this many times on a program's link line.
 set(VUX_ROOM_LINK_REPEATS 3)
@@ -62,7 +58,7 @@ function(vux_add_rooms)
         endif()
         # What a room still reaches up for is linked without its compile flags: they are the
         # higher room's own (the script parser's, for one).
-        foreach(higher IN LISTS upward VUX_ROOM_LINKED_ABOVE_${room})
+        foreach(higher IN LISTS upward)
             if(higher IN_LIST rooms)
                 target_link_libraries(${target} PRIVATE $<LINK_ONLY:vux_${higher}>)
             endif()

@@ -9,6 +9,7 @@
 #include "control/RackSpaceOSCCommands.h"
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
+#include "ui/panel/RackView.h"
 
 #include <juce_events/juce_events.h>
 
@@ -49,6 +50,7 @@ inline void initialiseProcess()
         ::setenv ("HOME", home.toRawUTF8(), 1);
         ::setenv ("XDG_CONFIG_HOME", (home + "/.config").toRawUTF8(), 1);
         Globals::useProgramParts (StandardProgramParts::maker());
+        RackView::install();
         // The fuzz thread is the message thread. The class library is never shut down: at
         // exit its list of objects deleted at shutdown is already gone.
         static const auto* const classLibrary = new juce::ScopedJuceInitialiser_GUI();

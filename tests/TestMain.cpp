@@ -1,76 +1,21 @@
-// Test entry point: every test process gets its own settings and home folders, so tests
-// never see the developer's settings and can run in parallel.
+// The entry point of the whole program's tests: every room, the user interface and the
+// application's own parts included.
 #include "app/Globals.h"
 #include "application/StandardProgramParts.h"
-#include "platform/SharedImageSegments.h"
+#include "support/TestProcess.h"
 #include "ui/blocks/StandardBlockEditorFactory.h"
 #include "ui/common/ModalLoops.h"
-
-#include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
-
-#include <csignal>
-#include <cstdlib>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <string>
-
-namespace
-{
-std::string makeFreshHome()
-{
-    char pattern[] = "/tmp/vux-test-XXXXXX";
-    const char* dir = ::mkdtemp (pattern);
-    return dir != nullptr ? std::string (dir) : std::string ("/tmp");
-}
-} // namespace
+#include "ui/panel/RackView.h"
 
 int main (int argc, char** argv)
 {
-    // A web view in a test window starts this program again as its page process: that
-    // start goes to the class library's page process, never into the tests.
-    if (argc >= 2 && std::string (argv[1]) == "--juce-gtkwebkitfork-child")
+    return vux::test::runTestProcess (argc, argv, []
     {
-        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
-        return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
-    }
-
-    const auto home = makeFreshHome();
-    const auto config = home + "/.config";
-    ::setenv ("HOME", home.c_str(), 1);
-    ::setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
-    ::setenv ("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
-
-    // A temporary folder of its own too: tests that run at once would otherwise pick the
-    // same "unused" name in /tmp and make, fill and delete each other's folders.
-    const auto temp = home + "/tmp";
-    ::mkdir (temp.c_str(), 0700);
-    ::setenv ("TMPDIR", temp.c_str(), 1);
-
-    ::testing::InitGoogleTest (&argc, argv);
-
-    // Windows that tests open get the application's X set-up (thread support and JUCE's
-    // error handler, which logs the X errors a desktop without a window manager causes
-    // instead of letting Xlib end the process).
-    juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*> (nullptr); };
-
-    // The services have the program's own parts above them, and the built-in blocks open
-    // their editors, as in the program.
-    vux::Globals::useProgramParts (vux::StandardProgramParts::maker());
-    vux::StandardBlockEditorFactory::install();
-    vux::commands::installSettling();
-
-    int result = 0;
-    {
-        const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        result = RUN_ALL_TESTS();
-    }
-
-    // A window that a test's services keep until the process ends shares its image with the
-    // display in a segment that would outlast the process; the program releases its own the
-    // same way when it quits.
-    vux::SharedImageSegments::releaseAllOfThisProcess();
-
-    juce::File (home).deleteRecursively();
-    return result;
+        // The services have the program's own parts above them, the rackspaces the front
+        // panel, and the built-in blocks open their editors, as in the program.
+        vux::Globals::useProgramParts (vux::StandardProgramParts::maker());
+        vux::RackView::install();
+        vux::StandardBlockEditorFactory::install();
+        vux::commands::installSettling();
+    });
 }

@@ -17,6 +17,8 @@
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "plugins/PluginDescription.h"
+#include "ui/common/ModalLoops.h"
+#include "ui/panel/RackView.h"
 
 #include <jack/jack.h>
 
@@ -190,6 +192,8 @@ int listenForFirstAudio (const std::string& clientName, int seconds)
 int main (int argc, char* argv[])
 {
     vux::Globals::useProgramParts (vux::StandardProgramParts::maker());
+    vux::RackView::install();
+    vux::commands::installSettling();
     const juce::String command (argc > 1 ? argv[1] : "");
 
     if (command == "show" && (argc == 3 || argc == 4))

@@ -5,7 +5,6 @@
 #include "app/MainWindowServices.h"
 #include "app/GuardedXmlReader.h"
 #include "app/MasterVolumeCurve.h"
-#include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
 #include "app/StartupServices.h"
 #include "app/StartupSplash.h"
@@ -36,12 +35,6 @@ std::unique_ptr<juce::XmlElement> parseSetting (const juce::PropertiesFile& sett
 juce::String oneLineXml (const juce::XmlElement& xml)
 {
     return xml.toString (juce::XmlElement::TextFormat().singleLine());
-}
-
-bool isStartupScanWanted (const AppSettings& settings)
-{
-    return settings.userSettings->getBoolValue ("scanPluginsOnStart", true)
-        && (! settings.brandingLoaded || settings.allowScanOnStart);
 }
 
 juce::Colour scaledBy5Over7 (juce::Colour colour)
@@ -95,54 +88,12 @@ Globals::~Globals()
 //==============================================================================
 void Globals::InitializeInternally()
 {
-    // Every step reads the one settings record that the application opened.
-    auto& settings = AppSettings::getInstance();
-    const auto& user = *settings.userSettings;
-
-    showSplashScreen (settings);
-    resetStartupState();
-    createMidiMonitorWindow();
-    checkScriptingKey();
-
-    if (! openAudioDevice (user))
-        return;
-
-    readExcludedMidiPorts (user);
-    openProgramMidiPorts();
-    openMidiInputs();
-    openSystemMidiOutputs();
-    readRigSetup (user);
-    getPluginServices();
-    refreshInternalPluginDescriptions();
-    pluginSortMethod = user.getIntValue ("pluginSortMethod", 3);
-    createActivityLights();
-    createMasterVolumeKnob();
-    deviceManager.addMidiInputCallback ({}, &parts->getMidiControlInput());
-
     if (startupServices != nullptr)
-        startupServices->createScriptScheduler();
-
-    actionBroadcaster.addActionListener (&parts->getMidiControlNotifications());
-
-    if (startupServices != nullptr)
-        startupServices->createShow();
-
-    for (auto number : AppSettings::getGlobalMIDIMappingOrder())
-        settings.loadGlobalMIDIMapping (number);
-
-    readProgramChangeSettings (user);
-    installWindowActivationHook();
-
-    deviceManager.addChangeListener (this);
-    audioDeviceWatcher = std::make_unique<AudioDeviceWatcher> (deviceManager);
+        startupServices->runStartupSequence (*this);
 }
 
-void Globals::showSplashScreen (const AppSettings& settings)
+void Globals::setSplashScreen (StartupSplash& splash)
 {
-    if (startupServices == nullptr)
-        return;
-
-    auto& splash = startupServices->showSplashScreen (isStartupScanWanted (settings));
     splashScreen = &splash;
     splashWindow = &splash.getComponent();
 }
@@ -173,35 +124,15 @@ void Globals::setStartupServices (std::unique_ptr<StartupServices> services)
     startupServices = std::move (services);
 }
 
-void Globals::createMidiMonitorWindow()
+juce::DocumentWindow* Globals::getMidiMonitorWindow() const noexcept
 {
-    if (userInterfaceFactory == nullptr)
-        return;
-
-    midiMonitorWindow = userInterfaceFactory->createMidiMonitorWindow();
-    addCommandKeys (*midiMonitorWindow);
+    return startupServices != nullptr ? startupServices->getMidiMonitorWindow() : nullptr;
 }
 
 void Globals::addCommandKeys (juce::Component& window) const
 {
     if (commandManager != nullptr)
         window.addKeyListener (commandManager->getKeyMappings());
-}
-
-void Globals::checkScriptingKey()
-{
-    if (! isAltKeyDown())
-        return;
-
-    scriptingDisabledAtStartup = true;
-
-    // Shown once the message loop runs, so that start-up goes on meanwhile.
-    juce::MessageManager::callAsync ([]
-    {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Scripting disabled on startup",
-                                                "You have disabled scripting on startup. You will need to explicitly "
-                                                "recompile each rackspace script or restart Vuxstage to resume scripting support");
-    });
 }
 
 void Globals::createActivityLights()
@@ -361,10 +292,9 @@ void Globals::openSystemMidiOutputs()
     updateMidiOutputs (deviceManager.getMidiDevices().getOutputNames());
 }
 
-void Globals::createMasterVolumeKnob()
+void Globals::readPluginSortMethod (const juce::PropertiesFile& settings)
 {
-    if (startupServices != nullptr)
-        startupServices->createMasterVolumeKnob ([this] (float value) { setMasterVolume (value); });
+    pluginSortMethod = settings.getIntValue ("pluginSortMethod", 3);
 }
 
 VuxRackKnob* Globals::getMasterVolumeKnob() const noexcept
@@ -399,6 +329,12 @@ void Globals::applyRigSetup (const RigManager& edited)
     auto& settings = AppSettings::getInstance();
     settings.userSettings->setValue ("rig_setup", oneLineXml (*stored));
     settings.saveIfNeeded();
+}
+
+void Globals::watchAudioDevice()
+{
+    deviceManager.addChangeListener (this);
+    audioDeviceWatcher = std::make_unique<AudioDeviceWatcher> (deviceManager);
 }
 
 void Globals::installWindowActivationHook()

@@ -18,7 +18,6 @@ namespace vux
 {
 
 class ActivityLight;
-class AppSettings;
 class AudioDeviceWatcher;
 class MIDIControlListener;
 class MainWindowServices;
@@ -42,7 +41,7 @@ class WindowActivationHook;
 
     Created on first use and never destroyed: the quit path ends the process without
     tearing it down. The constructor opens nothing; InitializeInternally() runs the start-up
-    sequence.
+    sequence that the application registers, which calls the services' own start-up steps.
 */
 class Globals : public juce::ChangeListener
 {
@@ -57,15 +56,58 @@ public:
     /** The parts above the services; null when no maker was registered. */
     ProgramParts* getProgramParts() const noexcept           { return parts.get(); }
 
-    /** The start-up sequence: shows the splash screen, builds the hidden MIDI monitor
-        window, opens the audio device from the saved state (asking the user when the saved
-        interface is missing; may end the process), opens the MIDI ports that are not
-        excluded, builds the plug-in services, the activity lights, the master volume knob,
-        the script callback thread and the show document with its background rackspace and a
-        first rackspace (unless a branding file was read), loads the global MIDI mappings and
-        the program-change settings and starts listening for audio device changes. The parts
-        above the services come from the registered factory and start-up services. */
+    /** The start-up sequence: runs the sequence of the registered start-up services (see
+        setStartupServices), which opens the devices, builds the parts above the services and
+        the show, and starts listening for audio device changes; it may end the process.
+        Without start-up services nothing starts. */
     void InitializeInternally();
+
+    //==============================================================================
+    /** The start-up sequence's own steps on the services, in the order it runs them.
+        Message thread. */
+
+    /** Keeps the splash screen shown until it removes itself (it is not owned). */
+    void setSplashScreen (StartupSplash& splash);
+
+    /** No save, no instance name, not a first start, no virtual channels, unity gain. */
+    void resetStartupState();
+
+    /** The rackspace scripts are not compiled as shows load (the Alt key was held at start). */
+    void disableScriptingAtStartup() noexcept                { scriptingDisabledAtStartup = true; }
+
+    /** Opens the audio device from the saved "audioDeviceState", asking when the saved
+        interface is missing; false when start-up must end (the process then ends). */
+    bool openAudioDevice (const juce::PropertiesFile& settings);
+
+    /** Reads "disabledMIDIDevices" into the excluded ports. */
+    void readExcludedMidiPorts (const juce::PropertiesFile& settings);
+
+    /** The program's own MIDI ports, then every input and output the system lists that is
+        not excluded. */
+    void openProgramMidiPorts();
+    void openMidiInputs();
+    void openSystemMidiOutputs();
+
+    /** Restores the rig setup from "rig_setup" when it parses. */
+    void readRigSetup (const juce::PropertiesFile& settings);
+
+    /** Reads "pluginSortMethod" (default 3). */
+    void readPluginSortMethod (const juce::PropertiesFile& settings);
+
+    /** The devices allowed to send program changes, the accept-any flag and the MIDI
+        control listener's share of the program-change settings. */
+    void readProgramChangeSettings (const juce::PropertiesFile& settings);
+
+    /** Brings a window clicked in from another application to the front of the others and
+        keeps the main window's menu up to date. */
+    void installWindowActivationHook();
+
+    /** Starts following the audio device manager's changes (changeListenerCallback) and the
+        system's audio devices coming and going. */
+    void watchAudioDevice();
+
+    /** What makes the user interface's lights and MIDI monitor window; null without one. */
+    const UserInterfaceFactory* getUserInterfaceFactory() const noexcept { return userInterfaceFactory.get(); }
 
     /** Reacts to the audio device manager: a device that vanished is reported, and one
         that came back is reopened with the setup that start-up opened.
@@ -138,16 +180,17 @@ public:
         page files). */
     void deleteChordProWindow();
 
-    /** The MIDI monitor window, hidden until shown; null before start-up built it. */
-    juce::DocumentWindow* getMidiMonitorWindow() const noexcept { return midiMonitorWindow.get(); }
+    /** The MIDI monitor window, hidden until shown; null before start-up built it. The
+        start-up services own it. */
+    juce::DocumentWindow* getMidiMonitorWindow() const noexcept;
 
     /** What makes the user interface's lights and MIDI monitor window; set by the
         application before start-up (without one, start-up builds none). */
     void setUserInterfaceFactory (std::unique_ptr<UserInterfaceFactory> factory);
 
-    /** What builds the splash screen, the master volume knob, the script callback thread
-        and the show; set by the application before start-up (without them, start-up opens
-        the devices only). */
+    /** What runs the start-up sequence and keeps what it built above the services (the
+        master volume knob, the MIDI monitor window); set by the application before
+        start-up. */
     void setStartupServices (std::unique_ptr<StartupServices> services);
 
     /** True when the Alt key was held at start: the rackspace scripts are not compiled as
@@ -316,22 +359,8 @@ private:
     Globals();
     ~Globals() override;
 
-    void showSplashScreen (const AppSettings& settings);
-    void createMidiMonitorWindow();
-    void checkScriptingKey();
-
     int countChannels (bool isInput);
-    void resetStartupState();
-    bool openAudioDevice (const juce::PropertiesFile& settings);
-    void readExcludedMidiPorts (const juce::PropertiesFile& settings);
-    void openProgramMidiPorts();
-    void openMidiInputs();
     juce::StringArray rebuildMidiInputNames();
-    void openSystemMidiOutputs();
-    void createMasterVolumeKnob();
-    void readProgramChangeSettings (const juce::PropertiesFile& settings);
-    void readRigSetup (const juce::PropertiesFile& settings);
-    void installWindowActivationHook();
 
     void handleAudioDeviceChange();
     void reopenAudioDevice();
@@ -372,7 +401,6 @@ private:
     std::unique_ptr<StartupServices> startupServices;
     std::unique_ptr<ActivityLight> midiInIndicator, midiOutIndicator, midiClockIndicator;
     std::unique_ptr<MidiInputCallback> midiInputActivity; // flashes midiInIndicator
-    std::unique_ptr<juce::DocumentWindow> midiMonitorWindow;
     juce::OwnedArray<juce::PluginDescription> builtInPluginDescriptions;
     int pluginSortMethod = 3;
     std::atomic<bool> scriptingDisabledAtStartup { false };

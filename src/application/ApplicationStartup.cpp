@@ -2,7 +2,10 @@
 
 #include "app/AppSettings.h"
 #include "app/EmbeddedAssets.h"
+#include "app/Globals.h"
 #include "app/MasterVolumeCurve.h"
+#include "app/UserInterfaceFactory.h"
+#include "application/ProgramStartup.h"
 #include "application/VXSplashScreen.h"
 #include "control/RackSpaceOSCCommands.h"
 #include "document/RackSpaceManager.h"
@@ -27,6 +30,11 @@ ApplicationStartup::~ApplicationStartup()
         knobPictureDecoder.join();
 }
 
+void ApplicationStartup::runStartupSequence (Globals& services)
+{
+    ProgramStartup (services, *this).run();
+}
+
 StartupSplash& ApplicationStartup::showSplashScreen (bool showProgressBar)
 {
     // A splash still up at shutdown is deleted then, with whatever else the class library
@@ -43,6 +51,17 @@ StartupSplash& ApplicationStartup::showSplashScreen (bool showProgressBar)
 
     decodeKnobPictureAhead();
     return *splash;
+}
+
+void ApplicationStartup::createMidiMonitorWindow (Globals& services)
+{
+    const auto* factory = services.getUserInterfaceFactory();
+
+    if (factory == nullptr)
+        return;
+
+    midiMonitorWindow = factory->createMidiMonitorWindow();
+    services.addCommandKeys (*midiMonitorWindow);
 }
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "app/StartupServices.h"
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
@@ -12,9 +12,11 @@ namespace vux
 {
 
 class ScriptCallbackScheduler;
+class StartupSplash;
 
-/** The program's own start-up parts above the services: its splash screen, its master volume
-    knob, the script callback thread and the show. The application registers one with
+/** The program's own start-up parts above the services: its splash screen, its MIDI monitor
+    window, its master volume knob, the script callback thread and the show; it runs the
+    program's start-up sequence (ProgramStartup) with them. The application registers one with
     Globals before start-up; Globals keeps it for the program's whole run.
 */
 class ApplicationStartup final : public StartupServices
@@ -25,12 +27,29 @@ public:
     explicit ApplicationStartup (std::function<void()> afterSplashShown = {});
     ~ApplicationStartup() override;
 
-    StartupSplash& showSplashScreen (bool showProgressBar) override;
-    void createMasterVolumeKnob (std::function<void (float)> onPositionChange) override;
+    void runStartupSequence (Globals& services) override;
     VuxRackKnob* getMasterVolumeKnob() const noexcept override { return masterVolumeKnob.get(); }
     void showMasterVolume (float position) override;
-    void createScriptScheduler() override;
-    void createShow() override;
+    juce::DocumentWindow* getMidiMonitorWindow() const noexcept override { return midiMonitorWindow.get(); }
+
+    //==============================================================================
+    /** Shows the splash screen at once, with a progress bar while plug-ins are to be
+        scanned; the splash deletes itself when asked to. */
+    StartupSplash& showSplashScreen (bool showProgressBar);
+
+    /** Makes the MIDI monitor window, hidden, through the services' user-interface factory
+        (none without one); the window answers the application's command keys. */
+    void createMidiMonitorWindow (Globals& services);
+
+    /** Makes the master volume knob at unity; turning it calls back with its position 0..1. */
+    void createMasterVolumeKnob (std::function<void (float)> onPositionChange);
+
+    /** Starts the script callback thread unless one runs already. */
+    void createScriptScheduler();
+
+    /** Builds the show document with its background rackspace and the setlists, and a first
+        rackspace unless a branding file brought the show's own. */
+    void createShow();
 
 private:
     /** The master volume knob's film strip, decoded into the image cache while start-up
@@ -43,6 +62,7 @@ private:
     juce::Image knobPicture;
     const void* knobPictureData = nullptr;
     std::unique_ptr<VuxRackKnob> masterVolumeKnob;
+    std::unique_ptr<juce::DocumentWindow> midiMonitorWindow;
     std::unique_ptr<ScriptCallbackScheduler> scriptScheduler;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ApplicationStartup)

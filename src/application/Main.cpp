@@ -6,6 +6,7 @@
 #include "platform/DisplayConnection.h"
 #include "platform/MessageLoop.h"
 #include "platform/SystemFontScan.h"
+#include "ui/panel/RackView.h"
 
 #include <csignal>
 #include <cstdio>
@@ -90,6 +91,7 @@ extern "C" int main (int argc, char* argv[])
 
     // The services reach the parts above them through what the top room registers here.
     vux::Globals::useProgramParts (vux::StandardProgramParts::maker());
+    vux::RackView::install();
     vux::commands::installSettling();
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;

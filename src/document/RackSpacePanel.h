@@ -22,7 +22,15 @@ class RackSpacePanel
 public:
     virtual ~RackSpacePanel() = default;
 
-    /** Made by the panel editor for every rackspace. */
+    /** What makes a rackspace's panel: the panel editor's own, which the user interface
+        registers, since it stands above the show. */
+    using Factory = std::unique_ptr<RackSpacePanel> (*) (RackSpace& owner);
+
+    /** Registers the factory (null withdraws it). A program registers one before it makes
+        its first rackspace. Message thread. */
+    static void setFactory (Factory factory) noexcept;
+
+    /** The registered factory's panel for the rackspace; null while none is registered. */
     static std::unique_ptr<RackSpacePanel> create (RackSpace& owner);
 
     /** What the panel's widgets are built with and ask of the program. */

@@ -18,9 +18,17 @@
 namespace vux
 {
 
-std::unique_ptr<RackSpacePanel> RackSpacePanel::create (RackSpace& owner)
+namespace
+{
+std::unique_ptr<RackSpacePanel> createRackView (RackSpace& owner)
 {
     return std::make_unique<RackView> (owner, WidgetServices::ofProgram());
+}
+} // namespace
+
+void RackView::install() noexcept
+{
+    RackSpacePanel::setFactory (&createRackView);
 }
 
 namespace

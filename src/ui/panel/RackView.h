@@ -29,6 +29,9 @@ public:
     RackView (RackSpace& owner, WidgetServices& servicesForWidgets);
     ~RackView() override;
 
+    /** Makes this the panel of every rackspace made from now on. */
+    static void install() noexcept;
+
     RackSpace& getRackSpace() const noexcept        { return rackSpace; }
 
     WidgetServices& getWidgetServices() const override               { return widgetServices; }
