@@ -24,7 +24,6 @@
 #include "ui/window/MainPanelBottomControls.h"
 #include "ui/window/MainWindowScriptServices.h"
 #include "ui/window/MasterVolumeDisplay.h"
-#include "ui/plugin/PluginMenu.h"
 #include "ui/plugin/PluginWindow.h"
 #include "ui/window/RightPane.h"
 #include "ui/script/ScriptLogger.h"
@@ -59,9 +58,6 @@ MainWindow::MainWindow (juce::ApplicationCommandManager& commands, const Program
 {
     currentMainWindow = this;
     windowCommands = makeCommands (*this);
-    RightPane::pluginMenu = { [&globals = services.globals] (juce::PopupMenu& menu) { PluginMenu::createPluginMenu (globals, menu); },
-                              [&globals = services.globals] (RackSpace* rackSpace, int menuId)
-                              { return PluginMenu::addPluginFromMenu (globals, rackSpace, menuId); } };
 
     setResizable (true, false);
     centreWithSize (getWidth(), getHeight());

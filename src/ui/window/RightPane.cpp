@@ -9,6 +9,7 @@
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
 #include "document/RackSpaceGraph.h"
+#include "ui/plugin/PluginMenu.h"
 #include "ui/plugin/PluginWindow.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistManager.h"
@@ -55,8 +56,6 @@ void setUpIconButton (juce::ImageButton& button, const juce::String& tooltip, Br
     BrowserIcons::setImages (button, BrowserIcons::make (icon), overTint, BrowserIcons::make (onIcon), onTint);
 }
 } // namespace
-
-RightPane::PluginMenu RightPane::pluginMenu;
 
 void RightPane::ClickableLabel::mouseDown (const juce::MouseEvent&)
 {
@@ -409,19 +408,18 @@ void RightPane::buttonClicked (juce::Button* button)
 
 void RightPane::addPlugin()
 {
-    if (pluginMenu.fill == nullptr || pluginMenu.insert == nullptr
-        || dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()) == nullptr)
+    if (dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()) == nullptr)
         return;
 
     juce::PopupMenu menu;
-    pluginMenu.fill (menu);
+    PluginMenu::createPluginMenu (services.globals, menu);
     const auto chosen = menu.showMenu (juce::PopupMenu::Options().withTargetComponent (&btnAddPlugin));
     auto* rackSpace = services.show.getCurrentRackSpace (false);
 
     if (chosen <= 0 || rackSpace == nullptr)
         return;
 
-    if (const auto nodeId = pluginMenu.insert (rackSpace, chosen); nodeId != 0)
+    if (const auto nodeId = PluginMenu::addPluginFromMenu (services.globals, rackSpace, chosen); nodeId != 0)
         if (auto* node = rackSpace->getGraph().getNodeForId (nodeId))
             PluginWindow::autoOpenWindowFor (node);
 }

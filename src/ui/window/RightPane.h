@@ -61,16 +61,6 @@ public:
     juce::Component& getDiagramView() noexcept;
     LogView& getLogView() noexcept                  { return *logView; }
 
-    /** The main window's insert-plug-in menu; the main window fills it in. Without it the
-        add-plug-in button does nothing. */
-    struct PluginMenu
-    {
-        std::function<void (juce::PopupMenu&)> fill;
-        std::function<juce::uint32 (RackSpace*, int menuId)> insert;
-    };
-
-    static PluginMenu pluginMenu;
-
     /** The Link session as the pane sees it: by default the show's play head. */
     struct LinkControl
     {
