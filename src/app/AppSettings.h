@@ -28,8 +28,8 @@ public:
     */
     static AppSettings& getInstance();
 
-    /** Tells getInstance() which settings holder the program uses. Call it before the first
-        getInstance(); the holder must live until the process ends.
+    /** Names the settings holder the program-wide record is built on. Call it before the
+        record is first reached; the holder must live until the process ends.
     */
     static void useApplicationProperties (juce::ApplicationProperties& properties);
 

@@ -15,10 +15,10 @@ juce::File& programOverride()
     return program;
 }
 
-juce::File currentSettingsFile()
+juce::File currentSettingsFile (const AppSettings& settings)
 {
-    if (auto* settings = AppSettings::getInstance().userSettings)
-        return settings->getFile();
+    if (auto* userSettings = settings.userSettings)
+        return userSettings->getFile();
 
     return {};
 }
@@ -45,9 +45,9 @@ juce::File InstanceNames::getProgram()
     return ProgramFiles::getExecutable();
 }
 
-juce::StringArray getInstanceNames()
+juce::StringArray getInstanceNames (const AppSettings& settings)
 {
-    const auto settingsFile = currentSettingsFile();
+    const auto settingsFile = currentSettingsFile (settings);
     const auto folder = settingsFile.getParentDirectory();
     juce::StringArray names;
 
@@ -71,21 +71,21 @@ juce::StringArray getInstanceNames()
     return names;
 }
 
-bool launchInstance (const juce::String& name, bool firstTime)
+bool launchInstance (AppSettings& settings, const juce::String& name, bool firstTime)
 {
     if (! InstanceNames::isValid (name))
         return false;
 
     if (firstTime)
     {
-        const auto settingsFile = currentSettingsFile();
+        const auto settingsFile = currentSettingsFile (settings);
         const auto folder = settingsFile.getParentDirectory();
         const auto target = folder.getChildFile (settingsFile.getFileNameWithoutExtension() + "." + name);
 
         if (settingsFile != juce::File() && target.getParentDirectory() == folder && ! target.exists())
         {
             // The copy starts from what this instance has now, not from what it last saved.
-            AppSettings::getInstance().saveIfNeeded();
+            settings.saveIfNeeded();
             settingsFile.copyFileTo (target);
         }
     }

@@ -5,6 +5,8 @@
 namespace vux
 {
 
+class AppSettings;
+
 /** The other named instances of the program and the start of one of them.
 
     Each instance keeps its settings in its own file in the settings folder, named after the
@@ -28,10 +30,11 @@ namespace InstanceNames
 }
 
 /** The names of the other named instances: the extensions of the settings files beside this
-    instance's, without this instance and without the default one. Empty when the folder is
-    missing. Files whose extension is no valid instance name are not instances.
+    instance's (the settings' file), without this instance and without the default one. Empty
+    when the folder is missing. Files whose extension is no valid instance name are not
+    instances.
 */
-juce::StringArray getInstanceNames();
+juce::StringArray getInstanceNames (const AppSettings& settings);
 
 /** Starts the program as the named instance ("-in=" name, and "-firstTime" for a new one),
     each argument handed over as it is, never through a shell. For a new instance whose
@@ -39,6 +42,6 @@ juce::StringArray getInstanceNames();
     the settings folder. False for a name that isValid() refuses (nothing is started or
     copied) and when the program could not be started.
 */
-bool launchInstance (const juce::String& name, bool firstTime);
+bool launchInstance (AppSettings& settings, const juce::String& name, bool firstTime);
 
 } // namespace vux

@@ -4,7 +4,6 @@
 #include "app/NotificationNames.h"
 #include "osc/OSCServer.h"
 #include "osc/OSCShowMessages.h"
-#include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
 
 namespace vux
@@ -132,25 +131,24 @@ void OSCUtils::sendNextAndPreviousSongNames() const
 }
 
 //==============================================================================
-void OSCUtils::sendSongPartList()
+void OSCUtils::sendSongPartList() const
 {
     if (! OSCShowMessages::isOSCEnabled())
         return;
 
     juce::OSCBundle bundle (juce::OSCTimeTag::immediately);
     addSongPartsToBundle (bundle);
-    OSCServer::getInstance().sendBundle (bundle);
+    server.sendBundle (bundle);
 }
 
-void OSCUtils::sendCurrentGlobalTranspose()
+void OSCUtils::sendCurrentGlobalTranspose (int semitones) const
 {
-    if (auto* manager = RackSpaceManager::getInstance())
-        OSCShowMessages::sendCurrentGlobalTranspose (OSCServer::getInstance(), manager->getGlobalTranspose());
+    OSCShowMessages::sendCurrentGlobalTranspose (server, semitones);
 }
 
-void OSCUtils::sendCurrentBPM (double bpm)
+void OSCUtils::sendCurrentBPM (double bpm) const
 {
-    OSCShowMessages::sendCurrentBPM (OSCServer::getInstance(), bpm);
+    OSCShowMessages::sendCurrentBPM (server, bpm);
 }
 
 } // namespace vux

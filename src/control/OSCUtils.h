@@ -30,13 +30,13 @@ public:
     ~OSCUtils() override;
 
     /** The parts of the current song as one bundle, "/SongPartsStart" to "/SongPartsEnd". */
-    static void sendSongPartList();
+    void sendSongPartList() const;
 
-    /** "/CurrentGlobalTranspose" (int32) from the rackspace manager. */
-    static void sendCurrentGlobalTranspose();
+    /** "/CurrentGlobalTranspose" (int32) with the show's transpose. */
+    void sendCurrentGlobalTranspose (int semitones) const;
 
     /** "/CurrentBPM" (float32) with the tempo. Any thread but the audio thread. */
-    static void sendCurrentBPM (double bpm);
+    void sendCurrentBPM (double bpm) const;
 
     static void addSongPartsToBundle (juce::OSCBundle& bundle);
 

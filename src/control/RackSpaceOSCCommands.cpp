@@ -4,6 +4,7 @@
 #include "control/RackSpaceOSCCommands.h"
 
 #include "app/Globals.h"
+#include "control/ShowCommandServices.h"
 #include "app/NotificationNames.h"
 #include "app/TapTempoDetector.h"
 #include "osc/OSCArguments.h"
@@ -41,8 +42,6 @@ using Handler = std::function<void (const Message&)>;
 constexpr float masterFaderUnity = 0.706f;
 constexpr float minimumTempo = 20.0f, maximumTempo = 999.0f;
 
-RackSpaceManager& manager() { return *RackSpaceManager::getInstance(); }
-bool inSetlistMode()        { return Globals::getInstance().isSetlistMode(); }
 
 void onReceiveThread (RackSpace& rackSpace, const char* address, Handler handler)
 {
@@ -55,25 +54,25 @@ void onMessageThread (RackSpace& rackSpace, const char* address, Handler handler
 }
 
 /** Work that switches, run on the message thread unless a switch is running or pending. */
-void postSwitch (std::function<void()> work)
+void postSwitch (const ShowCommandServices& s, std::function<void()> work)
 {
-    if (auto* m = RackSpaceManager::getInstance())
+    if (auto* m = s.findShow())
         m->requestSwitchWork (std::move (work));
 }
 
 /** The same, for work on this rackspace, which may be gone by the time it runs. */
-void postSwitchOn (RackSpace& rackSpace, std::function<void (RackSpace&)> work)
+void postSwitchOn (const ShowCommandServices& s, RackSpace& rackSpace, std::function<void (RackSpace&)> work)
 {
-    postSwitch ([r = &rackSpace, work = std::move (work)]
+    postSwitch (s, [&s, r = &rackSpace, work = std::move (work)]
     {
-        if (manager().indexOfRackSpace (r) >= 0)
+        if (s.show().indexOfRackSpace (r) >= 0)
             work (*r);
     });
 }
 
 bool isUsableTempo (float bpm) { return std::isfinite (bpm) && bpm >= minimumTempo && bpm <= maximumTempo; }
 
-void sendBundle (std::initializer_list<Message> head, const juce::Array<Message>& body, const Message& tail)
+void sendBundle (OSCServer& osc, std::initializer_list<Message> head, const juce::Array<Message>& body, const Message& tail)
 {
     juce::OSCBundle bundle (juce::OSCTimeTag::immediately);
 
@@ -84,26 +83,26 @@ void sendBundle (std::initializer_list<Message> head, const juce::Array<Message>
         bundle.addElement (m);
 
     bundle.addElement (tail);
-    OSCServer::getInstance().sendBundle (bundle);
+    osc.sendBundle (bundle);
 }
 
 Message messageTo (const juce::String& address) { return Message (juce::OSCAddressPattern (address)); }
 
 //==============================================================================
-void registerSwitching (RackSpace& rackSpace)
+void registerSwitching (const ShowCommandServices& s, RackSpace& rackSpace)
 {
-    onReceiveThread (rackSpace, "/RackSpace/SetVariation", [&rackSpace] (const Message& m)
+    onReceiveThread (rackSpace, "/RackSpace/SetVariation", [&rackSpace, &s, &s] (const Message& m)
     {
-        if (inSetlistMode() || m.size() != 1)
+        if (s.inSetlistMode() || m.size() != 1)
             return;
 
         if (const auto index = readIndex (m[0]))
-            postSwitchOn (rackSpace, [variation = *index] (RackSpace& r) { r.selectVariation (variation, true, false); });
+            postSwitchOn (s, rackSpace, [variation = *index] (RackSpace& r) { r.selectVariation (variation, true, false); });
     });
 
-    onReceiveThread (rackSpace, "/Vuxstage/SwitchToRack", [] (const Message& m)
+    onReceiveThread (rackSpace, "/Vuxstage/SwitchToRack", [&s] (const Message& m)
     {
-        if (inSetlistMode() || m.isEmpty())
+        if (s.inSetlistMode() || m.isEmpty())
             return;
 
         juce::String name;
@@ -122,25 +121,25 @@ void registerSwitching (RackSpace& rackSpace)
         if (! variation)
             return;
 
-        postSwitch ([name, index, variation = juce::jmax (-1, *variation)]
+        postSwitch (s, [&s, name, index, variation = juce::jmax (-1, *variation)]
         {
-            const auto target = index ? *index : manager().findRackSpaceIndexByName (name);
+            const auto target = index ? *index : s.show().findRackSpaceIndexByName (name);
 
             if (target >= 0)
-                manager().switchToRackSpace (target, variation, true);
+                s.show().switchToRackSpace (target, variation, true);
         });
     });
 
-    onMessageThread (rackSpace, "/Vuxstage/SwitchToProgramNumber", [] (const Message& m)
+    onMessageThread (rackSpace, "/Vuxstage/SwitchToProgramNumber", [&s] (const Message& m)
     {
-        if (inSetlistMode() || m.isEmpty() || m.size() > 3)
+        if (s.inSetlistMode() || m.isEmpty() || m.size() > 3)
             return;
 
         for (const auto& argument : m)
             if (! argument.isInt32())
                 return;
 
-        auto& show = manager();
+        auto& show = s.show();
 
         if (m.size() == 3)
         {
@@ -157,47 +156,47 @@ void registerSwitching (RackSpace& rackSpace)
         show.switchToProgramNumber (m[m.size() - 1].getInt32());
     });
 
-    onReceiveThread (rackSpace, "/Vuxstage/MoveDown", [] (const Message&)
+    onReceiveThread (rackSpace, "/Vuxstage/MoveDown", [&s] (const Message&)
     {
-        if (! inSetlistMode())
-            postSwitch ([] { manager().moveDown(); });
+        if (! s.inSetlistMode())
+            postSwitch (s, [&s] { s.show().moveDown(); });
     });
 
-    onReceiveThread (rackSpace, "/Vuxstage/MoveUp", [] (const Message&)
+    onReceiveThread (rackSpace, "/Vuxstage/MoveUp", [&s] (const Message&)
     {
-        if (! inSetlistMode())
-            postSwitch ([] { manager().moveUp(); });
+        if (! s.inSetlistMode())
+            postSwitch (s, [&s] { s.show().moveUp(); });
     });
 
     for (auto [address, step] : { std::pair<const char*, int> { "/Vuxstage/NextRackSpace", 1 }, { "/Vuxstage/PrevRackSpace", -1 } })
     {
-        onReceiveThread (rackSpace, address, [step = step] (const Message&)
+        onReceiveThread (rackSpace, address, [&s, step = step] (const Message&)
         {
-            if (! inSetlistMode())
-                postSwitch ([step]
+            if (! s.inSetlistMode())
+                postSwitch (s, [&s, step]
                 {
-                    if (const auto target = manager().getActiveIndex() + step; target >= 0)
-                        manager().switchToRackSpace (target, 0, true);
+                    if (const auto target = s.show().getActiveIndex() + step; target >= 0)
+                        s.show().switchToRackSpace (target, 0, true);
                 });
         });
     }
 
     for (auto [address, step] : { std::pair<const char*, int> { "/RackSpace/NextVariation", 1 }, { "/RackSpace/PrevVariation", -1 } })
     {
-        onReceiveThread (rackSpace, address, [&rackSpace, step = step] (const Message&)
+        onReceiveThread (rackSpace, address, [&rackSpace, &s, step = step] (const Message&)
         {
-            if (! inSetlistMode())
-                postSwitchOn (rackSpace, [step] (RackSpace& r) { r.selectVariation (r.getCurrentVariation() + step, true, false); });
+            if (! s.inSetlistMode())
+                postSwitchOn (s, rackSpace, [step] (RackSpace& r) { r.selectVariation (r.getCurrentVariation() + step, true, false); });
         });
     }
 }
 
 //==============================================================================
-void registerShowControls (RackSpace& rackSpace)
+void registerShowControls (const ShowCommandServices& s, RackSpace& rackSpace)
 {
-    onMessageThread (rackSpace, "/Tap", [] (const Message&) { TapTempoDetector::tap(); });
+    onMessageThread (rackSpace, "/Tap", [&s] (const Message&) { TapTempoDetector::tap(); });
 
-    onMessageThread (rackSpace, "/SetMasterFader", [] (const Message& m)
+    onMessageThread (rackSpace, "/SetMasterFader", [&s] (const Message& m)
     {
         if (m.size() != 1)
             return;
@@ -205,22 +204,22 @@ void registerShowControls (RackSpace& rackSpace)
         const auto position = readFloat (m[0]);
 
         if (std::isfinite (position))
-            Globals::getInstance().setMasterVolume ((float) ((double) juce::jlimit (0.0f, 1.0f, position) * (double) masterFaderUnity));
+            s.globals.setMasterVolume ((float) ((double) juce::jlimit (0.0f, 1.0f, position) * (double) masterFaderUnity));
     });
 
-    onMessageThread (rackSpace, "/SetGlobalTranspose", [] (const Message& m)
+    onMessageThread (rackSpace, "/SetGlobalTranspose", [&s] (const Message& m)
     {
         if (m.size() == 1)
-            manager().setGlobalTranspose (readInt (m[0]), true);
+            s.show().setGlobalTranspose (readInt (m[0]), true);
     });
 
-    onMessageThread (rackSpace, "/GetGlobalTranspose", [] (const Message& m)
+    onMessageThread (rackSpace, "/GetGlobalTranspose", [&s] (const Message& m)
     {
         if (m.isEmpty())
-            OSCServer::getInstance().sendMessage (Message (juce::OSCAddressPattern ("/GlobalTranspose"), (juce::int32) manager().getGlobalTranspose()));
+            s.osc.sendMessage (Message (juce::OSCAddressPattern ("/GlobalTranspose"), (juce::int32) s.show().getGlobalTranspose()));
     });
 
-    onMessageThread (rackSpace, "/RecordInputs", [] (const Message& m)
+    onMessageThread (rackSpace, "/RecordInputs", [&s] (const Message& m)
     {
         if (m.size() != 1)
             return;
@@ -231,50 +230,50 @@ void registerShowControls (RackSpace& rackSpace)
             show->setRecording (record);
     });
 
-    onMessageThread (rackSpace, "/GetRecordStatus", [] (const Message&)
+    onMessageThread (rackSpace, "/GetRecordStatus", [&s] (const Message&)
     {
         const auto* show = ScriptShowServices::getCurrent();
         const auto recording = show != nullptr && show->isRecording();
-        OSCServer::getInstance().sendMessage (Message (juce::OSCAddressPattern ("/RecordStatus"), (juce::int32) (recording ? 1 : 0)));
+        s.osc.sendMessage (Message (juce::OSCAddressPattern ("/RecordStatus"), (juce::int32) (recording ? 1 : 0)));
     });
 
-    onMessageThread (rackSpace, "/SetBPM", [] (const Message& m)
+    onMessageThread (rackSpace, "/SetBPM", [&s] (const Message& m)
     {
         if (m.size() != 1)
             return;
 
         if (const auto bpm = readNumber (m[0]); isUsableTempo (bpm))
-            manager().setTempo (bpm);
+            s.show().setTempo (bpm);
     });
 
-    onMessageThread (rackSpace, "/AdjustBPM", [] (const Message& m)
+    onMessageThread (rackSpace, "/AdjustBPM", [&s] (const Message& m)
     {
         if (m.size() != 1)
             return;
 
-        if (const auto bpm = (float) manager().getTempo() + readNumber (m[0]); isUsableTempo (bpm))
-            manager().setTempo (bpm);
+        if (const auto bpm = (float) s.show().getTempo() + readNumber (m[0]); isUsableTempo (bpm))
+            s.show().setTempo (bpm);
     });
 
-    onMessageThread (rackSpace, "/GetCurrentBPM", [] (const Message& m)
+    onMessageThread (rackSpace, "/GetCurrentBPM", [&s] (const Message& m)
     {
         if (m.isEmpty())
-            OSCServer::getInstance().sendMessage (Message (juce::OSCAddressPattern ("/CurrentBPM"), (juce::int32) (float) manager().getTempo()));
+            s.osc.sendMessage (Message (juce::OSCAddressPattern ("/CurrentBPM"), (juce::int32) (float) s.show().getTempo()));
     });
 
-    onMessageThread (rackSpace, "/Play", [] (const Message& m)
+    onMessageThread (rackSpace, "/Play", [&s] (const Message& m)
     {
         if (m.size() != 1)
             return;
 
         if (const auto value = readNumber (m[0]); std::isfinite (value))
-            manager().enablePlayhead (value >= 0.5f, false);
+            s.show().enablePlayhead (value >= 0.5f, false);
     });
 
     // Pressed twice within the manager's interval, it resets the audio device, as the button does.
-    onMessageThread (rackSpace, "/Panic", [] (const Message&) { manager().panic(); });
+    onMessageThread (rackSpace, "/Panic", [&s] (const Message&) { s.show().panic(); });
 
-    onMessageThread (rackSpace, "/TunerView/SetValue", [] (const Message& m)
+    onMessageThread (rackSpace, "/TunerView/SetValue", [&s] (const Message& m)
     {
         if (m.size() != 1)
             return;
@@ -284,15 +283,15 @@ void registerShowControls (RackSpace& rackSpace)
         const auto active = targets.isTunerActive != nullptr && targets.isTunerActive();
 
         if (std::isfinite (value) && (value >= 0.5f) != active)
-            Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_TOGGLE_TUNER_VIEW);
+            s.globals.getActionBroadcaster().sendActionMessage (MSG_TOGGLE_TUNER_VIEW);
     });
 
     for (auto [address, take] : { std::pair<const char*, bool> { "/SongPart/TakeSnapshot", true }, { "/SongPart/ClearSnapshot", false } })
     {
-        onMessageThread (rackSpace, address, [take = take] (const Message&)
+        onMessageThread (rackSpace, address, [&s, take = take] (const Message&)
         {
-            auto* setlists = SetlistManager::getInstance();
-            auto* setlist = setlists != nullptr && inSetlistMode() ? setlists->getActiveSetlist() : nullptr;
+            auto* setlists = s.setlists();
+            auto* setlist = setlists != nullptr && s.inSetlistMode() ? setlists->getActiveSetlist() : nullptr;
             auto* song = setlist != nullptr ? setlist->getActiveSong() : nullptr;
             auto* part = song != nullptr ? song->parts[song->currentPart] : nullptr;
 
@@ -305,9 +304,9 @@ void registerShowControls (RackSpace& rackSpace)
 }
 
 //==============================================================================
-void registerLists (RackSpace& rackSpace)
+void registerLists (const ShowCommandServices& s, RackSpace& rackSpace)
 {
-    onMessageThread (rackSpace, "/RackSpace/ListOSCPlugins", [&rackSpace] (const Message&)
+    onMessageThread (rackSpace, "/RackSpace/ListOSCPlugins", [&rackSpace, &s, &s] (const Message&)
     {
         juce::Array<Message> names;
         auto& graph = rackSpace.getGraph();
@@ -321,10 +320,10 @@ void registerLists (RackSpace& rackSpace)
                 names.add (Message (juce::OSCAddressPattern ("/PluginName"), handle));
         }
 
-        sendBundle ({ messageTo ("/PluginListStart") }, names, messageTo ("/PluginListEnd"));
+        sendBundle (s.osc, { messageTo ("/PluginListStart") }, names, messageTo ("/PluginListEnd"));
     });
 
-    onMessageThread (rackSpace, "/RackSpace/ListOSCWidgets", [&rackSpace] (const Message&)
+    onMessageThread (rackSpace, "/RackSpace/ListOSCWidgets", [&rackSpace, &s, &s] (const Message&)
     {
         juce::Array<Message> widgets;
 
@@ -333,12 +332,12 @@ void registerLists (RackSpace& rackSpace)
             if (const auto handle = widget->getWidgetHandle(); handle.trim().isNotEmpty())
                 widgets.add (Message (juce::OSCAddressPattern ("/Widget/" + handle), widget->getWidgetTypeName()));
 
-        sendBundle ({ messageTo ("/WidgetListStart") }, widgets, messageTo ("/WidgetListEnd"));
+        sendBundle (s.osc, { messageTo ("/WidgetListStart") }, widgets, messageTo ("/WidgetListEnd"));
     });
 
-    onMessageThread (rackSpace, "/Vuxstage/ListAllRackspaces", [] (const Message&)
+    onMessageThread (rackSpace, "/Vuxstage/ListAllRackspaces", [&s] (const Message&)
     {
-        auto& show = manager();
+        auto& show = s.show();
         const auto count = show.getNumRackSpaces();
         juce::Array<Message> entries;
 
@@ -346,14 +345,14 @@ void registerLists (RackSpace& rackSpace)
             if (auto* r = show.getRackSpace (j))
                 entries.add (Message (juce::OSCAddressPattern ("/Rackspace"), (juce::int32) j, r->getName()));
 
-        sendBundle ({ messageTo ("/RackspaceListStart"), Message (juce::OSCAddressPattern ("/RackspaceCount"), (juce::int32) count) },
+        sendBundle (s.osc, { messageTo ("/RackspaceListStart"), Message (juce::OSCAddressPattern ("/RackspaceCount"), (juce::int32) count) },
                     entries, messageTo ("/RackspaceListEnd"));
     });
 
-    onMessageThread (rackSpace, "/Vuxstage/ListAllVariations", [] (const Message& m)
+    onMessageThread (rackSpace, "/Vuxstage/ListAllVariations", [&s] (const Message& m)
     {
-        auto* target = m.size() == 1 ? manager().getRackSpaceByName (readString (m[0]))
-                                     : manager().getCurrentRackSpace (false);
+        auto* target = m.size() == 1 ? s.show().getRackSpaceByName (readString (m[0]))
+                                     : s.show().getCurrentRackSpace (false);
 
         if (target == nullptr)
             return;
@@ -363,35 +362,39 @@ void registerLists (RackSpace& rackSpace)
         for (auto* variation : target->getVariations())
             names.add (Message (juce::OSCAddressPattern ("/Variation"), variation->name));
 
-        sendBundle ({ messageTo ("/VariationListStart") }, names, messageTo ("/VariationListEnd"));
+        sendBundle (s.osc, { messageTo ("/VariationListStart") }, names, messageTo ("/VariationListEnd"));
     });
 
-    onMessageThread (rackSpace, "/Refresh", [&rackSpace] (const Message&)
+    onMessageThread (rackSpace, "/Refresh", [&rackSpace, &s, &s] (const Message&)
     {
         rackSpace.getPanel().sendOSCSnapshot (false);
     });
 }
 } // namespace
 
-void registerRackspaceCommands (RackSpace& rackSpace)
+void registerRackspaceCommands (const ShowCommandServices& s, RackSpace& rackSpace)
 {
-    registerSwitching (rackSpace);
-    registerShowControls (rackSpace);
-    registerLists (rackSpace);
+    registerSwitching (s, rackSpace);
+    registerShowControls (s, rackSpace);
+    registerLists (s, rackSpace);
 }
 
 namespace
 {
 struct ShowCommandTable final : RackSpaceCommandTable
 {
-    void addSongCommands (RackSpace& rackSpace) const override       { registerSongCommands (rackSpace); }
-    void addRackSpaceCommands (RackSpace& rackSpace) const override  { registerRackspaceCommands (rackSpace); }
+    explicit ShowCommandTable (ShowCommandServices servicesToUse) : services (servicesToUse) {}
+
+    void addSongCommands (RackSpace& rackSpace) const override       { registerSongCommands (services, rackSpace); }
+    void addRackSpaceCommands (RackSpace& rackSpace) const override  { registerRackspaceCommands (services, rackSpace); }
+
+    const ShowCommandServices services;
 };
 } // namespace
 
 void install()
 {
-    static const ShowCommandTable table;
+    static const ShowCommandTable table { ShowCommandServices::ofProgram() };
     RackSpaceCommandTable::setCurrent (&table);
 }
 

@@ -6,6 +6,7 @@ namespace vux
 {
 
 class RackSpace;
+struct ShowCommandServices;
 
 /** The OSC command table that every rackspace registers in its own address tables: the
     song and setlist commands, then the rackspace commands. The server serves the current
@@ -19,11 +20,12 @@ class RackSpace;
 */
 namespace RackSpaceOSCCommands
 {
-    void registerSongCommands (RackSpace& rackSpace);
-    void registerRackspaceCommands (RackSpace& rackSpace);
+    void registerSongCommands (const ShowCommandServices& services, RackSpace& rackSpace);
+    void registerRackspaceCommands (const ShowCommandServices& services, RackSpace& rackSpace);
 
-    /** Makes this the table that every rackspace built from now on registers. Call once the
-        program starts, before the show builds its first rackspace. */
+    /** Makes this the table that every rackspace built from now on registers, working with
+        the program's own services. Call once the program starts, before the show builds its
+        first rackspace. */
     void install();
 
     /** What a command reaches in a part of the program above the show model: the tuner

@@ -2,8 +2,7 @@
 // lists of setlists, songs and parts a control surface asks for.
 #include "control/RackSpaceOSCCommands.h"
 
-#include "app/AppSettings.h"
-#include "app/Globals.h"
+#include "control/ShowCommandServices.h"
 #include "osc/OSCArguments.h"
 #include "osc/OSCServer.h"
 #include "control/OSCUtils.h"
@@ -27,13 +26,6 @@ using Handler = std::function<void (const Message&)>;
 /** Names past the end of the setlists that a list request may ask for (sent empty). */
 constexpr int maxNamesPastTheEnd = 256;
 
-bool inSetlistMode() { return Globals::getInstance().isSetlistMode(); }
-
-bool settingOn (const char* key)
-{
-    auto* settings = AppSettings::getInstance().userSettings;
-    return settings != nullptr && settings->getBoolValue (key, false);
-}
 
 void onReceiveThread (RackSpace& rackSpace, const char* address, Handler handler)
 {
@@ -47,16 +39,16 @@ void onMessageThread (RackSpace& rackSpace, const char* address, Handler handler
 
 /** Song work runs on the message thread, which owns the song model, unless a switch is
     running or pending; it acts on the setlist that is active when it runs. */
-void postToActiveSetlist (std::function<void (Setlist&)> work)
+void postToActiveSetlist (const ShowCommandServices& s, std::function<void (Setlist&)> work)
 {
-    auto* show = RackSpaceManager::getInstance();
+    auto* show = s.findShow();
 
     if (show == nullptr)
         return;
 
-    show->requestSwitchWork ([work = std::move (work)]
+    show->requestSwitchWork ([&s, work = std::move (work)]
     {
-        auto* setlists = SetlistManager::getInstance();
+        auto* setlists = s.setlists();
 
         if (auto* setlist = setlists != nullptr ? setlists->getActiveSetlist() : nullptr)
             work (*setlist);
@@ -95,22 +87,22 @@ juce::Range<int> requestedRange (const Message& m, int count)
     return { start, juce::jmax (start, end) };
 }
 
-void sendName (const char* base, int index, const juce::String& name)
+void sendName (const ShowCommandServices& s, const char* base, int index, const juce::String& name)
 {
-    auto& server = OSCServer::getInstance();
+    auto& server = s.osc;
 
-    if (settingOn ("OSCRemoteClientIsLemur"))
+    if (s.settingOn ("OSCRemoteClientIsLemur"))
         server.sendMessage (Message (juce::OSCAddressPattern (base), (juce::int32) index, OSCShowMessages::narrow (name)));
     else
         server.sendMessage (Message (juce::OSCAddressPattern (juce::String (base) + juce::String (index)), OSCShowMessages::narrow (name)));
 }
 
 //==============================================================================
-void registerSongSelection (RackSpace& rackSpace)
+void registerSongSelection (const ShowCommandServices& s, RackSpace& rackSpace)
 {
-    onReceiveThread (rackSpace, "/SelectSongByIndex", [] (const Message& m)
+    onReceiveThread (rackSpace, "/SelectSongByIndex", [&s] (const Message& m)
     {
-        if ((m.size() != 1 && m.size() != 2) || ! inSetlistMode())
+        if ((m.size() != 1 && m.size() != 2) || ! s.inSetlistMode())
             return;
 
         const auto song = readIndex (m[0]);
@@ -119,23 +111,23 @@ void registerSongSelection (RackSpace& rackSpace)
         if (! song || ! part)
             return;
 
-        postToActiveSetlist ([song = *song, part = *part] (Setlist& setlist)
+        postToActiveSetlist (s, [song = *song, part = *part] (Setlist& setlist)
         {
             if (juce::isPositiveAndBelow (song, setlist.getNumSongs()))
                 setlist.selectSong (song, part);
         });
     });
 
-    onReceiveThread (rackSpace, "/Vuxstage/SwitchToSong", [] (const Message& m)
+    onReceiveThread (rackSpace, "/Vuxstage/SwitchToSong", [&s] (const Message& m)
     {
-        if ((m.size() != 1 && m.size() != 2) || ! inSetlistMode())
+        if ((m.size() != 1 && m.size() != 2) || ! s.inSetlistMode())
             return;
 
         const auto songName = readString (m[0]);
 
         if (m.size() == 2 && m[1].isString())
         {
-            postToActiveSetlist ([songName, partName = m[1].getString()] (Setlist& setlist)
+            postToActiveSetlist (s, [songName, partName = m[1].getString()] (Setlist& setlist)
             {
                 setlist.selectSongAndPartByName (songName, partName);
             });
@@ -145,22 +137,22 @@ void registerSongSelection (RackSpace& rackSpace)
         const auto part = m.size() == 2 ? readIndex (m[1]) : std::optional<int> (0);
 
         if (part)
-            postToActiveSetlist ([songName, part = *part] (Setlist& setlist) { setlist.selectSongByName (songName, part); });
+            postToActiveSetlist (s, [songName, part = *part] (Setlist& setlist) { setlist.selectSongByName (songName, part); });
     });
 
     for (auto* address : { "/SelectSongPart", "/Song/SwitchToPart" })
     {
-        onReceiveThread (rackSpace, address, [] (const Message& m)
+        onReceiveThread (rackSpace, address, [&s] (const Message& m)
         {
             // Another type does nothing, and writes nothing.
-            if (m.size() != 1 || ! (m[0].isFloat32() || m[0].isInt32() || m[0].isString()) || ! inSetlistMode())
+            if (m.size() != 1 || ! (m[0].isFloat32() || m[0].isInt32() || m[0].isString()) || ! s.inSetlistMode())
                 return;
 
             const auto name = m[0].isString() ? m[0].getString() : juce::String();
             const auto index = m[0].isString() ? std::nullopt : readIndex (m[0]);
 
             if (m[0].isString() || index)
-                postToActiveSetlist ([index, name] (Setlist& setlist) { selectPartOfCurrentSong (setlist, index, name); });
+                postToActiveSetlist (s, [index, name] (Setlist& setlist) { selectPartOfCurrentSong (setlist, index, name); });
         });
     }
 
@@ -174,26 +166,26 @@ void registerSongSelection (RackSpace& rackSpace)
 
     for (const auto& [address, step] : steps)
     {
-        onReceiveThread (rackSpace, address, [step = step] (const Message&)
+        onReceiveThread (rackSpace, address, [&s, step = step] (const Message&)
         {
-            if (inSetlistMode())
-                postToActiveSetlist ([step] (Setlist& setlist) { (setlist.*step)(); });
+            if (s.inSetlistMode())
+                postToActiveSetlist (s, [step] (Setlist& setlist) { (setlist.*step)(); });
         });
     }
 }
 
 //==============================================================================
-void registerSongLists (RackSpace& rackSpace)
+void registerSongLists (const ShowCommandServices& s, RackSpace& rackSpace)
 {
-    onMessageThread (rackSpace, "/Vuxstage/GetSetLists", [] (const Message& m)
+    onMessageThread (rackSpace, "/Vuxstage/GetSetLists", [&s] (const Message& m)
     {
-        OSCUtils::getInstance();
+        s.replies();
 
-        if (! settingOn ("OSCEnabled"))
+        if (! s.settingOn ("OSCEnabled"))
             return;
 
-        auto& server = OSCServer::getInstance();
-        auto* setlists = SetlistManager::getInstance();
+        auto& server = s.osc;
+        auto* setlists = s.setlists();
         const auto count = setlists != nullptr ? setlists->getNumSetlists() : 0;
         auto range = requestedRange (m, count);
         range.setEnd (juce::jmin (range.getEnd(), count + maxNamesPastTheEnd));
@@ -203,33 +195,33 @@ void registerSongLists (RackSpace& rackSpace)
         for (auto i = range.getStart(); i < range.getEnd(); ++i)
         {
             auto* setlist = setlists != nullptr ? setlists->getSetlist (i) : nullptr;
-            sendName ("/SetListName", i, setlist != nullptr ? setlist->name : juce::String());
+            sendName (s, "/SetListName", i, setlist != nullptr ? setlist->name : juce::String());
         }
 
         server.sendMessage (Message (juce::OSCAddressPattern ("/SetListsEnd")));
     });
 
-    onMessageThread (rackSpace, "/Vuxstage/SelectSetList", [] (const Message& m)
+    onMessageThread (rackSpace, "/Vuxstage/SelectSetList", [&s] (const Message& m)
     {
-        if (! inSetlistMode() || m.size() != 1 || ! m[0].isInt32() || m[0].getInt32() < 0)
+        if (! s.inSetlistMode() || m.size() != 1 || ! m[0].isInt32() || m[0].getInt32() < 0)
             return;
 
-        juce::MessageManager::callAsync ([index = m[0].getInt32()]
+        juce::MessageManager::callAsync ([&s, index = m[0].getInt32()]
         {
-            if (auto* setlists = SetlistManager::getInstance())
+            if (auto* setlists = s.setlists())
                 setlists->selectSetlist (index);
         });
     });
 
-    onMessageThread (rackSpace, "/SetList/GetSongList", [] (const Message& m)
+    onMessageThread (rackSpace, "/SetList/GetSongList", [&s] (const Message& m)
     {
-        OSCUtils::getInstance();
+        s.replies();
 
-        if (! settingOn ("OSCEnabled"))
+        if (! s.settingOn ("OSCEnabled"))
             return;
 
-        auto& server = OSCServer::getInstance();
-        auto* setlists = SetlistManager::getInstance();
+        auto& server = s.osc;
+        auto* setlists = s.setlists();
         auto* setlist = setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
 
         server.sendMessage (Message (juce::OSCAddressPattern ("/SongListStart"),
@@ -240,7 +232,7 @@ void registerSongLists (RackSpace& rackSpace)
             const auto range = requestedRange (m, setlist->getNumSongs()).getIntersectionWith ({ 0, setlist->getNumSongs() });
 
             for (auto i = range.getStart(); i < range.getEnd(); ++i)
-                sendName ("/SongName", i, setlist->getSong (i)->songName);
+                sendName (s, "/SongName", i, setlist->getSong (i)->songName);
         }
 
         server.sendMessage (Message (juce::OSCAddressPattern ("/SongListEnd")));
@@ -248,19 +240,18 @@ void registerSongLists (RackSpace& rackSpace)
 
     for (auto* address : { "/SetList/GetSongParts", "/Song/GetSongParts" })
     {
-        onMessageThread (rackSpace, address, [] (const Message&)
+        onMessageThread (rackSpace, address, [&s] (const Message&)
         {
-            OSCUtils::getInstance();
-            OSCUtils::sendSongPartList();
+            s.replies().sendSongPartList();
         });
     }
 }
 } // namespace
 
-void registerSongCommands (RackSpace& rackSpace)
+void registerSongCommands (const ShowCommandServices& s, RackSpace& rackSpace)
 {
-    registerSongSelection (rackSpace);
-    registerSongLists (rackSpace);
+    registerSongSelection (s, rackSpace);
+    registerSongLists (s, rackSpace);
 }
 
 } // namespace RackSpaceOSCCommands

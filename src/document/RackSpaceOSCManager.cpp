@@ -17,20 +17,20 @@ using namespace OSCArguments;
 
 namespace
 {
-void reply (const juce::String& address, const juce::OSCArgument& value)
+void reply (OSCServer& server, const juce::String& address, const juce::OSCArgument& value)
 {
-    OSCServer::getInstance().sendMessage (juce::OSCMessage (juce::OSCAddressPattern (address), value));
+    server.sendMessage (juce::OSCMessage (juce::OSCAddressPattern (address), value));
 }
 
 // The receive thread's answers are written straight into bytes: they allocate nothing.
-void reply (const juce::String& address, float value)
+void reply (OSCServer& server, const juce::String& address, float value)
 {
-    OSCServer::getInstance().sendMessage (OSCMessageWriter (address, "f").addFloat32 (value));
+    server.sendMessage (OSCMessageWriter (address, "f").addFloat32 (value));
 }
 
-void reply (const juce::String& address, juce::int32 value)
+void reply (OSCServer& server, const juce::String& address, juce::int32 value)
 {
-    OSCServer::getInstance().sendMessage (OSCMessageWriter (address, "i").addInt32 (value));
+    server.sendMessage (OSCMessageWriter (address, "i").addInt32 (value));
 }
 
 juce::AudioProcessorParameter* parameterAt (juce::AudioProcessor& processor, int index)
@@ -40,7 +40,11 @@ juce::AudioProcessorParameter* parameterAt (juce::AudioProcessor& processor, int
 }
 } // namespace
 
-RackSpaceOSCManager::RackSpaceOSCManager (RackSpace& owner) : rackSpace (owner) {}
+RackSpaceOSCManager::RackSpaceOSCManager (RackSpace& owner)
+    // The rackspace builds its manager as it is made and hands it only itself.
+    : rackSpace (owner), osc (OSCServer::getInstance())
+{
+}
 
 RackSpaceOSCManager::~RackSpaceOSCManager()
 {
@@ -73,15 +77,15 @@ void RackSpaceOSCManager::enableOSCControlOfWidgets (VuxRackWidget* widget, cons
 
     // Receive thread too: the value is an atomic the widget publishes, so the answer needs
     // no turn of the message thread's queue.
-    rackSpace.addRealtimeHandler (prefix + "GetValue", guarded ([widget, address = prefix + "GetValue"] (const juce::OSCMessage&)
+    rackSpace.addRealtimeHandler (prefix + "GetValue", guarded ([&server = osc, widget, address = prefix + "GetValue"] (const juce::OSCMessage&)
     {
-        reply (address, widget->getValue());
+        reply (server, address, widget->getValue());
     }), -1);
 
     // The caption lives in a label, a component: only the message thread reads it.
-    rackSpace.addHandler (prefix + "GetCaption", guarded ([widget, address = prefix + "GetCaption"] (const juce::OSCMessage&)
+    rackSpace.addHandler (prefix + "GetCaption", guarded ([&server = osc, widget, address = prefix + "GetCaption"] (const juce::OSCMessage&)
     {
-        reply (address, juce::OSCArgument (widget->getCaption()));
+        reply (server, address, juce::OSCArgument (widget->getCaption()));
     }));
 }
 
@@ -116,12 +120,12 @@ void RackSpaceOSCManager::enableOSCControlOfPlugins (juce::AudioProcessor* proce
 
     // The parameter list is fixed once the plug-in is made and a parameter's value is read
     // from any thread (the audio thread reads it too): both answer on the receive thread.
-    rackSpace.addRealtimeHandler (prefix + "GetParamCount", guarded ([processor, address = prefix + "GetParamCount"] (const juce::OSCMessage&)
+    rackSpace.addRealtimeHandler (prefix + "GetParamCount", guarded ([&server = osc, processor, address = prefix + "GetParamCount"] (const juce::OSCMessage&)
     {
-        reply (address, (juce::int32) processor->getParameters().size());
+        reply (server, address, (juce::int32) processor->getParameters().size());
     }), -1);
 
-    rackSpace.addRealtimeHandler (prefix + "GetParam", guarded ([processor, address = prefix + "GetParam"] (const juce::OSCMessage& m)
+    rackSpace.addRealtimeHandler (prefix + "GetParam", guarded ([&server = osc, processor, address = prefix + "GetParam"] (const juce::OSCMessage& m)
     {
         if (m.size() != 1)
             return;
@@ -130,13 +134,13 @@ void RackSpaceOSCManager::enableOSCControlOfPlugins (juce::AudioProcessor* proce
         auto* parameter = parameterAt (*processor, index);
         const auto value = parameter != nullptr ? parameter->getValue() : 0.0f;
 
-        OSCServer::getInstance().sendMessage (OSCMessageWriter (address, "if").addInt32 (index)
-                                                                              .addFloat32 (std::isfinite (value) ? value : 0.0f));
+        server.sendMessage (OSCMessageWriter (address, "if").addInt32 (index)
+                                                            .addFloat32 (std::isfinite (value) ? value : 0.0f));
     }), -1);
 
     // A handle never has two listeners: the old one goes first.
     pluginListeners.erase (handle);
-    pluginListeners[handle] = std::make_unique<OSCPluginParameterListener> (*processor, prefix + "SetParam");
+    pluginListeners[handle] = std::make_unique<OSCPluginParameterListener> (*processor, prefix + "SetParam", osc);
 }
 
 void RackSpaceOSCManager::disableOSCControl (const juce::String& handle)

@@ -9,6 +9,7 @@ namespace vux
 {
 
 class OSCPluginParameterListener;
+class OSCServer;
 class RackSpace;
 class VuxRackWidget;
 
@@ -49,6 +50,7 @@ public:
 
 private:
     RackSpace& rackSpace;
+    OSCServer& osc;
     std::map<juce::String, std::unique_ptr<OSCPluginParameterListener>> pluginListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpaceOSCManager)

@@ -8,7 +8,7 @@
 namespace vux
 {
 
-TunerRackSpace::TunerRackSpace() : RackSpace ("Tuner", Globals::getInstance(), false)
+TunerRackSpace::TunerRackSpace (Globals& programGlobals) : RackSpace ("Tuner", programGlobals, false)
 {
     auto detector = std::make_unique<PitchDetectorAudioProcessor>();
     pitchDetector = detector.get();

@@ -16,9 +16,9 @@ class PitchDetectorAudioProcessor;
 class TunerRackSpace : public RackSpace
 {
 public:
-    /** Named "Tuner", with the detector prepared for the graph's rate and block size and
-        not yet connected. */
-    TunerRackSpace();
+    /** Named "Tuner", outside the show, working with the given services; the detector is
+        prepared for the graph's rate and block size and not yet connected. */
+    explicit TunerRackSpace (Globals& globals);
     ~TunerRackSpace() override;
 
     void changed() override {}

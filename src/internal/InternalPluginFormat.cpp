@@ -89,7 +89,7 @@ void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription
     results.add (new juce::PluginDescription (withDevice (midiInDesc, "OMNI", "OMNI")));
 
     auto& globals = services();
-    auto& devices = MidiDevices::getInstance();
+    auto& devices = globals.getAudioDeviceManager().getMidiDevices();
 
     // An input shows the name the current rig gives its device, when it gives one.
     const auto* rig = globals.getRigManager().getCurrentRig();

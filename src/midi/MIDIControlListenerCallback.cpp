@@ -15,6 +15,11 @@ namespace
 constexpr const char* notAssignedText = "(not assigned yet)";
 } // namespace
 
+Globals& MIDIControlListenerCallback::program()
+{
+    return Globals::getInstance();
+}
+
 MIDIControlListenerCallback::~MIDIControlListenerCallback()
 {
     releaseMIDIControl();
@@ -23,17 +28,17 @@ MIDIControlListenerCallback::~MIDIControlListenerCallback()
 void MIDIControlListenerCallback::releaseMIDIControl()
 {
     unregister();
-    Globals::getInstance().getMidiControlRegistry().callbackDeleted (this);
+    program().getMidiControlRegistry().callbackDeleted (this);
 }
 
 MIDIAssignmentTable* MIDIControlListenerCallback::getOwnAssignmentTable() const
 {
-    return Globals::getInstance().getMidiControlRegistry().getActiveRackSpaceAssignments();
+    return program().getMidiControlRegistry().getActiveRackSpaceAssignments();
 }
 
 MIDICodeSets* MIDIControlListenerCallback::getOwnCodeSets() const
 {
-    return Globals::getInstance().getMidiControlRegistry().getActiveRackSpaceCodes();
+    return program().getMidiControlRegistry().getActiveRackSpaceCodes();
 }
 
 //==============================================================================
@@ -65,7 +70,7 @@ void MIDIControlListenerCallback::setMIDIAssignment (const juce::String& newText
 
 void MIDIControlListenerCallback::updateFromRig (MIDIAssignmentTable* table, MIDICodeSets* codeSets)
 {
-    const auto& setup = Globals::getInstance().getRigManager();
+    const auto& setup = program().getRigManager();
     const auto* rig = setup.getCurrentRig();
 
     if (rigControlUid != 0)
@@ -107,7 +112,7 @@ void MIDIControlListenerCallback::updateFromRig (MIDIAssignmentTable* table, MID
 juce::String MIDIControlListenerCallback::getAssignmentText() const
 {
     if (rigControlUid != 0)
-        return RigManager::nameOf (Globals::getInstance().getRigManager().controlAliases, rigControlUid);
+        return RigManager::nameOf (program().getRigManager().controlAliases, rigControlUid);
 
     return messageText;
 }
@@ -156,7 +161,7 @@ void MIDIControlListenerCallback::unregister()
 
 void MIDIControlListenerCallback::announceChange() const
 {
-    auto& broadcaster = Globals::getInstance().getActionBroadcaster();
+    auto& broadcaster = program().getActionBroadcaster();
 
     if (globalCommand)
         broadcaster.sendActionMessage (MSG_GLOBAL_MIDI_CALLBACK_CHANGED);

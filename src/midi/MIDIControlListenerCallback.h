@@ -7,6 +7,8 @@
 namespace vux
 {
 
+class Globals;
+
 class MIDIAssignmentTable;
 class MIDICodeSets;
 
@@ -93,6 +95,11 @@ private:
     void registerIn (MIDIAssignmentTable& table, MIDICodeSets* codeSets);
     void clearAssignment();
     void announceChange() const;
+
+    /** The program's services. Every front-panel widget is one of these, and a widget may be
+        built before it has a rackspace or is handed its services, so the assignment's own
+        bookkeeping (the control registry, the rig, the notifications) asks here. */
+    static Globals& program();
 
     juce::String messageText, deviceName;
     juce::uint64 rigControlUid = 0;

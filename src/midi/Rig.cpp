@@ -1,6 +1,5 @@
 #include "midi/Rig.h"
 
-#include "app/Globals.h"
 #include "midi/RigManager.h"
 
 namespace vux
@@ -61,7 +60,8 @@ juce::String Rig::getControlAliasForMidiMessage (const juce::String& messageText
     return item != nullptr ? item->getAliasName() : juce::String();
 }
 
-juce::String Rig::getMidiOutputDeviceFor (const juce::String& inputDevice, const juce::String& fallback)
+juce::String Rig::getMidiOutputDeviceFor (const juce::String& inputDevice, const juce::String& fallback,
+                                          const juce::StringArray& systemOutputs)
 {
     // The lookup itself files the input, so that it is written with the rig.
     const auto& paired = midiOutList[inputDevice];
@@ -69,7 +69,7 @@ juce::String Rig::getMidiOutputDeviceFor (const juce::String& inputDevice, const
     if (paired.isNotEmpty())
         return paired;
 
-    if (Globals::getInstance().getMidiOutputNames().contains (inputDevice))
+    if (systemOutputs.contains (inputDevice))
         return inputDevice;
 
     return fallback;
@@ -80,12 +80,11 @@ void Rig::setMidiOutputDeviceFor (const juce::String& inputDevice, const juce::S
     midiOutList[inputDevice] = inputDevice == outputDevice ? juce::String() : outputDevice;
 }
 
-void Rig::getUnassignedMidiInputDevices (juce::OwnedArray<RigItem>& list) const
+void Rig::getUnassignedMidiInputDevices (juce::OwnedArray<RigItem>& list, juce::StringArray systemInputs) const
 {
-    auto names = Globals::getInstance().getMidiInputNames();
-    names.sort (true);
+    systemInputs.sort (true);
 
-    for (const auto& device : names)
+    for (const auto& device : systemInputs)
         if (findDeviceItemForMidiDevice (device) == nullptr)
             list.add (new RigItem (const_cast<Rig&> (*this), RigItem::unassignedDevice, 0, device));
 }

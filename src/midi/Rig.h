@@ -36,16 +36,17 @@ public:
     juce::String getControlAliasForMidiMessage (const juce::String& messageText) const;
 
     /** The output paired with the input; else an output of the input's own name, when the
-        system has one; else the fallback. Looking an input up files an empty pairing for
-        it, so that it is written with the rig. */
-    juce::String getMidiOutputDeviceFor (const juce::String& inputDevice, const juce::String& fallback);
+        system has one among the given outputs; else the fallback. Looking an input up files
+        an empty pairing for it, so that it is written with the rig. */
+    juce::String getMidiOutputDeviceFor (const juce::String& inputDevice, const juce::String& fallback,
+                                         const juce::StringArray& systemOutputs);
 
     /** Pairs the input with the output; pairing a port with its namesake stores no pairing. */
     void setMidiOutputDeviceFor (const juce::String& inputDevice, const juce::String& outputDevice);
 
-    /** Appends an unassigned-device item for every MIDI input of the system that no device
-        binding of this rig uses, sorted ignoring case. */
-    void getUnassignedMidiInputDevices (juce::OwnedArray<RigItem>& list) const;
+    /** Appends an unassigned-device item for every MIDI input of the system (given) that no
+        device binding of this rig uses, sorted ignoring case. */
+    void getUnassignedMidiInputDevices (juce::OwnedArray<RigItem>& list, juce::StringArray systemInputs) const;
 
     /** Adds an empty binding for every global name the rig lacks and drops the bindings
         whose name is gone. */

@@ -6,8 +6,8 @@
 namespace vux
 {
 
-OSCPluginParameterListener::OSCPluginParameterListener (juce::AudioProcessor& p, const juce::String& a)
-    : processor (p), address (a)
+OSCPluginParameterListener::OSCPluginParameterListener (juce::AudioProcessor& p, const juce::String& a, OSCServer& s)
+    : processor (p), address (a), server (s)
 {
     processor.addListener (this);
 }
@@ -19,8 +19,6 @@ OSCPluginParameterListener::~OSCPluginParameterListener()
 
 void OSCPluginParameterListener::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
 {
-    auto& server = OSCServer::getInstance();
-
     if (! server.isEnabled() || server.isMuted())
         return;
 

@@ -5,6 +5,8 @@
 namespace vux
 {
 
+class OSCServer;
+
 /** Reports every parameter change of one plug-in to the OSC remote client, as the address
     that sets it ("/" + handle + "/SetParam") with the index as int32 and the value as
     float32, so that a control surface uses one address both ways.
@@ -16,7 +18,7 @@ namespace vux
 class OSCPluginParameterListener : public juce::AudioProcessorListener
 {
 public:
-    OSCPluginParameterListener (juce::AudioProcessor& processor, const juce::String& address);
+    OSCPluginParameterListener (juce::AudioProcessor& processor, const juce::String& address, OSCServer& server);
     ~OSCPluginParameterListener() override;
 
     const juce::String& getAddress() const noexcept { return address; }
@@ -27,6 +29,7 @@ public:
 private:
     juce::AudioProcessor& processor;
     const juce::String address;
+    OSCServer& server;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCPluginParameterListener)
 };

@@ -8,20 +8,22 @@
 namespace vux
 {
 
-PluginListWindow::PluginListWindow (PluginManager& scanJob, juce::AudioPluginFormatManager& formats, std::function<void()> closeAction)
+PluginListWindow::PluginListWindow (PluginManager& scanJob, juce::AudioPluginFormatManager& formats, AppSettings& settingsToUse,
+                                    std::function<void()> closeAction)
     : juce::DocumentWindow ("Available Plugins",
                             getWindowBackgroundColour(),
                             juce::DocumentWindow::closeButton, false),
-      onClose (std::move (closeAction))
+      onClose (std::move (closeAction)),
+      settings (settingsToUse)
 {
-    setContentOwned (new PluginManagerComponent (scanJob, formats, AppSettings::getInstance()), true);
+    setContentOwned (new PluginManagerComponent (scanJob, formats, settings), true);
     setResizable (true, false);
     setResizeLimits (300, 400, 1024, 1500);
     setTopLeftPosition (60, 60);
     addToDesktopWithNativeTitleBar (*this);
 
-    if (auto* settings = AppSettings::getInstance().userSettings)
-        if (const auto state = settings->getValue ("listWindowPos"); state.isNotEmpty())
+    if (auto* userSettings = settings.userSettings)
+        if (const auto state = userSettings->getValue ("listWindowPos"); state.isNotEmpty())
             restoreWindowStateFromString (state);
 
     constrainWindowToScreen (this, false);
@@ -73,8 +75,8 @@ void PluginListWindow::storePosition()
     if (restoring || ! isVisible())
         return;
 
-    if (auto* settings = AppSettings::getInstance().userSettings)
-        settings->setValue ("listWindowPos", getWindowStateAsString());
+    if (auto* userSettings = settings.userSettings)
+        userSettings->setValue ("listWindowPos", getWindowStateAsString());
 }
 
 } // namespace vux

@@ -7,6 +7,7 @@
 namespace vux
 {
 
+class AppSettings;
 class PluginManager;
 class PluginManagerComponent;
 
@@ -16,7 +17,8 @@ class PluginListWindow : public juce::DocumentWindow
 {
 public:
     /** `onClose` deletes the window (the main window owns it). */
-    PluginListWindow (PluginManager& scanJob, juce::AudioPluginFormatManager& formats, std::function<void()> onClose);
+    PluginListWindow (PluginManager& scanJob, juce::AudioPluginFormatManager& formats, AppSettings& settings,
+                      std::function<void()> onClose);
     ~PluginListWindow() override;
 
     PluginManagerComponent& getManager() const;
@@ -30,6 +32,7 @@ private:
     void storePosition();
 
     std::function<void()> onClose;
+    AppSettings& settings;   // where the window's place is kept
     bool restoring = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginListWindow)

@@ -8,7 +8,7 @@
 namespace vux
 {
 
-QuickPluginSelector::QuickPluginSelector()
+QuickPluginSelector::QuickPluginSelector (AppSettings& settingsToUse) : settings (settingsToUse)
 {
     btnInsert.setButtonText ("Insert");
     btnInsert.setExplicitFocusOrder (2);
@@ -41,8 +41,8 @@ QuickPluginSelector::QuickPluginSelector()
     for (auto* button : { (juce::Button*) &btnInsert, (juce::Button*) &btnCancel, (juce::Button*) &cbAddGainFader })
         button->addListener (this);
 
-    if (auto* settings = AppSettings::getInstance().userSettings)
-        cbAddGainFader.setToggleState (settings->getBoolValue ("autoAddGainInQP", false), juce::dontSendNotification);
+    if (auto* userSettings = settings.userSettings)
+        cbAddGainFader.setToggleState (userSettings->getBoolValue ("autoAddGainInQP", false), juce::dontSendNotification);
 
     setSize (400, 400);
     teFilter.addListener (this);
@@ -177,10 +177,10 @@ void QuickPluginSelector::buttonClicked (juce::Button* button)
     }
     else if (button == &cbAddGainFader)
     {
-        if (auto* settings = AppSettings::getInstance().userSettings)
+        if (auto* userSettings = settings.userSettings)
         {
-            settings->setValue ("autoAddGainInQP", cbAddGainFader.getToggleState());
-            settings->saveIfNeeded();
+            userSettings->setValue ("autoAddGainInQP", cbAddGainFader.getToggleState());
+            userSettings->saveIfNeeded();
         }
 
         teFilter.grabKeyboardFocus();

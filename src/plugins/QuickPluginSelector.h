@@ -7,6 +7,8 @@
 namespace vux
 {
 
+class AppSettings;
+
 /** A filterable list of plug-ins to insert into the current rackspace. Each entry has a text
     and an index: an index of 0 or more is a position in the known-plug-in list, a negative
     one (position minus 100000) a built-in block. Typing filters the list (every entry whose
@@ -27,7 +29,8 @@ public:
         int index = 0;
     };
 
-    QuickPluginSelector();
+    /** "Also add gain control" is kept in the settings. */
+    explicit QuickPluginSelector (AppSettings& settings);
     ~QuickPluginSelector() override;
 
     void setEntries (juce::Array<Entry> newEntries);
@@ -74,6 +77,7 @@ private:
     juce::ToggleButton cbAddGainFader { "cbAddGainFader" };
 
     juce::Array<Entry> entries, shown;
+    AppSettings& settings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuickPluginSelector)
 };

@@ -20,7 +20,7 @@ SetlistManager& manager()
 
 bool isSongPartSwitchingOnly()
 {
-    return AppSettings::getInstance().userSettings->getBoolValue ("songPartSwitchingOnly", true);
+    return settings().userSettings->getBoolValue ("songPartSwitchingOnly", true);
 }
 } // namespace
 

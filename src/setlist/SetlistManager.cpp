@@ -226,7 +226,7 @@ bool SetlistManager::selectByProgramChange (int program)
 
 void SetlistManager::applyProgramChange (int program, int bank)
 {
-    auto* manager = getInstance();
+    auto* manager = processWideManager.load();
     auto* rackSpaces = show();
 
     if (manager == nullptr || manager->isImporting() || (rackSpaces != nullptr && rackSpaces->isLoading()))

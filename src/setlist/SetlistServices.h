@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
@@ -10,10 +11,29 @@
 namespace vux::setlist
 {
 
-/** What songs and setlists use of the rest of the program, in one place. */
+/*  What songs and setlists use of the rest of the program, in one place. The song model is
+    made from files, scripts, OSC and the views alike, with no owner that could hand it the
+    services, so this is the room's one door to them: the program's own, which live until
+    the process ends. */
+inline Globals& program()
+{
+    return Globals::getInstance();
+}
+
+inline AppSettings& settings()
+{
+    return AppSettings::getInstance();
+}
+
+/** The show's setlists, or null before start-up made them. */
+inline SetlistManager* setlists() noexcept
+{
+    return SetlistManager::getInstance();
+}
+
 inline void broadcast (const char* message)
 {
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (message);
+    program().getActionBroadcaster().sendActionMessage (message);
 }
 
 inline RackSpaceManager* show() noexcept
@@ -36,14 +56,14 @@ inline RackSpace* getShowRackSpace (int index)
 /** True while a show's setlists are read or song files imported. */
 inline bool isImporting()
 {
-    auto* manager = SetlistManager::getInstance();
+    auto* manager = setlists();
     return manager != nullptr && manager->isImporting();
 }
 
 /** Tells the OSC remote which part of the song is selected, while a setlist is active. */
 inline void tellRemoteSelectedPart (int partIndex)
 {
-    auto* manager = SetlistManager::getInstance();
+    auto* manager = setlists();
 
     if (manager != nullptr && manager->getActiveSetlist() != nullptr)
         OSCShowMessages::sendSelectSongPart (OSCServer::getInstance(), partIndex);

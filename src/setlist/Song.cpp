@@ -46,7 +46,7 @@ juce::StringArray splitPartNames (const juce::String& text)
 Song::Song (const juce::String& name)
     : songName (name), uid (createUid())
 {
-    for (const auto& partName : splitPartNames (AppSettings::getInstance().getDefaultParts()))
+    for (const auto& partName : splitPartNames (settings().getDefaultParts()))
         parts.add (new SongPart (*this, partName));
 }
 
@@ -96,7 +96,7 @@ bool Song::removeCurrentPart()
     if (parts.size() <= 1 || currentPart < 0)
         return false;
 
-    if (auto* manager = SetlistManager::getInstance())
+    if (auto* manager = setlists())
         manager->partRemoved (this, currentPart);
 
     parts.remove (currentPart);
@@ -126,7 +126,7 @@ void Song::movePart (int from, int to)
     currentPart = current != nullptr ? parts.indexOf (current) : currentPart;
     markShowChanged();
 
-    if (auto* manager = SetlistManager::getInstance())
+    if (auto* manager = setlists())
         if (auto* setlist = manager->getActiveSetlist())
             setlist->partMoved (this, from, to);
 }
@@ -178,12 +178,12 @@ void Song::sendProgramChange() const
     if (! sendPC)
         return;
 
-    auto& settings = *AppSettings::getInstance().userSettings;
-    const auto deviceName = settings.getValue ("songMidiOutDev", {});
-    const auto channelSetting = settings.getIntValue ("songMidiOutCh", 1);
+    auto& userSettings = *settings().userSettings;
+    const auto deviceName = userSettings.getValue ("songMidiOutDev", {});
+    const auto channelSetting = userSettings.getIntValue ("songMidiOutCh", 1);
     const auto channel = juce::isPositiveAndBelow (channelSetting - 1, 16) ? channelSetting : 1;
 
-    auto& globals = Globals::getInstance();
+    auto& globals = program();
     const juce::ScopedLock sl (globals.getMidiOutputLock());
     auto* output = globals.getMidiOutput (deviceName);
 
@@ -220,7 +220,7 @@ std::unique_ptr<juce::XmlElement> Song::createXml() const
     const Setlist* master = nullptr;
     int position = -1;
 
-    if (auto* manager = SetlistManager::getInstance())
+    if (auto* manager = setlists())
     {
         master = &manager->getMasterList();
         position = master->songs.indexOf (const_cast<Song*> (this));

@@ -32,7 +32,7 @@ RackSpace* SongPart::getRackSpace() const
 
 bool SongPart::isCurrentOfActiveSong() const
 {
-    auto* manager = SetlistManager::getInstance();
+    auto* manager = setlists();
     auto* setlist = manager != nullptr ? manager->getActiveSetlist() : nullptr;
     auto* activeSong = setlist != nullptr ? setlist->getActiveSong() : nullptr;
     return activeSong == song && song->parts[song->currentPart] == this;
@@ -167,7 +167,7 @@ juce::String SongPart::checkMidiOutTargets() const
 
 void SongPart::activate()
 {
-    if (Globals::getInstance().isSetlistMode() && rackspace >= 0)
+    if (program().isSetlistMode() && rackspace >= 0)
         if (auto* manager = show())
             manager->switchToRackSpace (rackspace, variation, false, snapshot.get());
 

@@ -8,7 +8,7 @@ namespace vux
 
 bool removeSongWithConfirmation (Song* song, bool permanent)
 {
-    auto* setlists = SetlistManager::getInstance();
+    auto* setlists = setlist::setlists();
     auto* setlist = setlists != nullptr ? setlists->getActiveSetlist() : nullptr;
 
     if (song == nullptr || setlist == nullptr)

@@ -48,7 +48,7 @@ public:
     juce::String getRigOutputFor (const juce::String& inputDevice, const juce::String& fallback) const override
     {
         auto* rig = globals.getRigManager().getCurrentRig();
-        return rig != nullptr ? rig->getMidiOutputDeviceFor (inputDevice, fallback) : fallback;
+        return rig != nullptr ? rig->getMidiOutputDeviceFor (inputDevice, fallback, globals.getMidiOutputNames()) : fallback;
     }
 
     void sendToMidiOutput (const juce::String& outputName, const juce::MidiMessage& message) override

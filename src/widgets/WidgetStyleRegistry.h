@@ -42,7 +42,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (WidgetStyleRegistry)
 };
 
-/** The palette's registration call: WidgetStyleRegistry::getInstance().registerWidgetStyle. */
+/** The palette's registration call: adds the style to the process-wide registry. */
 void registerWidgetStyle (std::unique_ptr<WidgetStyleInfo> style);
 
 } // namespace vux

@@ -2,6 +2,7 @@
 // device's input, moves the plug-in's parameter on the MIDI input thread and the knob on the
 // message thread, and never reaches the rackspace's graph, while other controllers pass it.
 #include "MIDIControlTestFixture.h"
+#include "app/Globals.h"
 
 #include "document/RackSpaceGraph.h"
 #include "internal/midi/MIDIMessageReceiver.h"
@@ -30,7 +31,7 @@ struct MIDIControlEndToEnd : test::MIDIControlTest
         constexpr auto midi = AudioProcessorGraph::midiChannelIndex;
         auto* midiIn = new MIDIMessageReceiver ("Keys");
         const auto inId = rackSpace.addNode (std::unique_ptr<juce::AudioProcessor> (midiIn))->nodeId;
-        const auto outId = rackSpace.addNode (std::make_unique<MIDIMessageSender> (echoOut))->nodeId;
+        const auto outId = rackSpace.addNode (std::make_unique<MIDIMessageSender> (echoOut, Globals::getInstance()))->nodeId;
         ASSERT_TRUE (rackSpace.addConnection (inId, midi, outId, midi));
         rackSpace.getGraph().buildRenderingSequence();
         midiIn->connectMidiInput();

@@ -182,7 +182,7 @@ TEST_F (OSCNotifications, ViewsPartsTransposeAndTempoEachSendTheirMessage)
     broadcast (MSG_SWITCH_TO_SETLIST_VIEW);
     broadcast (MSG_SONG_OR_PART_SWITCHED);
     OSCShowMessages::sendSelectSongPart (OSCServer::getInstance(), 1);
-    OSCUtils::sendSongPartList();
+    OSCUtils::getInstance().sendSongPartList();
     settings().setValue ("OSCEnabled", true);
     EXPECT_TRUE (takeArrived().isEmpty());
 }

@@ -194,7 +194,7 @@ TEST_F (OSCServerFixture, DisabledItNeitherReceivesNorSends)
     send ("/x", 1.0f);
     server.sendMessage (juce::OSCMessage ("/sent/while/disabled"));
     server.sendBundle (juce::OSCBundle());
-    OSCUtils::sendCurrentBPM (120.0);
+    OSCUtils::getInstance().sendCurrentBPM (120.0);
     juce::Thread::sleep (200);
 
     configure (true);

@@ -303,7 +303,7 @@ TEST_F (PluginParamListeners, UnderOSCControlEveryChangeIsSentToTheClientOffTheR
     sendOSCTo (dump.getPort());
 
     {
-        OSCPluginParameterListener osc (*processor, "/Synth/SetParam");
+        OSCPluginParameterListener osc (*processor, "/Synth/SetParam", OSCServer::getInstance());
         std::thread audio ([this]
         {
             for (auto v : { 0.5f, 0.25f, 0.5f })

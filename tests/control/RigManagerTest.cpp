@@ -201,16 +201,16 @@ TEST (RigManager, AnInputIsPairedWithItsNamesakeOutputUnlessTheRigSaysOtherwise)
     auto& rig = *setup.getCurrentRig();
     setup.setChanged (false);
 
-    EXPECT_EQ (rig.getMidiOutputDeviceFor ("Port A", {}), "Port A");
+    EXPECT_EQ (rig.getMidiOutputDeviceFor ("Port A", {}, Globals::getInstance().getMidiOutputNames()), "Port A");
     EXPECT_EQ (rig.midiOutList.count ("Port A"), 1u) << "looked up, so written with the rig";
-    EXPECT_EQ (rig.getMidiOutputDeviceFor ("Keys", "Fallback"), "Fallback");
+    EXPECT_EQ (rig.getMidiOutputDeviceFor ("Keys", "Fallback", Globals::getInstance().getMidiOutputNames()), "Fallback");
 
     rig.setMidiOutputDeviceFor ("Port A", "Port B");
-    EXPECT_EQ (rig.getMidiOutputDeviceFor ("Port A", {}), "Port B");
+    EXPECT_EQ (rig.getMidiOutputDeviceFor ("Port A", {}, Globals::getInstance().getMidiOutputNames()), "Port B");
 
     rig.setMidiOutputDeviceFor ("Port A", "Port A");
     EXPECT_EQ (rig.midiOutList["Port A"], "") << "pairing with the namesake stores no pairing";
-    EXPECT_EQ (rig.getMidiOutputDeviceFor ("Port A", {}), "Port A");
+    EXPECT_EQ (rig.getMidiOutputDeviceFor ("Port A", {}, Globals::getInstance().getMidiOutputNames()), "Port A");
     EXPECT_FALSE (setup.isChanged());
 }
 
@@ -247,7 +247,7 @@ TEST (RigManager, UnassignedInputsAreTheSystemsInputsNoDeviceBindingUses)
     setup.getCurrentRig()->findDeviceItem (keys)->midiDevice = "beta";
 
     juce::OwnedArray<RigItem> unassigned;
-    setup.getCurrentRig()->getUnassignedMidiInputDevices (unassigned);
+    setup.getCurrentRig()->getUnassignedMidiInputDevices (unassigned, Globals::getInstance().getMidiInputNames());
 
     juce::StringArray names;
 

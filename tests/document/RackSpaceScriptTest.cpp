@@ -3,6 +3,7 @@
 // handles and script flags change, blocks or widgets that go while a script names them, and
 // the built-in functions that take a block, each given every kind of block the rackspace has.
 #include "ShowFixture.h"
+#include "app/Globals.h"
 #include "internal/midi/MidiBlockTestSupport.h"
 #include "script/ScriptHostTestSupport.h"
 
@@ -440,7 +441,7 @@ struct RackSpaceScriptBlocks : RackSpaceScript
         keys.setParameterValue (MIDIMessageReceiver::transposeParameter, test::transposeValue (12));
         test::processThrough (keys, {}); // what the block sends when its settings change
         open (r.getAudioOutputNodeId(), "out");
-        add (std::make_unique<MIDIMessageSender> (outputName), "port");
+        add (std::make_unique<MIDIMessageSender> (outputName, Globals::getInstance()), "port");
 
         InternalPluginFormat format;
 

@@ -34,7 +34,7 @@ struct Tuner : test::ShowFixture
 TEST_F (Tuner, TheInputChoiceDecidesWhatFeedsTheDetector)
 {
     ASSERT_EQ (Globals::getInstance().getNumInputChannels(), 4);
-    TunerRackSpace tuner;
+    TunerRackSpace tuner { Globals::getInstance() };
     EXPECT_EQ (tuner.getName(), "Tuner");
     EXPECT_TRUE (tuner.isTunerRackspace());
     EXPECT_FALSE (tuner.isBackgroundRackspace());
@@ -71,7 +71,7 @@ TEST_F (Tuner, WithoutInputsEveryInputConnectsNothing)
     Globals::getInstance().setVirtualChannels (0, 0, false);
     ASSERT_EQ (Globals::getInstance().getNumInputChannels(), 0);
 
-    TunerRackSpace tuner;
+    TunerRackSpace tuner { Globals::getInstance() };
     tuner.setInputChannel (0);
     tuner.setInputChannel (1);
     EXPECT_TRUE (feeds (tuner).empty());

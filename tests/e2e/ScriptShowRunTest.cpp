@@ -6,6 +6,7 @@
 // change one of its parameters and turn the level block down from OSC callbacks, heard at
 // the JACK outputs as well.
 #include "support/JackRecording.h"
+#include "app/Globals.h"
 #include "support/OSCProgramRun.h"
 #include "support/ProgramRun.h"
 #include "support/ProgramWaits.h"
@@ -109,7 +110,7 @@ protected:
         EXPECT_TRUE (r.addConnection (midiInId, AudioProcessorGraph::midiChannelIndex, pianoId, AudioProcessorGraph::midiChannelIndex));
 
         const auto levelId = r.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
-        const auto portId = r.addNode (std::make_unique<MIDIMessageSender> ("No such port"))->nodeId;
+        const auto portId = r.addNode (std::make_unique<MIDIMessageSender> ("No such port", Globals::getInstance()))->nodeId;
 
         for (int channel = 0; channel < 2; ++channel)
             EXPECT_TRUE (r.addConnection (pianoId, channel, levelId, channel));

@@ -207,7 +207,7 @@ TEST_F (PluginManagerTable, TheWindowStaysOpenWhileItsScanRuns)
     PluginManager scanJob (formats, scanList, &settings, folder.get().getChildFile ("pedal"), nullptr);
 
     int closeRequests = 0;
-    PluginListWindow window (scanJob, formats, [&closeRequests] { ++closeRequests; });
+    PluginListWindow window (scanJob, formats, AppSettings::getInstance(), [&closeRequests] { ++closeRequests; });
     scanJob.startScanning ([] (float, const juce::String&) {});
     ASSERT_TRUE (scanJob.isScanning());
     window.closeButtonPressed();

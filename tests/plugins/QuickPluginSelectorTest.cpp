@@ -1,5 +1,6 @@
 // The quick plug-in finder: filtering, the keys that move through the list, its layout, and
 // inserting a plug-in with the gain control wired after it.
+#include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/ModifierKeyState.h"
 #include "document/RackSpaceGraph.h"
@@ -64,7 +65,7 @@ struct QuickPluginFinder : test::PluginWindowFixture
         return peer->handleKeyPress (juce::KeyPress (keyCode, modifiers, 0));
     }
 
-    QuickPluginSelector selector;
+    QuickPluginSelector selector { AppSettings::getInstance() };
 };
 
 TEST_F (QuickPluginFinder, TypingFiltersInAnyCaseAndSelectsTheFirstMatch)
@@ -181,7 +182,7 @@ TEST_F (QuickPluginFinder, ShiftAddsTheGainControlAndTheToggleIsRemembered)
     selector.getGainToggle().triggerClick();
     test::runPendingMessages();
     EXPECT_TRUE (settings().getBoolValue ("autoAddGainInQP", false));
-    QuickPluginSelector second;
+    QuickPluginSelector second (AppSettings::getInstance());
     EXPECT_TRUE (second.getGainToggle().getToggleState());
 }
 

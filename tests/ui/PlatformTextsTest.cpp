@@ -2,6 +2,7 @@
 // components on the show's rackspace: keys read as the menus name them (Ctrl, Alt), sizes in
 // MB and GB, and a list of ports with nothing in it says so.
 #include "widgets/WidgetTestFixture.h"
+#include "app/Globals.h"
 
 #include "app/PlatformText.h"
 #include "internal/midi/MIDIMessageSender.h"
@@ -53,7 +54,7 @@ TEST_F (PlatformTexts, KeysSizesAndEmptyPortListsReadAsOnLinux)
         GTEST_SKIP() << "the MIDI monitor window needs an X display (scripts/test starts Xvfb)";
 
     auto& rack = *manager.getCurrentRackSpace (false);
-    const auto midiOut = rack.addNode (std::make_unique<MIDIMessageSender> ("Nowhere"))->nodeId;
+    const auto midiOut = rack.addNode (std::make_unique<MIDIMessageSender> ("Nowhere", Globals::getInstance()))->nodeId;
 
     // A machine with MIDI hardware has ports to list; CI has none, where the notes must show.
     const auto noInputs = Globals::getInstance().getMidiInputNames().isEmpty();

@@ -41,6 +41,9 @@ public:
     ~IOAudioProcessor() override;
 
     bool isInputBlock() const noexcept         { return type == inputBlock; }
+
+    /** The services the block works with, for its editor. */
+    Globals& getGlobals() const noexcept      { return globals; }
     int getNumChannels() const noexcept        { return numChannels; }
 
     /** Output block: the device's name of a 0-based channel; empty where it has none. */

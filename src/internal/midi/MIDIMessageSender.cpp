@@ -26,11 +26,6 @@ juce::String stateDouble (float value)
 } // namespace
 
 //==============================================================================
-MIDIMessageSender::MIDIMessageSender (const juce::String& deviceNameToUse)
-    : MIDIMessageSender (deviceNameToUse, Globals::getInstance())
-{
-}
-
 MIDIMessageSender::MIDIMessageSender (const juce::String& deviceNameToUse, Globals& services)
     : InternalPlugin (InternalBlockTable::get (InternalBlockTable::Kind::midiOut)),
       globals (services),
@@ -111,20 +106,19 @@ void MIDIMessageSender::setDeviceConnected (bool available)
 }
 
 //==============================================================================
-void MIDIMessageSender::sendMessageNow (MidiOutputSink* sink, const juce::MidiMessage& message)
+void MIDIMessageSender::sendMessageNow (MidiOutputSink* sink, const juce::MidiMessage& message) const
 {
     if (sink == nullptr || isShowLoading())
         return;
 
-    auto& program = Globals::getInstance();
-    const juce::ScopedLock outputLock (program.getMidiOutputLock());
+    const juce::ScopedLock outputLock (globals.getMidiOutputLock());
 
     // The caller's output may have been closed since it was read.
-    if (! program.isOpenMidiOutput (sink))
+    if (! globals.isOpenMidiOutput (sink))
         return;
 
     sink->sendMessageNow (message);
-    program.flashMidiOutActivity();
+    globals.flashMidiOutActivity();
 }
 
 void MIDIMessageSender::processMidiMessage (const juce::MidiMessage& message, bool)

@@ -56,9 +56,6 @@ public:
 
     /** Connects to the output of that name when the owner's services have it open. */
     MIDIMessageSender (const juce::String& deviceName, Globals& services);
-
-    /** For an owner that does not hand the services in: the program's own. */
-    explicit MIDIMessageSender (const juce::String& deviceName);
     ~MIDIMessageSender() override;
 
     //==============================================================================
@@ -78,7 +75,7 @@ public:
 
     /** Sends one message now, unless the output is null or the show is loading. Holds
         Globals' MIDI output lock: call it with an output that Globals owns. */
-    static void sendMessageNow (MidiOutputSink* output, const juce::MidiMessage& message);
+    void sendMessageNow (MidiOutputSink* output, const juce::MidiMessage& message) const;
 
     /** sendMessageNow through the block's own output (a script's message). */
     void sendNowToDevice (const juce::MidiMessage& message) const override { sendMessageNow (getOutput(), message); }

@@ -19,7 +19,7 @@ IOAudioProcessorEditor::IOAudioProcessorEditor (IOAudioProcessor& block)
     : InternalPluginEditor (block),
       ioBlock (block)
 {
-    auto& globals = Globals::getInstance();
+    auto& globals = block.getGlobals();
     const auto channels = block.isInputBlock() ? globals.getNumInputChannels() : globals.getNumOutputChannels();
 
     if (channels >= 17)

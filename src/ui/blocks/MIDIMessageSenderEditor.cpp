@@ -27,13 +27,13 @@ void MIDIMessageSenderEditor::MidiKeyboardWithRange::mouseDown (const juce::Mous
 
 void MIDIMessageSenderEditor::MidiKeyboardWithRange::keyboardNoteOn (int channel, int note, float velocity)
 {
-    MIDIMessageSender::sendMessageNow (block.getOutput(), juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), note & 0x7f, velocity)
+    block.sendMessageNow (block.getOutput(), juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), note & 0x7f, velocity)
                                                               .withTimeStamp (juce::Time::getMillisecondCounterHiRes()));
 }
 
 void MIDIMessageSenderEditor::MidiKeyboardWithRange::keyboardNoteOff (int channel, int note)
 {
-    MIDIMessageSender::sendMessageNow (block.getOutput(), juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel), note & 0x7f, (juce::uint8) 0)
+    block.sendMessageNow (block.getOutput(), juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel), note & 0x7f, (juce::uint8) 0)
                                                               .withTimeStamp (juce::Time::getMillisecondCounterHiRes()));
 }
 

@@ -50,7 +50,7 @@ void createNewInstance (MainWindow& window)
                                  nullptr, {}, nullptr, {}))
         return;
 
-    if (! launchInstance (name, true))
+    if (! launchInstance (window.getServices().settings, name, true))
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error",
                                                 "Could not create instance with that name!");

@@ -69,7 +69,7 @@ juce::PopupMenu makeFileMenu (juce::ApplicationCommandManager& commands, const C
 
     if (globals.isDefaultInstance() && multiInstance)
     {
-        const auto names = getInstanceNames();
+        const auto names = getInstanceNames (services.settings);
         menu.addSeparator();
         add (CommandIDs::createNewInstance);
         menu.addSubMenu ("Open Existing Instance", makeInstanceMenu (names, MainMenus::openInstanceBase));
@@ -202,7 +202,7 @@ void deleteInstance (int index, MainWindow& window)
                                               {}, {}, nullptr, nullptr))
         return;
 
-    const auto names = getInstanceNames();
+    const auto names = getInstanceNames (window.getServices().settings);
 
     if (! juce::isPositiveAndBelow (index, names.size()))
         return;
@@ -273,11 +273,12 @@ void MainMenus::handleItem (int itemId, MainWindow& window)
         openRecentVux (itemId - recentVuxBase, window);
     else if (itemId >= openInstanceBase && itemId < openInstanceBase + maxInstanceItems)
     {
-        const auto names = getInstanceNames();
+        auto& settings = window.getServices().settings;
+        const auto names = getInstanceNames (settings);
         const auto index = itemId - openInstanceBase;
 
         if (juce::isPositiveAndBelow (index, names.size()))
-            launchInstance (names[index], false);
+            launchInstance (settings, names[index], false);
     }
     else if (itemId >= deleteInstanceBase && itemId < deleteInstanceBase + maxInstanceItems)
         deleteInstance (itemId - deleteInstanceBase, window);

@@ -28,7 +28,7 @@ void showPluginManager (MainWindow& window)
         auto& services = window.getServices().globals.getPluginServices();
 
         // Its close button deletes it through the main window, which forgets it then.
-        window.pluginListWindow = std::make_unique<PluginListWindow> (services.getPluginManager(), services.getFormatManager(), [&window]
+        window.pluginListWindow = std::make_unique<PluginListWindow> (services.getPluginManager(), services.getFormatManager(), window.getServices().settings, [&window]
         {
             juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainWindow> (&window)]
             {
@@ -82,8 +82,8 @@ void insertPlugin (MainWindow& window)
     if (auto* panel = window.getMainPanel())
         panel->showFrontOrBackView (1);
 
-    QuickPluginSelector selector;
     const auto& services = window.getServices();
+    QuickPluginSelector selector (services.settings);
     selector.setEntries (PluginCommands::makeQuickPluginEntries (services));
     selector.updateFilter ({});
     selector.insertEntry = [&services] (const QuickPluginSelector::Entry& entry, bool addGain)

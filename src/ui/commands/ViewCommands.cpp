@@ -34,7 +34,7 @@ void showAboutBox (MainWindow& window)
     if (isModalDialogOpen())
         return;
 
-    AboutBox box;   // outlives the dialog, which does not own it
+    AboutBox box (window.getServices().settings);   // outlives the dialog, which does not own it
     juce::DialogWindow::LaunchOptions options;
     options.content.setNonOwned (&box);
     options.dialogTitle = "About";
@@ -92,7 +92,7 @@ void showRigManager (MainWindow& window)
     if (window.rigManagerWindow == nullptr)
     {
         auto& globals = window.getServices().globals;
-        auto rigWindow = std::make_unique<RigManagerWindow> (globals.getRigManager());
+        auto rigWindow = std::make_unique<RigManagerWindow> (globals.getRigManager(), globals, window.getServices().settings);
         rigWindow->onClose = [&window] { window.rigManagerWindow.reset(); };
         rigWindow->setVisible (true);
 
@@ -128,7 +128,7 @@ void showLatencyTester (MainWindow& window)
         return;
     }
 
-    auto tester = std::make_unique<LatencyTesterWindow>();
+    auto tester = std::make_unique<LatencyTesterWindow> (window.getServices().globals.getAudioDeviceManager());
     tester->onClose = [&window] { window.latencyTesterWindow.reset(); };
     tester->setVisible (true);
 

@@ -13,13 +13,13 @@ const juce::Colour textColour (0xffd4d9e2);
 const juce::Colour linkColour (0xff8cc4ff);
 } // namespace
 
-AboutBox::AboutBox()
+AboutBox::AboutBox (const AppSettings& settings)
     : link (webAddress, juce::URL (webAddress))
 {
     setUpLabel (lblAppName, juce::Font (24.0f, juce::Font::bold));
     setUpLabel (lblAppVersion, juce::Font (15.0f, juce::Font::plain));
     setUpLabel (lblNotice, juce::Font (15.0f, juce::Font::plain));
-    lblAppVersion.setText (makeVersionText(), juce::dontSendNotification);
+    lblAppVersion.setText (makeVersionText (settings), juce::dontSendNotification);
 
     link.setTooltip (webAddress);
     link.setFont (linkFont(), false);
@@ -47,11 +47,10 @@ void AboutBox::setUpLabel (juce::Label& label, const juce::Font& font)
     addAndMakeVisible (label);
 }
 
-juce::String AboutBox::makeVersionText()
+juce::String AboutBox::makeVersionText (const AppSettings& settings)
 {
     auto* application = juce::JUCEApplicationBase::getInstance();
     juce::String version = application != nullptr ? application->getApplicationVersion() : juce::String (VUX_VERSION_STRING);
-    const auto& settings = AppSettings::getInstance();
 
     if (settings.brandingLoaded && settings.brandName.isNotEmpty())
         version << " (" << settings.brandName << ")";

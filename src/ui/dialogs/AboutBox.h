@@ -5,20 +5,23 @@
 namespace vux
 {
 
+class AppSettings;
+
 /** The about box: the program's picture, its name, its version (with the brand's name when a
     branding file gives one), a one-line notice and a link to the program's web page. Shown
     512 x 260 in the modal "About" dialog. Message thread. */
 class AboutBox : public juce::Component
 {
 public:
-    AboutBox();
+    /** Shows the brand the settings read, if any. */
+    explicit AboutBox (const AppSettings& settings);
     ~AboutBox() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
 
     /** The version text: the program's version, and " (brand)" when branded. */
-    static juce::String makeVersionText();
+    static juce::String makeVersionText (const AppSettings& settings);
 
     /** The font the link is drawn in. */
     static juce::Font linkFont()    { return juce::Font (15.0f); }

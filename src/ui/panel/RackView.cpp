@@ -3,7 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "osc/OSCServer.h"
-#include "control/OSCUtils.h"
+#include "osc/OSCShowMessages.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "ui/panel/AddRackUnitPanel.h"
@@ -148,7 +148,7 @@ void RackView::forgetWidget (VuxRackWidget* widget)
 //==============================================================================
 void RackView::activateWidgets()
 {
-    auto& broadcaster = Globals::getInstance().getActionBroadcaster();
+    auto& broadcaster = rackSpace.getGlobals().getActionBroadcaster();
 
     for (auto* widget : getWidgets())
     {
@@ -163,7 +163,7 @@ void RackView::activateWidgets()
 
 void RackView::deactivateWidgets()
 {
-    auto& broadcaster = Globals::getInstance().getActionBroadcaster();
+    auto& broadcaster = rackSpace.getGlobals().getActionBroadcaster();
 
     for (auto* widget : getWidgets())
         broadcaster.removeActionListener (widget);
@@ -213,8 +213,8 @@ void RackView::sendOSCSnapshot (bool nameOnly)
 
     server.sendMessage (juce::OSCMessage (juce::OSCAddressPattern ("/ClearAll")));
     server.sendMessage (name);
-    OSCUtils::sendCurrentGlobalTranspose();
-    OSCUtils::sendCurrentBPM (manager->getTempo());
+    OSCShowMessages::sendCurrentGlobalTranspose (server, manager->getGlobalTranspose());
+    OSCShowMessages::sendCurrentBPM (server, manager->getTempo());
 
     for (auto* widget : getWidgets())
         widget->sendOSCState();

@@ -47,6 +47,7 @@ juce::OwnedArray<ScriptEditorWindow>& openWindows()
 
 ScriptEditorWindow::ScriptEditorWindow (RackSpace& rackSpace)
     : juce::DocumentWindow ("Script Editor", getWindowBackgroundColour(), juce::DocumentWindow::allButtons, false),
+      globals (rackSpace.getGlobals()),
       rackSpaceUid (rackSpace.uid),
       scriptManager (rackSpace)
 {
@@ -63,15 +64,15 @@ ScriptEditorWindow::ScriptEditorWindow (RackSpace& rackSpace)
 
     constrainWindowToScreen (this, false);
 
-    if (auto* commands = Globals::getInstance().getCommandManager())
+    if (auto* commands = globals.getCommandManager())
         addKeyListener (commands->getKeyMappings());
 
-    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    globals.getActionBroadcaster().addActionListener (this);
 }
 
 ScriptEditorWindow::~ScriptEditorWindow()
 {
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    globals.getActionBroadcaster().removeActionListener (this);
 }
 
 void ScriptEditorWindow::storePosition()

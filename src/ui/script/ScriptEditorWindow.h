@@ -5,6 +5,7 @@
 namespace vux
 {
 
+class Globals;
 class RackSpace;
 class ScriptView;
 class VXScriptManager;
@@ -45,6 +46,7 @@ private:
     void actionListenerCallback (const juce::String& message) override;
     void storePosition();
 
+    Globals& globals;   // the rackspace's, whose commands and notifications the window follows
     const juce::String rackSpaceUid;
     VXScriptManager& scriptManager;
     ScriptView* view = nullptr;

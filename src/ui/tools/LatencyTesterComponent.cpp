@@ -33,8 +33,6 @@ int countActive (const juce::BigInteger& channels)
 }
 } // namespace
 
-LatencyTesterComponent::LatencyTesterComponent() : LatencyTesterComponent (Globals::getInstance().getAudioDeviceManager()) {}
-
 LatencyTesterComponent::LatencyTesterComponent (juce::AudioDeviceManager& deviceManager)
     : manager (deviceManager),
       meter (std::make_unique<LatencyMeter> (deviceManager)),

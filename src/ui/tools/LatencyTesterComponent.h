@@ -17,8 +17,7 @@ class LatencyTesterComponent : public juce::Component,
                                private juce::Button::Listener
 {
 public:
-    /** On the application's audio device, or on another manager's. */
-    LatencyTesterComponent();
+    /** On the given manager's audio device. */
     explicit LatencyTesterComponent (juce::AudioDeviceManager& deviceManager);
     ~LatencyTesterComponent() override;
 

@@ -7,12 +7,12 @@
 namespace vux
 {
 
-LatencyTesterWindow::LatencyTesterWindow()
+LatencyTesterWindow::LatencyTesterWindow (juce::AudioDeviceManager& deviceManager)
     : juce::DocumentWindow ("Latency Tool",
                             getWindowBackgroundColour(),
                             juce::DocumentWindow::closeButton, false)
 {
-    setContentOwned (std::make_unique<LatencyTesterComponent>().release(), true);
+    setContentOwned (std::make_unique<LatencyTesterComponent> (deviceManager).release(), true);
     setResizable (false, false);
 
     // Centred over the window the user works in.

@@ -13,7 +13,8 @@ namespace vux
 class LatencyTesterWindow : public juce::DocumentWindow
 {
 public:
-    LatencyTesterWindow();
+    /** Tests on the given manager's audio device. */
+    explicit LatencyTesterWindow (juce::AudioDeviceManager& deviceManager);
     ~LatencyTesterWindow() override;
 
     void closeButtonPressed() override;

@@ -226,7 +226,7 @@ void RigManagerComponent::updateContent()
     auto* rig = setup.getCurrentRig();
 
     if (rig != nullptr)
-        rig->getUnassignedMidiInputDevices (unassignedDevices);
+        rig->getUnassignedMidiInputDevices (unassignedDevices, globals.getMidiInputNames());
 
     addEntries (*devicesPanel, unassignedDevices);
 

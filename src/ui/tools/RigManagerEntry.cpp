@@ -97,7 +97,7 @@ void RigManagerEntry::updateLabels()
     const auto& device = item.midiDevice;
     juce::String text, output;
 
-    const auto outputFor = [&] { return rig != nullptr ? rig->getMidiOutputDeviceFor (device, {}) : juce::String(); };
+    const auto outputFor = [&] { return rig != nullptr ? rig->getMidiOutputDeviceFor (device, {}, owner.getGlobals().getMidiOutputNames()) : juce::String(); };
 
     if (item.type == RigItem::unassignedDevice)
     {
@@ -229,7 +229,7 @@ void RigManagerEntry::showMenu (juce::Button* button)
         menu.addSeparator();
         juce::PopupMenu outputs;
         const auto names = globals.getMidiOutputNames();
-        const auto current = rig->getMidiOutputDeviceFor (item.midiDevice, {});
+        const auto current = rig->getMidiOutputDeviceFor (item.midiDevice, {}, names);
 
         for (int i = 0; i < names.size(); ++i)
             outputs.addItem (firstOutputId + i, names[i], names[i] != current);

@@ -11,11 +11,12 @@
 namespace vux
 {
 
-RigManagerWindow::RigManagerWindow (const RigManager& applied)
+RigManagerWindow::RigManagerWindow (const RigManager& applied, Globals& globalsToUse, AppSettings& settingsToUse)
     : juce::DocumentWindow ("Rig Manager",
                             getWindowBackgroundColour(),
                             juce::DocumentWindow::closeButton, false),
-      globals (Globals::getInstance()),
+      globals (globalsToUse),
+      settings (settingsToUse),
       editedSetup (std::make_unique<RigManager>())
 {
     editedSetup->copyFrom (applied);
@@ -33,8 +34,8 @@ RigManagerWindow::RigManagerWindow (const RigManager& applied)
     setAlwaysOnTop (true);
     addToDesktopWithNativeTitleBar (*this);
 
-    if (auto* settings = AppSettings::getInstance().userSettings)
-        if (const auto state = settings->getValue ("rigManagerWindowPos"); state.isNotEmpty())
+    if (auto* userSettings = settings.userSettings)
+        if (const auto state = userSettings->getValue ("rigManagerWindowPos"); state.isNotEmpty())
             restoreWindowStateFromString (state);
 
     constrainWindowToScreen (this, true);
@@ -96,8 +97,8 @@ void RigManagerWindow::moved()
 
 void RigManagerWindow::storePosition()
 {
-    if (auto* settings = AppSettings::getInstance().userSettings)
-        settings->setValue ("rigManagerWindowPos", getWindowStateAsString());
+    if (auto* userSettings = settings.userSettings)
+        userSettings->setValue ("rigManagerWindowPos", getWindowStateAsString());
 }
 
 } // namespace vux

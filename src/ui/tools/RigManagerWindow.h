@@ -7,6 +7,7 @@
 namespace vux
 {
 
+class AppSettings;
 class Globals;
 class RigManager;
 class RigManagerComponent;
@@ -21,7 +22,9 @@ class RigManagerComponent;
 class RigManagerWindow : public juce::DocumentWindow
 {
 public:
-    explicit RigManagerWindow (const RigManager& applied);
+    /** Edits a copy of the applied setup; applying it and the device lists go through the
+        globals, the window's place is kept in the settings. */
+    RigManagerWindow (const RigManager& applied, Globals& globals, AppSettings& settings);
     ~RigManagerWindow() override;
 
     void closeButtonPressed() override;
@@ -40,6 +43,7 @@ private:
     void requestClose();
 
     Globals& globals;
+    AppSettings& settings;
     std::unique_ptr<RigManager> editedSetup;
     RigManagerComponent* content = nullptr;   // owned as the window's content
     bool observing = false;

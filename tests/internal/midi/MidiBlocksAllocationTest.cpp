@@ -3,6 +3,7 @@
 // blocks: device input and sourceless input arrive from another thread, entries are
 // injected and scheduled, long system exclusive messages among them.
 #include "MidiBlockTestSupport.h"
+#include "app/Globals.h"
 
 #include "midi/MIDIControlListener.h"
 #include "document/RackSpaceManager.h"
@@ -60,7 +61,7 @@ TEST (AudioThreadAllocations, NoneWhileMidiPassesTheFourMidiBlocks)
     auto* monitor = new MIDIMonitorProcessor();
     const auto filterId = rackSpace.addNode (std::unique_ptr<juce::AudioProcessor> (filter))->nodeId;
     const auto monitorId = rackSpace.addNode (std::unique_ptr<juce::AudioProcessor> (monitor))->nodeId;
-    const auto outId = rackSpace.addNode (std::make_unique<MIDIMessageSender> ("Allocation Out"))->nodeId;
+    const auto outId = rackSpace.addNode (std::make_unique<MIDIMessageSender> ("Allocation Out", Globals::getInstance()))->nodeId;
     ASSERT_TRUE (rackSpace.addConnection (midiInId, midi, filterId, midi));
     ASSERT_TRUE (rackSpace.addConnection (filterId, midi, monitorId, midi));
     ASSERT_TRUE (rackSpace.addConnection (monitorId, midi, outId, midi));

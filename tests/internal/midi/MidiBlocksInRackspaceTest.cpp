@@ -2,6 +2,7 @@
 // first, panic and the show's transpose reset every MIDI block, and a second panic in
 // quick succession resets the audio device instead.
 #include "MidiBlockTestSupport.h"
+#include "app/Globals.h"
 
 #include "app/NotificationNames.h"
 #include "document/RackSpaceManager.h"
@@ -94,7 +95,7 @@ struct ShowWithMidiOut : ::testing::Test
         test::addMidiOutput (output);
         show.createNewRackSpace (true);
         auto* rackSpace = show.getRackSpace (show.getNumRackSpaces() - 1);
-        rackSpace->addNode (std::make_unique<MIDIMessageSender> (output));
+        rackSpace->addNode (std::make_unique<MIDIMessageSender> (output, Globals::getInstance()));
         show.resetAudioDevice = [this] { ++deviceResets; };
     }
 
@@ -147,7 +148,7 @@ struct MidiOutOnAPanel : test::ShowFixture
     MidiOutOnAPanel()
     {
         test::addMidiOutput (output);
-        sender = new MIDIMessageSender (output);
+        sender = new MIDIMessageSender (output, Globals::getInstance());
         senderId = rackSpace.addNode (std::unique_ptr<juce::AudioProcessor> (sender))->nodeId;
     }
 

@@ -1,6 +1,7 @@
 // The MIDI OUT block at a virtual output: what it sends from its graph, from its parameters
 // and on activation and deactivation, and how it follows its output device.
 #include "MidiBlockTestSupport.h"
+#include "app/Globals.h"
 
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
@@ -26,7 +27,7 @@ struct MidiOutBlock : ::testing::Test
     MidiOutBlock()
     {
         test::addMidiOutput (output);
-        block = std::make_unique<Block> (output);
+        block = std::make_unique<Block> (output, Globals::getInstance());
         block->prepareToPlay (48000.0, 256);
     }
 
@@ -109,7 +110,7 @@ TEST_F (MidiOutBlock, ControllerParametersSendAtOnceButNotWhileAShowLoads)
     EXPECT_EQ (takeSent(), "C0 09");
     EXPECT_EQ (block->getParameterValueText (Block::programChangeParameter), "9 ");
 
-    Block withoutOutput ("Nowhere");
+    Block withoutOutput ("Nowhere", Globals::getInstance());
     withoutOutput.setParameterValue (Block::programChangeParameter, 9.0f / 127.0f);
     EXPECT_EQ (withoutOutput.getParameterValue (Block::programChangeParameter), 0.0f);
     EXPECT_EQ (withoutOutput.getName(), "MIDI Out");
@@ -177,7 +178,7 @@ TEST_F (MidiOutBlock, ParametersNamesClampingAndState)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("paramCC1"), "0.50393700599670410156");
 
-    Block copy ("Nowhere");
+    Block copy ("Nowhere", Globals::getInstance());
     copy.setStateInformation (saved.getData(), (int) saved.getSize());
 
     for (int index = 0; index < Block::numParameters; ++index)
@@ -215,14 +216,14 @@ TEST_F (MidiOutBlock, SongPartsSendThroughTheBlockAndAClosedOutputIsLetGoFirst)
     auto& show = RackSpaceManager::createInstance();
     show.createNewRackSpace (true);
     auto* rackSpace = show.getRackSpace (show.getNumRackSpaces() - 1);
-    auto* sender = new Block (output);
+    auto* sender = new Block (output, Globals::getInstance());
     rackSpace->addNode (std::unique_ptr<juce::AudioProcessor> (sender));
     ASSERT_NE (sender->getOutput(), nullptr);
 
     Globals::getInstance().excludeMidiDevice (output, false);
     EXPECT_EQ (sender->getOutput(), nullptr);
     EXPECT_FALSE (Globals::getInstance().isOpenMidiOutput (block->getOutput())) << "the block outside any rackspace is not told";
-    Block::sendMessageNow (block->getOutput(), juce::MidiMessage::programChange (1, 1));
+    block->sendMessageNow (block->getOutput(), juce::MidiMessage::programChange (1, 1));
 
     Globals::getInstance().includeMidiDevice (output, false);
     ASSERT_NE (sender->getOutput(), nullptr);

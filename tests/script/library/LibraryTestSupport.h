@@ -1,6 +1,7 @@
 #pragma once
 
 #include "internal/midi/MidiBlockTestSupport.h"
+#include "app/Globals.h"
 #include "script/ScriptCompilerTestSupport.h"
 #include "script/ScriptHostTestSupport.h"
 
@@ -29,7 +30,7 @@ public:
         addMidiOutput (outputName);
 
         keysNode = graph.addNode (std::make_unique<MIDIMessageReceiver> ("OSC"));
-        portNode = graph.addNode (std::make_unique<MIDIMessageSender> (outputName));
+        portNode = graph.addNode (std::make_unique<MIDIMessageSender> (outputName, Globals::getInstance()));
         midiIn = static_cast<MIDIMessageReceiver*> (keysNode->getProcessor());
         midiOut = static_cast<MIDIMessageSender*> (portNode->getProcessor());
 

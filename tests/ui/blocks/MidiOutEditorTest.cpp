@@ -2,6 +2,7 @@
 // block and set from it, the note range chosen on the keyboard, and the keyboard's own notes
 // sent once, straight to the output.
 #include "internal/midi/MidiBlockTestSupport.h"
+#include "app/Globals.h"
 
 #include "internal/midi/MIDIMessageSender.h"
 #include "ui/blocks/MIDIMessageSenderEditor.h"
@@ -21,7 +22,7 @@ struct MidiOutEditor : ::testing::Test
     MidiOutEditor()
     {
         test::addMidiOutput (output);
-        block = std::make_unique<SenderBlock> (output);
+        block = std::make_unique<SenderBlock> (output, Globals::getInstance());
         block->prepareToPlay (48000.0, 256);
     }
 

@@ -260,7 +260,7 @@ TEST_F (ViewCommandsTest, WithoutAGlobalRackspaceTheListHasGlobalAndWidgetRows)
 TEST_F (ViewCommandsTest, TheAboutBoxLaysOutItsLabelsAndNamesTheBrand)
 {
     auto& settings = AppSettings::getInstance();
-    AboutBox plain;
+    AboutBox plain (AppSettings::getInstance());
     plain.setSize (512, 260);
     EXPECT_EQ (plain.lblAppName.getBounds(), juce::Rectangle<int> (272, 32, 232, 40)) << "0.7578 W - 116";
     EXPECT_EQ (plain.lblAppVersion.getBounds(), juce::Rectangle<int> (312, 72, 150, 24));
@@ -272,7 +272,7 @@ TEST_F (ViewCommandsTest, TheAboutBoxLaysOutItsLabelsAndNamesTheBrand)
 
     settings.brandingLoaded = true;
     settings.brandName = "Brand";
-    AboutBox branded;
+    AboutBox branded (AppSettings::getInstance());
     EXPECT_TRUE (branded.lblAppVersion.getText().endsWith (" (Brand)"));
     settings.brandingLoaded = false;
     settings.brandName.clear();
@@ -319,7 +319,7 @@ juce::Colour averageColour (const juce::Image& image, juce::Rectangle<int> area)
 
 TEST_F (ViewCommandsTest, EveryTextOfTheAboutBoxFitsAndStandsOutFromItsPicture)
 {
-    AboutBox box;
+    AboutBox box (AppSettings::getInstance());
     box.setSize (512, 260);
     juce::Image picture (juce::Image::RGB, 512, 260, true);
     {

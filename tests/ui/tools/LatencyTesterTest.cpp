@@ -47,7 +47,7 @@ struct LatencyTesterTest : ::testing::Test
 
     LatencyTesterComponent& open()
     {
-        panel = std::make_unique<LatencyTesterComponent>();
+        panel = std::make_unique<LatencyTesterComponent> (devices);
         return *panel;
     }
 

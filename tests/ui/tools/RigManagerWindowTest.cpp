@@ -1,5 +1,7 @@
 // The rig manager window on its edited copy of the rig setup, and its rows: names and
 // colours, learning from MIDI sent on a device's input thread, and the rows' menu.
+#include "app/AppSettings.h"
+#include "app/Globals.h"
 #include "control/MIDIControlTestFixture.h"
 
 #include "support/CommandTestSupport.h"
@@ -36,7 +38,7 @@ struct RigManagerWindowTest : test::MIDIControlTest
 
     RigManagerWindow& open()
     {
-        window = std::make_unique<RigManagerWindow> (rigs());
+        window = std::make_unique<RigManagerWindow> (rigs(), Globals::getInstance(), AppSettings::getInstance());
         window->onClose = [this] { window.reset(); };
         window->setVisible (true);
         return *window;
@@ -109,7 +111,7 @@ TEST_F (RigManagerWindowTest, OpensAt60x60NoSmallerThan640x400AndKeepsItsPlace)
     EXPECT_EQ (child<juce::TextButton> ("btnSave").getBounds(), juce::Rectangle<int> (551, 364, 64, 24));
 
     window.reset();
-    RigManagerWindow again (rigs());
+    RigManagerWindow again (rigs(), Globals::getInstance(), AppSettings::getInstance());
     EXPECT_EQ (again.getBounds(), placed) << "a new window comes back where the last one was";
 }
 

@@ -1,6 +1,7 @@
 // The main window's smaller parts on their own: the master volume label, the splash screen's
 // layout, the split bar, the activity light, instance names, and the window's title and
 // volume display over the program's real globals.
+#include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/InstanceNames.h"
 #include "app/SplitComponent.h"
@@ -62,8 +63,8 @@ TEST (InstanceNameCheck, OnlySinglePathComponentsOfTheAllowedCharactersAreStarte
 
     // Nothing is started for a refused name: the program named would fail the test if run.
     InstanceNames::setProgram (juce::File ("/bin/false"));
-    EXPECT_FALSE (launchInstance ("../x", true));
-    EXPECT_FALSE (launchInstance ("a;b", false));
+    EXPECT_FALSE (launchInstance (AppSettings::getInstance(), "../x", true));
+    EXPECT_FALSE (launchInstance (AppSettings::getInstance(), "a;b", false));
 }
 
 TEST (SplashScreen, LabelsSitInTheRightHalfAndTheBarOnlyWhileScanning)
