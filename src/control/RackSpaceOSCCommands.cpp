@@ -46,12 +46,12 @@ bool inSetlistMode()        { return Globals::getInstance().isSetlistMode(); }
 
 void onReceiveThread (RackSpace& rackSpace, const char* address, Handler handler)
 {
-    rackSpace.addRealtimeHandler (address, guarded (std::move (handler)), -1);
+    rackSpace.getOSCAddresses().addRealtimeHandler (address, guarded (std::move (handler)), -1);
 }
 
 void onMessageThread (RackSpace& rackSpace, const char* address, Handler handler)
 {
-    rackSpace.addHandler (address, guarded (std::move (handler)));
+    rackSpace.getOSCAddresses().addHandler (address, guarded (std::move (handler)));
 }
 
 /** Work that switches, run on the message thread unless a switch is running or pending. */
