@@ -20,6 +20,7 @@
 #include "document/RackSpacePlayHead.h"
 #include "document/RackSpaceProcessorPlayer.h"
 #include "document/RackSpaceScriptAccess.h"
+#include "document/RackSpaceWidgetGroups.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
 #include "internal/audio/IOAudioProcessor.h"
@@ -87,6 +88,7 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, 
       oscAddresses (std::make_unique<RackSpaceOSCAddresses>()),
       blockHost (std::make_unique<RackSpaceBlockHost> (*this)),
       scriptAccess (std::make_unique<RackSpaceScriptAccess> (*this)),
+      widgetGroups (std::make_unique<RackSpaceWidgetGroups>()),
       globals (globalsToUse),
       deviceManager (globals.getAudioDeviceManager()),
       partOfShow (isPartOfShow),
@@ -848,38 +850,22 @@ VuxRackWidget* RackSpace::getWidgetByHandle (const juce::String& handle) const
 
 void RackSpace::addWidgetToGroup (const juce::String& group, VuxRackWidget* widget)
 {
-    if (group.isEmpty())
-        return;
-
-    const juce::ScopedLock sl (widgetGroupLock);
-    widgetGroups[group].addIfNotAlreadyThere (widget);
+    widgetGroups->add (group, widget);
 }
 
 void RackSpace::removeWidgetFromGroup (const juce::String& group, VuxRackWidget* widget)
 {
-    if (group.isEmpty())
-        return;
-
-    const juce::ScopedLock sl (widgetGroupLock);
-    widgetGroups[group].removeFirstMatchingValue (widget);
+    widgetGroups->remove (group, widget);
 }
 
 juce::Array<VuxRackWidget*> RackSpace::getWidgetGroup (const juce::String& group)
 {
-    const juce::ScopedLock sl (widgetGroupLock);
-    return widgetGroups[group];
+    return widgetGroups->getMembers (group);
 }
 
 bool RackSpace::tryCopyWidgetGroup (const juce::String& group, juce::Array<VuxRackWidget*>& members) const
 {
-    const juce::ScopedTryLock sl (widgetGroupLock);
-
-    if (! sl.isLocked())
-        return false;
-
-    const auto found = widgetGroups.find (group);
-    members = found != widgetGroups.end() ? found->second : juce::Array<VuxRackWidget*>();
-    return true;
+    return widgetGroups->tryCopyMembers (group, members);
 }
 
 //==============================================================================

@@ -32,6 +32,7 @@ class RackSpaceBlockHost;
 class RackSpaceOSCAddresses;
 class RackSpaceOSCManager;
 class RackSpaceScriptAccess;
+class RackSpaceWidgetGroups;
 class ScriptRackSpace;
 class ScriptPluginParameterListener;
 class RackSpacePanel;
@@ -550,6 +551,9 @@ private:
     const std::unique_ptr<RackSpaceBlockHost> blockHost;
     const std::unique_ptr<RackSpaceScriptAccess> scriptAccess;
 
+    // Outlives the panel: its widgets leave their groups as they go.
+    const std::unique_ptr<RackSpaceWidgetGroups> widgetGroups;
+
     Globals& globals;
     juce::AudioDeviceManager& deviceManager;
 
@@ -560,8 +564,6 @@ private:
 
     void swapBlock (juce::uint32 nodeId, bool asPlaceholder);
 
-    std::map<juce::String, juce::Array<VuxRackWidget*>> widgetGroups;
-    mutable juce::CriticalSection widgetGroupLock;
     mutable juce::CriticalSection loadingStateLock;
     int loadingState = loaded;
     juce::OwnedArray<Preset> variations;
