@@ -1,5 +1,6 @@
 #include "document/RackSpace.h"
 
+#include "app/AsyncCallback.h"
 #include "app/FileChoosers.h"
 #include "app/Globals.h"
 #include "app/GuardedXmlReader.h"
@@ -8,7 +9,9 @@
 #include "osc/OSCArguments.h"
 #include "osc/OSCServer.h"
 #include "document/PluginParamListenerManager.h"
+#include "document/RackSpaceBlockHost.h"
 #include "document/RackSpaceCommandTable.h"
+#include "document/RackSpaceOSCAddresses.h"
 #include "document/RackSpaceOSCManager.h"
 #include "document/RackSpaceElement.h"
 #include "document/RackSpaceGraph.h"
@@ -16,13 +19,14 @@
 #include "document/RackSpacePanel.h"
 #include "document/RackSpacePlayHead.h"
 #include "document/RackSpaceProcessorPlayer.h"
+#include "document/RackSpaceScriptAccess.h"
+#include "document/RackSpaceWidgetGroups.h"
 #include "internal/audio/ChameleonAudioProcessor.h"
 #include "internal/audio/InternalPlugin.h"
 #include "internal/audio/IOAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "platform/MessageLoop.h"
 #include "script/runtime/FunctionGeneratorManager.h"
-#include "script/runtime/OSCMessageContainer.h"
 #include "script/runtime/RuntimeEngine.h"
 #include "script/runtime/ScriptPluginParameterListener.h"
 #include "widgets/VuxRackWidget.h"
@@ -81,9 +85,14 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, 
     : juce::FileBasedDocument (".rackspace", "*.rackspace", "Load a Rackspace", "Save a Rackspace"),
       name (rackSpaceName),
       uid (juce::Uuid().toString()),
+      oscAddresses (std::make_unique<RackSpaceOSCAddresses>()),
+      blockHost (std::make_unique<RackSpaceBlockHost> (*this)),
+      scriptAccess (std::make_unique<RackSpaceScriptAccess> (*this)),
+      widgetGroups (std::make_unique<RackSpaceWidgetGroups>()),
       globals (globalsToUse),
       deviceManager (globals.getAudioDeviceManager()),
-      partOfShow (isPartOfShow)
+      partOfShow (isPartOfShow),
+      delayedLoading (std::make_unique<AsyncCallback> ([this] { loadDelayedPlugins (false); }))
 {
     oscManager = std::make_unique<RackSpaceOSCManager> (*this);
     OSCServer::getInstance().applySettings();
@@ -110,7 +119,7 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, 
 RackSpace::~RackSpace()
 {
     // First of all: no OSC handler may reach into what goes below.
-    closeOSCHandlers();
+    oscAddresses->close();
     stopTimer();
     tellDeletionListeners (uid);
 
@@ -404,7 +413,7 @@ RackSpace::Node* RackSpace::addNode (std::unique_ptr<juce::AudioProcessor> proce
     setNodeName (node->nodeId, getProcessorName (*processorName));
 
     if (auto* plugin = dynamic_cast<InternalPlugin*> (node->getProcessor()))
-        plugin->setRackSpace (this);
+        plugin->setRackSpace (blockHost.get());
 
     if (paramListeners != nullptr)
         paramListeners->nodeAdded (node->nodeId);
@@ -734,11 +743,6 @@ void RackSpace::setLoadingState (int newState)
     loadingState = newState;
 }
 
-void RackSpace::handleAsyncUpdate()
-{
-    loadDelayedPlugins (false);
-}
-
 void RackSpace::unloadPlugins()
 {
     if (active || playerRegistered || getLoadingState() != loaded)
@@ -772,7 +776,7 @@ void RackSpace::loadDelayedPlugins (bool async)
 {
     if (async)
     {
-        triggerAsyncUpdate();
+        delayedLoading->trigger();
         return;
     }
 
@@ -846,38 +850,22 @@ VuxRackWidget* RackSpace::getWidgetByHandle (const juce::String& handle) const
 
 void RackSpace::addWidgetToGroup (const juce::String& group, VuxRackWidget* widget)
 {
-    if (group.isEmpty())
-        return;
-
-    const juce::ScopedLock sl (widgetGroupLock);
-    widgetGroups[group].addIfNotAlreadyThere (widget);
+    widgetGroups->add (group, widget);
 }
 
 void RackSpace::removeWidgetFromGroup (const juce::String& group, VuxRackWidget* widget)
 {
-    if (group.isEmpty())
-        return;
-
-    const juce::ScopedLock sl (widgetGroupLock);
-    widgetGroups[group].removeFirstMatchingValue (widget);
+    widgetGroups->remove (group, widget);
 }
 
 juce::Array<VuxRackWidget*> RackSpace::getWidgetGroup (const juce::String& group)
 {
-    const juce::ScopedLock sl (widgetGroupLock);
-    return widgetGroups[group];
+    return widgetGroups->getMembers (group);
 }
 
 bool RackSpace::tryCopyWidgetGroup (const juce::String& group, juce::Array<VuxRackWidget*>& members) const
 {
-    const juce::ScopedTryLock sl (widgetGroupLock);
-
-    if (! sl.isLocked())
-        return false;
-
-    const auto found = widgetGroups.find (group);
-    members = found != widgetGroups.end() ? found->second : juce::Array<VuxRackWidget*>();
-    return true;
+    return widgetGroups->tryCopyMembers (group, members);
 }
 
 //==============================================================================
@@ -1034,53 +1022,44 @@ void RackSpace::setupOSCSupportForSongs()
         commands->addSongCommands (*this);
 }
 
+OSCAddressHandler& RackSpace::getOSCAddresses() noexcept
+{
+    return *oscAddresses;
+}
+
+const OSCAddressHandler& RackSpace::getOSCAddresses() const noexcept
+{
+    return *oscAddresses;
+}
+
+int RackSpace::getScriptOSCOwnerId() const noexcept
+{
+    return oscAddresses->getScriptOwnerId();
+}
+
+BlockHost& RackSpace::getBlockHost() noexcept
+{
+    return *blockHost;
+}
+
+ScriptRackSpace& RackSpace::getScriptAccess() noexcept
+{
+    return *scriptAccess;
+}
+
+ScriptRackSpace* RackSpace::getScriptRackSpace()
+{
+    return scriptAccess.get();
+}
+
 void RackSpace::InitializeOSCScriptCallbackListeners()
 {
-    removeScriptOSCCallbacks();
-
-    auto& engine = getScriptEngine();
-    const juce::String prefix ("OscMessageReceived$");
-    const auto names = engine.GetFunctionNamesStartingWith (prefix);
-
-    if (names.isEmpty())
-        return;
-
-    // Every group gets an id of its own, counting from 0 and never -1 (which means none).
-    static int nextOwnerId = 0;
-    scriptOSCOwnerId = nextOwnerId;
-    nextOwnerId = nextOwnerId == std::numeric_limits<int>::max() ? 0 : nextOwnerId + 1;
-
-    for (const auto& name : names)
-    {
-        int entry = -1;
-
-        if (! engine.GetFunctionAddress (name, entry) || entry < 0)
-            continue;
-
-        // On the receive thread only a copy and a queue append: the script runs elsewhere.
-        addRealtimeHandler (name.replace (prefix, {}), [engine = &engine, entry] (const juce::OSCMessage& message)
-        {
-            try
-            {
-                engine->RunOnOSCMessageReceived (entry, OSCMessageContainer::create (message));
-            }
-            catch (...)
-            {
-                reportOSCParseError();
-            }
-        }, scriptOSCOwnerId);
-    }
+    oscAddresses->addScriptCallbacks (getScriptEngine());
 }
 
 void RackSpace::removeScriptOSCCallbacks()
 {
-    if (scriptOSCOwnerId >= 0)
-    {
-        while (removeOneHandlerOwnedBy (realtimeHandlers, scriptOSCOwnerId)) {}
-        while (removeOneHandlerOwnedBy (messageThreadHandlers, scriptOSCOwnerId)) {}
-    }
-
-    scriptOSCOwnerId = -1;
+    oscAddresses->removeScriptCallbacks();
 }
 
 //==============================================================================

@@ -3,10 +3,9 @@
 #include "midi/MIDIAssignmentTable.h"
 #include "midi/MIDICodeSets.h"
 #include "document/Preset.h"
-#include "internal/BlockHost.h"
 #include "osc/OSCAddressHandler.h"
 #include "engine/AudioProcessorGraph.h"
-#include "script/runtime/ScriptRackSpace.h"
+#include "plugins/PluginDescription.h"
 #include "script/runtime/VXScriptManager.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -26,8 +25,15 @@ class IOAudioProcessor;
 class MIDIMessageReceiver;
 class PluginParamListenerManager;
 class FunctionGeneratorManager;
+class AsyncCallback;
+class BlockHost;
 class Globals;
+class RackSpaceBlockHost;
+class RackSpaceOSCAddresses;
 class RackSpaceOSCManager;
+class RackSpaceScriptAccess;
+class RackSpaceWidgetGroups;
+class ScriptRackSpace;
 class ScriptPluginParameterListener;
 class RackSpacePanel;
 class VuxRackWidget;
@@ -48,15 +54,15 @@ class VuxRackWidget;
     command table, its widgets' and blocks' addresses and its script's OSC callbacks, which
     the OSC server serves while the rackspace is current.
 
+    Each of those roles the layers below see is an object the rackspace owns and hands out:
+    its OSC tables (getOSCAddresses), what its built-in blocks see of it (getBlockHost) and
+    what the script's built-in functions see of it (getScriptAccess).
+
     Everything here runs on the message thread unless said otherwise.
 */
 class RackSpace : public juce::FileBasedDocument,
                   public juce::Timer,
-                  public VXScriptManager,
-                  public OSCAddressHandler,
-                  public ScriptRackSpace,
-                  public BlockHost,
-                  private juce::AsyncUpdater
+                  public VXScriptManager
 {
 public:
     class RackSpaceGraph;
@@ -216,7 +222,7 @@ public:
         connections the new plug-in's channels allow. The new plug-in is made first: when it
         cannot be made, the old block stays as it was. A MIDI In block given a MIDI In
         description only changes its device (and the result is false). */
-    bool replaceNode (juce::uint32 nodeId, const PluginDescription& description) override;
+    bool replaceNode (juce::uint32 nodeId, const PluginDescription& description);
 
     /** Applies a bus layout to the block's processor and rewires it: audio connections are
         mapped through the buses to their new channels (MIDI ones stay), those that no longer
@@ -226,7 +232,7 @@ public:
 
     /** Bypass is suspension: a suspended block passes its inputs through. Message thread or
         script thread. */
-    void setNodeBypassed (juce::uint32 nodeId, bool bypassed) override;
+    void setNodeBypassed (juce::uint32 nodeId, bool bypassed);
 
     bool isNodeScriptEnabled (juce::uint32 nodeId) const;
     bool isNodeOSCEnabled (juce::uint32 nodeId) const;
@@ -283,13 +289,13 @@ public:
 
     IOAudioProcessor* getAudioInput() const noexcept      { return audioInput; }
     IOAudioProcessor* getAudioOutput() const noexcept     { return audioOutput; }
-    juce::uint32 getAudioInputNodeId() const noexcept override  { return audioInputNodeId; }
-    juce::uint32 getAudioOutputNodeId() const noexcept override { return audioOutputNodeId; }
+    juce::uint32 getAudioInputNodeId() const noexcept     { return audioInputNodeId; }
+    juce::uint32 getAudioOutputNodeId() const noexcept    { return audioOutputNodeId; }
     juce::uint32 getMidiInNodeId() const noexcept         { return midiInNodeId; }
 
     juce::OwnedArray<Preset>& getVariations() noexcept    { return variations; }
     const juce::OwnedArray<Preset>& getVariations() const noexcept { return variations; }
-    int getCurrentVariation() const noexcept override     { return currentVariation; }
+    int getCurrentVariation() const noexcept              { return currentVariation; }
     void setCurrentVariation (int index) noexcept         { currentVariation = index; }
 
     //==============================================================================
@@ -366,10 +372,18 @@ public:
     PluginParamListenerManager& getParamListenerManager() const noexcept { return *paramListeners; }
 
     /** The engine of the rackspace's script, which its callbacks are queued on. */
-    RuntimeEngine& getScriptEngine() const noexcept override { return const_cast<RackSpace&> (*this).getEngine(); }
+    RuntimeEngine& getScriptEngine() const noexcept { return const_cast<RackSpace&> (*this).getEngine(); }
 
-    /** The table its built-in blocks put their own OSC addresses in: its own. */
-    OSCAddressHandler& getOSCAddresses() noexcept override { return *this; }
+    /** The rackspace's OSC address tables, which its built-in blocks put their own
+        addresses in too; the OSC server serves them while the rackspace is current. */
+    OSCAddressHandler& getOSCAddresses() noexcept;
+    const OSCAddressHandler& getOSCAddresses() const noexcept;
+
+    /** What the rackspace's built-in blocks see of it. */
+    BlockHost& getBlockHost() noexcept;
+
+    /** What the script's built-in functions see of the rackspace. */
+    ScriptRackSpace& getScriptAccess() noexcept;
 
     //==============================================================================
     // The rackspace as script host (RackSpaceScriptHost.cpp). Message thread unless said
@@ -444,11 +458,7 @@ public:
     bool findBlockForScript (const juce::String& handle, BlockForScript& block) override;
     void* findWidgetForScript (const juce::String& handle) override;
     FunctionGeneratorManager* getFunctionGeneratorManager() override { return functionGenerators.get(); }
-    RackSpace* getScriptRackSpace() override { return this; }
-
-    // ScriptRackSpace
-    AudioProcessorGraph& getScriptGraph() const noexcept override;
-    void selectVariationForScript (int index) override { selectVariation (index, true, false); }
+    ScriptRackSpace* getScriptRackSpace() override;
 
     //==============================================================================
     // OSC.
@@ -469,7 +479,7 @@ public:
     void removeScriptOSCCallbacks();
 
     /** The owner id of the script's OSC entries, -1 when there are none. */
-    int getScriptOSCOwnerId() const noexcept              { return scriptOSCOwnerId; }
+    int getScriptOSCOwnerId() const noexcept;
 
     /** The learned MIDI assignments of the widgets, handed to the MIDI control listener while
         the rackspace is active. */
@@ -535,6 +545,15 @@ private:
     template <typename Callback>
     void forEachInternalPlugin (Callback&& callback) const;
 
+    // Before everything its handlers reach, so that it goes last: the destructor closes it
+    // first of all, and what goes after may still remove addresses from it.
+    const std::unique_ptr<RackSpaceOSCAddresses> oscAddresses;
+    const std::unique_ptr<RackSpaceBlockHost> blockHost;
+    const std::unique_ptr<RackSpaceScriptAccess> scriptAccess;
+
+    // Outlives the panel: its widgets leave their groups as they go.
+    const std::unique_ptr<RackSpaceWidgetGroups> widgetGroups;
+
     Globals& globals;
     juce::AudioDeviceManager& deviceManager;
 
@@ -543,11 +562,8 @@ private:
     bool patchPersistHolding = false;
     int silentTicksLeft = 0;
 
-    void handleAsyncUpdate() override;
     void swapBlock (juce::uint32 nodeId, bool asPlaceholder);
 
-    std::map<juce::String, juce::Array<VuxRackWidget*>> widgetGroups;
-    mutable juce::CriticalSection widgetGroupLock;
     mutable juce::CriticalSection loadingStateLock;
     int loadingState = loaded;
     juce::OwnedArray<Preset> variations;
@@ -560,7 +576,6 @@ private:
     std::unique_ptr<RackSpaceOSCManager> oscManager;
     std::unique_ptr<FunctionGeneratorManager> functionGenerators;
     std::array<std::atomic<int>, 7> scriptCallbackAddresses;
-    int scriptOSCOwnerId = -1;
     std::unique_ptr<RackSpaceGraph> graph;
 
     // After the graph: each leaves its processor before the processors go.
@@ -575,6 +590,9 @@ private:
 
     // False for the background rackspace: its edits never concern the show.
     const bool partOfShow;
+
+    // Last, so that it goes first: no posted load reaches a rackspace being taken apart.
+    const std::unique_ptr<AsyncCallback> delayedLoading;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpace)
 };

@@ -45,13 +45,18 @@ struct ShowOSCDispatchTargets final : OSCDispatchTargets
     const OSCAddressHandler* getCurrentHandler() const override
     {
         auto* manager = processWideManager.load();
-        return manager != nullptr ? manager->getCurrentRackSpace (false) : nullptr;
+        return addressesOf (manager != nullptr ? manager->getCurrentRackSpace (false) : nullptr);
     }
 
     const OSCAddressHandler* getGlobalHandler() const override
     {
         auto* manager = processWideManager.load();
-        return manager != nullptr ? manager->getGlobalRackSpace() : nullptr;
+        return addressesOf (manager != nullptr ? manager->getGlobalRackSpace() : nullptr);
+    }
+
+    static const OSCAddressHandler* addressesOf (const RackSpace* rackSpace)
+    {
+        return rackSpace != nullptr ? &rackSpace->getOSCAddresses() : nullptr;
     }
 };
 

@@ -152,11 +152,6 @@ ScriptPluginParameterListener* RackSpace::getScriptParameterListener (juce::Audi
     return found != scriptParameterListeners.end() ? found->second.get() : nullptr;
 }
 
-AudioProcessorGraph& RackSpace::getScriptGraph() const noexcept
-{
-    return getGraph();
-}
-
 void RackSpace::bindWidgetScriptCallbacks()
 {
     for (auto* widget : getPanelWidgets())

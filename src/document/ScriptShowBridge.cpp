@@ -41,7 +41,7 @@ void ScriptShowBridge::publishState()
         if (auto* rackSpace = manager.getRackSpace (i))
         {
             State::RackSpaceState entry;
-            entry.rackSpace = rackSpace;
+            entry.rackSpace = &rackSpace->getScriptAccess();
             entry.name = rackSpace->getName();
             entry.currentVariation = rackSpace->getCurrentVariation();
 
@@ -98,7 +98,8 @@ void ScriptShowBridge::switchToProgramNumber (int program, int bank)
 
 ScriptRackSpace* ScriptShowBridge::getCurrentRackSpace() const
 {
-    return manager.getCurrentRackSpace (false);
+    auto* current = manager.getCurrentRackSpace (false);
+    return current != nullptr ? &current->getScriptAccess() : nullptr;
 }
 
 void ScriptShowBridge::moveInSetlist (SetlistMove move, int partIndex)

@@ -279,7 +279,7 @@ TEST_F (RackSpaceScript, TheVariationFunctionsWorkOnTheScriptsOwnRackspace)
     ASSERT_NE (services, nullptr);
     ASSERT_TRUE (test::dispatchUntil ([&]
     {
-        const auto* own = services->getState()->find (&r);
+        const auto* own = services->getState()->find (&r.getScriptAccess());
         return own != nullptr && own->variations.size() == 2;
     }));
 

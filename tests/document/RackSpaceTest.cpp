@@ -45,8 +45,8 @@ struct RackSpaceFixture : ::testing::Test
 
     juce::StringArray allAddresses() const
     {
-        auto all = rackSpace->getAddresses (OSCAddressHandler::realtimeHandlers);
-        all.addArray (rackSpace->getAddresses (OSCAddressHandler::messageThreadHandlers));
+        auto all = rackSpace->getOSCAddresses().getAddresses (OSCAddressHandler::realtimeHandlers);
+        all.addArray (rackSpace->getOSCAddresses().getAddresses (OSCAddressHandler::messageThreadHandlers));
         all.sort (false);
         return all;
     }
@@ -102,7 +102,7 @@ TEST_F (RackSpaceFixture, NewRackspaceHoldsThreeBlocksOneVariationAndMarksTheSho
     EXPECT_EQ (midiIn->getDeviceName(), "OMNI");
     EXPECT_EQ (r.getNodeDisplayName (r.getMidiInNodeId()), "MIDI In (OMNI)");
     EXPECT_FALSE (midiIn->isMidiInputConnected()) << "connected only once the rackspace is active";
-    EXPECT_EQ (midiIn->getRackSpace(), &r);
+    EXPECT_EQ (midiIn->getRackSpace(), &r.getBlockHost());
 
 
     RackSpace other ("Organ");

@@ -159,7 +159,7 @@ public:
     bool isRackspaceHost() const override { return true; }
     juce::String getName() const override { return "RS1"; }
     FunctionGeneratorManager* getFunctionGeneratorManager() override { return &generators; }
-    RackSpace* getScriptRackSpace() override { return rackSpace.get(); }
+    ScriptRackSpace* getScriptRackSpace() override { return &rackSpace->getScriptAccess(); }
 
     bool findBlockForScript (const juce::String& handle, BlockForScript& block) override
     {
