@@ -183,4 +183,16 @@ void addToDesktopWithNativeTitleBar (juce::ResizableWindow& window)
     PlacementKeeper::keep (window);
 }
 
+void setVisibleOnDesktopOnlyWhileShown (juce::ResizableWindow& window, bool shouldBeVisible,
+                                        const std::function<void (bool)>& setVisible)
+{
+    if (shouldBeVisible && ! window.isOnDesktop())
+        addToDesktopWithNativeTitleBar (window);
+
+    setVisible (shouldBeVisible);
+
+    if (! shouldBeVisible && window.isOnDesktop() && ! window.isVisible())
+        window.removeFromDesktop();
+}
+
 } // namespace vux

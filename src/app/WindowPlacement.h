@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 namespace juce { class Component; class ResizableWindow; }
 
 namespace vux
@@ -28,6 +30,16 @@ juce::Rectangle<int> fitWindowOntoArea (juce::Rectangle<int> bounds, juce::Borde
     From then on, whenever the window manager frames the window anew, the window is moved
     (and, when resizable, shrunk) so that its frame is inside the screen. */
 void addToDesktopWithNativeTitleBar (juce::ResizableWindow& window);
+
+/** Shows or hides a window that is on the desktop only while it is visible: a window on the
+    desktop keeps a native window, and the class library a repaint timer for it (100 times a
+    second), even while it is hidden. `setVisible` is the window's own class library call.
+
+    Showing puts the window on the desktop, with the native title bar, before it becomes
+    visible, so that it is placed as a window on the desktop is; hiding takes it off once it
+    is hidden. */
+void setVisibleOnDesktopOnlyWhileShown (juce::ResizableWindow& window, bool shouldBeVisible,
+                                        const std::function<void (bool)>& setVisible);
 
 /** For the visibilityChanged() of a window with a native title bar, before the class
     library's own (which shows the native window at once): a window that is being shown

@@ -1,5 +1,7 @@
 #include "document/ParameterChangeQueue.h"
 
+#include "platform/MessageThreadWakeup.h"
+
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -8,53 +10,52 @@
 namespace vux
 {
 
-/** Empties, on the message thread, the queues that other threads pushed to. One timer serves
-    every queue, so a reporting thread never has to post a message. */
-class ParameterChangeQueue::DeliveryTimer : private juce::Timer
+/** Empties, on the message thread, the queues that other threads pushed to. One wake-up
+    serves every queue, so a reporting thread never has to post a message, and it is woken
+    once for all the pushes that come before the message thread answers. */
+class ParameterChangeQueue::Deliverer : public std::enable_shared_from_this<Deliverer>
 {
 public:
-    static std::shared_ptr<DeliveryTimer> getShared()
+    static std::shared_ptr<Deliverer> getShared()
     {
         auto& weak = sharedInstance();
-        auto timer = weak.lock();
+        auto deliverer = weak.lock();
 
-        if (timer == nullptr)
+        if (deliverer == nullptr)
         {
-            timer = std::make_shared<DeliveryTimer>();
-            weak = timer;
+            deliverer = std::make_shared<Deliverer>();
+            weak = deliverer;
         }
 
-        return timer;
+        return deliverer;
     }
 
-    ~DeliveryTimer() override { stopTimer(); }
+    void add (ParameterChangeQueue* queue)      { queues.addIfNotAlreadyThere (queue); }
+    void remove (ParameterChangeQueue* queue)   { queues.removeFirstMatchingValue (queue); }
 
-    void add (ParameterChangeQueue* queue)
+    /** Any thread. */
+    void wake() noexcept
     {
-        queues.addIfNotAlreadyThere (queue);
-
-        if (! isTimerRunning())
-            startTimer (intervalMilliseconds);
+        if (! deliveryDue.exchange (true))
+            wakeup.wake();
     }
-
-    void remove (ParameterChangeQueue* queue)
-    {
-        queues.removeFirstMatchingValue (queue);
-    }
-
-    static constexpr int intervalMilliseconds = 10;
 
 private:
-    static std::weak_ptr<DeliveryTimer>& sharedInstance()
+    static std::weak_ptr<Deliverer>& sharedInstance()
     {
-        static std::weak_ptr<DeliveryTimer> instance;
+        static std::weak_ptr<Deliverer> instance;
         return instance;
     }
 
-    void timerCallback() override
+    void deliver()
     {
-        // A delivery may end other queues (a widget told a value can delete widgets).
+        // A delivery may end other queues (a widget told a value can delete widgets), this
+        // one among them with the last queue.
+        const auto keepAlive = shared_from_this();
         const auto current = queues;
+
+        // Cleared before looking, so that a push meanwhile wakes the thread again.
+        deliveryDue.store (false);
 
         for (auto* queue : current)
             if (queues.contains (queue) && (queue->deliveryRequested.exchange (false) || queue->hasPendingChanges()))
@@ -62,6 +63,8 @@ private:
     }
 
     juce::Array<ParameterChangeQueue*> queues;
+    std::atomic<bool> deliveryDue { false };
+    MessageThreadWakeup wakeup { [this] { deliver(); } };
 };
 
 //==============================================================================
@@ -114,7 +117,7 @@ ParameterChangeQueue::ParameterChangeQueue (Consumer& owner, int numParameters, 
       mask (ringSizeFor (capacity) - 1),
       overflowSlots (std::make_unique<std::atomic<juce::uint64>[]> ((size_t) juce::jmax (1, numParameters))),
       numOverflowSlots (juce::jmax (0, numParameters)),
-      deliveryTimer (DeliveryTimer::getShared())
+      deliverer (Deliverer::getShared())
 {
     for (size_t i = 0; i <= mask; ++i)
         cells[i].turn.store (i, std::memory_order_relaxed);
@@ -123,12 +126,18 @@ ParameterChangeQueue::ParameterChangeQueue (Consumer& owner, int numParameters, 
         overflowSlots[(size_t) i].store (0, std::memory_order_relaxed);
 
     batch.reserve (mask + 1 + (size_t) numOverflowSlots);
-    deliveryTimer->add (this);
+    deliverer->add (this);
 }
 
 ParameterChangeQueue::~ParameterChangeQueue()
 {
-    deliveryTimer->remove (this);
+    deliverer->remove (this);
+}
+
+void ParameterChangeQueue::requestDelivery() noexcept
+{
+    deliveryRequested.store (true);
+    deliverer->wake();
 }
 
 //==============================================================================
@@ -138,6 +147,8 @@ void ParameterChangeQueue::push (int parameterIndex, float value, juce::uint32 s
 
     if (! tryPushToRing (change))
         keepInSlot (change);
+
+    deliverer->wake();
 }
 
 bool ParameterChangeQueue::tryPushToRing (const Change& change) noexcept

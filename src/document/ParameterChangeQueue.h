@@ -18,9 +18,10 @@ namespace vux
     own slot instead, which holds its latest value, so every parameter's last value still
     arrives. The message thread drains it all in the order the changes were reported.
 
-    Changes pushed on another thread than the message thread are picked up by a timer on the
-    message thread shared by all queues, so the reporting thread never posts a message; the
-    owner triggers its own update for changes pushed on the message thread.
+    A push wakes the message thread through a wake-up that all queues share (an event counter,
+    never a posted message), unless a delivery is already due; nothing runs while nothing is
+    pushed. The owner may also trigger its own update for changes pushed on the message
+    thread.
 */
 class ParameterChangeQueue
 {
@@ -69,7 +70,7 @@ public:
 
     /** Asks for a delivery on the message thread even with nothing queued (the owner has
         news of its own). Any thread; no lock, no allocation. */
-    void requestDelivery() noexcept                          { deliveryRequested.store (true); }
+    void requestDelivery() noexcept;
 
     /** Whether anything waits; any thread (a change still being written counts). */
     bool hasPendingChanges() const noexcept;
@@ -121,8 +122,8 @@ private:
     std::vector<Change> batch;
     bool draining = false;
 
-    class DeliveryTimer;
-    std::shared_ptr<DeliveryTimer> deliveryTimer;
+    class Deliverer;
+    std::shared_ptr<Deliverer> deliverer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterChangeQueue)
 };

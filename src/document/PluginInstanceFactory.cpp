@@ -1,10 +1,18 @@
 #include "document/PluginInstanceFactory.h"
+#include "platform/ScopedTimerSlack.h"
 
 namespace vux
 {
 
 namespace
 {
+/** The class library's LV2 host starts its one worker thread, shared by every LV2 instance,
+    with the first instance, and that thread polls its queue every millisecond whether a
+    plug-in has work for it or not. Started with this slack, it wakes some fifty times a
+    second instead of a thousand; work a plug-in hands it (loading a sample, a file) waits
+    at most this much longer to start. */
+constexpr juce::int64 lv2WorkerTimerSlackNanoseconds = 20'000'000;
+
 bool matchesStoredPlugin (const PluginDescription& candidate, const PluginDescription& stored)
 {
     return candidate.getUid() == stored.getUid()
@@ -41,6 +49,8 @@ std::unique_ptr<juce::AudioPluginInstance> PluginInstanceFactory::createFromForm
         return nullptr;
 
     juce::String error;
+    const auto isLV2 = description.pluginFormatName == "LV2";
+    const ScopedTimerSlack workerSlack { isLV2 ? lv2WorkerTimerSlackNanoseconds : 0 };
     return environment.formats->createPluginInstance (description, environment.sampleRate, environment.blockSize, error);
 }
 

@@ -5,10 +5,32 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
+#include <thread>
+
 namespace vux
 {
 namespace
 {
+
+/** The voluntary context switches of each of this process's threads, by thread id. */
+std::map<juce::String, juce::int64> hostingTestSwitchesByThread()
+{
+    std::map<juce::String, juce::int64> switches;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        juce::StringArray lines;
+        task.getChildFile ("status").readLines (lines);
+
+        for (const auto& line : lines)
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                switches[task.getFileName()] = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    }
+
+    return switches;
+}
 
 using test::HostingGraph;
 
@@ -338,6 +360,33 @@ TEST_F (PluginHostingTest, LV2NamesAreReadAsUtf8AndAListStoredWithTheOldSpelling
     EXPECT_EQ (fromShow.name, expected) << "as a show's block reads its plug-in";
     EXPECT_NE (factory.createPluginInstance (fromShow, environment), nullptr) << "the pooled instance is found by it";
     EXPECT_EQ (factory.getPool().getNumInstances(), 0);
+}
+
+TEST_F (PluginHostingTest, TheWorkerThreadOfTheFirstLV2InstanceWakesRarelyWhileNoPluginGivesItWork)
+{
+    auto description = scan ("LV2", test::mdaEPiano);
+    ASSERT_TRUE (description.has_value()) << "is mda-lv2 installed?";
+
+    const auto before = hostingTestSwitchesByThread();
+    auto instance = factory.createPluginInstance (*description, environment);
+    ASSERT_NE (instance, nullptr);
+
+    auto started = hostingTestSwitchesByThread();
+
+    for (const auto& thread : before)
+        started.erase (thread.first);
+
+    if (started.empty())
+        GTEST_SKIP() << "an LV2 instance of an earlier test still holds the worker thread";
+
+    const auto period = std::chrono::milliseconds (500);
+    std::this_thread::sleep_for (period);
+    const auto after = hostingTestSwitchesByThread();
+
+    // Polling every millisecond it would wake some 500 times in the period.
+    for (const auto& thread : started)
+        if (after.count (thread.first) != 0)
+            EXPECT_LT (after.at (thread.first) - thread.second, 100) << "thread " << thread.first;
 }
 
 } // namespace

@@ -59,6 +59,15 @@ int runTestProcess (int argc, char** argv, void (*registerSeams)())
     int result = 0;
     {
         const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+        // The class library ends its timer thread among its other shutdown objects, the
+        // last made first: made before them all, as the program makes it with its first
+        // timers, it outlives the windows they still hold (a modal alert a test left up),
+        // whose native windows stop their timers as they go.
+        struct FirstTimer : juce::Timer { void timerCallback() override {} } firstTimer;
+        firstTimer.startTimer (60000);
+        firstTimer.stopTimer();
+
         result = RUN_ALL_TESTS();
     }
 

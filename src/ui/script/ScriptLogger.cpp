@@ -34,7 +34,7 @@ ScriptLogger::ScriptLogger (AppSettings& programSettings)
     // Resizable before it goes on the desktop: changing it there re-creates the native window
     // and brings it to the front.
     setResizable (true, true);
-    addToDesktopWithNativeTitleBar (*this);
+    setUsingNativeTitleBar (true);
     setTopLeftPosition (10, 10);
 
     if (auto* file = settings.userSettings)
@@ -54,6 +54,11 @@ ScriptLogger::~ScriptLogger()
     // A hidden window's state text is where it was last shown, or where it started.
     if (isVisible())
         storePosition();
+}
+
+void ScriptLogger::setVisible (bool shouldBeVisible)
+{
+    setVisibleOnDesktopOnlyWhileShown (*this, shouldBeVisible, [this] (bool visible) { juce::DocumentWindow::setVisible (visible); });
 }
 
 void ScriptLogger::storePosition()

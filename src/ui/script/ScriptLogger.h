@@ -17,7 +17,8 @@ class LogView;
     and handed to the message thread in the order they came; they always go at the end of
     the log, whatever the user selected, and the log keeps the newest maxLines lines (half
     as many again before it trims), so a script printing in a loop cannot exhaust memory. Its
-    close button hides it; its place is kept in the settings. */
+    close button hides it; its place is kept in the settings. It is on the desktop only while
+    shown. */
 class ScriptLogger : public juce::DocumentWindow,
                      public ScriptLogSink,
                      private juce::AsyncUpdater
@@ -32,6 +33,7 @@ public:
     LogView& getLogView() noexcept               { return *logView; }
     juce::TextEditor& getLogEditor() noexcept    { return *logEditor; }
 
+    void setVisible (bool shouldBeVisible) override;
     void resized() override;
     void moved() override;
     void visibilityChanged() override;

@@ -158,6 +158,14 @@ void MIDIMonitorPanel::addMessage (const juce::String& sourceName, const juce::M
     queue.push (sourceName, message.getRawData(), message.getRawDataSize(), message.getTimeStamp());
 }
 
+void MIDIMonitorPanel::setTakingMessages (bool shouldTake)
+{
+    if (! shouldTake)
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimerHz (takesPerSecond);
+}
+
 void MIDIMonitorPanel::takePendingMessages()
 {
     if (moveQueuedMessages() > 0)

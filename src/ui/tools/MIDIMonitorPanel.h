@@ -42,6 +42,10 @@ public:
     /** Empties the list and the queue; the next message counts as time zero. Message thread. */
     void clear();
 
+    /** Whether the queued records are taken into the list, several times a second; on from
+        the start. A window that hides the panel turns it off meanwhile. */
+    void setTakingMessages (bool shouldTake);
+
     /** Messages the queue had no room for. */
     int getNumDropped() const noexcept              { return queue.getNumDropped(); }
 

@@ -22,7 +22,8 @@ MIDIMonitorWindow::MIDIMonitorWindow()
     setResizable (true, false);
     setResizeLimits (300, 400, 1024, 1500);
     setTopLeftPosition (60, 60);
-    addToDesktopWithNativeTitleBar (*this);
+    setUsingNativeTitleBar (true);
+    panel->setTakingMessages (false);
 
     if (auto* settings = AppSettings::getInstance().userSettings)
         if (const auto state = settings->getValue ("midiWindowPos"); state.isNotEmpty())
@@ -36,6 +37,11 @@ MIDIMonitorWindow::~MIDIMonitorWindow()
     shown = false;
     Globals::getInstance().getMidiControlListener().setObserver (MIDIControlListener::midiMonitor, nullptr);
     storePosition();
+}
+
+void MIDIMonitorWindow::setVisible (bool shouldBeVisible)
+{
+    setVisibleOnDesktopOnlyWhileShown (*this, shouldBeVisible, [this] (bool visible) { juce::DocumentWindow::setVisible (visible); });
 }
 
 void MIDIMonitorWindow::closeButtonPressed()
@@ -56,6 +62,7 @@ void MIDIMonitorWindow::visibilityChanged()
 
     shown = nowShown;
     Globals::getInstance().getMidiControlListener().setObserver (MIDIControlListener::midiMonitor, nowShown ? this : nullptr);
+    panel->setTakingMessages (nowShown);
 
     // Once the listener has stopped handing messages over, nothing more can reach the
     // queue; monitoring starts afresh each time the window opens.

@@ -14,7 +14,8 @@ class MIDIMonitorPanel;
 /** The "MIDI Monitor" window: the MIDI monitor panel, fed with every incoming MIDI message
     while the window is shown. Start-up builds it hidden and keeps it for the program's
     life; the close button clears and hides it, and showing it again starts afresh. It keeps
-    its place in "midiWindowPos".
+    its place in "midiWindowPos". It is on the desktop only while shown, and its panel takes
+    messages only then, so a hidden monitor costs nothing.
 
     While shown, it is the MIDI control listener's monitor observer: messages arrive on the
     MIDI input thread and go straight into the panel's lock-free queue.
@@ -26,6 +27,7 @@ public:
     MIDIMonitorWindow();
     ~MIDIMonitorWindow() override;
 
+    void setVisible (bool shouldBeVisible) override;
     void closeButtonPressed() override;
     void visibilityChanged() override;
     void resized() override;

@@ -105,6 +105,20 @@ TEST_F (Logger, ThePrintingLoopCannotGrowTheLogWithoutBound)
     EXPECT_TRUE (lines[0].startsWith ("line "));
 }
 
+TEST_F (Logger, OnlyAShownLoggerIsOnTheDesktop)
+{
+    // A native window costs its repaint timer even hidden.
+    EXPECT_FALSE (logger->isOnDesktop()) << "built hidden";
+
+    logger->setVisible (true);
+    ASSERT_TRUE (logger->isOnDesktop());
+    EXPECT_TRUE (logger->isUsingNativeTitleBar());
+    EXPECT_TRUE (logger->isResizable());
+
+    logger->setVisible (false);
+    EXPECT_FALSE (logger->isOnDesktop());
+}
+
 TEST_F (Logger, ThePlaceIsStoredWhenMovedAndRestoredAtTheNextStart)
 {
     auto& settings = *AppSettings::getInstance().userSettings;

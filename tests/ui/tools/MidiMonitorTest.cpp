@@ -218,6 +218,25 @@ TEST_F (MidiMonitorWindowTest, AHiddenWindowAddsNothing)
     EXPECT_EQ (list.getEntry (0).message.getControllerValue(), 2);
 }
 
+TEST_F (MidiMonitorWindowTest, OnlyAShownWindowIsOnTheDesktopAndItShowsAgainWhereItWas)
+{
+    // A native window costs its repaint timer even hidden.
+    EXPECT_FALSE (window.isOnDesktop()) << "built hidden";
+
+    window.setVisible (true);
+    ASSERT_TRUE (window.isOnDesktop());
+    EXPECT_TRUE (window.isUsingNativeTitleBar());
+    window.setBounds (100, 120, 320, 700);
+
+    window.setVisible (false);
+    EXPECT_FALSE (window.isOnDesktop());
+
+    window.setVisible (true);
+    EXPECT_TRUE (window.isOnDesktop());
+    EXPECT_TRUE (window.isShowing());
+    EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (100, 120, 320, 700));
+}
+
 TEST_F (MidiMonitorWindowTest, TheWindowKeepsItsPlaceAndLimits)
 {
     EXPECT_EQ (window.getName(), "MIDI Monitor");
