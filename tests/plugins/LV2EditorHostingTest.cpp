@@ -3,6 +3,8 @@
 // editor would not start and the program would end on the next call into it.
 #include "plugins/LV2EditorHosting.h"
 
+#include "plugins/PluginTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #ifndef VUX_SANITIZED
@@ -13,20 +15,6 @@ namespace vux
 {
 namespace
 {
-/** An instance of the system's LV2 plug-in; null when it is not installed. */
-std::unique_ptr<juce::AudioPluginInstance> makeInstance (const char* uri)
-{
-    juce::LV2PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, uri);
-
-    if (found.isEmpty())
-        return nullptr;
-
-    juce::String error;
-    return format.createInstanceFromDescription (*found[0], 48000.0, 256, error);
-}
-
 TEST (LV2EditorHosting, AnAddressThatTheEditorWouldGetOtherwiseIsRefusedAndSaysWhy)
 {
     struct Case
@@ -55,7 +43,7 @@ TEST (LV2EditorHosting, AHostedX42PluginWithAFragmentIsRefusedAndOthersAreNot)
                                          std::pair { "http://gareus.org/oss/lv2/balance", true } })
     {
         SCOPED_TRACE (uri);
-        const auto instance = makeInstance (uri);
+        const auto instance = test::makeLV2Instance (uri);
 
         if (instance == nullptr)
             GTEST_SKIP() << "x42-plugins is not installed";
@@ -85,7 +73,7 @@ TEST (LV2EditorHosting, AnEditorWhoseViewNeverCameIsToldApartFromOneThatStarted)
                                         std::pair { "http://gareus.org/oss/lv2/balance", true } })
     {
         SCOPED_TRACE (uri);
-        const auto instance = makeInstance (uri);
+        const auto instance = test::makeLV2Instance (uri);
 
         if (instance == nullptr)
             GTEST_SKIP() << "x42-plugins is not installed";
