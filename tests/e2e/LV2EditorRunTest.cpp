@@ -150,11 +150,14 @@ TEST_P (LV2EditorRun, EveryX42EditorOpensDrawsAndClosesAsItsOwn)
 
     const auto shots = juce::SystemStats::getEnvironmentVariable ("VUX_SCREENSHOT_DIR", {});
 
+    // The screen before any editor opened: each editor must show something else where it is
+    // (a screen taken between two editors may still hold the last one's picture).
+    const auto pictureFile = home.getChildFile ("screen.png");
+    const auto before = test::waitForStillScreen ({ 0, 0, test::PrivateDisplay::width, test::PrivateDisplay::height }, pictureFile);
+
     for (int i = 0; i < uris.size(); ++i)
     {
         SCOPED_TRACE (uris[i] + " (" + names[i] + ")");
-        const auto pictureFile = home.getChildFile ("screen.png");
-        const auto before = test::screenPicture (pictureFile);
         ASSERT_TRUE (ask ("open" + juce::String (i))) << (app.hasEnded() ? "the program " + app.describeEnd() : "") << "\n" << app.getOutput();
 
         const auto window = test::waitForWindow ({ "^Editors : " + literally (names[i]) + "$", &app }, 30000);
