@@ -56,6 +56,31 @@ TEST (LV2EditorHosting, AHostedX42PluginWithAFragmentIsRefusedAndOthersAreNot)
     EXPECT_TRUE (LV2EditorHosting::whyOwnEditorCannotBeShown (notAPlugin).isEmpty());
 }
 
+TEST (LV2EditorHosting, AnEditorTheClassLibraryWouldRefuseIsShownThroughTheUIHostWhenItHasAnX11One)
+{
+    const auto fil4 = test::makeLV2Instance ("http://gareus.org/oss/lv2/fil4#stereo");
+    const auto epiano = test::makeLV2Instance ("http://drobilla.net/plugins/mda/EPiano");
+
+    if (fil4 == nullptr || epiano == nullptr)
+        GTEST_SKIP() << "x42-plugins and mda-lv2 are needed";
+
+    juce::AudioProcessorGraph notAPlugin;
+    struct Case
+    {
+        const juce::AudioProcessor& processor;
+        const char* whyNot;
+    };
+
+    for (const auto& c : { Case { *fil4, "" }, Case { *epiano, "it has no editor for an X11 window" },
+                           Case { notAPlugin, "it is not an LV2 plug-in" } })
+    {
+        SCOPED_TRACE (c.processor.getName());
+        juce::String whyNot;
+        EXPECT_EQ (LV2EditorHosting::canShowThroughUIHost (c.processor, nullptr, whyNot), juce::String (c.whyNot).isEmpty());
+        EXPECT_EQ (whyNot, c.whyNot);
+    }
+}
+
 // The class library's own editor for an x42 plug-in whose editor refused to start has no
 // view; one that started has the view's size. (The refused one is deleted at once: the class
 // library would call into the editor it never got on its next timer tick.)
