@@ -175,8 +175,14 @@ TEST_P (LV2EditorRun, EveryX42EditorOpensDrawsAndClosesAsItsOwn)
 
             // The editor draws itself (some take a while): below the header, the window
             // shows something other than what was there before it opened.
+            // (Raised first: without a window manager the main window now and then comes up
+            // over a plug-in window that has just opened, and hides what it shows.)
             const auto content = test::waitForSettledArea ([&] { return test::windowArea (window); }).withTrimmedTop (48);
-            test::waitForScreenChange (content, before, 0.5, pictureFile, 30000);
+            runTool ({ "xdotool", "windowraise", window });
+            const auto shown = test::waitForScreenChange (content, before, 0.5, pictureFile, 30000);
+
+            if (shots.isNotEmpty() && test::alikeWithin (before, shown, content) > 0.5)
+                pictureFile.copyFileTo (juce::File (shots).getChildFile ("lv2-editor-undrawn-" + juce::String (i) + ".png"));
         }
 
         if (shots.isNotEmpty() && window.isNotEmpty())
