@@ -1,38 +1,14 @@
 #include "plugins/LV2BundleReader.h"
 
 // The LV2 library that the class library's LV2 format is built on, and links with it.
-#include <juce_audio_processors/format_types/LV2_SDK/lilv/lilv/lilv.h>
-
-#include <memory>
+#include "plugins/LilvPointers.h"
 
 namespace vux
 {
 
-namespace
-{
-struct LilvWorldDeleter
-{
-    void operator() (LilvWorld* world) const noexcept { lilv_world_free (world); }
-};
-
-struct LilvNodeDeleter
-{
-    void operator() (LilvNode* node) const noexcept { lilv_node_free (node); }
-};
-
-juce::File fileOfLilvUri (const LilvNode* uri)
-{
-    if (uri == nullptr)
-        return {};
-
-    std::unique_ptr<char, decltype (&lilv_free)> path (lilv_file_uri_parse (lilv_node_as_uri (uri), nullptr), &lilv_free);
-    return path != nullptr ? juce::File (juce::CharPointer_UTF8 (path.get())) : juce::File();
-}
-} // namespace
-
 std::vector<LV2BundleReader::Plugin> LV2BundleReader::read (const juce::Array<juce::File>& bundles)
 {
-    std::unique_ptr<LilvWorld, LilvWorldDeleter> world (lilv_world_new());
+    LilvWorldPtr world (lilv_world_new());
 
     if (world == nullptr)
         return {};
@@ -41,7 +17,7 @@ std::vector<LV2BundleReader::Plugin> LV2BundleReader::read (const juce::Array<ju
     for (auto& bundle : bundles)
     {
         const auto path = juce::File::addTrailingSeparator (bundle.getFullPathName());
-        std::unique_ptr<LilvNode, LilvNodeDeleter> uri (lilv_new_file_uri (world.get(), nullptr, path.toRawUTF8()));
+        LilvNodePtr uri (lilv_new_file_uri (world.get(), nullptr, path.toRawUTF8()));
 
         if (uri != nullptr)
             lilv_world_load_bundle (world.get(), uri.get());

@@ -1,6 +1,6 @@
 #include "plugins/LV2BusOrder.h"
 
-#include <juce_audio_processors/format_types/LV2_SDK/lilv/lilv/lilv.h>
+#include "plugins/LilvPointers.h"
 
 #include <algorithm>
 #include <memory>
@@ -18,10 +18,7 @@ constexpr const char* groupUri = "http://lv2plug.in/ns/ext/port-groups#group";
 constexpr const char* mainInputUri = "http://lv2plug.in/ns/ext/port-groups#mainInput";
 constexpr const char* mainOutputUri = "http://lv2plug.in/ns/ext/port-groups#mainOutput";
 
-struct WorldDeleter { void operator() (LilvWorld* w) const noexcept { lilv_world_free (w); } };
-struct NodeDeleter { void operator() (LilvNode* n) const noexcept { lilv_node_free (n); } };
-struct NodesDeleter { void operator() (LilvNodes* n) const noexcept { lilv_nodes_free (n); } };
-using Node = std::unique_ptr<LilvNode, NodeDeleter>;
+using Node = LilvNodePtr;
 
 /** One bus: its group (empty for a port of no group) and its ports' indices. */
 struct Bus
@@ -33,7 +30,7 @@ struct Bus
 std::string firstValueOf (const LilvPlugin* plugin, LilvWorld* world, const char* property)
 {
     const Node predicate (lilv_new_uri (world, property));
-    const std::unique_ptr<LilvNodes, NodesDeleter> values (lilv_plugin_get_value (plugin, predicate.get()));
+    const LilvNodesPtr values (lilv_plugin_get_value (plugin, predicate.get()));
 
     if (values == nullptr || lilv_nodes_size (values.get()) == 0)
         return {};
@@ -113,10 +110,7 @@ LV2BusOrder::Orders LV2BusOrder::readOrders (const juce::File& bundle, const juc
     if (! bundle.isDirectory())
         return {};
 
-    const std::unique_ptr<LilvWorld, WorldDeleter> world (lilv_world_new());
-    const auto bundlePath = juce::File::addTrailingSeparator (bundle.getFullPathName());
-    const Node bundleNode (lilv_new_file_uri (world.get(), nullptr, bundlePath.toRawUTF8()));
-    lilv_world_load_bundle (world.get(), bundleNode.get());
+    const auto world = makeLilvWorldOfBundle (bundle);
 
     const Node pluginUri (lilv_new_uri (world.get(), uri.toRawUTF8()));
     const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world.get()), pluginUri.get());

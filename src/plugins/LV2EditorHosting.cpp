@@ -1,5 +1,9 @@
 #include "plugins/LV2EditorHosting.h"
 
+#include "plugins/LV2BundlePluginFormat.h"
+#include "plugins/LV2PluginUI.h"
+#include "plugins/LV2SuilEditor.h"
+
 namespace vux
 {
 
@@ -9,6 +13,16 @@ bool isHostedLV2 (const juce::AudioProcessor& processor)
 {
     const auto* instance = dynamic_cast<const juce::AudioPluginInstance*> (&processor);
     return instance != nullptr && instance->getPluginDescription().pluginFormatName == "LV2";
+}
+
+juce::File findBundle (juce::AudioPluginFormatManager* formats, const juce::String& uri)
+{
+    if (formats != nullptr)
+        for (auto* format : formats->getFormats())
+            if (auto* lv2 = dynamic_cast<LV2BundlePluginFormat*> (format))
+                return lv2->getBundleOfPlugin (uri);
+
+    return {};
 }
 } // namespace
 
@@ -38,6 +52,33 @@ juce::String LV2EditorHosting::whyOwnEditorCannotBeShown (const juce::String& pl
 
     return "the class library would announce the plug-in to it as \"" + announced + "\" instead of \"" + pluginUri
          + "\", and it would refuse to start";
+}
+
+bool LV2EditorHosting::canShowThroughUIHost (const juce::AudioProcessor& processor, juce::AudioPluginFormatManager* formats,
+                                             juce::String& whyNot)
+{
+    if (! isHostedLV2 (processor))
+    {
+        whyNot = "it is not an LV2 plug-in";
+        return false;
+    }
+
+    const auto uri = dynamic_cast<const juce::AudioPluginInstance&> (processor).getPluginDescription().fileOrIdentifier;
+    return LV2PluginUI::find (uri, findBundle (formats, uri), whyNot) != nullptr;
+}
+
+std::unique_ptr<juce::AudioProcessorEditor> LV2EditorHosting::createThroughUIHost (juce::AudioProcessor& processor,
+                                                                                   juce::AudioPluginFormatManager* formats,
+                                                                                   juce::String& whyNot)
+{
+    if (! isHostedLV2 (processor))
+    {
+        whyNot = "it is not an LV2 plug-in";
+        return nullptr;
+    }
+
+    auto& instance = dynamic_cast<juce::AudioPluginInstance&> (processor);
+    return LV2SuilEditor::create (instance, findBundle (formats, instance.getPluginDescription().fileOrIdentifier), whyNot);
 }
 
 } // namespace vux

@@ -11,8 +11,9 @@ namespace vux
     web address, without its fragment: "http://gareus.org/oss/lv2/fil4#stereo" reaches the
     editor as ".../fil4". An editor that checks whom it belongs to then refuses to start, and
     the class library goes on to call into the editor it never got, which ends the program
-    (every x42 plug-in with a mono and a stereo form is addressed so). Such a plug-in shows
-    its generic editor instead.
+    (every x42 plug-in with a mono and a stereo form is addressed so). Such a plug-in's X11
+    editor is started through the LV2 project's UI host instead (`LV2SuilEditor`); only where
+    that cannot be done does it show its generic editor.
 */
 class LV2EditorHosting
 {
@@ -29,6 +30,18 @@ public:
         would call into it on its next timer tick. Such an editor must go at once, on the
         message thread that made it, before any timer runs. */
     static bool cameWithoutView (const juce::AudioProcessor& processor, const juce::AudioProcessorEditor& editor);
+
+    /** Whether the plug-in's own X11 editor, which the class library cannot show, can be
+        shown through the LV2 project's UI host instead (`LV2SuilEditor`); the reason in
+        `whyNot` when it cannot. `formats` finds the plug-in's bundle (may be null: every
+        installed bundle is read then). */
+    static bool canShowThroughUIHost (const juce::AudioProcessor& processor, juce::AudioPluginFormatManager* formats,
+                                      juce::String& whyNot);
+
+    /** That editor, started; null with the reason in `whyNot`. */
+    static std::unique_ptr<juce::AudioProcessorEditor> createThroughUIHost (juce::AudioProcessor& processor,
+                                                                            juce::AudioPluginFormatManager* formats,
+                                                                            juce::String& whyNot);
 };
 
 } // namespace vux

@@ -1,16 +1,17 @@
 // Runs the real Vuxstage executable on a display of its own, with and without a window
 // manager, on a show holding every plug-in of Debian's x42 set that has an X11 editor: a
 // script opens and closes each one's editor on an OSC request. The program must stay up
-// throughout; each window shows the plug-in's own editor, or its generic one with a line in
-// the log that says why.
+// throughout, and each window shows the plug-in's own editor (an X window of the plug-in's
+// inside ours; the generic editor is drawn in ours alone), those whose address the class
+// library's host would cut short through the LV2 project's UI host.
 #include "support/DesktopTools.h"
 #include "support/PrivateDisplay.h"
+#include "support/ProgramWaits.h"
 #include "support/OSCProgramRun.h"
 #include "support/ShowOnJack.h"
 
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
-#include "plugins/LV2EditorHosting.h"
 #include "plugins/PluginDescription.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,16 @@ juce::StringArray findX42PluginsWithX11Editors()
             uris.add (uri);
 
     return uris;
+}
+
+/** How many windows the X window holds, as xwininfo lists its children. */
+int countChildWindows (const juce::String& windowId)
+{
+    for (const auto& line : juce::StringArray::fromLines (runTool ({ "xwininfo", "-children", "-id", windowId })))
+        if (line.trim().endsWith ("children:") || line.trim().endsWith ("child:"))
+            return line.trim().getIntValue();
+
+    return 0;
 }
 
 /** A window title pattern that matches the text as it is. */
@@ -115,7 +126,7 @@ protected:
     int seen = 0;
 };
 
-TEST_P (LV2EditorRun, EveryX42EditorOpensAndClosesOrGivesWayToTheGenericOneWithAReason)
+TEST_P (LV2EditorRun, EveryX42EditorOpensDrawsAndClosesAsItsOwn)
 {
     const auto uris = findX42PluginsWithX11Editors();
 
@@ -139,6 +150,11 @@ TEST_P (LV2EditorRun, EveryX42EditorOpensAndClosesOrGivesWayToTheGenericOneWithA
 
     const auto shots = juce::SystemStats::getEnvironmentVariable ("VUX_SCREENSHOT_DIR", {});
 
+    // The screen before any editor opened: each editor must show something else where it is
+    // (a screen taken between two editors may still hold the last one's picture).
+    const auto pictureFile = home.getChildFile ("screen.png");
+    const auto before = test::waitForStillScreen ({ 0, 0, test::PrivateDisplay::width, test::PrivateDisplay::height }, pictureFile);
+
     for (int i = 0; i < uris.size(); ++i)
     {
         SCOPED_TRACE (uris[i] + " (" + names[i] + ")");
@@ -147,10 +163,27 @@ TEST_P (LV2EditorRun, EveryX42EditorOpensAndClosesOrGivesWayToTheGenericOneWithA
         const auto window = test::waitForWindow ({ "^Editors : " + literally (names[i]) + "$", &app }, 30000);
         EXPECT_TRUE (window.isNotEmpty()) << app.getOutput();
 
-        // A refused editor is said so in the log, by the plug-in's name; a shown one is not.
-        const auto refused = LV2EditorHosting::whyOwnEditorCannotBeShown (uris[i]).isNotEmpty();
-        const auto logLine = "the editor of " + names[i] + " cannot be shown safely";
-        EXPECT_EQ (app.getOutput().contains (logLine), refused) << app.getOutput();
+        // No editor gives way to the generic one (which would say so in the log, by the
+        // plug-in's name), and the plug-in's own is there: a window of its own inside ours.
+        for (const auto& fallback : { " cannot be shown safely", " did not start" })
+            EXPECT_FALSE (app.getOutput().contains ("the editor of " + names[i] + fallback)) << app.getOutput();
+
+        if (window.isNotEmpty())
+        {
+            EXPECT_TRUE (test::waitFor ([&] { return countChildWindows (window) > 0; }, 10000, 100))
+                << "the window holds no window of the plug-in's editor";
+
+            // The editor draws itself (some take a while): below the header, the window
+            // shows something other than what was there before it opened.
+            // (Raised first: without a window manager the main window now and then comes up
+            // over a plug-in window that has just opened, and hides what it shows.)
+            const auto content = test::waitForSettledArea ([&] { return test::windowArea (window); }).withTrimmedTop (48);
+            runTool ({ "xdotool", "windowraise", window });
+            const auto shown = test::waitForScreenChange (content, before, 0.5, pictureFile, 30000);
+
+            if (shots.isNotEmpty() && test::alikeWithin (before, shown, content) > 0.5)
+                pictureFile.copyFileTo (juce::File (shots).getChildFile ("lv2-editor-undrawn-" + juce::String (i) + ".png"));
+        }
 
         if (shots.isNotEmpty() && window.isNotEmpty())
             test::waitForStillScreen (test::windowArea (window),

@@ -3,6 +3,8 @@
 // editor would not start and the program would end on the next call into it.
 #include "plugins/LV2EditorHosting.h"
 
+#include "plugins/PluginTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #ifndef VUX_SANITIZED
@@ -13,20 +15,6 @@ namespace vux
 {
 namespace
 {
-/** An instance of the system's LV2 plug-in; null when it is not installed. */
-std::unique_ptr<juce::AudioPluginInstance> makeInstance (const char* uri)
-{
-    juce::LV2PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, uri);
-
-    if (found.isEmpty())
-        return nullptr;
-
-    juce::String error;
-    return format.createInstanceFromDescription (*found[0], 48000.0, 256, error);
-}
-
 TEST (LV2EditorHosting, AnAddressThatTheEditorWouldGetOtherwiseIsRefusedAndSaysWhy)
 {
     struct Case
@@ -55,7 +43,7 @@ TEST (LV2EditorHosting, AHostedX42PluginWithAFragmentIsRefusedAndOthersAreNot)
                                          std::pair { "http://gareus.org/oss/lv2/balance", true } })
     {
         SCOPED_TRACE (uri);
-        const auto instance = makeInstance (uri);
+        const auto instance = test::makeLV2Instance (uri);
 
         if (instance == nullptr)
             GTEST_SKIP() << "x42-plugins is not installed";
@@ -66,6 +54,31 @@ TEST (LV2EditorHosting, AHostedX42PluginWithAFragmentIsRefusedAndOthersAreNot)
 
     juce::AudioProcessorGraph notAPlugin;
     EXPECT_TRUE (LV2EditorHosting::whyOwnEditorCannotBeShown (notAPlugin).isEmpty());
+}
+
+TEST (LV2EditorHosting, AnEditorTheClassLibraryWouldRefuseIsShownThroughTheUIHostWhenItHasAnX11One)
+{
+    const auto fil4 = test::makeLV2Instance ("http://gareus.org/oss/lv2/fil4#stereo");
+    const auto epiano = test::makeLV2Instance ("http://drobilla.net/plugins/mda/EPiano");
+
+    if (fil4 == nullptr || epiano == nullptr)
+        GTEST_SKIP() << "x42-plugins and mda-lv2 are needed";
+
+    juce::AudioProcessorGraph notAPlugin;
+    struct Case
+    {
+        const juce::AudioProcessor& processor;
+        const char* whyNot;
+    };
+
+    for (const auto& c : { Case { *fil4, "" }, Case { *epiano, "it has no editor for an X11 window" },
+                           Case { notAPlugin, "it is not an LV2 plug-in" } })
+    {
+        SCOPED_TRACE (c.processor.getName());
+        juce::String whyNot;
+        EXPECT_EQ (LV2EditorHosting::canShowThroughUIHost (c.processor, nullptr, whyNot), juce::String (c.whyNot).isEmpty());
+        EXPECT_EQ (whyNot, c.whyNot);
+    }
 }
 
 // The class library's own editor for an x42 plug-in whose editor refused to start has no
@@ -85,7 +98,7 @@ TEST (LV2EditorHosting, AnEditorWhoseViewNeverCameIsToldApartFromOneThatStarted)
                                         std::pair { "http://gareus.org/oss/lv2/balance", true } })
     {
         SCOPED_TRACE (uri);
-        const auto instance = makeInstance (uri);
+        const auto instance = test::makeLV2Instance (uri);
 
         if (instance == nullptr)
             GTEST_SKIP() << "x42-plugins is not installed";

@@ -9,6 +9,20 @@
 namespace vux::test
 {
 
+/** An instance of the system's LV2 plug-in at 48 kHz; null when it is not installed. */
+inline std::unique_ptr<juce::AudioPluginInstance> makeLV2Instance (const char* uri)
+{
+    juce::LV2PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, uri);
+
+    if (found.isEmpty())
+        return nullptr;
+
+    juce::String error;
+    return format.createInstanceFromDescription (*found[0], 48000.0, 256, error);
+}
+
 /** The scanner program the build put beside the application. */
 inline juce::File getBuiltScannerProgram()
 {

@@ -1,6 +1,7 @@
 #include "ui/plugin/PluginWindow.h"
 
 #include "app/AppSettings.h"
+#include "app/ProgramParts.h"
 #include "app/FadingMessage.h"
 #include "app/Globals.h"
 #include "app/UserDialogs.h"
@@ -13,6 +14,7 @@
 #include "plugins/PluginDescription.h"
 #include "plugins/LV2EditorHosting.h"
 #include "plugins/PluginPrograms.h"
+#include "plugins/PluginServices.h"
 #include "plugins/ProgramAudioProcessorEditor.h"
 #include "ui/plugin/PluginWindowComponent.h"
 #include "ui/common/ModalLoops.h"
@@ -147,7 +149,17 @@ std::unique_ptr<juce::AudioProcessorEditor> PluginWindow::createEditorFor (juce:
         if (auto* active = processor.getActiveEditor())
             return std::unique_ptr<juce::AudioProcessorEditor> (active);
 
-        if (processor.hasEditor())
+        if (LV2EditorHosting::whyOwnEditorCannotBeShown (processor).isNotEmpty())
+        {
+            juce::String whyNot;
+
+            if (auto editor = LV2EditorHosting::createThroughUIHost (processor, getPluginFormats(), whyNot))
+                return editor;
+
+            juce::Logger::writeToLog ("Vuxstage: the editor of " + processor.getName() + " cannot be shown safely (" + whyNot
+                                      + "); its generic editor opens instead");
+        }
+        else if (processor.hasEditor())
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
 
@@ -181,9 +193,21 @@ bool PluginWindow::canShowOwnEditor (const juce::AudioProcessor& processor)
     if (reason.isEmpty())
         return true;
 
+    // The class library's host would start it wrongly; the LV2 project's UI host may not.
+    juce::String whyNotHosted;
+
+    if (LV2EditorHosting::canShowThroughUIHost (processor, getPluginFormats(), whyNotHosted))
+        return true;
+
     juce::Logger::writeToLog ("Vuxstage: the editor of " + processor.getName() + " cannot be shown safely (its editor: "
-                              + reason + "); its generic editor opens instead");
+                              + reason + "; through the LV2 UI host: " + whyNotHosted + "); its generic editor opens instead");
     return false;
+}
+
+juce::AudioPluginFormatManager* PluginWindow::getPluginFormats()
+{
+    auto* parts = Globals::getInstance().getProgramParts();
+    return parts != nullptr ? &parts->getPluginServices().getFormatManager() : nullptr;
 }
 
 juce::String PluginWindow::makeEditorName (const Node& blockNode)

@@ -119,6 +119,8 @@ private:
     /** Whether the processor has an editor of its own that can be shown safely; logs why not
         when it has one that cannot. */
     static bool canShowOwnEditor (const juce::AudioProcessor& processor);
+    /** The program's plug-in formats, which know where LV2 bundles are; null without them. */
+    static juce::AudioPluginFormatManager* getPluginFormats();
     static juce::String makeEditorName (const Node& node);
     void placeOnScreen();
     void parameterTouched (int index, bool marksChanged);
