@@ -3,8 +3,8 @@
 // through the LV2 project's UI host, as the block's own-editor window.
 #include "plugins/LV2SuilEditor.h"
 #include "plugins/PluginTestSupport.h"
-#include "ui/PluginWindowComponent.h"
-#include "ui/PluginWindowTestSupport.h"
+#include "ui/plugin/PluginWindowComponent.h"
+#include "ui/plugin/PluginWindowTestSupport.h"
 
 #ifndef VUX_SANITIZED
  #define VUX_SANITIZED 0
