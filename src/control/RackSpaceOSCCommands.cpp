@@ -45,12 +45,12 @@ constexpr float minimumTempo = 20.0f, maximumTempo = 999.0f;
 
 void onReceiveThread (RackSpace& rackSpace, const char* address, Handler handler)
 {
-    rackSpace.getOSCAddresses().addRealtimeHandler (address, guarded (std::move (handler)), -1);
+    rackSpace.addRealtimeHandler (address, guarded (std::move (handler)), -1);
 }
 
 void onMessageThread (RackSpace& rackSpace, const char* address, Handler handler)
 {
-    rackSpace.getOSCAddresses().addHandler (address, guarded (std::move (handler)));
+    rackSpace.addHandler (address, guarded (std::move (handler)));
 }
 
 /** Work that switches, run on the message thread unless a switch is running or pending. */

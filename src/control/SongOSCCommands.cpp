@@ -29,12 +29,12 @@ constexpr int maxNamesPastTheEnd = 256;
 
 void onReceiveThread (RackSpace& rackSpace, const char* address, Handler handler)
 {
-    rackSpace.getOSCAddresses().addRealtimeHandler (address, guarded (std::move (handler)), -1);
+    rackSpace.addRealtimeHandler (address, guarded (std::move (handler)), -1);
 }
 
 void onMessageThread (RackSpace& rackSpace, const char* address, Handler handler)
 {
-    rackSpace.getOSCAddresses().addHandler (address, guarded (std::move (handler)));
+    rackSpace.addHandler (address, guarded (std::move (handler)));
 }
 
 /** Song work runs on the message thread, which owns the song model, unless a switch is

@@ -11,7 +11,6 @@
 #include "document/PluginParamListenerManager.h"
 #include "document/RackSpaceBlockHost.h"
 #include "document/RackSpaceCommandTable.h"
-#include "document/RackSpaceOSCAddresses.h"
 #include "document/RackSpaceOSCManager.h"
 #include "document/RackSpaceElement.h"
 #include "document/RackSpaceGraph.h"
@@ -85,7 +84,6 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, 
     : juce::FileBasedDocument (".rackspace", "*.rackspace", "Load a Rackspace", "Save a Rackspace"),
       name (rackSpaceName),
       uid (juce::Uuid().toString()),
-      oscAddresses (std::make_unique<RackSpaceOSCAddresses>()),
       blockHost (std::make_unique<RackSpaceBlockHost> (*this)),
       scriptAccess (std::make_unique<RackSpaceScriptAccess> (*this)),
       widgetGroups (std::make_unique<RackSpaceWidgetGroups>()),
@@ -119,8 +117,8 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, 
 RackSpace::~RackSpace()
 {
     // First of all: no OSC handler may reach into what goes below.
-    oscAddresses->close();
-    stopTimer();
+    closeOSCHandlers();
+    deactivationTimer.stop();
     tellDeletionListeners (uid);
 
     // The script goes before anything it may reach: its running callback is waited for, and
@@ -253,7 +251,7 @@ void RackSpace::stopPlaying()
 
 void RackSpace::activate()
 {
-    stopTimer();
+    deactivationTimer.stop();
     forEachInternalPlugin ([] (InternalPlugin& plugin) { plugin.rackspaceActivating(); });
 
     // A rackspace switched back to while it fades out is still being played: its player
@@ -344,7 +342,7 @@ void RackSpace::deactivate (bool immediately, bool stopScript)
 
     if (deactivationMode == 0 || immediately)
     {
-        stopTimer();
+        deactivationTimer.stop();
         stopPlaying();
         return;
     }
@@ -356,10 +354,10 @@ void RackSpace::deactivate (bool immediately, bool stopScript)
     }
 
     silentTicksLeft = silentTicksRequired;
-    startTimer (deactivationTimerInterval);
+    deactivationTimer.start (this, &RackSpace::deactivationTimerTick, deactivationTimerInterval);
 }
 
-void RackSpace::timerCallback()
+void RackSpace::deactivationTimerTick (double)
 {
     if (audioOutput->getSmoothedOutputPeak() >= silenceThreshold)
     {
@@ -370,7 +368,7 @@ void RackSpace::timerCallback()
     if (silentTicksLeft-- > 1)
         return;
 
-    stopTimer();
+    deactivationTimer.stop();
     stopPlaying();
 }
 
@@ -1022,21 +1020,6 @@ void RackSpace::setupOSCSupportForSongs()
         commands->addSongCommands (*this);
 }
 
-OSCAddressHandler& RackSpace::getOSCAddresses() noexcept
-{
-    return *oscAddresses;
-}
-
-const OSCAddressHandler& RackSpace::getOSCAddresses() const noexcept
-{
-    return *oscAddresses;
-}
-
-int RackSpace::getScriptOSCOwnerId() const noexcept
-{
-    return oscAddresses->getScriptOwnerId();
-}
-
 BlockHost& RackSpace::getBlockHost() noexcept
 {
     return *blockHost;
@@ -1050,16 +1033,6 @@ ScriptRackSpace& RackSpace::getScriptAccess() noexcept
 ScriptRackSpace* RackSpace::getScriptRackSpace()
 {
     return scriptAccess.get();
-}
-
-void RackSpace::InitializeOSCScriptCallbackListeners()
-{
-    oscAddresses->addScriptCallbacks (getScriptEngine());
-}
-
-void RackSpace::removeScriptOSCCallbacks()
-{
-    oscAddresses->removeScriptCallbacks();
 }
 
 //==============================================================================

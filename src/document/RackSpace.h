@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/BasicTimer.h"
 #include "midi/MIDIAssignmentTable.h"
 #include "midi/MIDICodeSets.h"
 #include "document/Preset.h"
@@ -29,7 +30,6 @@ class AsyncCallback;
 class BlockHost;
 class Globals;
 class RackSpaceBlockHost;
-class RackSpaceOSCAddresses;
 class RackSpaceOSCManager;
 class RackSpaceScriptAccess;
 class RackSpaceWidgetGroups;
@@ -50,18 +50,18 @@ class VuxRackWidget;
     A rackspace is also a document of its own, the ".rackspace" file, and the host of its
     script: the script reaches its blocks, widgets and generators by their handles, and the
     rackspace binds the script's callbacks to them and fires its own callbacks (activation,
-    deactivation, variations, tempo, beats, the play head). And it owns OSC addresses: the
-    command table, its widgets' and blocks' addresses and its script's OSC callbacks, which
-    the OSC server serves while the rackspace is current.
+    deactivation, variations, tempo, beats, the play head). And it is a table of OSC
+    addresses: the command table, its widgets' and blocks' addresses and its script's OSC
+    callbacks, which the OSC server serves while the rackspace is current.
 
-    Each of those roles the layers below see is an object the rackspace owns and hands out:
-    its OSC tables (getOSCAddresses), what its built-in blocks see of it (getBlockHost) and
-    what the script's built-in functions see of it (getScriptAccess).
+    What the layers below see of it are objects the rackspace owns and hands out: what its
+    built-in blocks see of it (getBlockHost) and what the script's built-in functions see of
+    it (getScriptAccess).
 
     Everything here runs on the message thread unless said otherwise.
 */
 class RackSpace : public juce::FileBasedDocument,
-                  public juce::Timer,
+                  public OSCAddressHandler,
                   public VXScriptManager
 {
 public:
@@ -143,8 +143,11 @@ public:
         checks find the output below 0.001. */
     void deactivate (bool immediately, bool stopScript);
 
-    /** The silence check of a fading deactivation. */
-    void timerCallback() override;
+    /** The silence check of a fading deactivation, run by the deactivation timer. */
+    void deactivationTimerTick (double);
+
+    /** Whether a fading deactivation still waits for silence. */
+    bool isDeactivationTimerRunning() const       { return deactivationTimer.isRunning(); }
 
     /** Asks every built-in block whether it keeps sound going; run by deactivation and by
         the destructor. */
@@ -374,11 +377,6 @@ public:
     /** The engine of the rackspace's script, which its callbacks are queued on. */
     RuntimeEngine& getScriptEngine() const noexcept { return const_cast<RackSpace&> (*this).getEngine(); }
 
-    /** The rackspace's OSC address tables, which its built-in blocks put their own
-        addresses in too; the OSC server serves them while the rackspace is current. */
-    OSCAddressHandler& getOSCAddresses() noexcept;
-    const OSCAddressHandler& getOSCAddresses() const noexcept;
-
     /** What the rackspace's built-in blocks see of it. */
     BlockHost& getBlockHost() noexcept;
 
@@ -479,7 +477,7 @@ public:
     void removeScriptOSCCallbacks();
 
     /** The owner id of the script's OSC entries, -1 when there are none. */
-    int getScriptOSCOwnerId() const noexcept;
+    int getScriptOSCOwnerId() const noexcept              { return scriptOSCOwnerId; }
 
     /** The learned MIDI assignments of the widgets, handed to the MIDI control listener while
         the rackspace is active. */
@@ -545,9 +543,6 @@ private:
     template <typename Callback>
     void forEachInternalPlugin (Callback&& callback) const;
 
-    // Before everything its handlers reach, so that it goes last: the destructor closes it
-    // first of all, and what goes after may still remove addresses from it.
-    const std::unique_ptr<RackSpaceOSCAddresses> oscAddresses;
     const std::unique_ptr<RackSpaceBlockHost> blockHost;
     const std::unique_ptr<RackSpaceScriptAccess> scriptAccess;
 
@@ -561,6 +556,8 @@ private:
     bool playerRegistered = false;
     bool patchPersistHolding = false;
     int silentTicksLeft = 0;
+    BasicTimer<RackSpace> deactivationTimer;
+    int scriptOSCOwnerId = -1;
 
     void swapBlock (juce::uint32 nodeId, bool asPlaceholder);
 

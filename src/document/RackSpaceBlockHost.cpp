@@ -12,7 +12,7 @@ RuntimeEngine& RackSpaceBlockHost::getScriptEngine() const noexcept
 
 OSCAddressHandler& RackSpaceBlockHost::getOSCAddresses() noexcept
 {
-    return rackSpace.getOSCAddresses();
+    return rackSpace;
 }
 
 } // namespace vux

@@ -45,18 +45,13 @@ struct ShowOSCDispatchTargets final : OSCDispatchTargets
     const OSCAddressHandler* getCurrentHandler() const override
     {
         auto* manager = processWideManager.load();
-        return addressesOf (manager != nullptr ? manager->getCurrentRackSpace (false) : nullptr);
+        return manager != nullptr ? manager->getCurrentRackSpace (false) : nullptr;
     }
 
     const OSCAddressHandler* getGlobalHandler() const override
     {
         auto* manager = processWideManager.load();
-        return addressesOf (manager != nullptr ? manager->getGlobalRackSpace() : nullptr);
-    }
-
-    static const OSCAddressHandler* addressesOf (const RackSpace* rackSpace)
-    {
-        return rackSpace != nullptr ? &rackSpace->getOSCAddresses() : nullptr;
+        return manager != nullptr ? manager->getGlobalRackSpace() : nullptr;
     }
 };
 

@@ -58,7 +58,7 @@ void RackSpaceOSCManager::enableOSCControlOfWidgets (VuxRackWidget* widget, cons
     const auto prefix = "/" + handle + "/";
 
     // Receive thread: a control surface moves the widget without waiting for the message thread.
-    rackSpace.getOSCAddresses().addRealtimeHandler (prefix + "SetValue", guarded ([widget] (const juce::OSCMessage& m)
+    rackSpace.addRealtimeHandler (prefix + "SetValue", guarded ([widget] (const juce::OSCMessage& m)
     {
         if (m.size() != 1)
             return;
@@ -69,7 +69,7 @@ void RackSpaceOSCManager::enableOSCControlOfWidgets (VuxRackWidget* widget, cons
             widget->setWidgetValue ({}, value);
     }), -1);
 
-    rackSpace.getOSCAddresses().addHandler (prefix + "SetCaption", guarded ([widget] (const juce::OSCMessage& m)
+    rackSpace.addHandler (prefix + "SetCaption", guarded ([widget] (const juce::OSCMessage& m)
     {
         if (m.size() == 1)
             widget->setCaption (readString (m[0]));
@@ -77,13 +77,13 @@ void RackSpaceOSCManager::enableOSCControlOfWidgets (VuxRackWidget* widget, cons
 
     // Receive thread too: the value is an atomic the widget publishes, so the answer needs
     // no turn of the message thread's queue.
-    rackSpace.getOSCAddresses().addRealtimeHandler (prefix + "GetValue", guarded ([&server = osc, widget, address = prefix + "GetValue"] (const juce::OSCMessage&)
+    rackSpace.addRealtimeHandler (prefix + "GetValue", guarded ([&server = osc, widget, address = prefix + "GetValue"] (const juce::OSCMessage&)
     {
         reply (server, address, widget->getValue());
     }), -1);
 
     // The caption lives in a label, a component: only the message thread reads it.
-    rackSpace.getOSCAddresses().addHandler (prefix + "GetCaption", guarded ([&server = osc, widget, address = prefix + "GetCaption"] (const juce::OSCMessage&)
+    rackSpace.addHandler (prefix + "GetCaption", guarded ([&server = osc, widget, address = prefix + "GetCaption"] (const juce::OSCMessage&)
     {
         reply (server, address, juce::OSCArgument (widget->getCaption()));
     }));
@@ -96,7 +96,7 @@ void RackSpaceOSCManager::enableOSCControlOfPlugins (juce::AudioProcessor* proce
 
     // Indexes and values come from the network: the plug-in sees only its own parameters
     // and programs, and normalised values.
-    rackSpace.getOSCAddresses().addRealtimeHandler (prefix + "SetParam", guarded ([processor] (const juce::OSCMessage& m)
+    rackSpace.addRealtimeHandler (prefix + "SetParam", guarded ([processor] (const juce::OSCMessage& m)
     {
         if (m.size() != 2)
             return;
@@ -108,7 +108,7 @@ void RackSpaceOSCManager::enableOSCControlOfPlugins (juce::AudioProcessor* proce
             parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
     }), -1);
 
-    rackSpace.getOSCAddresses().addHandler (prefix + "SetPreset", guarded ([processor] (const juce::OSCMessage& m)
+    rackSpace.addHandler (prefix + "SetPreset", guarded ([processor] (const juce::OSCMessage& m)
     {
         if (m.size() != 1)
             return;
@@ -120,12 +120,12 @@ void RackSpaceOSCManager::enableOSCControlOfPlugins (juce::AudioProcessor* proce
 
     // The parameter list is fixed once the plug-in is made and a parameter's value is read
     // from any thread (the audio thread reads it too): both answer on the receive thread.
-    rackSpace.getOSCAddresses().addRealtimeHandler (prefix + "GetParamCount", guarded ([&server = osc, processor, address = prefix + "GetParamCount"] (const juce::OSCMessage&)
+    rackSpace.addRealtimeHandler (prefix + "GetParamCount", guarded ([&server = osc, processor, address = prefix + "GetParamCount"] (const juce::OSCMessage&)
     {
         reply (server, address, (juce::int32) processor->getParameters().size());
     }), -1);
 
-    rackSpace.getOSCAddresses().addRealtimeHandler (prefix + "GetParam", guarded ([&server = osc, processor, address = prefix + "GetParam"] (const juce::OSCMessage& m)
+    rackSpace.addRealtimeHandler (prefix + "GetParam", guarded ([&server = osc, processor, address = prefix + "GetParam"] (const juce::OSCMessage& m)
     {
         if (m.size() != 1)
             return;
@@ -145,13 +145,13 @@ void RackSpaceOSCManager::enableOSCControlOfPlugins (juce::AudioProcessor* proce
 
 void RackSpaceOSCManager::disableOSCControl (const juce::String& handle)
 {
-    rackSpace.getOSCAddresses().removeHandlersStartingWith ("/" + handle + "/");
+    rackSpace.removeHandlersStartingWith ("/" + handle + "/");
     pluginListeners.erase (handle);
 }
 
 bool RackSpaceOSCManager::hasAddressStartingWith (const juce::String& prefix) const
 {
-    return rackSpace.getOSCAddresses().hasAddressStartingWith (prefix);
+    return rackSpace.hasAddressStartingWith (prefix);
 }
 
 } // namespace vux

@@ -5,6 +5,9 @@
 #include "document/RackSpacePanel.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
+#include "osc/OSCArguments.h"
+#include "script/runtime/OSCMessageContainer.h"
+#include "script/runtime/RuntimeEngine.h"
 #include "script/compiler/CallbackNames.h"
 #include "script/library/SystemFunctionRegistry.h"
 #include "script/runtime/FunctionGeneratorManager.h"
@@ -12,6 +15,7 @@
 #include "widgets/VuxRackWidget.h"
 #include "plugins/PluginDescription.h"
 
+#include <limits>
 
 namespace vux
 {
@@ -294,6 +298,55 @@ bool RackSpace::compileScript (bool showError)
     }
 
     return false;
+}
+
+void RackSpace::InitializeOSCScriptCallbackListeners()
+{
+    removeScriptOSCCallbacks();
+
+    auto& engine = getScriptEngine();
+    const juce::String prefix ("OscMessageReceived$");
+    const auto names = engine.GetFunctionNamesStartingWith (prefix);
+
+    if (names.isEmpty())
+        return;
+
+    // Every group gets an id of its own, counting from 0 and never -1 (which means none).
+    static int nextOwnerId = 0;
+    scriptOSCOwnerId = nextOwnerId;
+    nextOwnerId = nextOwnerId == std::numeric_limits<int>::max() ? 0 : nextOwnerId + 1;
+
+    for (const auto& name : names)
+    {
+        int entry = -1;
+
+        if (! engine.GetFunctionAddress (name, entry) || entry < 0)
+            continue;
+
+        // On the receive thread only a copy and a queue append: the script runs elsewhere.
+        addRealtimeHandler (name.replace (prefix, {}), [engine = &engine, entry] (const juce::OSCMessage& message)
+        {
+            try
+            {
+                engine->RunOnOSCMessageReceived (entry, OSCMessageContainer::create (message));
+            }
+            catch (...)
+            {
+                reportOSCParseError();
+            }
+        }, scriptOSCOwnerId);
+    }
+}
+
+void RackSpace::removeScriptOSCCallbacks()
+{
+    if (scriptOSCOwnerId >= 0)
+    {
+        while (removeOneHandlerOwnedBy (realtimeHandlers, scriptOSCOwnerId)) {}
+        while (removeOneHandlerOwnedBy (messageThreadHandlers, scriptOSCOwnerId)) {}
+    }
+
+    scriptOSCOwnerId = -1;
 }
 
 } // namespace vux

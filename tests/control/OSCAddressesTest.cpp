@@ -99,9 +99,9 @@ TEST_F (OSCAddresses, DisablingAHandleTakesItsAddressesOnlyNotThoseOfALongerOne)
 
     EXPECT_FLOAT_EQ (knob.getValue(), 0.0f);
     EXPECT_FLOAT_EQ (knob1.getValue(), 0.75f);
-    EXPECT_FALSE (rackSpace.getOSCAddresses().hasAddressStartingWith ("/Knob/"));
-    EXPECT_EQ (rackSpace.getOSCAddresses().findHandler ("/Knob/GetCaption"), nullptr);
-    EXPECT_NE (rackSpace.getOSCAddresses().findHandler ("/Knob1/GetCaption"), nullptr);
+    EXPECT_FALSE (rackSpace.hasAddressStartingWith ("/Knob/"));
+    EXPECT_EQ (rackSpace.findHandler ("/Knob/GetCaption"), nullptr);
+    EXPECT_NE (rackSpace.findHandler ("/Knob1/GetCaption"), nullptr);
 }
 
 TEST_F (OSCAddresses, APluginIsSetReadAndHeardUnderItsHandleUntilItsOSCIsSwitchedOff)

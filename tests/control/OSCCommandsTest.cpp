@@ -484,7 +484,7 @@ TEST_F (OSCCommands, SetlistAndSongListsTakeARangeAndNarrowTheirNames)
     settings().setValue ("OSCEnabled", false);
 
     for (auto* address : { "/Vuxstage/GetSetLists", "/SetList/GetSongList", "/SetList/GetSongParts" })
-        manager.getCurrentRackSpace (false)->getOSCAddresses().findHandler (address) (osc (address));
+        manager.getCurrentRackSpace (false)->findHandler (address) (osc (address));
 
     settings().setValue ("OSCEnabled", true);
     EXPECT_TRUE (takeArrived().isEmpty());
@@ -505,7 +505,7 @@ TEST (OSCSongList, WithoutSetlistsTheSongListSaysSo)
 
     RackSpaceOSCCommands::install();
     RackSpace rackSpace ("Alone");
-    rackSpace.getOSCAddresses().findHandler ("/SetList/GetSongList") (osc ("/SetList/GetSongList"));
+    rackSpace.findHandler ("/SetList/GetSongList") (osc ("/SetList/GetSongList"));
     ASSERT_TRUE (dump.sync());
     EXPECT_EQ (test::lines (dump.getMessages()), test::lines ({ "/SongListStart s \"(No setlist)\"", "/SongListEnd" }));
 

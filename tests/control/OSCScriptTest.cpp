@@ -220,7 +220,7 @@ TEST_F (OSCScript, AScriptEntryShadowsTheWidgetsUntilTheScriptIsUnloaded)
     load (current, "On OSCMessageReceived(m : OSCMessage) Matching \"/h/SetValue\"\n    Seen(m)\nEnd\n");
     EXPECT_EQ (test::lines (deliver ({ juce::OSCMessage ("/h/SetValue", 0.75f) })), test::lines ({ "/h/SetValue f" }));
     EXPECT_FLOAT_EQ (knob.getValue(), 0.0f) << "the script has the address";
-    EXPECT_EQ (current.getOSCAddresses().getOwnerOf (OSCAddressHandler::realtimeHandlers, "/h/SetValue"), current.getScriptOSCOwnerId());
+    EXPECT_EQ (current.getOwnerOf (OSCAddressHandler::realtimeHandlers, "/h/SetValue"), current.getScriptOSCOwnerId());
 
     // Commands of the rackspace's own table: one served on the message thread runs beside
     // the script, one served on the receive thread is taken over.
@@ -237,7 +237,7 @@ TEST_F (OSCScript, AScriptEntryShadowsTheWidgetsUntilTheScriptIsUnloaded)
     unload (current);
     EXPECT_TRUE (deliver ({ juce::OSCMessage ("/h/SetValue", 0.75f) }).isEmpty());
     EXPECT_FLOAT_EQ (knob.getValue(), 0.75f);
-    EXPECT_EQ (current.getOSCAddresses().getOwnerOf (OSCAddressHandler::realtimeHandlers, "/h/SetValue"), -1);
+    EXPECT_EQ (current.getOwnerOf (OSCAddressHandler::realtimeHandlers, "/h/SetValue"), -1);
 
     send ("/Vuxstage/NextRackSpace");
     ASSERT_TRUE (settle());

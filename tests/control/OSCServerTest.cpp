@@ -79,13 +79,13 @@ TEST_F (OSCServerFixture, AddressesAreExactTextAndOnlyTheCurrentAndTheGlobalRack
     RackSpace global ("Global");
     manager.setGlobalRackSpace (&global);
 
-    current.getOSCAddresses().addRealtimeHandler ("/Knob1/SetValue", recorder ("current /Knob1"), -1);
-    current.getOSCAddresses().addRealtimeHandler ("/Knob*/SetValue", recorder ("current /Knob*"), -1);
-    current.getOSCAddresses().addRealtimeHandler ("/both", recorder ("current /both"), -1);
-    current.getOSCAddresses().addHandler ("/both", recorder ("current /both"));
-    global.getOSCAddresses().addRealtimeHandler ("/both", recorder ("global /both"), -1);
-    global.getOSCAddresses().addRealtimeHandler ("/global", recorder ("global /global"), -1);
-    other.getOSCAddresses().addRealtimeHandler ("/other", recorder ("other /other"), -1);
+    current.addRealtimeHandler ("/Knob1/SetValue", recorder ("current /Knob1"), -1);
+    current.addRealtimeHandler ("/Knob*/SetValue", recorder ("current /Knob*"), -1);
+    current.addRealtimeHandler ("/both", recorder ("current /both"), -1);
+    current.addHandler ("/both", recorder ("current /both"));
+    global.addRealtimeHandler ("/both", recorder ("global /both"), -1);
+    global.addRealtimeHandler ("/global", recorder ("global /global"), -1);
+    other.addRealtimeHandler ("/other", recorder ("other /other"), -1);
 
     auto& server = OSCServer::getInstance();
     server.addRealtimeHandler ("/both", recorder ("server /both"), -1);
@@ -115,7 +115,7 @@ TEST_F (OSCServerFixture, BundlesAreTakenApartInOrderWhateverTheirTimeTags)
     auto& current = *manager.getCurrentRackSpace (false);
 
     for (auto* address : { "/a", "/b", "/c", "/d" })
-        current.getOSCAddresses().addRealtimeHandler (address, recorder (address), -1);
+        current.addRealtimeHandler (address, recorder (address), -1);
 
     const juce::OSCTimeTag later (juce::Time::getCurrentTime() + juce::RelativeTime::hours (1));
     juce::OSCBundle innermost (later), inner (later), outer (later);
@@ -146,8 +146,8 @@ TEST_F (OSCServerFixture, DatagramsWaitingTogetherAreEachDispatchedWholeAndInOrd
         release.wait (10000);
     }, -1);
 
-    current.getOSCAddresses().addRealtimeHandler ("/n", [this] (const juce::OSCMessage& m) { calls.add ("/n " + juce::String (m[0].getInt32())); }, -1);
-    current.getOSCAddresses().addRealtimeHandler ("/big", [this] (const juce::OSCMessage& m) { calls.add ("/big " + juce::String ((int) m[0].getBlob().getSize())); }, -1);
+    current.addRealtimeHandler ("/n", [this] (const juce::OSCMessage& m) { calls.add ("/n " + juce::String (m[0].getInt32())); }, -1);
+    current.addRealtimeHandler ("/big", [this] (const juce::OSCMessage& m) { calls.add ("/big " + juce::String ((int) m[0].getBlob().getSize())); }, -1);
 
     // The largest datagram the server takes (a size OSC allows: a multiple of four), among
     // more small ones than one read takes in.
@@ -185,7 +185,7 @@ TEST_F (OSCServerFixture, DatagramsWaitingTogetherAreEachDispatchedWholeAndInOrd
 TEST_F (OSCServerFixture, DisabledItNeitherReceivesNorSends)
 {
     ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
-    manager.getCurrentRackSpace (false)->getOSCAddresses().addRealtimeHandler ("/x", recorder ("/x"), -1);
+    manager.getCurrentRackSpace (false)->addRealtimeHandler ("/x", recorder ("/x"), -1);
     auto& server = OSCServer::getInstance();
     EXPECT_TRUE (server.isConnected());
 
@@ -258,7 +258,7 @@ TEST_F (OSCServerFixture, WithTheClientElsewhereOnlyThisMachineAndTheClientMaySe
     if (own.isNull())
         GTEST_SKIP() << "no address but loopback on this machine";
 
-    manager.getCurrentRackSpace (false)->getOSCAddresses().addRealtimeHandler ("/x", recorder ("/x"), -1);
+    manager.getCurrentRackSpace (false)->addRealtimeHandler ("/x", recorder ("/x"), -1);
     auto& server = OSCServer::getInstance();
     test::LogCapture log;
 
@@ -411,7 +411,7 @@ TEST_F (OSCServerFixture, TheReceiveThreadAsksForRealtimePriorityAndDispatchesWh
     std::atomic<int> policySeen { -1 };
     OSCServer::getInstance().addRealtimeHandler ("/vuxtest/policy", [&policySeen] (const juce::OSCMessage&)
                                                  { policySeen = test::ThreadScheduling::ofThisThread().policy; }, -1);
-    manager.getCurrentRackSpace (false)->getOSCAddresses().addRealtimeHandler ("/x", recorder ("/x"), -1);
+    manager.getCurrentRackSpace (false)->addRealtimeHandler ("/x", recorder ("/x"), -1);
 
     for (const bool refuse : { false, true })
     {

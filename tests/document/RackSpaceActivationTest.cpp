@@ -169,7 +169,7 @@ TEST_F (PlayingRackSpace, ActivationAndDeactivationWriteNothingToTheLog)
     ASSERT_TRUE (outputBlockIsSilent());
 
     for (int check = 0; check < 5; ++check)
-        rackSpace->timerCallback();
+        rackSpace->deactivationTimerTick (0.0);
 
     EXPECT_FALSE (rackSpace->isPlayerRegistered());
     EXPECT_EQ (log.getLines().joinIntoString ("|"), "");
@@ -196,7 +196,7 @@ TEST_F (PlayingRackSpace, ThePlayerGoesAtTheFifthConsecutiveSilentCheck)
     hooks->calls.clear();
 
     rackSpace->deactivate (false, false);
-    EXPECT_TRUE (rackSpace->isTimerRunning());
+    EXPECT_TRUE (rackSpace->isDeactivationTimerRunning());
     EXPECT_TRUE (rackSpace->getAudioOutput()->isFading());
     EXPECT_EQ (hooks->calls.joinIntoString (","), "deactivating");
 
@@ -204,11 +204,11 @@ TEST_F (PlayingRackSpace, ThePlayerGoesAtTheFifthConsecutiveSilentCheck)
     ASSERT_TRUE (outputBlockIsSilent());
 
     for (int check = 0; check < 3; ++check)
-        rackSpace->timerCallback();
+        rackSpace->deactivationTimerTick (0.0);
 
     probe().inputAmplitude = toneAmplitude;
     ASSERT_TRUE (dispatchUntil ([this] { return rackSpace->getAudioOutput()->getSmoothedOutputPeak() > 0.1f; }));
-    rackSpace->timerCallback();
+    rackSpace->deactivationTimerTick (0.0);
     EXPECT_EQ (rackSpace->getSilentTicksLeft(), 5) << "a loud check starts the count again";
 
     probe().inputAmplitude = 0.0f;
@@ -216,13 +216,13 @@ TEST_F (PlayingRackSpace, ThePlayerGoesAtTheFifthConsecutiveSilentCheck)
 
     for (int check = 1; check <= 4; ++check)
     {
-        rackSpace->timerCallback();
+        rackSpace->deactivationTimerTick (0.0);
         EXPECT_TRUE (rackSpace->isPlayerRegistered()) << "check " << check;
     }
 
-    rackSpace->timerCallback();
+    rackSpace->deactivationTimerTick (0.0);
     EXPECT_FALSE (rackSpace->isPlayerRegistered());
-    EXPECT_FALSE (rackSpace->isTimerRunning());
+    EXPECT_FALSE (rackSpace->isDeactivationTimerRunning());
     EXPECT_TRUE (rackSpace->getAudioOutput()->isSuspended());
     EXPECT_EQ (hooks->calls.joinIntoString (","), "deactivating,deactivated");
 }
@@ -237,7 +237,7 @@ TEST_F (PlayingRackSpace, ReactivatingDuringTheFadeResetsItWithoutABreak)
     EXPECT_TRUE (rackSpace->isPlayerRegistered());
 
     rackSpace->activate();
-    EXPECT_FALSE (rackSpace->isTimerRunning());
+    EXPECT_FALSE (rackSpace->isDeactivationTimerRunning());
     EXPECT_FALSE (rackSpace->getAudioOutput()->isFading());
     EXPECT_EQ (rackSpace->getAudioOutput()->getFadeLevel(), 1.0f);
     EXPECT_EQ (rackSpace->getAudioInput()->getFadeLevel(), 1.0f);

@@ -45,8 +45,8 @@ struct RackSpaceFixture : ::testing::Test
 
     juce::StringArray allAddresses() const
     {
-        auto all = rackSpace->getOSCAddresses().getAddresses (OSCAddressHandler::realtimeHandlers);
-        all.addArray (rackSpace->getOSCAddresses().getAddresses (OSCAddressHandler::messageThreadHandlers));
+        auto all = rackSpace->getAddresses (OSCAddressHandler::realtimeHandlers);
+        all.addArray (rackSpace->getAddresses (OSCAddressHandler::messageThreadHandlers));
         all.sort (false);
         return all;
     }

@@ -219,7 +219,7 @@ TEST_F (WidgetOSC, HandlesAreUniqueAndTheirAddressesFollowThem)
     // What the receive thread runs for "/<handle>/SetValue"; false when nothing answers.
     const auto setValue = [this] (const juce::String& address, float value)
     {
-        const auto handler = rackSpace.getOSCAddresses().findRealtimeHandler (address);
+        const auto handler = rackSpace.findRealtimeHandler (address);
 
         if (handler == nullptr)
             return false;
@@ -243,7 +243,7 @@ TEST_F (WidgetOSC, HandlesAreUniqueAndTheirAddressesFollowThem)
 
     EXPECT_TRUE (setValue ("/Knob1/SetValue", 0.25f));
     EXPECT_FLOAT_EQ (first.getValue(), 0.25f);
-    EXPECT_NE (rackSpace.getOSCAddresses().findHandler ("/Knob1/GetCaption"), nullptr);
+    EXPECT_NE (rackSpace.findHandler ("/Knob1/GetCaption"), nullptr);
 
     first.setWidgetHandle ("Lead");
     EXPECT_FALSE (setValue ("/Knob1/SetValue", 0.5f)) << "a rename drops the old addresses";
@@ -252,11 +252,11 @@ TEST_F (WidgetOSC, HandlesAreUniqueAndTheirAddressesFollowThem)
 
     // An address under the handle already registered (as a script's OSC callback is):
     // switching on is refused and OSC stays off.
-    rackSpace.getOSCAddresses().addRealtimeHandler ("/Pad/SetValue", [] (const juce::OSCMessage&) {}, 7);
+    rackSpace.addRealtimeHandler ("/Pad/SetValue", [] (const juce::OSCMessage&) {}, 7);
     ASSERT_TRUE (second.setWidgetHandle ("Pad"));
     EXPECT_FALSE (second.setEnableOSC (true));
     EXPECT_FALSE (second.isOSCEnabled());
-    EXPECT_EQ (rackSpace.getOSCAddresses().findRealtimeHandler ("/Pad/GetValue"), nullptr);
+    EXPECT_EQ (rackSpace.findRealtimeHandler ("/Pad/GetValue"), nullptr);
 
     auto& withoutHandle = test::addWidget (rackSpace);
     EXPECT_TRUE (withoutHandle.setEnableOSC (true)) << "without a handle switching on reports success";
@@ -276,7 +276,7 @@ TEST_F (WidgetOSC, AHandleFromAFileThatNoAddressAllowsIsKeptButSendsNothing)
     EXPECT_EQ (knob.getWidgetHandle(), "my knob/*");
     EXPECT_TRUE (knob.isOSCEnabled());
     EXPECT_TRUE (knob.getOSCAddress().isEmpty());
-    EXPECT_FALSE (rackSpace.getOSCAddresses().hasAddressStartingWith ("/my knob/*/"));
+    EXPECT_FALSE (rackSpace.hasAddressStartingWith ("/my knob/*/"));
 
     knob.setWidgetValue ({}, 0.5f);
     knob.sendOSCState();

@@ -152,7 +152,7 @@ TEST_F (RemoveWidget, WidgetsGoWhileMIDIOSCAndTheScriptSetTheirValues)
 
     EXPECT_EQ (rackSpace.getMidiAssignments().getEntries().count ("Keys : Controller 7, Channel 1"), 0u)
         << "no assignment names a deleted widget";
-    EXPECT_FALSE (rackSpace.getOSCAddresses().hasAddressStartingWith ("/K0/")) << "nor does an OSC address";
+    EXPECT_FALSE (rackSpace.hasAddressStartingWith ("/K0/")) << "nor does an OSC address";
 }
 
 TEST_F (RemoveWidget, PanelsGoWithTheirWidgetsWhileMIDIOSCAndTheScriptSetTheirValues)
@@ -214,7 +214,7 @@ TEST_F (RemoveWidget, PanelsGoWithTheirWidgetsWhileMIDIOSCAndTheScriptSetTheirVa
         for (auto* widget : rackSpace.getPanelWidgets())
             EXPECT_FALSE (knobs.contains (widget));
 
-        EXPECT_FALSE (rackSpace.getOSCAddresses().hasAddressStartingWith ("/K0/"));
+        EXPECT_FALSE (rackSpace.hasAddressStartingWith ("/K0/"));
     }
 
     stopSenders();
