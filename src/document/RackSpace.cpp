@@ -24,7 +24,7 @@
 #include "internal/audio/InternalPlugin.h"
 #include "internal/audio/IOAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
-#include "platform/MessageLoop.h"
+#include "app/Settling.h"
 #include "script/runtime/FunctionGeneratorManager.h"
 #include "script/runtime/RuntimeEngine.h"
 #include "script/runtime/ScriptPluginParameterListener.h"
@@ -747,7 +747,7 @@ void RackSpace::unloadPlugins()
         return;
 
     setLoadingState (unloadingPlugins);
-    MessageLoop::runFor (100);
+    Settling::settle (100);
 
     for (int i = 2; i < graph->getNumNodes(); ++i)
     {
@@ -782,7 +782,7 @@ void RackSpace::loadDelayedPlugins (bool async)
         return;
 
     setLoadingState (loadingPlugins);
-    MessageLoop::runFor (100);
+    Settling::settle (100);
 
     for (int i = 2; i < graph->getNumNodes(); ++i)
     {
