@@ -91,7 +91,7 @@ Message messageTo (const juce::String& address) { return Message (juce::OSCAddre
 //==============================================================================
 void registerSwitching (const ShowCommandServices& s, RackSpace& rackSpace)
 {
-    onReceiveThread (rackSpace, "/RackSpace/SetVariation", [&rackSpace, &s, &s] (const Message& m)
+    onReceiveThread (rackSpace, "/RackSpace/SetVariation", [&rackSpace, &s] (const Message& m)
     {
         if (s.inSetlistMode() || m.size() != 1)
             return;
@@ -306,7 +306,7 @@ void registerShowControls (const ShowCommandServices& s, RackSpace& rackSpace)
 //==============================================================================
 void registerLists (const ShowCommandServices& s, RackSpace& rackSpace)
 {
-    onMessageThread (rackSpace, "/RackSpace/ListOSCPlugins", [&rackSpace, &s, &s] (const Message&)
+    onMessageThread (rackSpace, "/RackSpace/ListOSCPlugins", [&rackSpace, &s] (const Message&)
     {
         juce::Array<Message> names;
         auto& graph = rackSpace.getGraph();
@@ -323,7 +323,7 @@ void registerLists (const ShowCommandServices& s, RackSpace& rackSpace)
         sendBundle (s.osc, { messageTo ("/PluginListStart") }, names, messageTo ("/PluginListEnd"));
     });
 
-    onMessageThread (rackSpace, "/RackSpace/ListOSCWidgets", [&rackSpace, &s, &s] (const Message&)
+    onMessageThread (rackSpace, "/RackSpace/ListOSCWidgets", [&rackSpace, &s] (const Message&)
     {
         juce::Array<Message> widgets;
 
@@ -365,7 +365,7 @@ void registerLists (const ShowCommandServices& s, RackSpace& rackSpace)
         sendBundle (s.osc, { messageTo ("/VariationListStart") }, names, messageTo ("/VariationListEnd"));
     });
 
-    onMessageThread (rackSpace, "/Refresh", [&rackSpace, &s, &s] (const Message&)
+    onMessageThread (rackSpace, "/Refresh", [&rackSpace, &s] (const Message&)
     {
         rackSpace.getPanel().sendOSCSnapshot (false);
     });
