@@ -287,6 +287,12 @@ TEST_F (RackSpaceFixture, WithDynamicLoadingARemovedHostedPluginGoesToTheReusePo
     EXPECT_TRUE (rackSpace->removeNode (secondId));
     EXPECT_TRUE (secondDestroyed.load());
     EXPECT_EQ (manager.getNumRecycledProcessors(), pooledBefore + 1);
+
+    // The pooled plug-in points at this test's flag: it must go while the flag still lives,
+    // not with the next test's show, and it goes when the show is emptied.
+    ASSERT_TRUE (manager.removeAllRackSpaces (true));
+    EXPECT_TRUE (hostedDestroyed.load()) << "emptying the show deletes the pooled instances";
+    EXPECT_EQ (manager.getNumRecycledProcessors(), 0);
 }
 
 TEST_F (RackSpaceFixture, ARemovedNodeLivesUntilTheAudioThreadHasLeftItsSequence)
