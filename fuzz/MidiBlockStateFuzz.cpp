@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     vux::MIDIMessageReceiver midiIn ("OSC");
     restoreRouteAndSave (midiIn, state);
 
-    vux::MIDIMessageSender midiOut ("");
+    vux::MIDIMessageSender midiOut ("", vux::Globals::getInstance());
     restoreRouteAndSave (midiOut, state);
 
     vux::MidiFilterProcessor filter;

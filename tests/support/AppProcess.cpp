@@ -165,7 +165,7 @@ juce::String AppProcess::describeEnd() const
         return {};
 
     if (WIFSIGNALED (rawStatus))
-        return "ended on signal " + juce::String (WTERMSIG (rawStatus)) + " (" + ::strsignal (WTERMSIG (rawStatus)) + ")"
+        return "ended on signal " + juce::String (WTERMSIG (rawStatus)) + " (" + juce::String (::strsignal (WTERMSIG (rawStatus))) + ")"
              + findCrashReport();
 
     return "ended with status " + juce::String (WEXITSTATUS (rawStatus));
