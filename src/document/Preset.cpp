@@ -95,7 +95,7 @@ std::unique_ptr<juce::XmlElement> Preset::createXml() const
     if (owner != nullptr)
     {
         const auto variationIndex = owner->getVariations().indexOf (this);
-        auto* manager = RackSpaceManager::getInstance();
+        auto* manager = owner->getShow();
 
         if (variationIndex >= 0 && manager != nullptr)
         {

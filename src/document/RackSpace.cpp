@@ -41,8 +41,6 @@ namespace
 {
 constexpr float silenceThreshold = 0.001f;
 
-RackSpaceManager* manager() noexcept { return RackSpaceManager::getInstance(); }
-
 bool isHandleCharacter (juce::juce_wchar c) noexcept
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -80,7 +78,13 @@ RackSpace::RackSpace (const juce::String& rackSpaceName) : RackSpace (rackSpaceN
 
 RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse) : RackSpace (rackSpaceName, globalsToUse, true) {}
 
+RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, RackSpaceManager& showToUse)
+    : RackSpace (rackSpaceName, globalsToUse, &showToUse, true) {}
+
 RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, bool isPartOfShow)
+    : RackSpace (rackSpaceName, globalsToUse, nullptr, isPartOfShow) {}
+
+RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, RackSpaceManager* showToUse, bool isPartOfShow)
     : juce::FileBasedDocument (".rackspace", "*.rackspace", "Load a Rackspace", "Save a Rackspace"),
       name (rackSpaceName),
       uid (juce::Uuid().toString()),
@@ -88,12 +92,14 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, 
       scriptAccess (std::make_unique<RackSpaceScriptAccess> (*this)),
       widgetGroups (std::make_unique<RackSpaceWidgetGroups>()),
       globals (globalsToUse),
+      show (showToUse),
       deviceManager (globals.getAudioDeviceManager()),
       partOfShow (isPartOfShow),
       delayedLoading (std::make_unique<AsyncCallback> ([this] { loadDelayedPlugins (false); }))
 {
-    oscManager = std::make_unique<RackSpaceOSCManager> (*this);
-    OSCServer::getInstance().applySettings();
+    auto& oscServer = OSCServer::getInstance();
+    oscManager = std::make_unique<RackSpaceOSCManager> (*this, oscServer);
+    oscServer.applySettings();
     functionGenerators = std::make_unique<FunctionGeneratorManager> (getEngine());
     clearCallbackAddresses();
     graph = std::make_unique<RackSpaceGraph> (*this);
@@ -114,6 +120,11 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, 
     setChangedFlag (false);
 }
 
+RackSpaceManager* RackSpace::getShow() const noexcept
+{
+    return show != nullptr ? show : RackSpaceManager::getInstance();
+}
+
 RackSpace::~RackSpace()
 {
     // First of all: no OSC handler may reach into what goes below.
@@ -132,7 +143,7 @@ RackSpace::~RackSpace()
     paramListeners.reset();
     releaseMidiAssignments();
 
-    if (auto* m = manager())
+    if (auto* m = getShow())
         m->rackSpaceDeleted (this, true);
 
     removeAllChangeListeners();
@@ -173,7 +184,7 @@ void RackSpace::configureGraph()
     graph->setPlayConfigDetails (inputs, outputs, sampleRate, blockSize);
     graph->prepareToPlay (sampleRate, blockSize);
 
-    if (auto* m = manager())
+    if (auto* m = getShow())
         graph->setPlayHead (&m->getPlayHead());
 
     player->setProcessor (graph.get());
@@ -181,11 +192,11 @@ void RackSpace::configureGraph()
 
 void RackSpace::addStandardBlocks()
 {
-    auto input = std::make_unique<IOAudioProcessor> (IOAudioProcessor::inputBlock, graph.get());
+    auto input = std::make_unique<IOAudioProcessor> (IOAudioProcessor::inputBlock, graph.get(), globals);
     audioInput = input.get();
     audioInputNodeId = addNode (std::move (input))->nodeId;
 
-    auto output = std::make_unique<IOAudioProcessor> (IOAudioProcessor::outputBlock, graph.get());
+    auto output = std::make_unique<IOAudioProcessor> (IOAudioProcessor::outputBlock, graph.get(), globals);
     audioOutput = output.get();
     audioOutputNodeId = addNode (std::move (output))->nodeId;
 
@@ -194,7 +205,7 @@ void RackSpace::addStandardBlocks()
     receiver->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
     midiInNodeId = addNode (std::move (midiIn))->nodeId;
 
-    if (auto* m = manager(); m != nullptr && m->getCurrentRackSpace (false) == this)
+    if (auto* m = getShow(); m != nullptr && m->getCurrentRackSpace (false) == this)
         receiver->connectMidiInput();
 
     changed();
@@ -208,7 +219,7 @@ void RackSpace::changed()
 {
     juce::FileBasedDocument::changed();
 
-    if (auto* m = manager(); m != nullptr && partOfShow)
+    if (auto* m = getShow(); m != nullptr && partOfShow)
         m->markChanged();
 }
 
@@ -265,7 +276,7 @@ void RackSpace::activate()
 
     // The background rackspace is always active beside the one that decides. The play head
     // takes the audio callback's lock itself, and only when the clock setting changes.
-    if (auto* m = manager(); m != nullptr && partOfShow)
+    if (auto* m = getShow(); m != nullptr && partOfShow)
         m->setClockFollowing (syncClock);
 
     juce::Array<juce::uint32> resendingBlocks;
@@ -287,7 +298,7 @@ void RackSpace::activate()
 
     const juce::MessageManagerLock messageManagerLock;
 
-    if (auto* m = manager(); m != nullptr && partOfShow)
+    if (auto* m = getShow(); m != nullptr && partOfShow)
         addChangeListener (m);
 
     panel->activateWidgets();
@@ -301,7 +312,7 @@ void RackSpace::activate()
 
 bool RackSpace::isManagerLoading() const
 {
-    auto* m = manager();
+    auto* m = getShow();
     return m != nullptr && m->isLoading();
 }
 
@@ -929,7 +940,7 @@ bool RackSpace::deleteVariation (int index)
     if (index < 0 || index >= variations.size() || variations.size() < 2)
         return false;
 
-    auto* m = manager();
+    auto* m = getShow();
     const auto rackSpaceIndex = m != nullptr ? m->indexOfRackSpace (this) : -1;
 
     if (m != nullptr && rackSpaceIndex >= 0)
@@ -1082,7 +1093,7 @@ juce::Result RackSpace::loadDocument (const juce::File& file)
         return juce::Result::fail ("Not a valid Rack Space file");
 
     const auto version = (float) NumberText::doubleAttribute (*root, "version", 0.0);
-    auto* m = manager();
+    auto* m = getShow();
 
     if (m != nullptr)
         m->setLoadedVersion (version);

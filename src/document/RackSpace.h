@@ -29,6 +29,7 @@ class FunctionGeneratorManager;
 class AsyncCallback;
 class BlockHost;
 class Globals;
+class RackSpaceManager;
 class RackSpaceBlockHost;
 class RackSpaceOSCManager;
 class RackSpaceScriptAccess;
@@ -75,10 +76,17 @@ public:
 
     /** A rackspace of the services given, which outlive it; the show builds its own so. */
     RackSpace (const juce::String& name, Globals& globals);
+
+    /** A rackspace of the show given, which makes it and outlives it. */
+    RackSpace (const juce::String& name, Globals& globals, RackSpaceManager& show);
     ~RackSpace() override;
 
     /** The services the rackspace was built with. */
     Globals& getGlobals() const noexcept    { return globals; }
+
+    /** The show that made the rackspace; one made outside a show (a tuner, a test) finds
+        the program's show, when there is one. */
+    RackSpaceManager* getShow() const noexcept;
 
     /** Told on the message thread of each rackspace that is about to go, before any of
         its parts do. Windows of the layers above that edit a rackspace's parts close here,
@@ -516,6 +524,7 @@ protected:
     /** A rackspace that is not part of the show (the background rackspace) never marks the
         show changed and never decides the clock following. */
     RackSpace (const juce::String& name, Globals& globals, bool isPartOfShow);
+    RackSpace (const juce::String& name, Globals& globals, RackSpaceManager* show, bool isPartOfShow);
 
     void broadcast (const char* message) const;
 
@@ -550,6 +559,7 @@ private:
     const std::unique_ptr<RackSpaceWidgetGroups> widgetGroups;
 
     Globals& globals;
+    RackSpaceManager* const show = nullptr;
     juce::AudioDeviceManager& deviceManager;
 
     bool active = false;

@@ -146,17 +146,17 @@ std::unique_ptr<juce::XmlElement> RackSpaceElement::createNodeXml (const AudioPr
     return ProcessorElement::createNodeXml (node, uncompressedState);
 }
 
-std::unique_ptr<juce::AudioPluginInstance> RackSpaceElement::createPlugin (Globals& services, PluginDescription& description,
+std::unique_ptr<juce::AudioPluginInstance> RackSpaceElement::createPlugin (const RackSpace& rackSpace, PluginDescription& description,
                                                                           double sampleRate, int blockSize)
 {
     if (description.pluginFormatName.equalsIgnoreCase ("Internal"))
     {
-        const InternalPluginFormat format { services };
+        const InternalPluginFormat format { rackSpace.getGlobals() };
         juce::String error;
         return format.createBlock (description, sampleRate, blockSize, error);
     }
 
-    auto* manager = RackSpaceManager::getInstance();
+    auto* manager = rackSpace.getShow();
     return manager != nullptr ? manager->createPluginInstance (description) : nullptr;
 }
 
@@ -176,7 +176,7 @@ AudioProcessorGraph::Node* RackSpaceElement::createNodeFromXml (RackSpace& rackS
     auto instance = ProcessorElement::createInstance (element, deferPluginLoading,
                                                       [&rackSpace, sampleRate, blockSize] (PluginDescription& d)
                                                       {
-                                                          return createPlugin (rackSpace.getGlobals(), d, sampleRate, blockSize);
+                                                          return createPlugin (rackSpace, d, sampleRate, blockSize);
                                                       },
                                                       description, sampleRate, blockSize);
 
@@ -232,7 +232,7 @@ void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& el
                                 int& requiredInputs, int& requiredOutputs,
                                 bool keepOwnUid, bool deferPluginLoading, bool ignoreProgramChanges)
 {
-    auto* manager = RackSpaceManager::getInstance();
+    auto* manager = rackSpace.getShow();
 
     // The old script goes before the blocks and widgets it names; the new one is compiled
     // once the rackspace is whole.
@@ -296,7 +296,7 @@ void RackSpaceElement::restore (RackSpace& rackSpace, const juce::XmlElement& el
 
 void RackSpaceElement::fitNodePositionsOfNewerMajorVersion (RackSpace& rackSpace)
 {
-    const auto* manager = RackSpaceManager::getInstance();
+    const auto* manager = rackSpace.getShow();
     const auto* window = rackSpace.getGlobals().getMainWindow();
 
     if (manager == nullptr || window == nullptr || ! (manager->getLoadedVersion() > 4.0f))
@@ -365,7 +365,7 @@ void RackSpaceElement::compileScript (RackSpace& rackSpace)
                       + result.message;
 
     // Loading goes on while the box is up.
-    auto* manager = RackSpaceManager::getInstance();
+    auto* manager = rackSpace.getShow();
 
     if (manager != nullptr && manager->prompts.showWarning != nullptr)
         manager->prompts.showWarning (title, text);
@@ -425,7 +425,7 @@ void RackSpaceElement::readConnections (RackSpace& rackSpace, const juce::XmlEle
 
 void RackSpaceElement::readVariations (RackSpace& rackSpace, const juce::XmlElement& element, bool assignProgramChanges)
 {
-    auto* manager = RackSpaceManager::getInstance();
+    auto* manager = rackSpace.getShow();
     auto& variations = rackSpace.getVariations();
     variations.clear();
 

@@ -38,9 +38,9 @@ struct RackSpaceElement
     static AudioProcessorGraph::Node* createNodeFromXml (RackSpace& rackSpace, const juce::XmlElement& element,
                                                          bool deferPluginLoading, bool assignNewId);
 
-    /** A built-in block through the built-in format, working with the services given (its
-        rackspace's), a hosted plug-in through the manager. */
-    static std::unique_ptr<juce::AudioPluginInstance> createPlugin (Globals& services, PluginDescription& description,
+    /** A built-in block through the built-in format, working with the rackspace's services,
+        a hosted plug-in through the rackspace's show. */
+    static std::unique_ptr<juce::AudioPluginInstance> createPlugin (const RackSpace& rackSpace, PluginDescription& description,
                                                                     double sampleRate, int blockSize);
 
 private:

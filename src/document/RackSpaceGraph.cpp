@@ -40,7 +40,7 @@ bool RackSpace::RackSpaceGraph::removeNode (juce::uint32 nodeId)
 
 void RackSpace::RackSpaceGraph::recycleHostedPlugin (juce::uint32 nodeId)
 {
-    auto* manager = RackSpaceManager::getInstance();
+    auto* manager = rackSpace.getShow();
     auto* node = getNodeForId (nodeId);
 
     if (manager == nullptr || node == nullptr)

@@ -247,7 +247,7 @@ juce::String RackSpaceManager::makeUniqueRackSpaceName (const juce::String& name
 //==============================================================================
 int RackSpaceManager::createNewRackSpace (bool dontSwitch)
 {
-    auto rackSpace = std::make_unique<RackSpace> (makeUniqueRackSpaceName ({}), globals);
+    auto rackSpace = std::make_unique<RackSpace> (makeUniqueRackSpaceName ({}), globals, *this);
     int index;
 
     {

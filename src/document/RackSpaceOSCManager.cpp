@@ -40,9 +40,8 @@ juce::AudioProcessorParameter* parameterAt (juce::AudioProcessor& processor, int
 }
 } // namespace
 
-RackSpaceOSCManager::RackSpaceOSCManager (RackSpace& owner)
-    // The rackspace builds its manager as it is made and hands it only itself.
-    : rackSpace (owner), osc (OSCServer::getInstance())
+RackSpaceOSCManager::RackSpaceOSCManager (RackSpace& owner, OSCServer& oscToUse)
+    : rackSpace (owner), osc (oscToUse)
 {
 }
 

@@ -28,7 +28,7 @@ class VuxRackWidget;
 class RackSpaceOSCManager
 {
 public:
-    explicit RackSpaceOSCManager (RackSpace& owner);
+    RackSpaceOSCManager (RackSpace& owner, OSCServer& osc);
     virtual ~RackSpaceOSCManager();
 
     /** Registers the four widget addresses of the handle. */

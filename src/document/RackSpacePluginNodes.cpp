@@ -107,7 +107,7 @@ juce::uint32 RackSpace::addPluginFromDescription (const PluginDescription* descr
         return invalidNodeId;
 
     auto toCreate = *description;
-    auto instance = RackSpaceElement::createPlugin (globals, toCreate, graph->getSampleRate() > 0.0 ? graph->getSampleRate() : 44100.0,
+    auto instance = RackSpaceElement::createPlugin (*this, toCreate, graph->getSampleRate() > 0.0 ? graph->getSampleRate() : 44100.0,
                                                     graph->getBlockSize() > 0 ? graph->getBlockSize() : 512);
 
     if (instance == nullptr)
@@ -120,7 +120,7 @@ juce::uint32 RackSpace::addPluginFromDescription (const PluginDescription* descr
 
     const auto id = node->nodeId;
     auto* receiver = dynamic_cast<MIDIMessageReceiver*> (node->getProcessor());
-    auto* rackSpaceManager = RackSpaceManager::getInstance();
+    auto* rackSpaceManager = getShow();
 
     if (receiver != nullptr && description->pluginFormatName.equalsIgnoreCase ("Internal")
         && rackSpaceManager != nullptr && rackSpaceManager->getCurrentRackSpace (false) == this)
@@ -164,7 +164,7 @@ juce::uint32 RackSpace::duplicateNode (Node* node)
     setNodeName (copy->nodeId, displayName);
 
     if (auto* receiver = dynamic_cast<MIDIMessageReceiver*> (copy->getProcessor()))
-        if (auto* m = RackSpaceManager::getInstance(); m != nullptr && m->getCurrentRackSpace (false) == this)
+        if (auto* m = getShow(); m != nullptr && m->getCurrentRackSpace (false) == this)
             receiver->connectMidiInput();
 
     return copy->nodeId;
@@ -199,7 +199,7 @@ bool RackSpace::replaceNode (juce::uint32 nodeId, const PluginDescription& descr
     // The new plug-in is made before anything of the old block goes: a plug-in that cannot
     // be made leaves the block as it was.
     auto toCreate = description;
-    auto instance = RackSpaceElement::createPlugin (globals, toCreate, graph->getSampleRate() > 0.0 ? graph->getSampleRate() : 44100.0,
+    auto instance = RackSpaceElement::createPlugin (*this, toCreate, graph->getSampleRate() > 0.0 ? graph->getSampleRate() : 44100.0,
                                                     graph->getBlockSize() > 0 ? graph->getBlockSize() : 512);
 
     if (instance == nullptr)
@@ -511,7 +511,7 @@ void RackSpace::setSyncClock (bool on)
 {
     syncClock = on;
 
-    if (auto* m = RackSpaceManager::getInstance())
+    if (auto* m = getShow())
     {
         // The clock is followed only while Ableton Link is off; the play head knows.
         const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());

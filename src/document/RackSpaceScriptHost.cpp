@@ -289,7 +289,7 @@ bool RackSpace::compileScript (bool showError)
     if (showError)
     {
         const juce::String title ("Check script"), text ("Compilation failed. Please check your script for errors");
-        auto* m = RackSpaceManager::getInstance();
+        auto* m = getShow();
 
         if (m != nullptr && m->prompts.showWarning != nullptr)
             m->prompts.showWarning (title, text);

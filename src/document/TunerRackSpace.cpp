@@ -44,7 +44,7 @@ void TunerRackSpace::setInputChannel (int channel)
         addConnection (getAudioInputNodeId(), channel - 1, pitchDetectorNodeId, 0);
     }
 
-    if (auto* manager = RackSpaceManager::getInstance(); manager != nullptr && manager->isLoading() && hasChangedSinceSaved())
+    if (auto* manager = getShow(); manager != nullptr && manager->isLoading() && hasChangedSinceSaved())
         setChangedFlag (false);
 }
 

@@ -26,10 +26,10 @@ std::unique_ptr<std::atomic<Value>[]> makeChannelValues (int count, Value initia
 constexpr float inputGainFloor = 0.1f;
 } // namespace
 
-IOAudioProcessor::IOAudioProcessor (int typeToUse, AudioProcessorGraph* graphToUse)
+IOAudioProcessor::IOAudioProcessor (int typeToUse, AudioProcessorGraph* graphToUse, Globals& services)
     : type (typeToUse == outputBlock ? outputBlock : inputBlock),
       graph (graphToUse),
-      globals (Globals::getInstance()),
+      globals (services),
       numChannels (juce::jmax (0, getDeviceChannelCount())),
       routeVirtualOutputs (globals.shouldRouteVirtualOutputs()),
       gains (makeChannelValues (numChannels, 1.0f)),

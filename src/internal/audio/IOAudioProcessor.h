@@ -36,8 +36,8 @@ public:
     };
 
     /** The channel count follows the device's active channels plus the virtual ones of
-        the block's direction, fixed from now on. */
-    IOAudioProcessor (int type, AudioProcessorGraph* graph);
+        the block's direction, fixed from now on; the services outlive the block. */
+    IOAudioProcessor (int type, AudioProcessorGraph* graph, Globals& services);
     ~IOAudioProcessor() override;
 
     bool isInputBlock() const noexcept         { return type == inputBlock; }

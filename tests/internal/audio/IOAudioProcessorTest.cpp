@@ -20,8 +20,8 @@ struct TwoChannelBlocks : ::testing::Test
     TwoChannelBlocks()
     {
         Globals::getInstance().setVirtualChannels (2, 2, false);
-        input = std::make_unique<IOAudioProcessor> (IOAudioProcessor::inputBlock, nullptr);
-        output = std::make_unique<IOAudioProcessor> (IOAudioProcessor::outputBlock, nullptr);
+        input = std::make_unique<IOAudioProcessor> (IOAudioProcessor::inputBlock, nullptr, Globals::getInstance());
+        output = std::make_unique<IOAudioProcessor> (IOAudioProcessor::outputBlock, nullptr, Globals::getInstance());
         for (auto* block : { input.get(), output.get() })
         {
             block->setRateAndBufferSizeDetails (48000.0, blockSize);
@@ -200,7 +200,7 @@ TEST_F (TwoChannelBlocks, StateKeepsGainsAndMutesPerChannel)
     juce::MemoryBlock state;
     output->getStateInformation (state);
 
-    IOAudioProcessor copy (IOAudioProcessor::outputBlock, nullptr);
+    IOAudioProcessor copy (IOAudioProcessor::outputBlock, nullptr, Globals::getInstance());
     copy.setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_EQ (copy.getGain (0), 0.5f);
     EXPECT_EQ (copy.getGain (1), 1.5f);

@@ -35,7 +35,7 @@ struct TwoChannelDevice : ::testing::Test
 
 TEST_F (TwoChannelDevice, IOEditorHasASliderAndAMeterPerChannel)
 {
-    IOAudioProcessor output (IOAudioProcessor::outputBlock, nullptr);
+    IOAudioProcessor output (IOAudioProcessor::outputBlock, nullptr, Globals::getInstance());
     auto editor = openEditor<IOAudioProcessorEditor> (output);
     ASSERT_NE (editor, nullptr);
 
@@ -60,7 +60,7 @@ TEST_F (TwoChannelDevice, IOEditorHasASliderAndAMeterPerChannel)
 
 TEST_F (TwoChannelDevice, IOEditorFollowsGainsSetElsewhere)
 {
-    IOAudioProcessor input (IOAudioProcessor::inputBlock, nullptr);
+    IOAudioProcessor input (IOAudioProcessor::inputBlock, nullptr, Globals::getInstance());
     auto editor = openEditor<IOAudioProcessorEditor> (input);
     ASSERT_NE (editor, nullptr);
 
@@ -75,7 +75,7 @@ TEST_F (TwoChannelDevice, IOEditorFollowsGainsSetElsewhere)
 
 TEST_F (TwoChannelDevice, IOEditorMetersShowTheLevelsWithoutTakingThemFromTheMainWindow)
 {
-    IOAudioProcessor output (IOAudioProcessor::outputBlock, nullptr);
+    IOAudioProcessor output (IOAudioProcessor::outputBlock, nullptr, Globals::getInstance());
     output.prepareToPlay (48000.0, 256);
     auto editor = openEditor<IOAudioProcessorEditor> (output);
 
@@ -97,7 +97,7 @@ TEST_F (TwoChannelDevice, IOEditorMetersShowTheLevelsWithoutTakingThemFromTheMai
 
 TEST_F (TwoChannelDevice, ARefreshPostedForAClosedEditorDoesNothing)
 {
-    IOAudioProcessor output (IOAudioProcessor::outputBlock, nullptr);
+    IOAudioProcessor output (IOAudioProcessor::outputBlock, nullptr, Globals::getInstance());
     auto editor = openEditor<IOAudioProcessorEditor> (output);
     output.setParameterValue (1, 0.3f);
     editor.reset();
