@@ -221,7 +221,7 @@ void TheVuxRackApplication::openHandedOverShow (const juce::File& document)
     }
 
     if (manager->saveIfNeededAndUserAgrees() == juce::FileBasedDocument::savedOk)
-        MainWindow::openShowFile (document);
+        mainWindow->openShowFile (document);
 }
 
 void TheVuxRackApplication::endDuringStartUp()
@@ -266,8 +266,10 @@ void TheVuxRackApplication::systemRequestedQuit()
 
     const juce::ScopedValueSetter<bool> inProgress (quitInProgress, true);
 
-    if (offerToSaveBeforeQuitting())
-        quitImmediately();
+    if (mainWindow == nullptr)
+        quit();
+    else if (mainWindow->offerToSaveBeforeQuitting())
+        mainWindow->quitImmediately();
 }
 
 } // namespace vux

@@ -138,11 +138,6 @@ MainWindow::~MainWindow()
     currentMainWindow.compare_exchange_strong (self, nullptr);
 }
 
-MainWindow* MainWindow::getInstance() noexcept
-{
-    return currentMainWindow.load();
-}
-
 bool MainWindow::exists() noexcept
 {
     return currentMainWindow.load() != nullptr;
@@ -340,38 +335,32 @@ void MainWindow::saveWindowState()
     }
 }
 
-bool offerToSaveBeforeQuitting()
+bool MainWindow::offerToSaveBeforeQuitting()
 {
-    auto* show = RackSpaceManager::getInstance();
+    auto& show = services.show;
+    show.hideAllRackSpaceWindows();
 
-    if (show != nullptr)
-        show->hideAllRackSpaceWindows();
-
-    if (Globals::getInstance().isNoSave())
+    if (services.globals.isNoSave())
         return true;
 
     // The lyrics first: saving them can name the song's file, which changes the show.
-    if (auto* lyrics = Globals::getInstance().findChordProWindow(); lyrics != nullptr && ! lyrics->saveIfNeededAndUserAgrees())
+    if (auto* lyrics = services.globals.findChordProWindow(); lyrics != nullptr && ! lyrics->saveIfNeededAndUserAgrees())
         return false;
 
-    return show == nullptr || show->saveIfNeededAndUserAgrees() == juce::FileBasedDocument::savedOk;
+    return show.saveIfNeededAndUserAgrees() == juce::FileBasedDocument::savedOk;
 }
 
-void quitImmediately()
+void MainWindow::quitImmediately()
 {
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
 
     // The process ends without tearing anything down: a running take's files are completed
     // here or never.
-    if (auto* show = RackSpaceManager::getInstance())
-        if (auto* background = show->getBackgroundRackspace())
-            background->stopRecording();
+    if (auto* background = services.show.getBackgroundRackspace())
+        background->stopRecording();
 
-    if (auto* window = MainWindow::getInstance())
-    {
-        window->saveWindowState();
-        window->setVisible (false);
-    }
+    saveWindowState();
+    setVisible (false);
 
     // The lyrics window, hidden above, leaves no page files behind (its web view's page
     // process ends with the program, see main()).
@@ -381,7 +370,7 @@ void quitImmediately()
     // the program's own MIDI ports too (a client that just vanishes leaves a broken pipe in
     // its log); closing the device is time-limited, so a server that does not answer cannot
     // keep the program from ending.
-    Globals::getInstance().getAudioDeviceManager().closeAudioDevice();
+    services.globals.getAudioDeviceManager().closeAudioDevice();
 
     // Plug-ins and long-lived services are never torn down: ending here avoids every crash a
     // plug-in could cause on its way out. The settings are already on disk. The windows'
@@ -583,17 +572,12 @@ void MainWindow::checkMidiDevices (bool notify)
 
 juce::Result MainWindow::openShowFile (const juce::File& file)
 {
-    auto* manager = RackSpaceManager::getInstance();
-
-    if (manager == nullptr)
-        return juce::Result::fail ("No show is open.");
-
     // The document reports a failed load on screen itself, but takes anything that is not a
     // file for a missing one, and reading a pipe would never end.
     auto result = GuardedXmlReader::checkRegularFile (file);
 
     if (result.wasOk())
-        result = manager->loadFrom (file, true);
+        result = services.show.loadFrom (file, true);
     else
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Failed to open file...",
                                                 result.getErrorMessage());

@@ -45,13 +45,20 @@ public:
     const ProgramServices& getServices() const noexcept { return services; }
     ~MainWindow() override;
 
-    /** Opens a show named from outside (the command line, a second start). One that won't
-        open (a folder, a pipe, a damaged file) is reported on screen and on the error output.
+    /** Opens a show named from outside (the command line, a second start) into the window's
+        show. One that won't open (a folder, a pipe, a damaged file) is reported on screen and
+        on the error output.
     */
-    static juce::Result openShowFile (const juce::File& file);
+    juce::Result openShowFile (const juce::File& file);
 
-    /** The main window while it exists, else null. */
-    static MainWindow* getInstance() noexcept;
+    /** Before a quit: hides the rackspace windows and, unless "-nosave" was given, offers to
+        save the unsaved work, the lyrics editor's text first, then the show. True when the
+        program may end; any answer but a save or a discard keeps it running. */
+    bool offerToSaveBeforeQuitting();
+
+    /** Ends the program at once with status 0: dismisses every modal box, saves the window
+        state, hides the window and stops the recorder. Runs no destructors. */
+    [[noreturn]] void quitImmediately();
 
     /** Whether the main window exists. Any thread. */
     static bool exists() noexcept;
@@ -181,14 +188,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };
-
-/** Ends the program at once with status 0: dismisses every modal box, saves the window
-    state, hides the main window and stops the recorder. Runs no destructors. */
-[[noreturn]] void quitImmediately();
-
-/** Before a quit: hides the rackspace windows and, unless "-nosave" was given, offers to
-    save the unsaved work, the lyrics editor's text first, then the show. True when the
-    program may end; any answer but a save or a discard keeps it running. */
-bool offerToSaveBeforeQuitting();
 
 } // namespace vux

@@ -61,7 +61,7 @@ void MainWindow::openStartupShow (const juce::String& fileToOpen, bool shiftHeld
             startNewDocumentUnlessModal();
 
         if (file.exists())
-            MainWindow::openShowFile (file);
+            openShowFile (file);
         else
             reportMissingStartupShow (file);
 
