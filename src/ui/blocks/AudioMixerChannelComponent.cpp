@@ -238,10 +238,11 @@ void AudioMixerChannelComponent::switchInputMode()
     // The layout is the graph's to apply: only the current rackspace's window rewires its node,
     // and icon and caption change only when it did.
     auto* window = findParentComponentOfClass<PluginWindow>();
-    auto* show = RackSpaceManager::getInstance();
+    auto* windowRackSpace = window != nullptr ? window->getRackSpace() : nullptr;
+    auto* show = windowRackSpace != nullptr ? windowRackSpace->getShow() : nullptr;
     auto* current = show != nullptr ? show->getCurrentRackSpace (false) : nullptr;
 
-    if (window == nullptr || window->getNode() == nullptr || current == nullptr || window->getRackSpace() != current)
+    if (current == nullptr || windowRackSpace != current || window->getNode() == nullptr)
         return;
 
     current->setNodeBusesLayout (window->getNode(), layout);

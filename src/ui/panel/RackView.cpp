@@ -195,14 +195,14 @@ void RackView::resendWidgetsOfNodes (const juce::Array<juce::uint32>& nodeIds)
 
 void RackView::sendOSCSnapshot (bool nameOnly)
 {
-    auto* manager = RackSpaceManager::getInstance();
+    auto* manager = rackSpace.getShow();
     auto* settings = AppSettings::getInstance().userSettings;
 
     if (settings == nullptr || ! settings->getBoolValue ("OSCEnabled", false)
         || manager == nullptr || manager->getCurrentRackSpace (false) != &rackSpace)
         return;
 
-    auto& server = OSCServer::getInstance();
+    auto& server = manager->getOSCServer();
     const juce::OSCMessage name (juce::OSCAddressPattern ("/RackspaceName"), rackSpace.getName());
 
     if (nameOnly)

@@ -74,16 +74,10 @@ OpenWindows& getOpenWindows()
     return *openWindows;
 }
 
-RackSpace* getCurrentRackSpace()
+/** The uid of the show's rackspace whose graph holds the node. */
+juce::String findOwnerUid (const AudioProcessorGraph::Node& node, const RackSpaceManager* manager, const RackSpace* current)
 {
-    auto* manager = RackSpaceManager::getInstance();
-    return manager != nullptr ? manager->getCurrentRackSpace (false) : nullptr;
-}
-
-/** The uid of the rackspace whose graph holds the node. */
-juce::String findOwnerUid (const AudioProcessorGraph::Node& node, const RackSpace* current)
-{
-    if (auto* manager = RackSpaceManager::getInstance())
+    if (manager != nullptr)
         for (int i = 0; i < manager->getNumRackSpaces(); ++i)
             if (auto* rackSpace = manager->getRackSpace (i); rackSpace != nullptr && rackSpace->getGraph().getNodeForId (node.nodeId) == &node)
                 return rackSpace->uid;
@@ -93,7 +87,8 @@ juce::String findOwnerUid (const AudioProcessorGraph::Node& node, const RackSpac
 } // namespace
 
 //==============================================================================
-PluginWindow::PluginWindow (Node& nodeToShow, int windowKind, RackSpace* current, std::unique_ptr<juce::AudioProcessorEditor> editor)
+PluginWindow::PluginWindow (Node& nodeToShow, int windowKind, RackSpace* current, std::unique_ptr<juce::AudioProcessorEditor> editor,
+                            Globals& globals, const juce::PropertiesFile* settings)
     : juce::DocumentWindow (editor->getName(),
                             getWindowBackgroundColour(),
                             juce::DocumentWindow::closeButton, false),
@@ -116,11 +111,10 @@ PluginWindow::PluginWindow (Node& nodeToShow, int windowKind, RackSpace* current
 
     setSize (400, 300);
 
-    if (AppSettings::getInstance().userSettings != nullptr
-        && AppSettings::getInstance().userSettings->getBoolValue ("keepPluginWinOnTop", false))
+    if (settings != nullptr && settings->getBoolValue ("keepPluginWinOnTop", false))
         setAlwaysOnTop (true);
 
-    auto content = std::make_unique<PluginWindowComponent> (rackspace);
+    auto content = std::make_unique<PluginWindowComponent> (rackspace, globals.getActionBroadcaster());
     header = content.get();
     content->setContent (std::move (editor), node.get());
     content->setLabelText (plainName);
@@ -236,7 +230,10 @@ PluginWindow* PluginWindow::getWindowFor (Node* nodeToShow, int windowKind)
     if (windowKind == normal && processor->getActiveEditor() == nullptr && ! canShowOwnEditor (*processor))
         windowKind = generic;
 
-    auto* current = getCurrentRackSpace();
+    // The windows answer to the program's show, services and settings wherever they are
+    // opened from: a block, a widget, a script or the graph.
+    auto* show = RackSpaceManager::getInstance();
+    auto* current = show != nullptr ? show->getCurrentRackSpace (false) : nullptr;
     auto& open = getOpenWindows();
 
     for (int i = open.windows.size(); --i >= 0;)
@@ -249,13 +246,14 @@ PluginWindow* PluginWindow::getWindowFor (Node* nodeToShow, int windowKind)
         return nullptr;
 
     editor->setName (makeEditorName (*nodeToShow));
-    auto* window = new PluginWindow (*nodeToShow, windowKind, current, std::move (editor));
-    open.add (std::unique_ptr<PluginWindow> (window), findOwnerUid (*nodeToShow, current));
+    auto& globals = Globals::getInstance();
+    auto* window = new PluginWindow (*nodeToShow, windowKind, current, std::move (editor), globals, AppSettings::getInstance().userSettings);
+    open.add (std::unique_ptr<PluginWindow> (window), findOwnerUid (*nodeToShow, show, current));
     addToDesktopWithNativeTitleBar (*window);
     window->placeOnScreen();
     window->setVisible (true);
 
-    if (auto* commands = Globals::getInstance().getCommandManager())
+    if (auto* commands = globals.getCommandManager())
         window->addKeyListener (commands->getKeyMappings());
 
     return window;

@@ -9,6 +9,7 @@
 namespace vux
 {
 
+class Globals;
 class InternalPlugin;
 class RackSpace;
 class PluginWindowComponent;
@@ -112,7 +113,8 @@ public:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
 
 private:
-    PluginWindow (Node& node, int kind, RackSpace* current, std::unique_ptr<juce::AudioProcessorEditor> editor);
+    PluginWindow (Node& node, int kind, RackSpace* current, std::unique_ptr<juce::AudioProcessorEditor> editor,
+                  Globals& globals, const juce::PropertiesFile* settings);
 
     static std::unique_ptr<juce::AudioProcessorEditor> createEditorFor (juce::AudioProcessor& processor, int& kind);
 

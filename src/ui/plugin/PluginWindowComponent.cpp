@@ -1,7 +1,6 @@
 #include "ui/plugin/PluginWindowComponent.h"
 
 #include "app/FileChoosers.h"
-#include "app/Globals.h"
 #include "app/ModifierKeyState.h"
 #include "app/NotificationNames.h"
 #include "app/PluginPresetsFolder.h"
@@ -82,8 +81,9 @@ void setButtonImages (juce::ImageButton& button, const juce::Image& image, juce:
 }
 } // namespace
 
-PluginWindowComponent::PluginWindowComponent (RackSpace* windowRackSpace)
+PluginWindowComponent::PluginWindowComponent (RackSpace* windowRackSpace, juce::ActionBroadcaster& announcementsToFollow)
     : rackspace (windowRackSpace),
+      announcements (announcementsToFollow),
       textureImage (makeTextureImage()),
       headerImage (makeHeaderImage())
 {
@@ -113,12 +113,12 @@ PluginWindowComponent::PluginWindowComponent (RackSpace* windowRackSpace)
     addChildComponent (btnRandom);
     btnPresets.setBounds (392, 16, 24, 24);
 
-    Globals::getInstance().getActionBroadcaster().addActionListener (this);
+    announcements.addActionListener (this);
 }
 
 PluginWindowComponent::~PluginWindowComponent()
 {
-    Globals::getInstance().getActionBroadcaster().removeActionListener (this);
+    announcements.removeActionListener (this);
     // The editor goes first: it tells its processor that it is gone.
     content.reset();
 }

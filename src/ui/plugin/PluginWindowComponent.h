@@ -33,7 +33,9 @@ public:
         cancelItem = -1
     };
 
-    explicit PluginWindowComponent (RackSpace* rackspace);
+    /** The header of a window on a block of that rackspace (or of none); it follows the
+        program-wide notifications that announcements carries. */
+    PluginWindowComponent (RackSpace* rackspace, juce::ActionBroadcaster& announcements);
     ~PluginWindowComponent() override;
 
     /** Takes the editor and the block; the bypass button follows the block. */
@@ -88,6 +90,7 @@ private:
     std::unique_ptr<juce::Component> content;
     AudioProcessorGraph::Node* node = nullptr;
     RackSpace* const rackspace;
+    juce::ActionBroadcaster& announcements;
     juce::Image textureImage, headerImage;
     juce::Component pnlTop { "pnlTop" };
     juce::TextButton btnBypass { "btnBypass" };
