@@ -1,5 +1,7 @@
 #include "application/StandardUserInterfaceFactory.h"
 
+#include "app/AppSettings.h"
+#include "app/Globals.h"
 #include "ui/common/ActivityIndicatorComponent.h"
 #include "ui/blocks/StandardBlockEditorFactory.h"
 #include "ui/tools/MIDIMonitorWindow.h"
@@ -20,7 +22,7 @@ std::unique_ptr<ActivityLight> StandardUserInterfaceFactory::createActivityLight
 
 std::unique_ptr<juce::DocumentWindow> StandardUserInterfaceFactory::createMidiMonitorWindow() const
 {
-    return std::make_unique<MIDIMonitorWindow>();
+    return std::make_unique<MIDIMonitorWindow> (Globals::getInstance(), AppSettings::getInstance());
 }
 
 } // namespace vux
