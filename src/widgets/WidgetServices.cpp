@@ -29,13 +29,13 @@ public:
 
     bool isLoadingShow() const override
     {
-        auto* manager = RackSpaceManager::getInstance();
+        auto* manager = findShow();
         return manager != nullptr && manager->isLoading();
     }
 
     float getLoadingShowVersion() const override
     {
-        auto* manager = RackSpaceManager::getInstance();
+        auto* manager = findShow();
         return manager != nullptr ? manager->getLoadedVersion() : 0.0f;
     }
 
@@ -86,6 +86,11 @@ public:
     }
 
 private:
+    static RackSpaceManager* findShow() noexcept
+    {
+        return RackSpaceManager::getInstance();
+    }
+
     Globals& globals;
     OSCServer& osc;
 

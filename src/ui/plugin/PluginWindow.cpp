@@ -74,6 +74,24 @@ OpenWindows& getOpenWindows()
     return *openWindows;
 }
 
+/** Plug-in windows are opened by static calls from wherever a block is shown (the graph, the
+    inspector, a widget, a script, the block-editor seam), which hold only the node: every
+    window answers to the program's services, found here. The show is looked for at each
+    call: it is made after the first blocks. */
+struct ProgramLookups
+{
+    Globals& globals;
+    AppSettings& settings;
+    RackSpaceManager* show;
+};
+
+ProgramLookups findProgramServices()
+{
+    return { Globals::getInstance(),
+             AppSettings::getInstance(),
+             RackSpaceManager::getInstance() };
+}
+
 /** The uid of the show's rackspace whose graph holds the node. */
 juce::String findOwnerUid (const AudioProcessorGraph::Node& node, const RackSpaceManager* manager, const RackSpace* current)
 {
@@ -200,7 +218,7 @@ bool PluginWindow::canShowOwnEditor (const juce::AudioProcessor& processor)
 
 juce::AudioPluginFormatManager* PluginWindow::getPluginFormats()
 {
-    auto* parts = Globals::getInstance().getProgramParts();
+    auto* parts = findProgramServices().globals.getProgramParts();
     return parts != nullptr ? &parts->getPluginServices().getFormatManager() : nullptr;
 }
 
@@ -230,9 +248,8 @@ PluginWindow* PluginWindow::getWindowFor (Node* nodeToShow, int windowKind)
     if (windowKind == normal && processor->getActiveEditor() == nullptr && ! canShowOwnEditor (*processor))
         windowKind = generic;
 
-    // The windows answer to the program's show, services and settings wherever they are
-    // opened from: a block, a widget, a script or the graph.
-    auto* show = RackSpaceManager::getInstance();
+    const auto program = findProgramServices();
+    auto* show = program.show;
     auto* current = show != nullptr ? show->getCurrentRackSpace (false) : nullptr;
     auto& open = getOpenWindows();
 
@@ -246,14 +263,13 @@ PluginWindow* PluginWindow::getWindowFor (Node* nodeToShow, int windowKind)
         return nullptr;
 
     editor->setName (makeEditorName (*nodeToShow));
-    auto& globals = Globals::getInstance();
-    auto* window = new PluginWindow (*nodeToShow, windowKind, current, std::move (editor), globals, AppSettings::getInstance().userSettings);
+    auto* window = new PluginWindow (*nodeToShow, windowKind, current, std::move (editor), program.globals, program.settings.userSettings);
     open.add (std::unique_ptr<PluginWindow> (window), findOwnerUid (*nodeToShow, show, current));
     addToDesktopWithNativeTitleBar (*window);
     window->placeOnScreen();
     window->setVisible (true);
 
-    if (auto* commands = globals.getCommandManager())
+    if (auto* commands = program.globals.getCommandManager())
         window->addKeyListener (commands->getKeyMappings());
 
     return window;
@@ -261,7 +277,7 @@ PluginWindow* PluginWindow::getWindowFor (Node* nodeToShow, int windowKind)
 
 void PluginWindow::autoOpenWindowFor (Node* nodeToShow)
 {
-    auto* settings = AppSettings::getInstance().userSettings;
+    auto* settings = findProgramServices().settings.userSettings;
 
     if (nodeToShow == nullptr || (settings != nullptr && ! settings->getBoolValue ("autoOpenPluginUI", true)))
         return;

@@ -31,9 +31,16 @@ juce::File choose (bool forSaving, const juce::String& title, const juce::File& 
                      : FileChoosers::chooseFileToOpen (title, start, "*.vxscript");
 }
 
+// The file menu's helpers are static, called by the script view with only its editor: the
+// recent files are the program's, kept in its settings.
+juce::PropertiesFile* findUserSettings()
+{
+    return AppSettings::getInstance().userSettings;
+}
+
 void storeRecentFiles (const juce::RecentlyOpenedFilesList& recent)
 {
-    if (auto* settings = AppSettings::getInstance().userSettings)
+    if (auto* settings = findUserSettings())
         settings->setValue ("recentScriptFiles", recent.toString());
 }
 
@@ -80,7 +87,7 @@ juce::RecentlyOpenedFilesList ScriptFiles::getRecentFiles()
     juce::RecentlyOpenedFilesList recent;
     recent.setMaxNumberOfItems (10);
 
-    if (auto* settings = AppSettings::getInstance().userSettings)
+    if (auto* settings = findUserSettings())
         recent.restoreFromString (settings->getValue ("recentScriptFiles"));
 
     return recent;
