@@ -2,6 +2,7 @@
 // output strips of the main panel's bottom area, fed level arrays that change every tick (so
 // every meter takes a new level and every light is asked to flash), expanded and collapsed.
 #include "app/Globals.h"
+#include "tests/support/ProgramServicesForTests.h"
 #include "ui/common/ActivityIndicatorComponent.h"
 #include "ui/window/MainPanelBottomControls.h"
 
@@ -18,7 +19,7 @@ constexpr int numChannels = 64;
 void BM_MainPanelMeterTick (benchmark::State& state)
 {
     Globals::getInstance().setVirtualChannels (numChannels, numChannels, false);
-    MainPanel panel { ProgramServices::ofProgram() };
+    MainPanel panel { test::programServices() };
     panel.setSize (1920, 1080);
     auto& strips = panel.getBottomPanelControls();
     strips.setCollapsed (state.range (0) != 0);

@@ -11,6 +11,7 @@
 // just after a block started, and a period more when it comes too late for the next one. The JACK server is the one JACK_DEFAULT_SERVER names (bench/stage-timing starts one
 // with real-time priority). Needs a display (Xvfb) and mda-lv2; skipped without them.
 #include "app/Globals.h"
+#include "tests/support/ProgramServicesForTests.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpacePanel.h"
@@ -170,7 +171,7 @@ void BM_SwitchWithTheFrontViewShowing (benchmark::State& state)
     manager.switchToRackSpace (0, -1, true);
 
     juce::Component window;
-    RightPane pane { ProgramServices::ofProgram() };
+    RightPane pane { test::programServices() };
     window.setSize (1280, 800);
     window.addAndMakeVisible (pane);
     pane.setBounds (300, 0, 980, 800);

@@ -5,6 +5,7 @@
 //
 //   build/bench/vux_bench --benchmark_filter='Options|SettingsSave' (needs a display: Xvfb)
 #include "app/AppSettings.h"
+#include "tests/support/ProgramServicesForTests.h"
 #include "app/Globals.h"
 #include "midi/MIDIControlListener.h"
 #include "ui/options/OptionsMIDIMappings.h"
@@ -117,8 +118,8 @@ void BM_OptionsSetlistClearAll (benchmark::State& state)
 
     benchSettings().fill (*settings);
     auto& midi = Globals::getInstance().getMidiControlListener();
-    OptionsMIDIMappings mappingsPage (ProgramServices::ofProgram());
-    OptionsSetlist setlistPage (ProgramServices::ofProgram());
+    OptionsMIDIMappings mappingsPage (test::programServices());
+    OptionsSetlist setlistPage (test::programServices());
     drainMessages();
 
     for (auto _ : state)

@@ -2,6 +2,7 @@
 // every variation holding a program change, the middle rackspace active. The budget is one
 // frame at 60 Hz (16 ms).
 #include "document/RackSpaceManager.h"
+#include "tests/support/ProgramServicesForTests.h"
 #include "document/RackSpace.h"
 #include "ui/common/ProgramServices.h"
 #include "ui/browser/RackSpacesTreeView.h"
@@ -42,7 +43,7 @@ RackSpaceManager& makeShow()
 void BM_RackSpacesTreeRebuild (benchmark::State& state)
 {
     auto& show = makeShow();
-    RackSpacesTreeView tree (ProgramServices::ofProgram(), state.range (0) != 0);
+    RackSpacesTreeView tree (test::programServices(), state.range (0) != 0);
     tree.setSize (300, 800);
 
     for (auto _ : state)

@@ -2,6 +2,7 @@
 // part holding a program key, as the tree rebuilds on every song or setlist notification.
 // Budget: one 60 Hz frame (16 ms).
 #include "setlist/SetlistManager.h"
+#include "tests/support/ProgramServicesForTests.h"
 #include "ui/common/ProgramServices.h"
 #include "ui/setlist/SetlistTreeView.h"
 
@@ -45,7 +46,7 @@ void makeSetlist()
 void BM_RebuildSetlistTree (benchmark::State& state)
 {
     makeSetlist();
-    SetlistTreeView tree (ProgramServices::ofProgram());
+    SetlistTreeView tree (test::programServices());
     tree.setSize (300, 600);
 
     for (auto _ : state)

@@ -2,6 +2,7 @@
 // them. Timed: the refresh after one new connection (what follows every cable drawn), and one
 // step of dragging a block that 32 cables are attached to. Both must fit in a 60 Hz frame.
 #include "app/Globals.h"
+#include "tests/support/ProgramServicesForTests.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
@@ -55,7 +56,7 @@ struct LargeWiring
 
     DefaultLookAndFeel lookAndFeel;
     RackSpace rackSpace { "Large" };
-    GraphEditorPanel panel { ProgramServices::ofProgram() };
+    GraphEditorPanel panel { test::programServices() };
     juce::Array<juce::uint32> ids;
 };
 

@@ -11,6 +11,7 @@
 #include "osc/OSCServer.h"
 #include "control/OSCUtils.h"
 #include "document/RackSpaceManager.h"
+#include "platform/MidiDevices.h"
 #include "platform/ProgramFiles.h"
 #include "platform/ProgramLog.h"
 #include "platform/SharedImageSegments.h"
@@ -19,6 +20,7 @@
 #include "platform/TerminationSignalWatcher.h"
 #include "platform/WindowTitlePublisher.h"
 #include "platform/XEventQueueWatcher.h"
+#include "setlist/SetlistManager.h"
 #include "ui/commands/CommandDispatcher.h"
 #include "ui/window/MainWindow.h"
 #include "ui/plugin/StandardPluginEditorWindows.h"
@@ -161,7 +163,10 @@ void TheVuxRackApplication::startLog (const juce::String& commandLine)
 void TheVuxRackApplication::createMainWindow()
 {
     // The window's commands are registered once it exists: their information needs its panel.
-    mainWindow = std::make_unique<MainWindow> (commandManager, ProgramServices::ofProgram(), CommandDispatcher::forWindow);
+    const ProgramServices services { Globals::getInstance(), AppSettings::getInstance(), RackSpaceManager::createInstance(),
+                                     SetlistManager::createInstance(), OSCServer::getInstance(), OSCUtils::getInstance(),
+                                     MidiDevices::getInstance() };
+    mainWindow = std::make_unique<MainWindow> (commandManager, services, CommandDispatcher::forWindow);
     commandManager.registerAllCommandsForTarget (this);
     commandManager.registerAllCommandsForTarget (mainWindow.get());
     mainWindow->menuItemsChanged();

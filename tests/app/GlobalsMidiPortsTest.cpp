@@ -1,6 +1,7 @@
 // The MIDI port services on named virtual ports: excluding and including ports, keeping the
 // open outputs in line with the system's list, the stored excluded ports, and look-ups.
 #include "app/AppSettings.h"
+#include "support/ProgramServicesForTests.h"
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
 #include "platform/MidiDevices.h"
@@ -152,7 +153,7 @@ TEST_F (GlobalsMidiPorts, TheMainPanelTellsWhichPortWasSwitched)
         GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
 
     juce::ApplicationCommandManager commands;
-    const MainWindow window (commands, ProgramServices::ofProgram(), CommandDispatcher::forWindow);
+    const MainWindow window (commands, test::programServices(), CommandDispatcher::forWindow);
     globals().excludeMidiDevice ("Keys", true);
     globals().includeMidiDevice ("B", false);
 

@@ -1,6 +1,7 @@
 // The quick plug-in finder: filtering, the keys that move through the list, its layout, and
 // inserting a plug-in with the gain control wired after it.
 #include "app/AppSettings.h"
+#include "support/ProgramServicesForTests.h"
 #include "app/Globals.h"
 #include "app/ModifierKeyState.h"
 #include "document/RackSpaceGraph.h"
@@ -143,7 +144,7 @@ TEST_F (QuickPluginFinder, AnEffectGetsAGainControlWiredAfterIt)
 
     auto& known = Globals::getInstance().getPluginServices().getKnownPluginList();
     known.addType (PluginDescription (*found[0]));
-    const auto services = ProgramServices::ofProgram();
+    const auto services = test::programServices();
     const auto entries = PluginCommands::makeQuickPluginEntries (services);
     const auto entry = std::find_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.text.startsWith ("MDA Delay"); });
     ASSERT_NE (entry, entries.end());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Globals.h"
+#include "support/ProgramServicesForTests.h"
 #include "document/RackSpaceManager.h"
 #include "setlist/SetlistManager.h"
 #include "support/NullAudioDevice.h"
@@ -41,7 +42,7 @@ protected:
 
     void createWindow()
     {
-        window = std::make_unique<MainWindow> (commands, ProgramServices::ofProgram(), CommandDispatcher::forWindow);
+        window = std::make_unique<MainWindow> (commands, test::programServices(), CommandDispatcher::forWindow);
         commands.registerAllCommandsForTarget (window.get());
     }
 

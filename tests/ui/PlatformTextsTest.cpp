@@ -2,6 +2,7 @@
 // components on the show's rackspace: keys read as the menus name them (Ctrl, Alt), sizes in
 // MB and GB, and a list of ports with nothing in it says so.
 #include "widgets/WidgetTestFixture.h"
+#include "support/ProgramServicesForTests.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 
@@ -46,7 +47,7 @@ struct PlatformTexts : test::WidgetTest
         return texts;
     }
 
-    DiagramView view { ProgramServices::ofProgram() };
+    DiagramView view { test::programServices() };
 };
 
 TEST_F (PlatformTexts, KeysSizesAndEmptyPortListsReadAsOnLinux)
@@ -65,7 +66,7 @@ TEST_F (PlatformTexts, KeysSizesAndEmptyPortListsReadAsOnLinux)
     bool warning = false;
 
     ScriptView script (&rack);
-    OptionsMidiPortManager ports (ProgramServices::ofProgram());
+    OptionsMidiPortManager ports (test::programServices());
     MIDIMonitorWindow monitor (Globals::getInstance(), AppSettings::getInstance());
     monitor.setVisible (true);
 

@@ -1,6 +1,7 @@
 // Wiring-view blocks, pins and cables, and rack units, painted by their views for real rackspaces:
 // the views describe what they show and the theme draws it.
 #include "ThemeFixture.h"
+#include "support/ProgramServicesForTests.h"
 
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
@@ -25,7 +26,7 @@ struct BlockDrawing : ::testing::Test
     {
         Globals::getInstance().setVirtualChannels (2, 2, false);
         rackSpace = std::make_unique<RackSpace> ("Keys");
-        panel = std::make_unique<GraphEditorPanel> (ProgramServices::ofProgram());
+        panel = std::make_unique<GraphEditorPanel> (test::programServices());
         panel->setLookAndFeel (&theme());
         panel->setRackSpace (rackSpace.get());
     }
@@ -124,7 +125,7 @@ TEST (PinsAndCables, MidiIsDrawnInTheMidiColourAndVirtualPinsInSkyBlue)
         { 0, false, 0xff4682b4 }, { 0x1000, false, 0xffc1521d }, { 1, true, 0xff87cefa }
     };
 
-    GraphEditorPanel panel { ProgramServices::ofProgram() };
+    GraphEditorPanel panel { test::programServices() };
 
     for (const auto& [channel, isVirtual, colour] : pins)
     {

@@ -27,10 +27,6 @@ struct ProgramServices
     OSCServer& osc;
     OSCUtils& oscReplies;          ///< what the program tells the OSC remote of its changes
     MidiDevices& midiDevices;
-
-    /** The program's own services, the show and the setlists made when they are not yet.
-        For the application object, and for tests that build a window or view alone. */
-    static ProgramServices ofProgram();
 };
 
 } // namespace vux

@@ -1,5 +1,6 @@
 // The quick rackspace selector, run modally and answered by keys and buttons as a user would.
 #include "document/Preset.h"
+#include "support/ProgramServicesForTests.h"
 #include "document/RackSpace.h"
 #include "support/MainWindowFixture.h"
 #include "support/QuickSelectorAnswers.h"
@@ -31,7 +32,7 @@ protected:
         test::ModalAnswers answers;
         answers.then (std::move (answer));
         int rackspace = 7, variation = 7;
-        const auto chosen = QuickRackspaceSelector::selectRackspace (ProgramServices::ofProgram(), rackspace, variation);
+        const auto chosen = QuickRackspaceSelector::selectRackspace (test::programServices(), rackspace, variation);
         EXPECT_TRUE (answers.allAnswered());
         return { chosen, rackspace, variation };
     }

@@ -1,6 +1,7 @@
 // The main window's command table: the 83 commands with their texts, descriptions and keys in
 // their order, the rule that enables each, and how a shared key finds the command that fits.
 #include "app/AppSettings.h"
+#include "support/ProgramServicesForTests.h"
 #include "setlist/SetlistManager.h"
 #include "setlist/Setlist.h"
 #include "support/MainWindowFixture.h"
@@ -215,13 +216,13 @@ TEST (CommandTable, ABrandingThatHidesThePluginManagerLeavesAnInertDash)
     auto& settings = AppSettings::getInstance();
     settings.hidePluginManager = true;   // what the branding file's vxsbopmh switch sets
 
-    const auto info = infoFor (0x3000e, CommandContext::gather (ProgramServices::ofProgram(), nullptr));
+    const auto info = infoFor (0x3000e, CommandContext::gather (test::programServices(), nullptr));
     EXPECT_EQ (info.shortName, "-");
     EXPECT_TRUE (info.defaultKeypresses.isEmpty());
     EXPECT_NE (info.flags & juce::ApplicationCommandInfo::isDisabled, 0);
 
     settings.hidePluginManager = false;
-    EXPECT_EQ (infoFor (0x3000e, CommandContext::gather (ProgramServices::ofProgram(), nullptr)).shortName, "Plug-in manager...");
+    EXPECT_EQ (infoFor (0x3000e, CommandContext::gather (test::programServices(), nullptr)).shortName, "Plug-in manager...");
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 // and import of the whole settings file with their failures, and the legacy setlist made
 // from the show's rackspaces.
 #include "document/ShowFixture.h"
+#include "support/ProgramServicesForTests.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "midi/RigManager.h"
@@ -36,7 +37,7 @@ protected:
         settings().setValue ("pluginList", "<KNOWNPLUGINS><PLUGIN name=\"Here\"/></KNOWNPLUGINS>");
         settings().setValue ("dynamicMaxRackspaces", 8);
         AppSettings::getInstance().saveIfNeeded();
-        page = std::make_unique<OptionsAdvanced> (ProgramServices::ofProgram());
+        page = std::make_unique<OptionsAdvanced> (test::programServices());
     }
 
     void TearDown() override
@@ -199,7 +200,7 @@ TEST_F (OptionsAdvancedOnAShow, TheLegacySetlistHasASongPerRackspaceAndAPartPerV
     auto& setlists = SetlistManager::createInstance();
     const auto setlistsBefore = setlists.getNumSetlists();
     {
-        OptionsAdvanced page (ProgramServices::ofProgram());
+        OptionsAdvanced page (test::programServices());
         page.createSetlistFromRackspaces();
     }
 

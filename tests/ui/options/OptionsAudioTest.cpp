@@ -3,6 +3,7 @@
 // page's set-up to the program and rebuilds the show; the device's control panel and reset
 // on a device type of the tests (JACK and ALSA have no control panel).
 #include "app/AppSettings.h"
+#include "support/ProgramServicesForTests.h"
 #include "app/Globals.h"
 #include "app/VuxAudioDeviceManager.h"
 #include "application/ApplicationStartup.h"
@@ -154,7 +155,7 @@ TEST_F (OptionsAudioOnJack, TheShowIsSilentWhileThePageExistsAndComesBackWithout
     const auto deviceName = device().getCurrentAudioDevice()->getName();
 
     {
-        OptionsAudio page (ProgramServices::ofProgram());
+        OptionsAudio page (test::programServices());
         page.setSize (600, 560);
         EXPECT_EQ (device().getCurrentAudioDevice(), nullptr) << "the program's device is closed";
         EXPECT_FALSE (current->isActive());
@@ -203,7 +204,7 @@ TEST_F (OptionsAudioOnJack, ApplyMovesTheSetupToTheProgramAndKeepsTheShow)
     ASSERT_EQ (songs, 2);
 
     {
-        OptionsAudio page (ProgramServices::ofProgram());
+        OptionsAudio page (test::programServices());
         page.setSize (600, 560);
         auto* outputs = page.getSettingsPanel()->getOutputChannels();
         ASSERT_NE (outputs, nullptr);
@@ -258,14 +259,14 @@ TEST_F (OptionsAudioOnJack, ApplyHoldsTheMainWindowsRefreshWhileTheStripsAreRebu
     Globals::getInstance().setCommandManager (&commands);
 
     {
-        MainWindow window (commands, ProgramServices::ofProgram(), CommandDispatcher::forWindow);
+        MainWindow window (commands, test::programServices(), CommandDispatcher::forWindow);
         Globals::getInstance().refreshChannelStrips();
         window.startTimer (MainWindow::timerIntervalMs);
         ASSERT_GT (window.getMainPanel()->getBottomPanelControls().getNumStrips (false), 0);
         show().settleMillisecondsPerRackSpace = 20;
 
         {
-            OptionsAudio page (ProgramServices::ofProgram());
+            OptionsAudio page (test::programServices());
             page.setSize (600, 560);
             RefreshDuringApplyProbe probe (window);
             ASSERT_TRUE (page.applySettings());
@@ -287,7 +288,7 @@ TEST_F (OptionsAudioOnJack, InTheDialogApplyIsStoredAsTheDeviceStateOnClose)
     const auto rackspaces = show().getNumRackSpaces();
 
     {
-        OptionsDialog dialog (ProgramServices::ofProgram());
+        OptionsDialog dialog (test::programServices());
         auto* page = dynamic_cast<OptionsAudio*> (dialog.getPage (OptionsDialog::audioPage));
         ASSERT_NE (page, nullptr);
         EXPECT_EQ (device().getCurrentAudioDevice(), nullptr) << "silent while the dialog is open";
@@ -335,7 +336,7 @@ TEST_F (OptionsAudioOnJack, ControlPanelAndResetReopenTheDevice)
     static const bool added = [] { OptionsAudio::addExtraDeviceType ([] { return std::make_unique<PanelDeviceType>(); }); return true; }();
     juce::ignoreUnused (added);
 
-    OptionsAudio page (ProgramServices::ofProgram());
+    OptionsAudio page (test::programServices());
     page.setSize (600, 560);
     auto* types = page.getDeviceTypeBox();
     ASSERT_NE (types, nullptr);

@@ -2,6 +2,7 @@
 // and destroyed, what closing stores (and leaves alone after an import), the pages' help
 // links, and opening it as a modal window.
 #include "OptionsPageTestSupport.h"
+#include "support/ProgramServicesForTests.h"
 #include "ui/options/OptionsPageTesting.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
@@ -33,7 +34,7 @@ public:
         log.add (juce::String ("built ") + OptionsDialog::getTabName (pageIndex));
         // The real Audio page would take the audio device from the tests that share it.
         inner = pageIndex == OptionsDialog::audioPage ? std::make_unique<juce::Component>()
-                                                      : OptionsDialog::createPage (ProgramServices::ofProgram(), pageIndex);
+                                                      : OptionsDialog::createPage (test::programServices(), pageIndex);
         addAndMakeVisible (*inner);
     }
 
@@ -84,7 +85,7 @@ std::vector<juce::DrawableButton*> litButtons (const OptionsDialog& dialog)
 
 TEST (OptionsDialogFrame, NineButtonsInARowSelectTheirPages)
 {
-    OptionsDialog dialog (ProgramServices::ofProgram());
+    OptionsDialog dialog (test::programServices());
     const char* names[] = { "btnGeneral", "btnAudioMidi", "btnOSC", "btnGlobalMIDI", "btnRecording",
                             "btnSetlist", "btnAdvanced", "btnMidiPorts", "btnScripting" };
 
@@ -115,7 +116,7 @@ TEST (OptionsDialogFrame, NineButtonsInARowSelectTheirPages)
 
 TEST (OptionsDialogFrame, PagesSitUnderTheirTabNamesInTheFinalOrder)
 {
-    OptionsDialog dialog (ProgramServices::ofProgram());
+    OptionsDialog dialog (test::programServices());
     const char* tabs[] = { "General", "Audio", "OSC", "Global MIDI Mappings", "Vux Recording",
                            "Setlist Control", "Advanced", "MIDI Ports", "Scripting" };
 
@@ -132,7 +133,7 @@ TEST (OptionsDialogFrame, PagesSitUnderTheirTabNamesInTheFinalOrder)
 
     for (const auto outside : { 9, -1 })
     {
-        OptionsDialog other (ProgramServices::ofProgram());
+        OptionsDialog other (test::programServices());
         other.showPage (outside);
         EXPECT_EQ (other.getCurrentPage(), OptionsDialog::generalPage) << outside;
         EXPECT_TRUE (litButtons (other).empty()) << outside;
@@ -146,7 +147,7 @@ TEST (OptionsDialogFrame, PagesAreBuiltInOrderAndClosedAudioFirstThenLastToFirst
     OptionsNotificationLog notifications (log);
 
     {
-        OptionsDialog dialog (ProgramServices::ofProgram(), [&log] (int index) { return std::make_unique<WatchedPage> (index, log); });
+        OptionsDialog dialog (test::programServices(), [&log] (int index) { return std::make_unique<WatchedPage> (index, log); });
         EXPECT_EQ (log, juce::StringArray ({ "built General", "built Vux Recording", "built Audio", "built OSC",
                                              "built Global MIDI Mappings", "built Setlist Control", "built Advanced",
                                              "built MIDI Ports", "built Scripting" }));
@@ -178,7 +179,7 @@ TEST (OptionsDialogFrame, ClosingWithNothingStoredWritesThePagesKeys)
     // No device has a state to give: the key is stored empty.
     settings().clear();
     {
-        OptionsDialog dialog (ProgramServices::ofProgram());
+        OptionsDialog dialog (test::programServices());
     }
 
     EXPECT_TRUE (settings().containsKey ("audioDeviceState"));
@@ -217,8 +218,8 @@ TEST (OptionsDialogFrame, SettingsImportedWhileItIsOpenStayAsImported)
 
     {
         // Every page but the one that takes the audio device from the tests that share it.
-        OptionsDialog dialog (ProgramServices::ofProgram(), [] (int index) { return index == OptionsDialog::audioPage ? std::make_unique<juce::Component>()
-                                                                                        : OptionsDialog::createPage (ProgramServices::ofProgram(), index); });
+        OptionsDialog dialog (test::programServices(), [] (int index) { return index == OptionsDialog::audioPage ? std::make_unique<juce::Component>()
+                                                                                        : OptionsDialog::createPage (test::programServices(), index); });
 
         // What the pages show differs from what comes in.
         test::control<juce::TextEditor> (*dialog.getPage (OptionsDialog::oscPage), "edtRackspaceListeningPort").setText ("9300", false);
@@ -263,8 +264,8 @@ TEST (OptionsDialogFrame, SettingsImportedWhileItIsOpenStayAsImported)
 
 TEST (OptionsDialogFrame, TheLearnMoreLinksOpenHelpPagesShippedBesideTheProgram)
 {
-    OptionsOSC osc (ProgramServices::ofProgram());
-    OptionsAdvanced advanced (ProgramServices::ofProgram());
+    OptionsOSC osc (test::programServices());
+    OptionsAdvanced advanced (test::programServices());
     const juce::File program (VUX_APP_EXECUTABLE);
 
     for (auto* page : { (juce::Component*) &osc, (juce::Component*) &advanced })
@@ -333,7 +334,7 @@ TEST_F (OptionsDialogWindowOnJack, OpensOnThePageAskedAndClosingWithEscapeKeepsT
         juce::MessageManager::callAsync ([&modal] { modal.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
     });
 
-    OptionsDialog::showDialog (ProgramServices::ofProgram(), nullptr, OptionsDialog::oscPage);
+    OptionsDialog::showDialog (test::programServices(), nullptr, OptionsDialog::oscPage);
 
     EXPECT_TRUE (answers.allAnswered());
     EXPECT_EQ (title, "Options");
@@ -348,7 +349,7 @@ TEST_F (OptionsDialogWindowOnJack, DoesNothingWhileAnAlertIsOpenButOpensOverALab
     settings().clear();
     juce::Component alert;
     alert.enterModalState (false);
-    OptionsDialog::showDialog (ProgramServices::ofProgram(), nullptr, 0);
+    OptionsDialog::showDialog (test::programServices(), nullptr, 0);
     alert.exitModalState (0);
     EXPECT_FALSE (settings().containsKey ("audioDeviceState")) << "no dialog was built";
 
@@ -367,7 +368,7 @@ TEST_F (OptionsDialogWindowOnJack, DoesNothingWhileAnAlertIsOpenButOpensOverALab
                 closed = true;
             }
     });
-    OptionsDialog::showDialog (ProgramServices::ofProgram(), nullptr, 0);
+    OptionsDialog::showDialog (test::programServices(), nullptr, 0);
     label.exitModalState (0);
     EXPECT_TRUE (closed);
     EXPECT_TRUE (settings().containsKey ("audioDeviceState"));
@@ -387,7 +388,7 @@ TEST_F (OptionsDialogWindowOnJack, CheckNowClosesTheDialogAsUsualAndThenReportsT
 
     // Opened on another page: the General page opens its volume box for typing when it shows
     // at once, and that box would be the modal component answered first.
-    OptionsDialog::showDialog (ProgramServices::ofProgram(), nullptr, OptionsDialog::scriptingPage);
+    OptionsDialog::showDialog (test::programServices(), nullptr, OptionsDialog::scriptingPage);
     EXPECT_TRUE (settings().containsKey ("scanPluginsOnStart")) << "the General page stored its settings on the way out";
     EXPECT_TRUE (settings().containsKey ("VXScript_AllowExternalPrograms")) << "and so did the others";
 

@@ -1,6 +1,7 @@
 // The General page and its metronome output list, on the program's own show: what it shows
 // for stored and missing settings, what acts at once, and what closing stores.
 #include "document/ShowFixture.h"
+#include "support/ProgramServicesForTests.h"
 #include "OptionsPageTestSupport.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpacePlayHead.h"
@@ -37,7 +38,7 @@ protected:
 
     std::unique_ptr<OptionsGeneral> open()
     {
-        auto page = std::make_unique<OptionsGeneral> (ProgramServices::ofProgram());
+        auto page = std::make_unique<OptionsGeneral> (test::programServices());
         test::placeLikeTheDialog (*page);
         return page;
     }

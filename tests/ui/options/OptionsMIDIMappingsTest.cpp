@@ -2,6 +2,7 @@
 // input port: learning the fixed commands, duplicates, the momentary flags, clearing, and
 // the program-change settings that the MIDI input thread reads.
 #include "app/AppSettings.h"
+#include "support/ProgramServicesForTests.h"
 #include "app/Globals.h"
 #include "app/VuxAudioDeviceManager.h"
 #include "midi/MIDIControlListener.h"
@@ -33,7 +34,7 @@ protected:
         MidiDevices::getInstance().addVirtualInput ("Keys");
         devices().setMidiInputEnabled ("Keys", true);
         devices().addMidiInputCallback ({}, &midi());
-        page = std::make_unique<OptionsMIDIMappings> (ProgramServices::ofProgram());
+        page = std::make_unique<OptionsMIDIMappings> (test::programServices());
         page->setSize (550, 600);
         test::runPendingMessages();
     }

@@ -1,6 +1,7 @@
 // The MIDI ports page on named virtual ports: unticking a port switches it off for the whole
 // program at once and remembers it; ticking it again undoes exactly that.
 #include "OptionsPageTestSupport.h"
+#include "support/ProgramServicesForTests.h"
 #include "platform/MidiDevices.h"
 #include "support/MainWindowFixture.h"
 #include "support/SettingsFileReader.h"
@@ -29,7 +30,7 @@ protected:
         globals().updateMidiInputNames (MidiDevices::getInstance().getInputNames());
         globals().updateMidiOutputs (MidiDevices::getInstance().getOutputNames());
         globals().saveDisabledMidiPorts();
-        page = std::make_unique<OptionsMidiPortManager> (ProgramServices::ofProgram());
+        page = std::make_unique<OptionsMidiPortManager> (test::programServices());
         test::placeLikeTheDialog (*page);
     }
 

@@ -1,6 +1,7 @@
 // The OSC page: what it shows, what closing stores (refusing an address or port that cannot
 // be used), and the OSC server answering on the new settings once the page has closed.
 #include "control/OSCTestSupport.h"
+#include "support/ProgramServicesForTests.h"
 #include "OptionsPageTestSupport.h"
 #include "support/ModalAnswers.h"
 #include "ui/options/OptionsOSC.h"
@@ -31,7 +32,7 @@ TEST (OptionsOSCAddresses, OnlyTheAddressesARemoteDeviceCanReachAreShown)
         EXPECT_EQ (OptionsOSC::describeLocalAddresses (c.addresses), c.shown) << c.addresses.joinIntoString (",");
 
     // The page shows this computer's own list that way.
-    OptionsOSC page (ProgramServices::ofProgram());
+    OptionsOSC page (test::programServices());
     EXPECT_EQ (child<juce::Label> (page, "labelIPAddresses").getText(),
                OptionsOSC::describeLocalAddresses (OptionsOSC::getLocalAddresses()));
     EXPECT_TRUE (OptionsOSC::getLocalAddresses().contains ("127.0.0.1"));
@@ -41,7 +42,7 @@ TEST (OptionsOSCPage, ShowsTheStoredValuesAndLimitsWhatCanBeTyped)
 {
     userSettings().clear();
     {
-        OptionsOSC page (ProgramServices::ofProgram());
+        OptionsOSC page (test::programServices());
         EXPECT_FALSE (child<juce::ToggleButton> (page, "chkOSCEnabled").getToggleState()) << "missing key: off";
         EXPECT_EQ (child<juce::TextEditor> (page, "edtRemoteIP").getText(), "127.0.0.1");
         EXPECT_EQ (child<juce::TextEditor> (page, "edtRemoteClientPort").getText(), "54341");
@@ -54,7 +55,7 @@ TEST (OptionsOSCPage, ShowsTheStoredValuesAndLimitsWhatCanBeTyped)
     userSettings().setValue ("OSCRemoteClientListeningPort", 8000);
     userSettings().setValue ("OSCRemoteClientIsLemur", true);
 
-    OptionsOSC page (ProgramServices::ofProgram());
+    OptionsOSC page (test::programServices());
     EXPECT_TRUE (child<juce::ToggleButton> (page, "chkOSCEnabled").getToggleState());
     EXPECT_EQ (child<juce::TextEditor> (page, "edtRemoteIP").getText(), "192.168.1.20");
     EXPECT_EQ (child<juce::TextEditor> (page, "edtRemoteClientPort").getText(), "8000");
@@ -78,7 +79,7 @@ protected:
     /** Opens the page, lets the edit change it, and closes it. */
     void closeAfter (const std::function<void (OptionsOSC&)>& edit)
     {
-        OptionsOSC page (ProgramServices::ofProgram());
+        OptionsOSC page (test::programServices());
         edit (page);
     }
 

@@ -2,6 +2,7 @@
 // inputs at 48 kHz): what it stores at once, its space estimate and the start it offers on
 // its own in the "Recording Options" window.
 #include "app/AppSettings.h"
+#include "support/ProgramServicesForTests.h"
 #include "app/Globals.h"
 #include "app/VuxAudioDeviceManager.h"
 #include "support/ModalAnswers.h"
@@ -113,7 +114,7 @@ TEST_F (OptionsRecordingTest, InsideTheDialogItOnlyEditsSettings)
 {
     settings().setValue ("recordMIDI", true);
     settings().setValue ("recordBitDepth", 24);
-    OptionsRecording page (ProgramServices::ofProgram(), true);
+    OptionsRecording page (test::programServices(), true);
 
     for (auto* hidden : { (juce::Component*) &page.getStartButton(), (juce::Component*) &page.getStartTypeBox(),
                           (juce::Component*) &page.getHoursSlider(), (juce::Component*) &page.getMinutesSlider() })
@@ -135,7 +136,7 @@ TEST_F (OptionsRecordingTest, ChannelsAreReadAndWrittenInTheStoredSet)
 {
     // Channel 9 lies beyond the device's two inputs: "Select all" and "Clear all" leave it.
     settings().setValue ("recordChannels", "100000010");
-    OptionsRecording page (ProgramServices::ofProgram(), true);
+    OptionsRecording page (test::programServices(), true);
     auto& list = page.getChannelList();
     ASSERT_EQ (list.getChannelNames().size(), 2);
     EXPECT_EQ (list.getNumRows(), 1);
@@ -161,7 +162,7 @@ TEST_F (OptionsRecordingTest, ChannelsAreReadAndWrittenInTheStoredSet)
 TEST_F (OptionsRecordingTest, AClickFlipsAChannelOnlyOnItsTickBox)
 {
     settings().setValue ("recordChannels", "11");
-    OptionsRecording page (ProgramServices::ofProgram(), true);
+    OptionsRecording page (test::programServices(), true);
     auto& list = page.getChannelList();
     list.setBounds (0, 0, 300, 136);
     ASSERT_EQ (list.getRowHeight(), 22) << "tick boxes are 16.5 pixels at this height";
@@ -184,7 +185,7 @@ TEST_F (OptionsRecordingTest, OnItsOwnItEstimatesSpaceAndEnablesStart)
 {
     settings().setValue ("recordChannels", "0");
     settings().setValue ("recordBitDepth", 16);
-    OptionsRecording page (ProgramServices::ofProgram(), false);
+    OptionsRecording page (test::programServices(), false);
     EXPECT_TRUE (page.getStartButton().isVisible());
     EXPECT_FALSE (page.getStartButton().isEnabled());
     EXPECT_EQ (page.getSpaceRequiredText(), "0 MB (no channels selected)");
@@ -206,14 +207,14 @@ TEST_F (OptionsRecordingTest, OnItsOwnItEstimatesSpaceAndEnablesStart)
 TEST_F (OptionsRecordingTest, AnUnknownBitDepthShowsThirtyTwoButStaysStored)
 {
     settings().setValue ("recordBitDepth", 20);
-    OptionsRecording page (ProgramServices::ofProgram(), true);
+    OptionsRecording page (test::programServices(), true);
     EXPECT_EQ (page.getBitDepthBox().getText(), "32bit");
     EXPECT_EQ (settings().getIntValue ("recordBitDepth"), 20);
 }
 
 TEST_F (OptionsRecordingTest, TheFolderMustBeAnExistingDirectory)
 {
-    OptionsRecording page (ProgramServices::ofProgram(), true);
+    OptionsRecording page (test::programServices(), true);
     EXPECT_FALSE (page.chooseRecordFolder (folder.getChildFile ("missing")));
     EXPECT_FALSE (page.chooseRecordFolder ({}));
     EXPECT_EQ (settings().getValue ("recordFolder"), folder.getFullPathName());
@@ -254,7 +255,7 @@ TEST_F (OptionsRecordingTest, TheWindowEndsWithTheStartModeAndTheTime)
         });
 
         int hour = -1, minute = -1;
-        EXPECT_EQ (OptionsRecording::runModal (ProgramServices::ofProgram(), nullptr, hour, minute), c.mode);
+        EXPECT_EQ (OptionsRecording::runModal (test::programServices(), nullptr, hour, minute), c.mode);
 
         if (c.hour >= 0)
         {

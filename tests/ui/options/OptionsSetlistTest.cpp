@@ -2,6 +2,7 @@
 // learning the setlist commands from the list, momentary and clearing, the song MIDI
 // output, the default part names and the lyrics folder.
 #include "app/AppSettings.h"
+#include "support/ProgramServicesForTests.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "midi/MIDIControlListener.h"
@@ -60,7 +61,7 @@ protected:
 
     void open()
     {
-        page = std::make_unique<OptionsSetlist> (ProgramServices::ofProgram());
+        page = std::make_unique<OptionsSetlist> (test::programServices());
         page->setSize (580, 600);
         test::runPendingMessages();
     }
@@ -230,7 +231,7 @@ TEST_F (OptionsSetlistTest, ClearAllBesideTheGlobalPageSavesEveryMappingItCleare
     ASSERT_EQ (onDisk ("songPart24"), "Keys : Controller 38, Channel 1");
 
     // As in the dialog: the global MIDI page is open too and saves the mappings after changes.
-    OptionsMIDIMappings globalPage (ProgramServices::ofProgram());
+    OptionsMIDIMappings globalPage (test::programServices());
     open();
     page->clearAllAssignments();
 

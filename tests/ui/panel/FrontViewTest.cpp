@@ -3,6 +3,7 @@
 // widgets with the mouse on a real X display (Xvfb under scripts/test), and the bar that adds
 // panels, from a real template file or none.
 #include "widgets/WidgetTestFixture.h"
+#include "support/ProgramServicesForTests.h"
 
 #include "midi/MIDIControlListener.h"
 #include "document/PluginParamListener.h"
@@ -133,8 +134,8 @@ struct FrontEditing : test::WidgetTest
     }
 
     juce::Component window;
-    LeftPane left { ProgramServices::ofProgram() };
-    RightPane right { ProgramServices::ofProgram() };
+    LeftPane left { test::programServices() };
+    RightPane right { test::programServices() };
     juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 

@@ -1,6 +1,7 @@
 // The tuner view: the most frequent reading, the labels, the bars over the faceplate,
 // switching rackspaces in and out, the OSC messages, and a tone on the null device's inputs.
 #include "control/OSCTestSupport.h"
+#include "support/ProgramServicesForTests.h"
 
 #include "document/TunerRackSpace.h"
 #include "internal/audio/PitchDetectorAudioProcessor.h"
@@ -31,7 +32,7 @@ struct TunerViewTest : test::OSCFixture
         test::runPendingMessages();
     }
 
-    static TunerView& tuner() { return TunerView::createInstance (ProgramServices::ofProgram()); }
+    static TunerView& tuner() { return TunerView::createInstance (test::programServices()); }
 
     /** Plays a sine of that frequency straight into the detector, enough for a window. */
     static void playIntoDetector (double frequency, float amplitude = 0.5f)

@@ -1,6 +1,7 @@
 // The main panel's channel strips and the disconnection banner against a JACK dummy server of
 // the test's own with 20 capture and 16 playback ports, and its recorder controls.
 #include "app/AppSettings.h"
+#include "support/ProgramServicesForTests.h"
 #include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "application/ApplicationStartup.h"
@@ -50,7 +51,7 @@ protected:
             show().createNewRackSpace (true);
 
         ASSERT_TRUE (show().switchToRackSpace (0, -1, false));
-        panel = std::make_unique<MainPanel> (ProgramServices::ofProgram());
+        panel = std::make_unique<MainPanel> (test::programServices());
         panel->setSize (1280, 800);
         test::runPendingMessages();
     }

@@ -1,6 +1,7 @@
 // MIDI devices plugged in and out while the program runs, on named virtual ports: what the
 // user is told, and which ports the program opens and closes.
 #include "app/Globals.h"
+#include "support/ProgramServicesForTests.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/midi/MIDIMessageReceiver.h"
@@ -50,7 +51,7 @@ protected:
     static MidiDevices& devices()  { return MidiDevices::getInstance(); }
     static Globals& globals()      { return Globals::getInstance(); }
 
-    MidiDeviceWatcher watcher { ProgramServices::ofProgram() };
+    MidiDeviceWatcher watcher { test::programServices() };
     juce::StringArray told;
 };
 

@@ -2,6 +2,7 @@
 // cables are drawn by dragging from pin to pin, the block menu and Shift-dropping, all driven
 // through the components' own mouse handlers.
 #include "document/RackSpaceTestBlocks.h"
+#include "support/ProgramServicesForTests.h"
 #include "widgets/WidgetTestFixture.h"
 #include "support/ModalAnswers.h"
 
@@ -121,7 +122,7 @@ struct WiringView : test::WidgetTest
         return result;
     }
 
-    DiagramView view { ProgramServices::ofProgram() };
+    DiagramView view { test::programServices() };
     RackSpace* shown = nullptr;
 };
 

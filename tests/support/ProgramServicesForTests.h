@@ -1,4 +1,4 @@
-#include "ui/common/ProgramServices.h"
+#pragma once
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
@@ -7,11 +7,14 @@
 #include "osc/OSCServer.h"
 #include "platform/MidiDevices.h"
 #include "setlist/SetlistManager.h"
+#include "ui/common/ProgramServices.h"
 
-namespace vux
+namespace vux::test
 {
 
-ProgramServices ProgramServices::ofProgram()
+/** The program's own services, the show and the setlists made when they are not yet: what
+    the application hands its main window, for a window or view that a test builds alone. */
+inline ProgramServices programServices()
 {
     return { Globals::getInstance(),
              AppSettings::getInstance(),
@@ -22,4 +25,4 @@ ProgramServices ProgramServices::ofProgram()
              MidiDevices::getInstance() };
 }
 
-} // namespace vux
+} // namespace vux::test
