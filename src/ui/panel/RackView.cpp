@@ -1,6 +1,5 @@
 #include "ui/panel/RackView.h"
 
-#include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "osc/OSCServer.h"
 #include "osc/OSCShowMessages.h"
@@ -196,10 +195,8 @@ void RackView::resendWidgetsOfNodes (const juce::Array<juce::uint32>& nodeIds)
 void RackView::sendOSCSnapshot (bool nameOnly)
 {
     auto* manager = rackSpace.getShow();
-    auto* settings = AppSettings::getInstance().userSettings;
 
-    if (settings == nullptr || ! settings->getBoolValue ("OSCEnabled", false)
-        || manager == nullptr || manager->getCurrentRackSpace (false) != &rackSpace)
+    if (! OSCShowMessages::isOSCEnabled() || manager == nullptr || manager->getCurrentRackSpace (false) != &rackSpace)
         return;
 
     auto& server = manager->getOSCServer();
