@@ -240,7 +240,7 @@ struct RevisitedPianoOnJack : ::testing::Test
 
     void send (const juce::MidiMessage& message) const
     {
-        EXPECT_TRUE (MidiDevices::getInstance().sendFromVirtualInput (keyboard, message));
+        EXPECT_TRUE (Globals::getInstance().getMidiDevices().sendFromVirtualInput (keyboard, message));
     }
 
     /** Leaves the rackspace with the keys down: the block ends both notes and the output

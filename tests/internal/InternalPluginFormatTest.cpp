@@ -29,7 +29,7 @@ juce::StringArray namesOf (const juce::OwnedArray<juce::PluginDescription>& list
 
 TEST (InternalPluginFormat, ListsTheFixedBlocksThenOneEntryPerUsableDevice)
 {
-    auto& devices = MidiDevices::getInstance();
+    auto& devices = Globals::getInstance().getMidiDevices();
     devices.addVirtualInput ("Keys");
     devices.addVirtualInput ("Pads");
     devices.addVirtualOutput ("Synth");

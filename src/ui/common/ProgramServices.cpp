@@ -19,7 +19,7 @@ ProgramServices ProgramServices::ofProgram()
              SetlistManager::createInstance(),
              OSCServer::getInstance(),
              OSCUtils::getInstance(),
-             MidiDevices::getInstance() };
+             Globals::getInstance().getMidiDevices() };
 }
 
 } // namespace vux

@@ -98,7 +98,7 @@ void MIDIMonitorWindow::midiMessageArrived (const juce::String& deviceName, cons
 void MIDIMonitorWindow::showWhetherThereAreInputs()
 {
     // Without any input the monitor could only stay empty; it says why instead.
-    const auto noInputs = MidiDevices::getInstance().getInputNames().isEmpty();
+    const auto noInputs = Globals::getInstance().getMidiDevices().getInputNames().isEmpty();
     panel->getList().setEmptyText (noInputs ? MidiDevices::noInputsText : "");
 }
 

@@ -46,8 +46,8 @@ protected:
             GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
 
         RackSpaceManager::createInstance();
-        MidiDevices::getInstance().addVirtualOutput ("Synth");
-        Globals::getInstance().updateMidiOutputs (MidiDevices::getInstance().getOutputNames());
+        Globals::getInstance().getMidiDevices().addVirtualOutput ("Synth");
+        Globals::getInstance().updateMidiOutputs (Globals::getInstance().getMidiDevices().getOutputNames());
     }
 
     void TearDown() override

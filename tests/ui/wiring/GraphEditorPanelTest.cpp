@@ -1,6 +1,7 @@
 // The wiring view on the show's real rackspace: where blocks go, what a refresh keeps, how
 // cables are drawn by dragging from pin to pin, the block menu and Shift-dropping, all driven
 // through the components' own mouse handlers.
+#include "app/Globals.h"
 #include "document/RackSpaceTestBlocks.h"
 #include "widgets/WidgetTestFixture.h"
 #include "support/ModalAnswers.h"
@@ -538,7 +539,7 @@ TEST_F (WiringView, MidiInDeviceMenuListsOmniOnlyWhenNotOnIt)
 TEST_F (WiringView, MidiInDevicesAreListedUnderTheirRigAliasAndStoredByTheirOwnName)
 {
     const auto device = "Keys " + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
-    MidiDevices::getInstance().addVirtualInput (device);
+    Globals::getInstance().getMidiDevices().addVirtualInput (device);
     Globals::getInstance().includeMidiDevice (device, true);
     const auto index = Globals::getInstance().getMidiInputNames().indexOf (device);
     ASSERT_GE (index, 0);
@@ -574,7 +575,7 @@ TEST_F (WiringView, ADialogAnsweredAfterItsBlockLeftTheGraphChangesNothing)
     // While a dialog of the block menu is open, the block's node is removed (by a script, OSC
     // or another view) and the refresh deletes the block; the answer then reaches nothing.
     const auto device = "Pads " + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
-    MidiDevices::getInstance().addVirtualInput (device);
+    Globals::getInstance().getMidiDevices().addVirtualInput (device);
     Globals::getInstance().includeMidiDevice (device, true);
     const auto deviceItem = Block::midiInDeviceBase + 1 + Globals::getInstance().getMidiInputNames().indexOf (device);
 
