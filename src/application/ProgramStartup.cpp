@@ -56,7 +56,7 @@ void ProgramStartup::run()
     startup.createShow();
 
     for (auto number : AppSettings::getGlobalMIDIMappingOrder())
-        settings.loadGlobalMIDIMapping (number);
+        settings.loadGlobalMIDIMapping (globals, number);
 
     globals.readProgramChangeSettings (user);
     globals.installWindowActivationHook();

@@ -53,11 +53,7 @@ juce::PluginDescription withDevice (juce::PluginDescription description, const j
 }
 } // namespace
 
-InternalPluginFormat::InternalPluginFormat() : InternalPluginFormat (nullptr) {}
-
-InternalPluginFormat::InternalPluginFormat (Globals& servicesForBlocks) : InternalPluginFormat (&servicesForBlocks) {}
-
-InternalPluginFormat::InternalPluginFormat (Globals* servicesForBlocks) : blockServices (servicesForBlocks)
+InternalPluginFormat::InternalPluginFormat (Globals& servicesForBlocks) : globals (servicesForBlocks)
 {
     audioInDesc = describeIO (AudioProcessorGraph::AudioGraphIOProcessor::audioInputNode);
     audioOutDesc = describeIO (AudioProcessorGraph::AudioGraphIOProcessor::audioOutputNode);
@@ -88,8 +84,7 @@ void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription
 
     results.add (new juce::PluginDescription (withDevice (midiInDesc, "OMNI", "OMNI")));
 
-    auto& globals = services();
-    auto& devices = globals.getAudioDeviceManager().getMidiDevices();
+    auto& devices = globals.getMidiDevices();
 
     // An input shows the name the current rig gives its device, when it gives one.
     const auto* rig = globals.getRigManager().getCurrentRig();
@@ -119,9 +114,9 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlock (co
     else if (name == audioInDesc.name)
         block = std::make_unique<IO> (IO::audioInputNode);
     else if (name.startsWith (midiInDesc.name))
-        block = std::make_unique<MIDIMessageReceiver> (description.descriptiveName, services());
+        block = std::make_unique<MIDIMessageReceiver> (description.descriptiveName, globals);
     else if (name.startsWith (midiOutDesc.name))
-        block = std::make_unique<MIDIMessageSender> (description.descriptiveName, services());
+        block = std::make_unique<MIDIMessageSender> (description.descriptiveName, globals);
     else if (name == midiFilterDesc.name)
         block = std::make_unique<MidiFilterProcessor>();
     else if (name == midiMonitorDesc.name)
@@ -152,11 +147,6 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlock (co
     block->prepareToPlay (initialSampleRate, initialBufferSize);
     error.clear();
     return block;
-}
-
-Globals& InternalPluginFormat::services() const
-{
-    return blockServices != nullptr ? *blockServices : Globals::getInstance();
 }
 
 void InternalPluginFormat::createPluginInstance (const juce::PluginDescription& description, double initialSampleRate,

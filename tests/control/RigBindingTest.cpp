@@ -3,6 +3,7 @@
 // applied setup is kept in the settings.
 #include "MIDIControlTestFixture.h"
 
+#include "app/Globals.h"
 #include "midi/MIDIControlListener.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/InternalPluginFormat.h"
@@ -152,7 +153,7 @@ TEST_F (RigBinding, MidiInBlocksOfferedInMenusCarryTheNamesTheRigGivesTheirDevic
     edited.getCurrentRig()->findDeviceItem (keys)->midiDevice = "Keys";
     Globals::getInstance().applyRigSetup (edited);
 
-    InternalPluginFormat format;
+    InternalPluginFormat format { Globals::getInstance() };
     juce::OwnedArray<juce::PluginDescription> types;
     format.getAllTypes (types);
 

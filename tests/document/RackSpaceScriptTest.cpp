@@ -443,7 +443,7 @@ struct RackSpaceScriptBlocks : RackSpaceScript
         open (r.getAudioOutputNodeId(), "out");
         add (std::make_unique<MIDIMessageSender> (outputName, Globals::getInstance()), "port");
 
-        InternalPluginFormat format;
+        InternalPluginFormat format { Globals::getInstance() };
 
         for (auto [description, handle] : { std::pair { &format.gainStereoDesc, "level" }, { &format.mixer8Desc, "mixer" },
                                             { &format.audioFilePlayerDesc, "player" }, { &format.midiFilterDesc, "filter" } })
