@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         RackSpaceManager::createInstance();
-        globals().setStartupServices (std::make_unique<ApplicationStartup>());
+        globals().setStartupServices (std::make_unique<ApplicationStartup> (AppSettings::getInstance()));
 
         AudioDeviceStartup::Answers answers;
         answers.continueWithoutInterface = [this] (const juce::String& name)
