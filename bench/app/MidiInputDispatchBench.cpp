@@ -125,7 +125,7 @@ public:
         // The MIDI IN block of the keyboard asks whether each message is claimed.
         Globals::getInstance().getMidiDevices().addVirtualInput ("Keys");
         Globals::getInstance().includeMidiDevice ("Keys", true);
-        auto* midiIn = new MIDIMessageReceiver ("Keys");
+        auto* midiIn = new MIDIMessageReceiver ("Keys", Globals::getInstance());
         rackSpace.addNode (std::unique_ptr<juce::AudioProcessor> (midiIn));
         midiIn->connectMidiInput();
 

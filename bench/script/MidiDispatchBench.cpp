@@ -167,7 +167,7 @@ void BM_NoteOnToScriptEffect (benchmark::State& state)
 
     // The block is a node of a graph, as in a rackspace, so the script's variable can name it.
     AudioProcessorGraph graph;
-    auto& blockNode = *graph.addNode (std::make_unique<MIDIMessageReceiver> (device));
+    auto& blockNode = *graph.addNode (std::make_unique<MIDIMessageReceiver> (device, Globals::getInstance()));
     auto& block = *static_cast<MIDIMessageReceiver*> (blockNode.getProcessor());
     block.prepareToPlay (48000.0, 256);
     block.connectMidiInput();

@@ -87,7 +87,7 @@ inline void playFromDevice (MIDIMessageReceiver& block, const juce::String& devi
     thread as the audio thread would. */
 struct MidiInBlock
 {
-    explicit MidiInBlock (const juce::String& device = "OMNI") : block (device)
+    explicit MidiInBlock (const juce::String& device = "OMNI") : block (device, Globals::getInstance())
     {
         block.prepareToPlay (48000.0, 256);
     }

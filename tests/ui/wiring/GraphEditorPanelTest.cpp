@@ -588,7 +588,7 @@ TEST_F (WiringView, ADialogAnsweredAfterItsBlockLeftTheGraphChangesNothing)
 
     for (const auto& c : cases)
     {
-        const auto id = addBlock (std::make_unique<MIDIMessageReceiver> ("OMNI"));
+        const auto id = addBlock (std::make_unique<MIDIMessageReceiver> ("OMNI", Globals::getInstance()));
         ASSERT_NE (panel().getComponentForNode (id), nullptr) << c.what;
 
         test::ModalAnswers answers;
