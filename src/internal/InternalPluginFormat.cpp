@@ -122,21 +122,21 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlock (co
     else if (name == midiMonitorDesc.name)
         block = std::make_unique<MIDIMonitorProcessor>();
     else if (name == gainMonoDesc.name)
-        block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::mono);
+        block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::mono, globals.getActionBroadcaster());
     else if (name == gainStereoDesc.name)
-        block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo);
+        block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, globals.getActionBroadcaster());
     else if (name == gainMonoToStereoDesc.name)
-        block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::monoToStereo);
+        block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::monoToStereo, globals.getActionBroadcaster());
     else if (name == pitchDetectorDesc.name)
         block = std::make_unique<PitchDetectorAudioProcessor>();
     else if (name == audioFilePlayerDesc.name)
         block = std::make_unique<AudioFilePlayerAudioProcessor> (false);
     else if (name == mixer4Desc.name)
-        block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::fourChannels);
+        block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::fourChannels, globals.getActionBroadcaster());
     else if (name == mixer8Desc.name)
-        block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::eightChannels);
+        block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::eightChannels, globals.getActionBroadcaster());
     else if (name == mixer16Desc.name)
-        block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::sixteenChannels);
+        block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::sixteenChannels, globals.getActionBroadcaster());
 
     if (block == nullptr)
     {

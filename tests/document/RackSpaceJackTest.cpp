@@ -69,7 +69,7 @@ TEST (RackSpaceOnJack, AToneComesBackThroughTheGainBlockAtItsLevel)
     auto rackSpace = std::make_unique<RackSpace> ("Through");
     rackSpace->maxDeactivationTime = 0.3f;
     auto& graph = rackSpace->getGraph();
-    auto gainOwner = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo);
+    auto gainOwner = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster());
     gainOwner->setParameterValue (GainControlAudioProcessor::gainParameter, 1.0f);
     const auto gainId = rackSpace->addNode (std::move (gainOwner))->nodeId;
 

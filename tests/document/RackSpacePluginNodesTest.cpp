@@ -219,7 +219,7 @@ TEST_F (RackSpacePluginNodes, OlderShowsNameTheHandleInTheirOwnProperties)
     };
 
     juce::PluginDescription gain;
-    GainControlAudioProcessor (GainControlAudioProcessor::stereo).fillInPluginDescription (gain);
+    GainControlAudioProcessor (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()).fillInPluginDescription (gain);
 
     for (const auto& c : cases)
     {
