@@ -60,7 +60,7 @@ void ApplicationStartup::createMidiMonitorWindow (Globals& services)
     if (factory == nullptr)
         return;
 
-    midiMonitorWindow = factory->createMidiMonitorWindow();
+    midiMonitorWindow = factory->createMidiMonitorWindow (services, settings);
     services.addCommandKeys (*midiMonitorWindow);
 }
 

@@ -18,9 +18,9 @@ std::unique_ptr<ActivityLight> StandardUserInterfaceFactory::createActivityLight
     return std::make_unique<ActivityIndicatorComponent> (onColour, offColour, outlineColour);
 }
 
-std::unique_ptr<juce::DocumentWindow> StandardUserInterfaceFactory::createMidiMonitorWindow() const
+std::unique_ptr<juce::DocumentWindow> StandardUserInterfaceFactory::createMidiMonitorWindow (Globals& services, AppSettings& settings) const
 {
-    return std::make_unique<MIDIMonitorWindow>();
+    return std::make_unique<MIDIMonitorWindow> (services, settings);
 }
 
 } // namespace vux

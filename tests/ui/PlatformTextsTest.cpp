@@ -2,6 +2,7 @@
 // components on the show's rackspace: keys read as the menus name them (Ctrl, Alt), sizes in
 // MB and GB, and a list of ports with nothing in it says so.
 #include "widgets/WidgetTestFixture.h"
+#include "app/AppSettings.h"
 #include "app/Globals.h"
 
 #include "app/PlatformText.h"
@@ -65,7 +66,7 @@ TEST_F (PlatformTexts, KeysSizesAndEmptyPortListsReadAsOnLinux)
 
     ScriptView script (&rack);
     OptionsMidiPortManager ports (ProgramServices::ofProgram());
-    MIDIMonitorWindow monitor;
+    MIDIMonitorWindow monitor { Globals::getInstance(), AppSettings::getInstance() };
     monitor.setVisible (true);
 
     struct Row { const char* where; juce::String text, expected; };

@@ -11,10 +11,11 @@
 namespace vux
 {
 
-MIDIMonitorWindow::MIDIMonitorWindow()
+MIDIMonitorWindow::MIDIMonitorWindow (Globals& services, AppSettings& settingsToUse)
     : juce::DocumentWindow ("MIDI Monitor",
                             getWindowBackgroundColour(),
-                            juce::DocumentWindow::closeButton, false)
+                            juce::DocumentWindow::closeButton, false),
+      globals (services), settings (settingsToUse)
 {
     auto content = std::make_unique<MIDIMonitorPanel>();
     panel = content.get();
@@ -25,8 +26,8 @@ MIDIMonitorWindow::MIDIMonitorWindow()
     setUsingNativeTitleBar (true);
     panel->setTakingMessages (false);
 
-    if (auto* settings = AppSettings::getInstance().userSettings)
-        if (const auto state = settings->getValue ("midiWindowPos"); state.isNotEmpty())
+    if (auto* user = settings.userSettings)
+        if (const auto state = user->getValue ("midiWindowPos"); state.isNotEmpty())
             restoreWindowStateFromString (state);
 
     constrainWindowToScreen (this, true);
@@ -35,7 +36,7 @@ MIDIMonitorWindow::MIDIMonitorWindow()
 MIDIMonitorWindow::~MIDIMonitorWindow()
 {
     shown = false;
-    Globals::getInstance().getMidiControlListener().setObserver (MIDIControlListener::midiMonitor, nullptr);
+    globals.getMidiControlListener().setObserver (MIDIControlListener::midiMonitor, nullptr);
     storePosition();
 }
 
@@ -61,7 +62,7 @@ void MIDIMonitorWindow::visibilityChanged()
         return;
 
     shown = nowShown;
-    Globals::getInstance().getMidiControlListener().setObserver (MIDIControlListener::midiMonitor, nowShown ? this : nullptr);
+    globals.getMidiControlListener().setObserver (MIDIControlListener::midiMonitor, nowShown ? this : nullptr);
     panel->setTakingMessages (nowShown);
 
     // Once the listener has stopped handing messages over, nothing more can reach the
@@ -98,14 +99,14 @@ void MIDIMonitorWindow::midiMessageArrived (const juce::String& deviceName, cons
 void MIDIMonitorWindow::showWhetherThereAreInputs()
 {
     // Without any input the monitor could only stay empty; it says why instead.
-    const auto noInputs = Globals::getInstance().getMidiDevices().getInputNames().isEmpty();
+    const auto noInputs = globals.getMidiDevices().getInputNames().isEmpty();
     panel->getList().setEmptyText (noInputs ? MidiDevices::noInputsText : "");
 }
 
 void MIDIMonitorWindow::storePosition()
 {
-    if (auto* settings = AppSettings::getInstance().userSettings)
-        settings->setValue ("midiWindowPos", getWindowStateAsString());
+    if (auto* user = settings.userSettings)
+        user->setValue ("midiWindowPos", getWindowStateAsString());
 }
 
 } // namespace vux

@@ -9,6 +9,8 @@
 namespace vux
 {
 
+class AppSettings;
+class Globals;
 class MIDIMonitorPanel;
 
 /** The "MIDI Monitor" window: the MIDI monitor panel, fed with every incoming MIDI message
@@ -24,7 +26,9 @@ class MIDIMonitorWindow : public juce::DocumentWindow,
                           public MIDIControlListener::InputObserver
 {
 public:
-    MIDIMonitorWindow();
+    /** Watches the MIDI control listener and the MIDI inputs of the services given, and keeps
+        its place in the settings given; both outlive it. */
+    MIDIMonitorWindow (Globals& services, AppSettings& settings);
     ~MIDIMonitorWindow() override;
 
     void setVisible (bool shouldBeVisible) override;
@@ -43,6 +47,8 @@ private:
     void storePosition();
     void showWhetherThereAreInputs();
 
+    Globals& globals;
+    AppSettings& settings;
     MIDIMonitorPanel* panel = nullptr;   // owned as the window's content
     std::atomic<bool> shown { false };
 

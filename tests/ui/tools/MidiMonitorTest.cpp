@@ -1,6 +1,8 @@
 // The MIDI monitor: its lock-free queue, the panel's cap and clearing, and the window that
 // the MIDI control listener feeds from the MIDI input thread while it is shown.
 #include "control/MIDIControlTestFixture.h"
+#include "app/AppSettings.h"
+#include "app/Globals.h"
 #include "engine/AllocationCounter.h"
 #include "support/ModalAnswers.h"
 
@@ -135,7 +137,7 @@ TEST (MidiMonitorPanel, HidingTheSourceStartsTheDescriptionAt74)
 //==============================================================================
 struct MidiMonitorWindowTest : test::MIDIControlTest
 {
-    MIDIMonitorWindow window;
+    MIDIMonitorWindow window { Globals::getInstance(), AppSettings::getInstance() };
     MIDIMonitorPanel& panel = window.getPanel();
     MIDIMonitorPanel::MIDIItemsListBox& list = panel.getList();
 
@@ -251,7 +253,7 @@ TEST_F (MidiMonitorWindowTest, TheWindowKeepsItsPlaceAndLimits)
     const auto stored = AppSettings::getInstance().userSettings->getValue ("midiWindowPos");
     EXPECT_TRUE (stored.isNotEmpty());
 
-    MIDIMonitorWindow second;
+    MIDIMonitorWindow second { Globals::getInstance(), AppSettings::getInstance() };
     EXPECT_EQ (second.getBounds(), window.getBounds()) << "a new window comes back where the last one was";
 }
 
