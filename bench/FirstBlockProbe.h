@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Globals.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 
 #include <atomic>
@@ -12,7 +13,7 @@ namespace vux::bench
 class FirstBlockProbe final : public GainControlAudioProcessor
 {
 public:
-    FirstBlockProbe() : GainControlAudioProcessor (GainControlAudioProcessor::stereo) {}
+    FirstBlockProbe() : GainControlAudioProcessor (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()) {}
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {

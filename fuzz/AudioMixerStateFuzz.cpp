@@ -2,6 +2,7 @@
 // whatever text (or raw state bytes) it is given and mixes a block of audio with it. Outputs
 // stay on the mixer's own buses, parameters within 0..1 and the audio finite, whatever the
 // state said.
+#include "app/Globals.h"
 #include "internal/audio/AudioMixerProcessor.h"
 
 #include "BlockStateInput.h"
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     for (const int variant : { vux::AudioMixerProcessor::fourChannels, vux::AudioMixerProcessor::eightChannels,
                                vux::AudioMixerProcessor::sixteenChannels })
     {
-        vux::AudioMixerProcessor mixer (variant);
+        vux::AudioMixerProcessor mixer (variant, vux::Globals::getInstance().getActionBroadcaster());
         mixer.prepareToPlay (48000.0, 64);
         mixer.setStateInformation (state.getData(), (int) state.getSize());
 

@@ -2,6 +2,7 @@
 // the MIDI filter each restore whatever text (or raw state bytes) they are given, route a block
 // of mixed MIDI with it, and save a state that they restore again. Parameters stay within
 // 0..1 whatever the state said.
+#include "app/Globals.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "internal/midi/MIDIMessageSender.h"
 #include "internal/midi/MidiFilterProcessor.h"
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     vux::fuzz::initialiseProcess();
     const auto state = vux::fuzz::blockStateFrom (data, size);
 
-    vux::MIDIMessageReceiver midiIn ("OSC");
+    vux::MIDIMessageReceiver midiIn ("OSC", vux::Globals::getInstance());
     restoreRouteAndSave (midiIn, state);
 
     vux::MIDIMessageSender midiOut ("", vux::Globals::getInstance());

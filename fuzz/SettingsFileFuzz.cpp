@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     settings.getDefaultParts();
 
     for (int mapping = 0; mapping < vux::AppSettings::numGlobalMIDIMappings; ++mapping)
-        settings.loadGlobalMIDIMapping (mapping);
+        settings.loadGlobalMIDIMapping (vux::Globals::getInstance(), mapping);
 
     for (const auto* key : { "audioDeviceState", "disabledMIDIDevices", "acceptPCFrom" })
         vux::GuardedXmlReader::parseText (settings.userSettings->getValue (key));

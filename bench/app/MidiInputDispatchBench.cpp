@@ -123,9 +123,9 @@ public:
         const auto numParameters = node->getProcessor()->getParameters().size();
 
         // The MIDI IN block of the keyboard asks whether each message is claimed.
-        MidiDevices::getInstance().addVirtualInput ("Keys");
+        Globals::getInstance().getMidiDevices().addVirtualInput ("Keys");
         Globals::getInstance().includeMidiDevice ("Keys", true);
-        auto* midiIn = new MIDIMessageReceiver ("Keys");
+        auto* midiIn = new MIDIMessageReceiver ("Keys", Globals::getInstance());
         rackSpace.addNode (std::unique_ptr<juce::AudioProcessor> (midiIn));
         midiIn->connectMidiInput();
 

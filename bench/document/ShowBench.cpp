@@ -29,7 +29,7 @@ constexpr size_t totalStateBytes = 1024 * 1024;
 class PayloadBlock final : public GainControlAudioProcessor
 {
 public:
-    PayloadBlock() : GainControlAudioProcessor (GainControlAudioProcessor::stereo)
+    PayloadBlock() : GainControlAudioProcessor (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster())
     {
         juce::Random random (42);
         payload.setSize (totalStateBytes / (numRackSpaces * blocksPerRackSpace));
@@ -124,7 +124,7 @@ void BM_OpenShowOf200RackSpaces (benchmark::State& state)
     for (int r = 0; r < 200; ++r)
     {
         auto& rackSpace = *manager.getRackSpace (manager.createNewRackSpace (true));
-        const auto id = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+        const auto id = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
         rackSpace.getGraph().addConnection (rackSpace.getAudioInputNodeId(), 0, id, 0);
     }
 

@@ -1,5 +1,6 @@
 // The 16-channel mixer (eight stereo channels) per block of 64 frames: all channels sounding
 // with their gains and balances moving, and all settled.
+#include "app/Globals.h"
 #include "internal/audio/AudioMixerProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,7 @@ namespace
 void BM_AudioMixer16Channels (benchmark::State& state)
 {
     constexpr int frames = 64;
-    AudioMixerProcessor mixer (AudioMixerProcessor::sixteenChannels);
+    AudioMixerProcessor mixer (AudioMixerProcessor::sixteenChannels, Globals::getInstance().getActionBroadcaster());
     mixer.prepareToPlay (48000.0, frames);
     const auto moving = state.range (0) != 0;
 

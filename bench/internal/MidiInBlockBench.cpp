@@ -3,6 +3,7 @@
 // the same notes; and the drain of 1,000 scheduled entries that fall due in one block, with
 // each drain's median, 99th percentile and longest time and the median time per entry.
 #include "BlockTimes.h"
+#include "app/Globals.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -39,7 +40,7 @@ std::vector<juce::MidiMessage> makeNotes (int block)
 void BM_MidiInBlock (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
-    MIDIMessageReceiver block ("OMNI");
+    MIDIMessageReceiver block ("OMNI", Globals::getInstance());
     block.prepareToPlay (sampleRate, blockSize);
     const juce::String device ("Keys");
     const std::vector<juce::MidiMessage> notes[] = { makeNotes (0), makeNotes (1) };
@@ -93,7 +94,7 @@ BENCHMARK (BM_LibraryMidiCollector)->Arg (64)->Arg (256);
 void BM_DrainOfDueScheduledEntries (benchmark::State& state)
 {
     constexpr int entries = 1000;
-    MIDIMessageReceiver block ("OMNI");
+    MIDIMessageReceiver block ("OMNI", Globals::getInstance());
     block.prepareToPlay (sampleRate, 256);
     juce::AudioBuffer<float> audio (0, 256);
     juce::MidiBuffer midi;

@@ -129,7 +129,7 @@ void sendRun (bool throughScript, uint64_t& allocationsDuringRun)
 {
     auto& l = latencies();
     l.reset();
-    auto& devices = MidiDevices::getInstance();
+    auto& devices = Globals::getInstance().getMidiDevices();
     const auto start = nowMs();
     const auto allocationsBefore = bench::getAllocationCount();
 
@@ -162,12 +162,12 @@ void BM_NoteOnToScriptEffect (benchmark::State& state)
     // Device input reaches the blocks through the MIDI control listener, as in the program.
     auto& globals = Globals::getInstance();
     globals.getAudioDeviceManager().addMidiInputCallback ({}, &globals.getMidiControlListener());
-    MidiDevices::getInstance().addVirtualInput (device);
+    Globals::getInstance().getMidiDevices().addVirtualInput (device);
     globals.includeMidiDevice (device, true);
 
     // The block is a node of a graph, as in a rackspace, so the script's variable can name it.
     AudioProcessorGraph graph;
-    auto& blockNode = *graph.addNode (std::make_unique<MIDIMessageReceiver> (device));
+    auto& blockNode = *graph.addNode (std::make_unique<MIDIMessageReceiver> (device, Globals::getInstance()));
     auto& block = *static_cast<MIDIMessageReceiver*> (blockNode.getProcessor());
     block.prepareToPlay (48000.0, 256);
     block.connectMidiInput();

@@ -30,7 +30,7 @@ struct LargeWiring
 
         for (int i = 0; i < numBlocks; ++i)
         {
-            const auto id = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+            const auto id = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
             ids.add (id);
             GraphEditorPanel::setNodePosition (rackSpace, id, 0.05 + 0.9 * (i % 8) / 7.0, 0.1 + 0.8 * (i / 8) / 7.0);
         }

@@ -317,10 +317,8 @@ void AppSettings::setAutoUpdate (bool shouldCheckForUpdates)
     saveIfNeeded();
 }
 
-void AppSettings::setAcceptAnyPCMessages (bool shouldAcceptAny)
+void AppSettings::setAcceptAnyPCMessages (Globals& globals, bool shouldAcceptAny)
 {
-    auto& globals = Globals::getInstance();
-
     {
         const juce::ScopedLock sl (globals.getMidiCallbackLock());
         globals.setAcceptAnyPCMessages (shouldAcceptAny);
@@ -330,10 +328,9 @@ void AppSettings::setAcceptAnyPCMessages (bool shouldAcceptAny)
     saveIfNeeded();
 }
 
-void AppSettings::saveAllowedPCDevices()
+void AppSettings::saveAllowedPCDevices (Globals& globals)
 {
     juce::XmlElement root ("ALLOWED_MIDI_PC_DEV");
-    auto& globals = Globals::getInstance();
 
     {
         const juce::ScopedLock sl (globals.getMidiCallbackLock());
@@ -431,23 +428,23 @@ const std::array<int, AppSettings::numGlobalMIDIMappings>& AppSettings::getGloba
     return order;
 }
 
-void AppSettings::saveGlobalMIDIMapping (int mappingNumber)
+void AppSettings::saveGlobalMIDIMapping (Globals& globals, int mappingNumber)
 {
-    storeGlobalMIDIMapping (mappingNumber);
+    storeGlobalMIDIMapping (globals, mappingNumber);
     saveIfNeeded();
 }
 
-void AppSettings::saveAllGlobalMIDIMappings()
+void AppSettings::saveAllGlobalMIDIMappings (Globals& globals)
 {
     for (int number = 0; number < numGlobalMIDIMappings; ++number)
-        storeGlobalMIDIMapping (number);
+        storeGlobalMIDIMapping (globals, number);
 
     saveIfNeeded();
 }
 
-void AppSettings::storeGlobalMIDIMapping (int mappingNumber)
+void AppSettings::storeGlobalMIDIMapping (Globals& globals, int mappingNumber)
 {
-    const auto mapping = Globals::getInstance().getProgramParts()->getGlobalMapping (mappingNumber);
+    const auto mapping = globals.getProgramParts()->getGlobalMapping (mappingNumber);
     const auto key = getGlobalMIDIMappingKey (mappingNumber);
 
     if (! mapping.has_value() || key.isEmpty())
@@ -460,11 +457,11 @@ void AppSettings::storeGlobalMIDIMapping (int mappingNumber)
     userSettings->setValue (key + "Alias", juce::String (mapping->rigControlUid));
 }
 
-void AppSettings::resetGlobalMIDIMapping (int mappingNumber)
+void AppSettings::resetGlobalMIDIMapping (Globals& globals, int mappingNumber)
 {
     const auto key = getGlobalMIDIMappingKey (mappingNumber);
 
-    if (key.isEmpty() || ! Globals::getInstance().getProgramParts()->getGlobalMapping (mappingNumber).has_value())
+    if (key.isEmpty() || ! globals.getProgramParts()->getGlobalMapping (mappingNumber).has_value())
         return;
 
     userSettings->setValue (key, juce::String());
@@ -475,7 +472,7 @@ void AppSettings::resetGlobalMIDIMapping (int mappingNumber)
     saveIfNeeded();
 }
 
-void AppSettings::loadGlobalMIDIMapping (int mappingNumber)
+void AppSettings::loadGlobalMIDIMapping (Globals& globals, int mappingNumber)
 {
     const auto key = getGlobalMIDIMappingKey (mappingNumber);
     ProgramParts::GlobalMapping mapping;
@@ -490,7 +487,7 @@ void AppSettings::loadGlobalMIDIMapping (int mappingNumber)
     }
 
     // A number that names no command takes nothing.
-    Globals::getInstance().getProgramParts()->setGlobalMapping (mappingNumber, mapping);
+    globals.getProgramParts()->setGlobalMapping (mappingNumber, mapping);
 }
 
 } // namespace vux

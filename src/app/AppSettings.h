@@ -10,6 +10,8 @@
 namespace vux
 {
 
+class Globals;
+
 /** Typed access to the user's settings file and to the branding file's overrides.
 
     Most code reads and writes plain keys on `userSettings` directly, writing each key's
@@ -61,8 +63,11 @@ public:
     //==============================================================================
     void setOSCRemoteClientListeningPort (int port);
     void setAutoUpdate (bool shouldCheckForUpdates);
-    void setAcceptAnyPCMessages (bool shouldAcceptAny);
-    void saveAllowedPCDevices();
+    /** Sets the program's accept-any-program-change flag and stores it. */
+    void setAcceptAnyPCMessages (Globals& globals, bool shouldAcceptAny);
+
+    /** Stores the program's list of devices allowed to send program changes. */
+    void saveAllowedPCDevices (Globals& globals);
 
     juce::BigInteger getMetronomeChannels() const;
     juce::BigInteger getRecordChannels() const;
@@ -82,12 +87,14 @@ public:
     /** The order in which all mappings are loaded and reset. */
     static const std::array<int, numGlobalMIDIMappings>& getGlobalMIDIMappingOrder();
 
-    void saveGlobalMIDIMapping (int mappingNumber);
+    /** The global MIDI mappings are those of the program's global MIDI commands (Globals'
+        ProgramParts): saving stores a command's mapping, loading gives it the stored one. */
+    void saveGlobalMIDIMapping (Globals& globals, int mappingNumber);
 
     /** Stores all 39 mappings and then writes the file once. */
-    void saveAllGlobalMIDIMappings();
-    void resetGlobalMIDIMapping (int mappingNumber);
-    void loadGlobalMIDIMapping (int mappingNumber);
+    void saveAllGlobalMIDIMappings (Globals& globals);
+    void resetGlobalMIDIMapping (Globals& globals, int mappingNumber);
+    void loadGlobalMIDIMapping (Globals& globals, int mappingNumber);
 
     /** Writes the settings file now if anything changed. */
     void saveIfNeeded();
@@ -121,7 +128,7 @@ private:
     void loadBranding (const juce::File& brandingFile);
     juce::String getFolderSetting (const juce::String& key, const juce::String& defaultName) const;
     void storeXml (const juce::String& key, const juce::XmlElement& xml);
-    void storeGlobalMIDIMapping (int mappingNumber);
+    void storeGlobalMIDIMapping (Globals& globals, int mappingNumber);
 
     juce::ApplicationProperties& properties;
     int importCount = 0;

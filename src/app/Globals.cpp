@@ -70,6 +70,11 @@ void Globals::useProgramParts (ProgramParts::Maker maker) noexcept
 }
 
 Globals::Globals()
+    : tapTempoDetector ([this] (float bpm)
+      {
+          if (parts != nullptr)
+              parts->setShowTempo (bpm);
+      })
 {
     if (registeredParts.makeParts != nullptr)
         parts = registeredParts.makeParts (*this);

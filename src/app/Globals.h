@@ -2,6 +2,7 @@
 
 #include "app/AudioDeviceStartup.h"
 #include "app/ProgramParts.h"
+#include "app/TapTempoDetector.h"
 #include "app/VuxAudioDeviceManager.h"
 #include "platform/MidiOutputSink.h"
 
@@ -124,6 +125,10 @@ public:
     /** The MIDI control listener as the learned controls see it. */
     MidiControlRegistry& getMidiControlRegistry() noexcept   { return parts->getMidiControlRegistry(); }
     VuxAudioDeviceManager& getAudioDeviceManager() noexcept  { return deviceManager; }
+
+    /** The program's MIDI ports (the system's, its own and the virtual ones), which the
+        audio device manager opens. */
+    MidiDevices& getMidiDevices() noexcept                   { return midiDevices; }
 
     /** The questions that start-up asks when no audio interface opens; tests answer them. */
     void setAudioStartupAnswers (AudioDeviceStartup::Answers answers) { audioStartupAnswers = std::move (answers); }
@@ -258,6 +263,10 @@ public:
 
     float getPanelScaleFactor() const noexcept               { return panelScaleFactor; }
 
+    /** The program's one tap-tempo detector (the global MIDI command, the OSC command and
+        the script library tap it); its tempos go to the show. */
+    TapTempoDetector& getTapTempoDetector() noexcept         { return tapTempoDetector; }
+
     //==============================================================================
     /** Guards the program-change flag and device list against the MIDI input thread: the
         audio device manager's MIDI callback lock.
@@ -373,12 +382,14 @@ private:
     void closeMidiOutputsExcept (const juce::StringArray& keptNames);
     void reopenMidiOutputs();
 
-    VuxAudioDeviceManager deviceManager;
+    MidiDevices midiDevices;
+    VuxAudioDeviceManager deviceManager { midiDevices };
     bool audioDevicePresent = false;
     juce::AudioDeviceManager::AudioDeviceSetup deviceSetup;
     std::unique_ptr<ProgramParts> parts;
     juce::AudioDeviceManager::LevelMeter::Ptr inputLevelMeter, outputLevelMeter;
     juce::ActionBroadcaster actionBroadcaster;
+    TapTempoDetector tapTempoDetector;
 
     juce::StringArray midiInputNames;
     mutable juce::CriticalSection midiInputLock;

@@ -1,33 +1,20 @@
 #include "app/TapTempoDetector.h"
 
-#include "app/Globals.h"
-
 #include <cmath>
 
 namespace vux
 {
 
-TapTempoDetector& TapTempoDetector::getInstance()
-{
-    static TapTempoDetector detector;
-    return detector;
-}
-
 void TapTempoDetector::tap()
 {
-    const auto tempo = getInstance().addTap (juce::Time::getMillisecondCounterHiRes());
+    const auto tempo = addTap (juce::Time::getMillisecondCounterHiRes());
 
     // Taps a few milliseconds apart (a bouncing pedal) would give tens of thousands of bpm.
     if (! tempo.has_value() || *tempo < minimumTempo || *tempo > maximumTempo)
         return;
 
-    if (auto* parts = Globals::getInstance().getProgramParts())
-        parts->setShowTempo ((float) *tempo);
-}
-
-void TapTempoDetector::reset()
-{
-    getInstance().clear();
+    if (target != nullptr)
+        target ((float) *tempo);
 }
 
 std::optional<double> TapTempoDetector::addTap (double now)
@@ -62,7 +49,7 @@ std::optional<double> TapTempoDetector::addTap (double now)
     return tempo;
 }
 
-void TapTempoDetector::clear()
+void TapTempoDetector::reset()
 {
     const juce::ScopedLock sl (lock);
     seriesStart = -1.0;

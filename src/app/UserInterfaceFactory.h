@@ -10,6 +10,8 @@ namespace vux
 {
 
 class ActivityLight;
+class AppSettings;
+class Globals;
 
 /** Makes the parts of the user interface that start-up builds before the main window: the
     activity lights and the hidden MIDI monitor window. The application gives Globals the
@@ -24,8 +26,9 @@ public:
     virtual std::unique_ptr<ActivityLight> createActivityLight (juce::Colour onColour, juce::Colour offColour,
                                                                 juce::Colour outlineColour) const = 0;
 
-    /** Built hidden; the window hides itself when closed. */
-    virtual std::unique_ptr<juce::DocumentWindow> createMidiMonitorWindow() const = 0;
+    /** Built hidden; the window hides itself when closed. It works with the services and
+        settings given, which outlive it. */
+    virtual std::unique_ptr<juce::DocumentWindow> createMidiMonitorWindow (Globals& services, AppSettings& settings) const = 0;
 };
 
 } // namespace vux

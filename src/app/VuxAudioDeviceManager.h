@@ -29,7 +29,7 @@ class VuxAudioDeviceManager : public juce::AudioDeviceManager,
                               public MidiInputCallback
 {
 public:
-    explicit VuxAudioDeviceManager (MidiDevices& devices = MidiDevices::getInstance());
+    explicit VuxAudioDeviceManager (MidiDevices& devices);
     ~VuxAudioDeviceManager() override;
 
     /** The MIDI devices it was given, whose ports it opens. */

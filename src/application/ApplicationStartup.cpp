@@ -18,8 +18,8 @@
 namespace vux
 {
 
-ApplicationStartup::ApplicationStartup (std::function<void()> afterSplash)
-    : afterSplashShown (std::move (afterSplash))
+ApplicationStartup::ApplicationStartup (AppSettings& settingsToRead, std::function<void()> afterSplash)
+    : settings (settingsToRead), afterSplashShown (std::move (afterSplash))
 {
 }
 
@@ -32,7 +32,7 @@ ApplicationStartup::~ApplicationStartup()
 
 void ApplicationStartup::runStartupSequence (Globals& services)
 {
-    ProgramStartup (services, *this).run();
+    ProgramStartup (services, settings, *this).run();
 }
 
 StartupSplash& ApplicationStartup::showSplashScreen (bool showProgressBar)
@@ -60,7 +60,7 @@ void ApplicationStartup::createMidiMonitorWindow (Globals& services)
     if (factory == nullptr)
         return;
 
-    midiMonitorWindow = factory->createMidiMonitorWindow();
+    midiMonitorWindow = factory->createMidiMonitorWindow (services, settings);
     services.addCommandKeys (*midiMonitorWindow);
 }
 
@@ -129,7 +129,6 @@ void ApplicationStartup::createShow()
     RackSpaceOSCCommands::install();
 
     // The MIDI clock is followed once the main window has finished start-up.
-    const auto& settings = AppSettings::getInstance();
     auto& show = RackSpaceManager::createInstance();
     show.recreateBackgroundRackspace();
     show.setMetronomeActive (settings.userSettings->getBoolValue ("metronomeActive", false));

@@ -11,6 +11,7 @@
 namespace vux
 {
 
+class AppSettings;
 class ScriptCallbackScheduler;
 class StartupSplash;
 
@@ -22,9 +23,10 @@ class StartupSplash;
 class ApplicationStartup final : public StartupServices
 {
 public:
-    /** afterSplashShown runs once the splash has been painted (or given up on): what the
-        splash does not need waits there rather than keeping the splash from the screen. */
-    explicit ApplicationStartup (std::function<void()> afterSplashShown = {});
+    /** Start-up reads the settings given, which outlive it. afterSplashShown runs once the
+        splash has been painted (or given up on): what the splash does not need waits there
+        rather than keeping the splash from the screen. */
+    explicit ApplicationStartup (AppSettings& settings, std::function<void()> afterSplashShown = {});
     ~ApplicationStartup() override;
 
     void runStartupSequence (Globals& services) override;
@@ -57,6 +59,7 @@ private:
     void decodeKnobPictureAhead();
     void waitForKnobPicture();
 
+    AppSettings& settings;
     std::function<void()> afterSplashShown;
     std::thread knobPictureDecoder;
     juce::Image knobPicture;

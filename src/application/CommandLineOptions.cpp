@@ -134,16 +134,16 @@ void CommandLineOptions::resetForFirstStart (AppSettings& settings, Globals& glo
     settings.setOSCRemoteClientListeningPort (port + 1);
 
     for (auto number : AppSettings::getGlobalMIDIMappingOrder())
-        settings.resetGlobalMIDIMapping (number);
+        settings.resetGlobalMIDIMapping (globals, number);
 
-    settings.setAcceptAnyPCMessages (false);
+    settings.setAcceptAnyPCMessages (globals, false);
 
     {
         const juce::ScopedLock sl (globals.getMidiCallbackLock());
         globals.getAllowedPCDevices().clear();
     }
 
-    settings.saveAllowedPCDevices();
+    settings.saveAllowedPCDevices (globals);
 
     for (const auto* key : { "mainWindowState", "mainSplitterPos", "listWindowPos", "recentVuxRackFiles" })
         settings.userSettings->removeValue (key);

@@ -17,18 +17,16 @@ bool isStartupScanWanted (const AppSettings& settings)
 }
 } // namespace
 
-ProgramStartup::ProgramStartup (Globals& services, ApplicationStartup& parts) noexcept
-    : globals (services), startup (parts)
+ProgramStartup::ProgramStartup (Globals& services, AppSettings& settingsToRead, ApplicationStartup& parts) noexcept
+    : globals (services), settings (settingsToRead), startup (parts)
 {
 }
 
 void ProgramStartup::run()
 {
-    // Every step reads the one settings record that the application opened.
-    auto& settings = AppSettings::getInstance();
     const auto& user = *settings.userSettings;
 
-    showSplashScreen (settings);
+    showSplashScreen();
     globals.resetStartupState();
     startup.createMidiMonitorWindow (globals);
     checkScriptingKey();
@@ -56,14 +54,14 @@ void ProgramStartup::run()
     startup.createShow();
 
     for (auto number : AppSettings::getGlobalMIDIMappingOrder())
-        settings.loadGlobalMIDIMapping (number);
+        settings.loadGlobalMIDIMapping (globals, number);
 
     globals.readProgramChangeSettings (user);
     globals.installWindowActivationHook();
     globals.watchAudioDevice();
 }
 
-void ProgramStartup::showSplashScreen (const AppSettings& settings)
+void ProgramStartup::showSplashScreen()
 {
     globals.setSplashScreen (startup.showSplashScreen (isStartupScanWanted (settings)));
 }

@@ -22,15 +22,17 @@ class Globals;
 class ProgramStartup final
 {
 public:
-    ProgramStartup (Globals& services, ApplicationStartup& parts) noexcept;
+    /** Every step reads the one settings record that the application opened. */
+    ProgramStartup (Globals& services, AppSettings& settings, ApplicationStartup& parts) noexcept;
 
     void run();
 
 private:
-    void showSplashScreen (const AppSettings& settings);
+    void showSplashScreen();
     void checkScriptingKey();
 
     Globals& globals;
+    AppSettings& settings;
     ApplicationStartup& startup;
 
     JUCE_DECLARE_NON_COPYABLE (ProgramStartup)

@@ -105,6 +105,14 @@ bool StandardProgramParts::setGlobalMapping (int mappingNumber, const GlobalMapp
 }
 
 //==============================================================================
+RackSpaceManager* StandardProgramParts::findShow()
+{
+    // The show is made after the parts (by start-up, or by a test on its own), and nothing
+    // tells them: it is looked for whenever it is needed.
+    return RackSpaceManager::getInstance();
+}
+
+//==============================================================================
 void StandardProgramParts::restoreRigSetup (const juce::XmlElement& xml)
 {
     rigManager->restoreFromXml (xml);
@@ -116,7 +124,7 @@ std::unique_ptr<juce::XmlElement> StandardProgramParts::applyRigSetup (const Rig
 
     // The built-in plug-in descriptions are made afresh whenever they are asked for, so the
     // MIDI In blocks' new names show from now on.
-    if (auto* show = RackSpaceManager::getInstance())
+    if (auto* show = findShow())
         show->refreshAllNodeNames();
 
     for (int index = 0; index < MIDIControlListener::numGlobalCommands; ++index)
@@ -132,7 +140,7 @@ PluginServices& StandardProgramParts::getPluginServices()
     if (pluginServices == nullptr)
     {
         std::vector<std::unique_ptr<juce::AudioPluginFormat>> builtIn;
-        builtIn.push_back (std::make_unique<InternalPluginFormat>());
+        builtIn.push_back (std::make_unique<InternalPluginFormat> (globals));
         pluginServices = std::make_unique<PluginServices> (AppSettings::getInstance().userSettings, &globals.getActionBroadcaster(),
                                                            VuxRackPluginScanner::getDefaultScannerProgram(),
                                                            std::move (builtIn));
@@ -143,7 +151,7 @@ PluginServices& StandardProgramParts::getPluginServices()
 
 void StandardProgramParts::listBuiltInBlocks (juce::OwnedArray<juce::PluginDescription>& descriptions) const
 {
-    const InternalPluginFormat format;
+    const InternalPluginFormat format { globals };
     format.getAllTypes (descriptions);
 }
 
@@ -170,7 +178,7 @@ void StandardProgramParts::deleteChordProWindow()
 //==============================================================================
 void StandardProgramParts::setRackspacesActive (bool shouldBeActive)
 {
-    auto* show = RackSpaceManager::getInstance();
+    auto* show = findShow();
 
     if (show == nullptr)
         return;
@@ -193,13 +201,13 @@ void StandardProgramParts::setRackspacesActive (bool shouldBeActive)
 
 void StandardProgramParts::setMidiOutputAvailable (const juce::String& deviceName, bool isAvailable)
 {
-    if (auto* show = RackSpaceManager::getInstance())
+    if (auto* show = findShow())
         show->setMidiOutputDeviceEnabled (deviceName, isAvailable);
 }
 
 void StandardProgramParts::setShowTempo (float bpm)
 {
-    if (auto* show = RackSpaceManager::getInstance())
+    if (auto* show = findShow())
         show->setTempo (bpm);
 }
 

@@ -7,6 +7,8 @@
 namespace vux
 {
 
+class RackSpaceManager;
+
 /** The program's own parts above the services: its MIDI control listener with the global
     MIDI commands, its rig setup, plug-in services, built-in blocks and lyrics window, and the
     show that the services silence and tell about MIDI outputs. The program's entry points
@@ -48,6 +50,9 @@ public:
     void setShowTempo (float bpm) override;
 
 private:
+    /** The show when one was made, else null. */
+    static RackSpaceManager* findShow();
+
     Globals& globals;
     const std::unique_ptr<MIDIControlListener> midiControlListener;
     const std::unique_ptr<RigManager> rigManager;

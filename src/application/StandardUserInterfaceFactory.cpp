@@ -20,9 +20,9 @@ std::unique_ptr<ActivityLight> StandardUserInterfaceFactory::createActivityLight
     return std::make_unique<ActivityIndicatorComponent> (onColour, offColour, outlineColour);
 }
 
-std::unique_ptr<juce::DocumentWindow> StandardUserInterfaceFactory::createMidiMonitorWindow() const
+std::unique_ptr<juce::DocumentWindow> StandardUserInterfaceFactory::createMidiMonitorWindow (Globals& services, AppSettings& settings) const
 {
-    return std::make_unique<MIDIMonitorWindow> (Globals::getInstance(), AppSettings::getInstance());
+    return std::make_unique<MIDIMonitorWindow> (services, settings);
 }
 
 } // namespace vux

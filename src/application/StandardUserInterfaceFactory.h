@@ -15,7 +15,7 @@ public:
     std::unique_ptr<ActivityLight> createActivityLight (juce::Colour onColour, juce::Colour offColour,
                                                         juce::Colour outlineColour) const override;
 
-    std::unique_ptr<juce::DocumentWindow> createMidiMonitorWindow() const override;
+    std::unique_ptr<juce::DocumentWindow> createMidiMonitorWindow (Globals& services, AppSettings& settings) const override;
 };
 
 } // namespace vux

@@ -93,15 +93,15 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     // request meanwhile waits until the main window is there.
     const juce::ScopedValueSetter<bool> startingUp (starting, true);
 
-    auto& globals = Globals::getInstance();
-    globals.setCommandManager (&commandManager);
-    globals.setUserInterfaceFactory (std::make_unique<StandardUserInterfaceFactory>());
-    globals.setStartupServices (std::make_unique<ApplicationStartup> ([this] { lookAndFeel->loadPictures(); }));
-    PluginEditorWindows::setRegistered (&pluginEditorWindows);
-    globals.InitializeInternally();
-    lookAndFeel->loadPictures(); // when start-up showed no splash
+    globals = &Globals::getInstance();
     auto& settings = AppSettings::getInstance();
-    options.applyInstanceSwitches (globals, settings);
+    globals->setCommandManager (&commandManager);
+    globals->setUserInterfaceFactory (std::make_unique<StandardUserInterfaceFactory>());
+    globals->setStartupServices (std::make_unique<ApplicationStartup> (settings, [this] { lookAndFeel->loadPictures(); }));
+    PluginEditorWindows::setRegistered (&pluginEditorWindows);
+    globals->InitializeInternally();
+    lookAndFeel->loadPictures(); // when start-up showed no splash
+    options.applyInstanceSwitches (*globals, settings);
 
     // The OSC endpoint, then the notifications it sends to the remote client.
     OSCServer::getInstance().applySettings();
@@ -109,9 +109,9 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
 
     createMainWindow();
     mainWindow->fileToOpenAtStartup = options.getDocumentPath();
-    applyStartupVolume (globals, settings);
+    applyStartupVolume (*globals, settings);
 
-    globals.getActionBroadcaster().sendActionMessage (MSG_START_PLUGIN_SCAN);
+    globals->getActionBroadcaster().sendActionMessage (MSG_START_PLUGIN_SCAN);
 }
 
 bool TheVuxRackApplication::handOverToRunningInstance (const juce::String& commandLine)
@@ -163,10 +163,10 @@ void TheVuxRackApplication::startLog (const juce::String& commandLine)
 void TheVuxRackApplication::createMainWindow()
 {
     // The window's commands are registered once it exists: their information needs its panel.
-    const ProgramServices services { Globals::getInstance(), AppSettings::getInstance(), RackSpaceManager::createInstance(),
-                                     SetlistManager::createInstance(), OSCServer::getInstance(), OSCUtils::getInstance(),
-                                     MidiDevices::getInstance() };
-    mainWindow = std::make_unique<MainWindow> (commandManager, services, CommandDispatcher::forWindow);
+    services.emplace (ProgramServices { *globals, AppSettings::getInstance(), RackSpaceManager::createInstance(),
+                                        SetlistManager::createInstance(), OSCServer::getInstance(), OSCUtils::getInstance(),
+                                        globals->getMidiDevices() });
+    mainWindow = std::make_unique<MainWindow> (commandManager, *services, CommandDispatcher::forWindow);
     commandManager.registerAllCommandsForTarget (this);
     commandManager.registerAllCommandsForTarget (mainWindow.get());
     mainWindow->menuItemsChanged();
@@ -189,7 +189,9 @@ void TheVuxRackApplication::shutdown()
     PluginEditorWindows::setRegistered (nullptr);
     windowTitlePublisher.reset();
     xEventQueueWatcher.reset();
-    Globals::getInstance().deleteChordProWindow();
+    // A start that ended before start-up (handed its show over) made no lyrics window.
+    if (globals != nullptr)
+        globals->deleteChordProWindow();
     instanceChannel.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel.reset();
@@ -214,25 +216,26 @@ void TheVuxRackApplication::openHandedOverShow (const juce::File& document)
     // The show open now may hold unsaved work: it is asked about as File > Open asks. A
     // show that arrives while a dialog, a command or a load runs the message loop waits for
     // it to end, so that the question never stacks on another one or meets a half-built show.
-    auto* manager = RackSpaceManager::getInstance();
-
-    if (manager == nullptr || mainWindow == nullptr)
+    if (! services.has_value() || mainWindow == nullptr)
         return;
 
-    if (quitInProgress || isModalDialogOpen() || mainWindow->isRunningSomething() || manager->isLoading())
+    auto& manager = services->show;
+
+    if (quitInProgress || isModalDialogOpen() || mainWindow->isRunningSomething() || manager.isLoading())
     {
         juce::Timer::callAfterDelay (100, [this, document] { openHandedOverShow (document); });
         return;
     }
 
-    if (manager->saveIfNeededAndUserAgrees() == juce::FileBasedDocument::savedOk)
+    if (manager.saveIfNeededAndUserAgrees() == juce::FileBasedDocument::savedOk)
         mainWindow->openShowFile (document);
 }
 
 void TheVuxRackApplication::endDuringStartUp()
 {
     // The audio server is told that the program leaves; closing is time-limited.
-    Globals::getInstance().getAudioDeviceManager().closeAudioDevice();
+    if (globals != nullptr)
+        globals->getAudioDeviceManager().closeAudioDevice();
     SharedImageSegments::releaseAllOfThisProcess();
     std::fflush (nullptr);
     ProgramLog::flush();
@@ -256,9 +259,9 @@ void TheVuxRackApplication::systemRequestedQuit()
     if (starting && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
         endDuringStartUp();
 
-    auto* manager = RackSpaceManager::getInstance();
-
-    if (starting || (mainWindow != nullptr && mainWindow->isRunningSomething()) || (manager != nullptr && manager->isLoading()))
+    // Until the main window is made the show is not asked: start-up is still running then,
+    // or it never ran.
+    if (starting || (mainWindow != nullptr && mainWindow->isRunningSomething()) || (services.has_value() && services->show.isLoading()))
     {
         quitDeferred = true;
         juce::Timer::callAfterDelay (100, [this]

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "application/CommandLineOptions.h"
+#include "ui/common/ProgramServices.h"
 #include "ui/plugin/StandardPluginEditorWindows.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
+
+#include <optional>
 
 namespace vux
 {
@@ -38,10 +41,12 @@ private:
     bool handOverToRunningInstance (const juce::String& commandLine);
     void openHandedOverShow (const juce::File& document);
     void startLog (const juce::String& commandLine);
-    [[noreturn]] static void endDuringStartUp();
+    [[noreturn]] void endDuringStartUp();
     void createMainWindow();
     static void applyStartupVolume (Globals& globals, const AppSettings& settings);
 
+    Globals* globals = nullptr;                 // from start-up on
+    std::optional<ProgramServices> services;    // from the main window's making on
     std::unique_ptr<ProgramLog> programLog;
     std::unique_ptr<juce::ApplicationProperties> settingsHolder;
     std::unique_ptr<DefaultLookAndFeel> lookAndFeel;

@@ -194,7 +194,7 @@ void registerSwitching (const ShowCommandServices& s, RackSpace& rackSpace)
 //==============================================================================
 void registerShowControls (const ShowCommandServices& s, RackSpace& rackSpace)
 {
-    onMessageThread (rackSpace, "/Tap", [&s] (const Message&) { TapTempoDetector::tap(); });
+    onMessageThread (rackSpace, "/Tap", [&s] (const Message&) { s.globals.getTapTempoDetector().tap(); });
 
     onMessageThread (rackSpace, "/SetMasterFader", [&s] (const Message& m)
     {

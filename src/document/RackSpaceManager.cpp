@@ -598,7 +598,7 @@ bool RackSpaceManager::performSwitch (int index, int variation, bool captureCurr
         incoming->selectVariation (variation, captureCurrent, true, snapshot);
         applyRackSpaceTimeInfo (index);
         incoming->activate();
-        TapTempoDetector::reset();
+        globals.getTapTempoDetector().reset();
 
         if (! silent)
         {

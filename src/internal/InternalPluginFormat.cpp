@@ -53,11 +53,7 @@ juce::PluginDescription withDevice (juce::PluginDescription description, const j
 }
 } // namespace
 
-InternalPluginFormat::InternalPluginFormat() : InternalPluginFormat (nullptr) {}
-
-InternalPluginFormat::InternalPluginFormat (Globals& servicesForBlocks) : InternalPluginFormat (&servicesForBlocks) {}
-
-InternalPluginFormat::InternalPluginFormat (Globals* servicesForBlocks) : blockServices (servicesForBlocks)
+InternalPluginFormat::InternalPluginFormat (Globals& servicesForBlocks) : globals (servicesForBlocks)
 {
     audioInDesc = describeIO (AudioProcessorGraph::AudioGraphIOProcessor::audioInputNode);
     audioOutDesc = describeIO (AudioProcessorGraph::AudioGraphIOProcessor::audioOutputNode);
@@ -88,8 +84,7 @@ void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription
 
     results.add (new juce::PluginDescription (withDevice (midiInDesc, "OMNI", "OMNI")));
 
-    auto& globals = services();
-    auto& devices = globals.getAudioDeviceManager().getMidiDevices();
+    auto& devices = globals.getMidiDevices();
 
     // An input shows the name the current rig gives its device, when it gives one.
     const auto* rig = globals.getRigManager().getCurrentRig();
@@ -119,29 +114,29 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlock (co
     else if (name == audioInDesc.name)
         block = std::make_unique<IO> (IO::audioInputNode);
     else if (name.startsWith (midiInDesc.name))
-        block = std::make_unique<MIDIMessageReceiver> (description.descriptiveName, services());
+        block = std::make_unique<MIDIMessageReceiver> (description.descriptiveName, globals);
     else if (name.startsWith (midiOutDesc.name))
-        block = std::make_unique<MIDIMessageSender> (description.descriptiveName, services());
+        block = std::make_unique<MIDIMessageSender> (description.descriptiveName, globals);
     else if (name == midiFilterDesc.name)
         block = std::make_unique<MidiFilterProcessor>();
     else if (name == midiMonitorDesc.name)
         block = std::make_unique<MIDIMonitorProcessor>();
     else if (name == gainMonoDesc.name)
-        block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::mono);
+        block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::mono, globals.getActionBroadcaster());
     else if (name == gainStereoDesc.name)
-        block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo);
+        block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, globals.getActionBroadcaster());
     else if (name == gainMonoToStereoDesc.name)
-        block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::monoToStereo);
+        block = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::monoToStereo, globals.getActionBroadcaster());
     else if (name == pitchDetectorDesc.name)
         block = std::make_unique<PitchDetectorAudioProcessor>();
     else if (name == audioFilePlayerDesc.name)
         block = std::make_unique<AudioFilePlayerAudioProcessor> (false);
     else if (name == mixer4Desc.name)
-        block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::fourChannels);
+        block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::fourChannels, globals.getActionBroadcaster());
     else if (name == mixer8Desc.name)
-        block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::eightChannels);
+        block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::eightChannels, globals.getActionBroadcaster());
     else if (name == mixer16Desc.name)
-        block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::sixteenChannels);
+        block = std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::sixteenChannels, globals.getActionBroadcaster());
 
     if (block == nullptr)
     {
@@ -152,11 +147,6 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlock (co
     block->prepareToPlay (initialSampleRate, initialBufferSize);
     error.clear();
     return block;
-}
-
-Globals& InternalPluginFormat::services() const
-{
-    return blockServices != nullptr ? *blockServices : Globals::getInstance();
 }
 
 void InternalPluginFormat::createPluginInstance (const juce::PluginDescription& description, double initialSampleRate,

@@ -17,10 +17,8 @@ class InternalPluginFormat : public juce::AudioPluginFormat
 {
 public:
     /** Reads each block's description once; message thread. The MIDI blocks it makes work
-        with the program's own services. */
-    InternalPluginFormat();
-
-    /** The same, its MIDI blocks working with the services given, which outlive them. */
+        with the services given, which outlive them; the format itself asks nothing of them
+        until it lists or makes blocks, so it can be made while they are being built. */
     explicit InternalPluginFormat (Globals& servicesForBlocks);
     ~InternalPluginFormat() override;
 
@@ -55,14 +53,7 @@ public:
                                int initialBufferSize, PluginCreationCallback callback) override;
 
 private:
-    /** The services the MIDI blocks it makes work with: those given, else the program's own
-        (asked for only when needed, so the format can be made while they are being built). */
-    Globals& services() const;
-
-    /** Null for the program's own. */
-    explicit InternalPluginFormat (Globals* servicesForBlocks);
-
-    Globals* const blockServices;
+    Globals& globals;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InternalPluginFormat)
 };

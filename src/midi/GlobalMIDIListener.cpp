@@ -117,7 +117,7 @@ void MIDIControlListener::GlobalMIDIListener::perform (MidiShowCommands& show)
             break;
 
         case tapTempo:
-            TapTempoDetector::tap();
+            owner.globals.getTapTempoDetector().tap();
             break;
 
         case playStop:

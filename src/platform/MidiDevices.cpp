@@ -116,12 +116,6 @@ private:
 };
 
 //==============================================================================
-MidiDevices& MidiDevices::getInstance()
-{
-    static MidiDevices instance;
-    return instance;
-}
-
 MidiDevices::~MidiDevices() = default;
 
 juce::String MidiDevices::findIdentifier (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& name) const

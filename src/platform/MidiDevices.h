@@ -27,8 +27,6 @@ namespace vux
 class MidiDevices
 {
 public:
-    static MidiDevices& getInstance();
-
     MidiDevices() = default;
     ~MidiDevices();
 

@@ -100,10 +100,10 @@ TEST (AppSettings, SettersAreOnDiskWhenTheyReturn)
     const Case cases[] = {
         { "OSCRemoteClientListeningPort", [&] { s.setOSCRemoteClientListeningPort (9001); }, "9001" },
         { "autoUpdate", [&] { s.setAutoUpdate (false); }, "0" },
-        { "acceptAnyPCMessages", [&] { s.setAcceptAnyPCMessages (false); }, "0" },
+        { "acceptAnyPCMessages", [&] { s.setAcceptAnyPCMessages (globals, false); }, "0" },
         { "songMidiOutDev", [&] { s.setSongMidiOutDevice ("Synth Out"); }, "Synth Out" },
         { "recordChannels", [&] { s.setRecordChannels (juce::BigInteger (0b110)); }, "110" },
-        { "acceptPCFrom", [&] { s.saveAllowedPCDevices(); },
+        { "acceptPCFrom", [&] { s.saveAllowedPCDevices (globals); },
           "<ALLOWED_MIDI_PC_DEV><DEVICE name=\"Keys\"/><DEVICE name=\"Pads &amp; &quot;Drums&quot;\"/></ALLOWED_MIDI_PC_DEV>" },
     };
 

@@ -48,7 +48,7 @@ TEST (GlobalMIDIMapping, SavingWritesTheKeysToDiskAtOnce)
     ScopedTestSettings settings;
     listenerOf (6).setMIDIAssignment ("Keys:B0 07", "Keys", 7, 0, true, nullptr, nullptr, true);
 
-    settings.get().saveGlobalMIDIMapping (6);
+    settings.get().saveGlobalMIDIMapping (Globals::getInstance(), 6);
 
     const auto file = settings.getFile();
     EXPECT_EQ (readStoredValue (file, "masterFaderMidi"), juce::String ("Keys:B0 07"));
@@ -62,9 +62,9 @@ TEST (GlobalMIDIMapping, ResetWritesEmptyValuesButKeepsTheListener)
 {
     ScopedTestSettings settings;
     listenerOf (0).setMIDIAssignment ("Pads:90 24", "Pads", 36, 0, true, nullptr, nullptr, true);
-    settings.get().saveGlobalMIDIMapping (0);
+    settings.get().saveGlobalMIDIMapping (Globals::getInstance(), 0);
 
-    settings.get().resetGlobalMIDIMapping (0);
+    settings.get().resetGlobalMIDIMapping (Globals::getInstance(), 0);
 
     const auto file = settings.getFile();
     EXPECT_EQ (readStoredValue (file, "variationMidiDown"), juce::String());
@@ -89,10 +89,10 @@ TEST (GlobalMIDIMapping, LoadingRestoresOrClearsTheAssignment)
 
     auto& tap = listenerOf (3);
     tap.setMIDIAssignment ("Pads:99 24", "Pads", 36, uid, true, nullptr, nullptr, true);
-    settings.get().saveGlobalMIDIMapping (3);
+    settings.get().saveGlobalMIDIMapping (Globals::getInstance(), 3);
     tap.setMIDIAssignment ({}, {}, 0, 0, true, nullptr, nullptr, false);
 
-    settings.get().loadGlobalMIDIMapping (3);
+    settings.get().loadGlobalMIDIMapping (Globals::getInstance(), 3);
     EXPECT_EQ (tap.getMessageText(), "Pads:99 24");
     EXPECT_EQ (tap.getDeviceName(), "Pads");
     EXPECT_EQ (tap.getMessageCode(), 36);
@@ -101,19 +101,19 @@ TEST (GlobalMIDIMapping, LoadingRestoresOrClearsTheAssignment)
 
     rigs.removeControlAlias (uid);
     settings.user().setValue ("tapTempoMidiAlias", "twelve");
-    settings.get().loadGlobalMIDIMapping (3);
+    settings.get().loadGlobalMIDIMapping (Globals::getInstance(), 3);
     EXPECT_EQ (tap.getRigControlUid(), 0u);
     EXPECT_EQ (tap.getMessageText(), "Pads:99 24");
 
     settings.user().setValue ("tapTempoMidiAlias", "18446744073709551615");
-    settings.get().loadGlobalMIDIMapping (3);
+    settings.get().loadGlobalMIDIMapping (Globals::getInstance(), 3);
     EXPECT_EQ (tap.getRigControlUid(), 0u) << "a uid no rig knows binds nothing";
     EXPECT_EQ (tap.getMessageText(), "") << "and leaves no assignment";
 
     auto& songPart = listenerOf (20);
     songPart.setMIDIAssignment ("(not assigned yet)", "Old", 5, 0, true, nullptr, nullptr, true);
     EXPECT_EQ (songPart.getMessageText(), "");
-    settings.get().loadGlobalMIDIMapping (20);
+    settings.get().loadGlobalMIDIMapping (Globals::getInstance(), 20);
     EXPECT_EQ (songPart.getDeviceName(), "");
     EXPECT_EQ (songPart.getMessageCode(), 0);
     EXPECT_FALSE (songPart.isMomentary());
@@ -127,9 +127,9 @@ TEST (GlobalMIDIMapping, NumbersOutsideTheTableTouchNothing)
 
     for (int number : { -1, 39, 1000 })
     {
-        settings.get().saveGlobalMIDIMapping (number);
-        settings.get().resetGlobalMIDIMapping (number);
-        settings.get().loadGlobalMIDIMapping (number);
+        settings.get().saveGlobalMIDIMapping (Globals::getInstance(), number);
+        settings.get().resetGlobalMIDIMapping (Globals::getInstance(), number);
+        settings.get().loadGlobalMIDIMapping (Globals::getInstance(), number);
     }
 
     EXPECT_EQ (settings.user().getAllProperties().size(), before);

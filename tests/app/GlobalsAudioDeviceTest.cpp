@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         RackSpaceManager::createInstance();
-        globals().setStartupServices (std::make_unique<ApplicationStartup>());
+        globals().setStartupServices (std::make_unique<ApplicationStartup> (AppSettings::getInstance()));
 
         AudioDeviceStartup::Answers answers;
         answers.continueWithoutInterface = [this] (const juce::String& name)
@@ -217,7 +217,7 @@ TEST_F (GlobalsStartup, MissingSavedInterfaceAsksAndContinuesWithTheDefaultDevic
 
 TEST_F (GlobalsStartup, QuitAtTheMissingInterfaceQuestionEndsWithStatusZeroBeforeAnyMidiPortOpens)
 {
-    MidiDevices::getInstance().addVirtualInput ("Quit Test Keys");
+    Globals::getInstance().getMidiDevices().addVirtualInput ("Quit Test Keys");
     settings().setValue ("audioDeviceState", "<DEVICESETUP deviceType=\"JACK\" audioDeviceName=\"Stage Rack 8\"/>");
     continueWhenAsked = false;
     globals().InitializeInternally();
@@ -269,7 +269,7 @@ TEST_F (GlobalsStartup, StoppingTheServerReportsTheDeviceGoneAndRestartingBrings
 
 TEST_F (GlobalsStartup, DisabledMidiPortsStayClosedAtStart)
 {
-    auto& devices = MidiDevices::getInstance();
+    auto& devices = Globals::getInstance().getMidiDevices();
 
     for (const auto* name : { "Start Keys", "Start Pads" })
         devices.addVirtualInput (name);
@@ -294,7 +294,7 @@ TEST_F (GlobalsStartup, DisabledMidiPortsStayClosedAtStart)
 
 TEST_F (GlobalsStartup, ProgramChangesComeOnlyFromTheSavedAllowedDevicesAndSwitchNothingOnTheMidiThread)
 {
-    auto& devices = MidiDevices::getInstance();
+    auto& devices = Globals::getInstance().getMidiDevices();
 
     for (const auto* name : { "PC Keys", "PC Pads" })
         devices.addVirtualInput (name);

@@ -32,7 +32,7 @@ protected:
     }
 
     static Globals& globals()              { return Globals::getInstance(); }
-    static MidiDevices& devices()          { return MidiDevices::getInstance(); }
+    static MidiDevices& devices()          { return Globals::getInstance().getMidiDevices(); }
     static RackSpaceManager& rackspaces()  { return *RackSpaceManager::getInstance(); }
 
     /** The stored excluded ports as (tag, name) lines, read from the file on disk. */

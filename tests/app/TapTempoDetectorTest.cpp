@@ -1,3 +1,4 @@
+#include "app/Globals.h"
 #include "app/TapTempoDetector.h"
 #include "document/RackSpaceManager.h"
 
@@ -42,11 +43,11 @@ TEST (TapTempoDetector, SeriesWindowCountsFromTheFirstTap)
     EXPECT_DOUBLE_EQ (results[1], 12.0) << "a tap exactly 5000 ms on still belongs to the series";
 }
 
-TEST (TapTempoDetector, ClearStartsANewSeries)
+TEST (TapTempoDetector, ResetStartsANewSeries)
 {
     TapTempoDetector detector;
     tapAt (detector, { 0, 500 });
-    detector.clear();
+    detector.reset();
     EXPECT_EQ (tapAt (detector, { 600, 1200 }), (std::vector<double> { -1, 100 }));
 }
 
@@ -63,35 +64,37 @@ TEST (TapTempoDetector, TapsInOneMillisecondNeverGiveAnInfiniteTempo)
 
 TEST (TapTempoDetector, ProgramWideTapsSetTheShowTempoAndResetForgetsTheSeries)
 {
+    auto& programWide = Globals::getInstance().getTapTempoDetector();
     auto& manager = RackSpaceManager::createInstance();
     manager.setTempo (120.0f);
 
-    TapTempoDetector::reset();
-    TapTempoDetector::tap();
+    programWide.reset();
+    programWide.tap();
     EXPECT_EQ (manager.getTempo(), 120.0) << "one tap gives no tempo";
 
     juce::Thread::sleep (100);   // about 600 bpm: inside the show's range
-    TapTempoDetector::tap();
+    programWide.tap();
     const auto tapped = manager.getTempo();
     EXPECT_NE (tapped, 120.0);
     EXPECT_TRUE (std::isfinite (tapped));
     EXPECT_GT (tapped, 0.0);
 
-    TapTempoDetector::reset();
-    TapTempoDetector::tap();
+    programWide.reset();
+    programWide.tap();
     EXPECT_EQ (manager.getTempo(), tapped) << "a single tap after a reset changes nothing";
 }
 
 TEST (TapTempoDetector, TapsTooFastForTheShowsTempoRangeLeaveTheTempo)
 {
+    auto& programWide = Globals::getInstance().getTapTempoDetector();
     auto& manager = RackSpaceManager::createInstance();
     manager.setTempo (120.0f);
 
     // Taps a few microseconds apart, as from a pedal that bounces: far above 999 bpm.
-    TapTempoDetector::reset();
+    programWide.reset();
 
     for (int i = 0; i < 3; ++i)
-        TapTempoDetector::tap();
+        programWide.tap();
 
     EXPECT_EQ (manager.getTempo(), 120.0);
 
@@ -99,7 +102,7 @@ TEST (TapTempoDetector, TapsTooFastForTheShowsTempoRangeLeaveTheTempo)
     TapTempoDetector detector;
     const auto results = tapAt (detector, { 0, 2, 4 });
     EXPECT_DOUBLE_EQ (results[2], 30000.0);
-    TapTempoDetector::reset();
+    programWide.reset();
 }
 
 } // namespace

@@ -163,7 +163,7 @@ protected:
     void SetUp() override
     {
         auto& globals = Globals::getInstance();
-        globals.setStartupServices (std::make_unique<ApplicationStartup>());
+        globals.setStartupServices (std::make_unique<ApplicationStartup> (AppSettings::getInstance()));
         globals.InitializeInternally();
         const juce::ScopedLock sl (globals.getMidiCallbackLock());
         globals.getAllowedPCDevices() = { "Keys", "Pads", "Drums" };

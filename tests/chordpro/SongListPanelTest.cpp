@@ -1,5 +1,6 @@
 // The lyrics viewer's song list on the real setlists: the chooser's order, and a click that
 // makes a song active as choosing it anywhere else does.
+#include "app/Globals.h"
 #include "ChordProViewerSupport.h"
 
 #include "chordpro/SongListPanel.h"
@@ -15,8 +16,8 @@ struct SongListPanelTest : public test::LyricsFixture
     {
         LyricsFixture::SetUp();
         output = "LyricsOut" + juce::String (juce::Random::getSystemRandom().nextInt (100000));
-        MidiDevices::getInstance().addVirtualOutput (output);
-        Globals::getInstance().updateMidiOutputs (MidiDevices::getInstance().getOutputNames());
+        Globals::getInstance().getMidiDevices().addVirtualOutput (output);
+        Globals::getInstance().updateMidiOutputs (Globals::getInstance().getMidiDevices().getOutputNames());
         settings().setValue ("songMidiOutDev", output);
         settings().setValue ("songMidiOutCh", 1);
     }
@@ -47,7 +48,7 @@ struct SongListPanelTest : public test::LyricsFixture
     {
         int count = 0;
 
-        for (const auto& message : MidiDevices::getInstance().getMessagesSentTo (output))
+        for (const auto& message : Globals::getInstance().getMidiDevices().getMessagesSentTo (output))
             count += message.isProgramChange() ? 1 : 0;
 
         return count;

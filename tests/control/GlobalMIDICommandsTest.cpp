@@ -2,6 +2,7 @@
 // variations, direct access, the master fader, song parts and the stored mappings.
 #include "MIDIControlTestFixture.h"
 
+#include "app/Globals.h"
 #include "chordpro/ChordProViewer.h"
 #include "chordpro/VXChordProWindow.h"
 #include "midi/MIDIControlListener.h"
@@ -280,7 +281,7 @@ TEST_F (GlobalMIDICommands, AMappingRoundTripsThroughItsFiveSettingsKeys)
 
     auto& songPart3 = command (Command::firstSongPart + 2);
     songPart3.setMIDIAssignment ({}, {}, 0, uid, false, nullptr, nullptr, true);
-    settings.get().saveGlobalMIDIMapping (Command::firstSongPart + 2);
+    settings.get().saveGlobalMIDIMapping (Globals::getInstance(), Command::firstSongPart + 2);
 
     const auto file = settings.getFile();
     EXPECT_EQ (test::readStoredValue (file, "songPart3"), "Pads : Note ON D1, Channel 10");
@@ -290,7 +291,7 @@ TEST_F (GlobalMIDICommands, AMappingRoundTripsThroughItsFiveSettingsKeys)
     EXPECT_EQ (test::readStoredValue (file, "songPart3Alias"), juce::String (uid));
 
     songPart3.setMIDIAssignment ({}, {}, 0, 0, false, nullptr, nullptr, false);
-    settings.get().loadGlobalMIDIMapping (Command::firstSongPart + 2);
+    settings.get().loadGlobalMIDIMapping (Globals::getInstance(), Command::firstSongPart + 2);
     EXPECT_EQ (songPart3.getMessageText(), "Pads : Note ON D1, Channel 10");
     EXPECT_EQ (songPart3.getDeviceName(), "Pads");
     EXPECT_EQ (songPart3.getMessageCode(), 0x2689);

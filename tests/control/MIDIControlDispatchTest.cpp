@@ -3,6 +3,7 @@
 // before the global commands.
 #include "MIDIControlTestFixture.h"
 
+#include "app/Globals.h"
 #include "midi/MIDIControlListener.h"
 #include "internal/midi/MIDIMessageReceiver.h"
 #include "midi/MIDINoteTrackerCallback.h"
@@ -233,7 +234,7 @@ TEST_F (MIDIControlDispatch, ALiftedPedalMovesItsWidgetAndThenReleasesTheNotesLe
 {
     // A note held through a switch with patch persist waits for its release from the device.
     Globals::getInstance().includeMidiDevice ("Keys", true);
-    MIDIMessageReceiver block ("Keys");
+    MIDIMessageReceiver block ("Keys", Globals::getInstance());
     block.prepareToPlay (48000.0, 256);
     block.connectMidiInput();
     send (MidiMessage::controllerEvent (1, 64, 127));

@@ -29,7 +29,7 @@ struct MIDIControlEndToEnd : test::MIDIControlTest
     void addMidiThrough()
     {
         constexpr auto midi = AudioProcessorGraph::midiChannelIndex;
-        auto* midiIn = new MIDIMessageReceiver ("Keys");
+        auto* midiIn = new MIDIMessageReceiver ("Keys", Globals::getInstance());
         const auto inId = rackSpace.addNode (std::unique_ptr<juce::AudioProcessor> (midiIn))->nodeId;
         const auto outId = rackSpace.addNode (std::make_unique<MIDIMessageSender> (echoOut, Globals::getInstance()))->nodeId;
         ASSERT_TRUE (rackSpace.addConnection (inId, midi, outId, midi));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Globals.h"
 #include "widgets/WidgetTestFixture.h"
 
 #include "app/MidiMessageText.h"
@@ -42,7 +43,7 @@ struct MIDIControlTest : WidgetTest
 
     static MIDIControlListener& listener()         { return Globals::getInstance().getMidiControlListener(); }
     static VuxAudioDeviceManager& deviceManager()  { return Globals::getInstance().getAudioDeviceManager(); }
-    static MidiDevices& devices()                  { return MidiDevices::getInstance(); }
+    static MidiDevices& devices()                  { return Globals::getInstance().getMidiDevices(); }
     static RigManager& rigs()                      { return Globals::getInstance().getRigManager(); }
 
     static MIDIControlListener::GlobalMIDIListener& command (int index)

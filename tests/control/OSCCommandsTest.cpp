@@ -1,6 +1,7 @@
 // The OSC command table over real UDP: every command that changes the show as a table of
 // cases (arguments, the setlist-mode gate, refusals with and without the parse line), then
 // the lists and answers a control surface asks for, seen by the real oscdump.
+#include "app/Globals.h"
 #include "OSCTestSupport.h"
 
 #include "app/MasterVolumeCurve.h"
@@ -404,7 +405,7 @@ TEST_F (OSCCommands, WidgetAndPluginListsNameOnlyUsableHandles)
 
     const auto gain = [&piano] (const char* handle, bool osc)
     {
-        const auto id = piano.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+        const auto id = piano.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
         piano.setNodeHandleName (id, handle);
         piano.setNodeOSCEnabled (id, osc);
     };

@@ -3,6 +3,7 @@
 // applied setup is kept in the settings.
 #include "MIDIControlTestFixture.h"
 
+#include "app/Globals.h"
 #include "midi/MIDIControlListener.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/InternalPluginFormat.h"
@@ -152,7 +153,7 @@ TEST_F (RigBinding, MidiInBlocksOfferedInMenusCarryTheNamesTheRigGivesTheirDevic
     edited.getCurrentRig()->findDeviceItem (keys)->midiDevice = "Keys";
     Globals::getInstance().applyRigSetup (edited);
 
-    InternalPluginFormat format;
+    InternalPluginFormat format { Globals::getInstance() };
     juce::OwnedArray<juce::PluginDescription> types;
     format.getAllTypes (types);
 
@@ -184,7 +185,7 @@ TEST_F (RigBinding, AMidiInBlockFollowsTheInputTheRigPlaysItsDeviceNameOn)
     edited.rigs[1]->findDeviceItem (piano)->midiDevice = "Port B";
     edited.currentRig = 0;
 
-    auto* block = new MIDIMessageReceiver ("Port A");
+    auto* block = new MIDIMessageReceiver ("Port A", Globals::getInstance());
     const auto id = rackSpace.addNode (std::unique_ptr<juce::AudioProcessor> (block))->nodeId;
     rackSpace.setNodeName (id, "MIDI In (Port A)");
     block->connectMidiInput();
@@ -219,13 +220,13 @@ TEST_F (RigBinding, AMidiInBlockFollowsTheInputTheRigPlaysItsDeviceNameOn)
     const auto home = edited.addDeviceAlias ("Piano", false);
     edited.rigs[0]->findDeviceItem (home)->midiDevice = "Port A";
     Globals::getInstance().applyRigSetup (edited);
-    MIDIMessageReceiver saved ("Port A");
+    MIDIMessageReceiver saved ("Port A", Globals::getInstance());
     saved.updateDeviceFromRig();
     ASSERT_EQ (saved.getRigUid(), home);
     juce::MemoryBlock state;
     saved.getStateInformation (state);
 
-    MIDIMessageReceiver restored ("Port B");
+    MIDIMessageReceiver restored ("Port B", Globals::getInstance());
     restored.setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_EQ (restored.getDeviceName(), "Port A");
     EXPECT_EQ (restored.getRigUid(), home);

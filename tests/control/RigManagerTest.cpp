@@ -192,7 +192,7 @@ TEST (RigManager, ADeviceBindingListedAmongTheControlsDoesNotFollowAMove)
 
 TEST (RigManager, AnInputIsPairedWithItsNamesakeOutputUnlessTheRigSaysOtherwise)
 {
-    auto& devices = MidiDevices::getInstance();
+    auto& devices = Globals::getInstance().getMidiDevices();
     devices.addVirtualOutput ("Port A");
     devices.addVirtualOutput ("Port B");
     Globals::getInstance().updateMidiOutputs (devices.getOutputNames());
@@ -234,7 +234,7 @@ TEST (RigManager, NamesSortByCodePointCapitalsFirst)
 
 TEST (RigManager, UnassignedInputsAreTheSystemsInputsNoDeviceBindingUses)
 {
-    auto& devices = MidiDevices::getInstance();
+    auto& devices = Globals::getInstance().getMidiDevices();
 
     for (const auto* name : { "zeta", "Alpha", "beta" })
     {

@@ -2,6 +2,7 @@
 // settings it reads and writes, the click files it falls back from, the output wiring, and
 // that it never touches the show. Replacing it and loading clicks while it plays happen on a
 // running audio device.
+#include "app/Globals.h"
 #include "document/ShowFixture.h"
 
 #include "document/RackSpacePlayHead.h"
@@ -216,7 +217,7 @@ TEST_F (Metronome, EditingTheBackgroundRackspaceNeverMarksTheShowChanged)
     background().connectMetronomeOutputs();
     background().setMetronomeVolume (30);
     background().selectMetronomeBeatFile ({});
-    background().addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo));
+    background().addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()));
     manager.recreateBackgroundRackspace();
     test::runPendingMessages();
 

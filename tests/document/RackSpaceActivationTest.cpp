@@ -50,7 +50,7 @@ struct PlayingRackSpace : ::testing::Test
         plugin = pluginOwner.get();
         const auto pluginId = rackSpace->addNode (std::move (pluginOwner))->nodeId;
 
-        auto gainOwner = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo);
+        auto gainOwner = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster());
         gain = gainOwner.get();
         const auto gainId = rackSpace->addNode (std::move (gainOwner))->nodeId;
         gain->setParameterValue (GainControlAudioProcessor::gainParameter, 1.0f);

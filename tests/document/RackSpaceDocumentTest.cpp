@@ -38,7 +38,7 @@ struct RackSpaceFile : ::testing::Test
     {
         auto rackSpace = std::make_unique<RackSpace> ("Lead");
         auto& graph = rackSpace->getGraph();
-        auto gain = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo);
+        auto gain = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster());
         gain->setParameterValue (GainControlAudioProcessor::gainParameter, 0.3f);
         gain->setParameterValue (GainControlAudioProcessor::balanceParameter, 0.8f);
         const auto gainId = rackSpace->addNode (std::move (gain))->nodeId;

@@ -69,7 +69,7 @@ TEST (RackSpaceOnJack, AToneComesBackThroughTheGainBlockAtItsLevel)
     auto rackSpace = std::make_unique<RackSpace> ("Through");
     rackSpace->maxDeactivationTime = 0.3f;
     auto& graph = rackSpace->getGraph();
-    auto gainOwner = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo);
+    auto gainOwner = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster());
     gainOwner->setParameterValue (GainControlAudioProcessor::gainParameter, 1.0f);
     const auto gainId = rackSpace->addNode (std::move (gainOwner))->nodeId;
 
@@ -240,7 +240,7 @@ struct RevisitedPianoOnJack : ::testing::Test
 
     void send (const juce::MidiMessage& message) const
     {
-        EXPECT_TRUE (MidiDevices::getInstance().sendFromVirtualInput (keyboard, message));
+        EXPECT_TRUE (Globals::getInstance().getMidiDevices().sendFromVirtualInput (keyboard, message));
     }
 
     /** Leaves the rackspace with the keys down: the block ends both notes and the output

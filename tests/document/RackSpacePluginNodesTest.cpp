@@ -219,7 +219,7 @@ TEST_F (RackSpacePluginNodes, OlderShowsNameTheHandleInTheirOwnProperties)
     };
 
     juce::PluginDescription gain;
-    GainControlAudioProcessor (GainControlAudioProcessor::stereo).fillInPluginDescription (gain);
+    GainControlAudioProcessor (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()).fillInPluginDescription (gain);
 
     for (const auto& c : cases)
     {
@@ -297,7 +297,7 @@ TEST_F (RackSpacePluginNodes, MidiInBlocksMoveToAnotherDeviceAndFollowItsNameWhi
     // A block shows its device in its name while the device is among the inputs.
     for (const auto* device : { "Keys", "Pads", "Drums" })
     {
-        MidiDevices::getInstance().addVirtualInput (device);
+        Globals::getInstance().getMidiDevices().addVirtualInput (device);
         Globals::getInstance().includeMidiDevice (device, true);
     }
 

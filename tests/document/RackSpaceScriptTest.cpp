@@ -120,7 +120,7 @@ TEST_F (RackSpaceScript, BlocksAndWidgetsAreFoundByTheirHandles)
 {
     auto& r = idleRackSpace();
     midiIn (r, "keys");
-    const auto gainId = r.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    const auto gainId = r.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     r.setNodeHandleName (gainId, "level");
     r.setNodeScriptEnabled (gainId, true);
     test::addWidget (r).setWidgetHandle ("Vol");
@@ -353,7 +353,7 @@ TEST_F (RackSpaceScript, ReferencesToRemovedWidgetsAndBlocksAreEmptied)
     auto& r = idleRackSpace();
     auto& vol = test::addWidget (r);
     vol.setWidgetHandle ("Vol");
-    const auto gainId = r.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    const auto gainId = r.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     r.setNodeHandleName (gainId, "level");
     r.setNodeScriptEnabled (gainId, true);
 
@@ -390,7 +390,7 @@ TEST_F (RackSpaceScript, ReferencesToRemovedWidgetsAndBlocksAreEmptied)
 TEST_F (RackSpaceScript, ParameterChangesOfAScriptedBlockReachItsCallback)
 {
     auto& r = idleRackSpace();
-    const auto gainId = r.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    const auto gainId = r.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     r.setNodeHandleName (gainId, "level");
     r.setNodeScriptEnabled (gainId, true);
     auto* processor = r.getGraph().getNodeForId (gainId)->getProcessor();
@@ -443,7 +443,7 @@ struct RackSpaceScriptBlocks : RackSpaceScript
         open (r.getAudioOutputNodeId(), "out");
         add (std::make_unique<MIDIMessageSender> (outputName, Globals::getInstance()), "port");
 
-        InternalPluginFormat format;
+        InternalPluginFormat format { Globals::getInstance() };
 
         for (auto [description, handle] : { std::pair { &format.gainStereoDesc, "level" }, { &format.mixer8Desc, "mixer" },
                                             { &format.audioFilePlayerDesc, "player" }, { &format.midiFilterDesc, "filter" } })

@@ -197,7 +197,7 @@ TEST_F (RackSpaceFixture, OSCAddressesFollowTheHandleAndLeaveWithTheirNodeOnly)
 
 TEST_F (RackSpaceFixture, OSCOfBuiltInBlocksAndOfUnusableHandlesRegistersNothing)
 {
-    const auto gain = rackSpace->addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    const auto gain = rackSpace->addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     rackSpace->setNodeHandleName (gain, "gain");
     rackSpace->setNodeOSCEnabled (gain, true);
     EXPECT_TRUE (addresses().isEmpty()) << "the block answers for its own addresses";
@@ -270,7 +270,7 @@ TEST_F (RackSpaceFixture, WithDynamicLoadingARemovedHostedPluginGoesToTheReusePo
     auto hosted = std::make_unique<HostedTestPlugin>();
     hosted->destroyedFlag = &hostedDestroyed;
     const auto hostedId = rackSpace->addNode (std::move (hosted))->nodeId;
-    const auto gainId = rackSpace->addNode (std::make_unique<GainControlAudioProcessor> (0))->nodeId;
+    const auto gainId = rackSpace->addNode (std::make_unique<GainControlAudioProcessor> (0, Globals::getInstance().getActionBroadcaster()))->nodeId;
     const auto pooledBefore = manager.getNumRecycledProcessors();
 
     settings.setValue ("dynamicLoading", true);

@@ -57,7 +57,7 @@ struct ShowFixture : ::testing::Test
     RackSpace& addRackSpace (int index)
     {
         auto& r = *manager.getRackSpace (index);
-        auto gain = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo);
+        auto gain = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster());
         const auto gainId = r.addNode (std::move (gain))->nodeId;
 
         for (int ch = 0; ch < 2; ++ch)

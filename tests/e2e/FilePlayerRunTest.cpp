@@ -4,6 +4,7 @@
 // of the right pane starts the play head: the program's JACK outputs carry the sine at its
 // level, as jack_rec records them and sox measures them; a second click stops it, and they are
 // silent.
+#include "app/Globals.h"
 #include "support/DesktopTools.h"
 #include "support/JackRecording.h"
 #include "support/OSCProgramRun.h"
@@ -78,7 +79,7 @@ protected:
         auto& r = *manager.getRackSpace (0);
         r.name = "Player";
 
-        const PluginDescription description (InternalPluginFormat().audioFilePlayerDesc);
+        const PluginDescription description (InternalPluginFormat (Globals::getInstance()).audioFilePlayerDesc);
         const auto playerId = r.addPluginFromDescription (&description, 0);
         EXPECT_NE (playerId, RackSpace::invalidNodeId);
         auto* player = dynamic_cast<AudioFilePlayerAudioProcessor*> (r.getGraph().getNodeForId (playerId)->getProcessor());

@@ -60,7 +60,7 @@ protected:
             return {};
 
         // The test process has no such port: a stand-in of that name lets the block take it.
-        MidiDevices::getInstance().addVirtualInput (ownInput);
+        Globals::getInstance().getMidiDevices().addVirtualInput (ownInput);
         Globals::getInstance().includeMidiDevice (ownInput, true);
 
         auto& manager = RackSpaceManager::createInstance();
@@ -77,7 +77,7 @@ protected:
 
         const auto show = home.getChildFile ("Piano.vux");
         EXPECT_TRUE (test::writeShowWithBlockOnOutputs (manager, r, pianoId, show));
-        MidiDevices::getInstance().removeVirtualDevice (ownInput);
+        Globals::getInstance().getMidiDevices().removeVirtualDevice (ownInput);
         return show;
     }
 

@@ -109,7 +109,7 @@ protected:
         EXPECT_NE (pianoId, RackSpace::invalidNodeId);
         EXPECT_TRUE (r.addConnection (midiInId, AudioProcessorGraph::midiChannelIndex, pianoId, AudioProcessorGraph::midiChannelIndex));
 
-        const auto levelId = r.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+        const auto levelId = r.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
         const auto portId = r.addNode (std::make_unique<MIDIMessageSender> ("No such port", Globals::getInstance()))->nodeId;
 
         for (int channel = 0; channel < 2; ++channel)

@@ -185,7 +185,7 @@ TEST (AudioThreadAllocations, NoneWhileARackspacePlaysActivatesAndDeactivates)
     auto rackSpace = std::make_unique<RackSpace> ("Counted");
     rackSpace->maxDeactivationTime = 0.2f;
     auto& graph = rackSpace->getGraph();
-    const auto gainId = rackSpace->addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    const auto gainId = rackSpace->addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
 
     for (int ch = 0; ch < 2; ++ch)
     {

@@ -29,13 +29,13 @@ juce::StringArray namesOf (const juce::OwnedArray<juce::PluginDescription>& list
 
 TEST (InternalPluginFormat, ListsTheFixedBlocksThenOneEntryPerUsableDevice)
 {
-    auto& devices = MidiDevices::getInstance();
+    auto& devices = Globals::getInstance().getMidiDevices();
     devices.addVirtualInput ("Keys");
     devices.addVirtualInput ("Pads");
     devices.addVirtualOutput ("Synth");
     Globals::getInstance().excludeMidiDevice ("Pads", true);
 
-    InternalPluginFormat format;
+    InternalPluginFormat format { Globals::getInstance() };
     juce::OwnedArray<juce::PluginDescription> list;
     format.getAllTypes (list);
 
@@ -77,7 +77,7 @@ TEST (InternalPluginFormat, ListsTheFixedBlocksThenOneEntryPerUsableDevice)
 
 TEST (InternalPluginFormat, DescriptionsCarryTheirIdentities)
 {
-    InternalPluginFormat format;
+    InternalPluginFormat format { Globals::getInstance() };
 
     struct Expected
     {
@@ -121,7 +121,7 @@ TEST (InternalPluginFormat, DescriptionsCarryTheirIdentities)
 
 TEST (InternalPluginFormat, EveryBlockItMakesDescribesItselfAsListed)
 {
-    InternalPluginFormat format;
+    InternalPluginFormat format { Globals::getInstance() };
 
     for (const auto* listed : { &format.midiFilterDesc, &format.midiMonitorDesc, &format.gainMonoDesc, &format.gainStereoDesc,
                                 &format.gainMonoToStereoDesc, &format.pitchDetectorDesc, &format.audioFilePlayerDesc,
@@ -147,7 +147,7 @@ TEST (InternalPluginFormat, EveryBlockItMakesDescribesItselfAsListed)
 
 TEST (InternalPluginFormat, CreatesTheBlockADescriptionNames)
 {
-    InternalPluginFormat format;
+    InternalPluginFormat format { Globals::getInstance() };
 
     auto create = [&] (const juce::String& name, const juce::String& descriptiveName = {})
     {

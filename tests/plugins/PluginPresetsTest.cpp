@@ -2,6 +2,7 @@
 // that must load (other letter case, another root) and those that must change nothing, the
 // error box for a folder that cannot be written, the bypass button following the block,
 // the presets menu and the narrow layout.
+#include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "document/RackSpaceGraph.h"
 #include "plugins/HostedPluginSupport.h"
@@ -40,7 +41,7 @@ TEST_F (PluginPresets, EachFormatProposesItsOwnFileInTheMakersFolder)
     EXPECT_EQ (proposed.getParentDirectory(), presetsRoot().getChildFile (lv2Description.manufacturerName).getChildFile (lv2Description.name));
     EXPECT_TRUE (proposed.getParentDirectory().isDirectory());
 
-    auto* gain = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo));
+    auto* gain = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()));
     EXPECT_EQ (openHeader (gain).getProposedPresetFile().getFileName(), "Preset.vxp_internal");
 
     juce::VST3PluginFormat vst3;
@@ -150,7 +151,7 @@ TEST_F (PluginPresets, AFileThatCannotBeWrittenIsReported)
 
 TEST_F (PluginPresets, TheBypassButtonFollowsTheBlockAndBypassesIt)
 {
-    auto* node = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo));
+    auto* node = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()));
     auto& header = openHeader (node);
     auto& button = header.getBypassButton();
     EXPECT_FALSE (button.getToggleState());

@@ -2,6 +2,7 @@
 
 #include "ScriptRuntimeTestSupport.h"
 
+#include "app/Globals.h"
 #include "engine/AudioProcessorGraph.h"
 #include "engine/PlainAudioProcessor.h"
 #include "internal/midi/MIDIMessageReceiver.h"
@@ -175,7 +176,7 @@ public:
         std::unique_ptr<juce::AudioProcessor> processor;
 
         if (isMidiIn)
-            processor = std::make_unique<MIDIMessageReceiver> ("OSC");
+            processor = std::make_unique<MIDIMessageReceiver> ("OSC", Globals::getInstance());
         else
             processor = std::make_unique<TestBlockProcessor> ("Synth " + handle);
 

@@ -1,6 +1,7 @@
 // What happens when a song part becomes current or a song is entered: the rackspace switch in
 // setlist mode, tempo and time signature, the part's MIDI messages, transpose and the song's
 // program change through the MIDI output sink.
+#include "app/Globals.h"
 #include "SetlistTestSupport.h"
 
 #include "engine/PlainAudioProcessor.h"
@@ -49,13 +50,13 @@ struct SongActivation : test::SetlistFixture
         SetlistFixture::SetUp();
         makeRackSpaces (3);
         output = "SongOut" + juce::String (juce::Random::getSystemRandom().nextInt());
-        MidiDevices::getInstance().addVirtualOutput (output);
-        Globals::getInstance().updateMidiOutputs (MidiDevices::getInstance().getOutputNames());
+        Globals::getInstance().getMidiDevices().addVirtualOutput (output);
+        Globals::getInstance().updateMidiOutputs (Globals::getInstance().getMidiDevices().getOutputNames());
     }
 
     static juce::Array<juce::MidiMessage> sentTo (const juce::String& name)
     {
-        return MidiDevices::getInstance().getMessagesSentTo (name);
+        return Globals::getInstance().getMidiDevices().getMessagesSentTo (name);
     }
 
     RecordingMidiBlock& addMidiBlock (int rackSpaceIndex, const juce::String& handle)

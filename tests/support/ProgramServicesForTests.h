@@ -22,7 +22,7 @@ inline ProgramServices programServices()
              SetlistManager::createInstance(),
              OSCServer::getInstance(),
              OSCUtils::getInstance(),
-             MidiDevices::getInstance() };
+             Globals::getInstance().getMidiDevices() };
 }
 
 } // namespace vux::test

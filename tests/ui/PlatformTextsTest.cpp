@@ -106,8 +106,8 @@ TEST_F (PlatformTexts, KeysSizesAndEmptyPortListsReadAsOnLinux)
     // Listed ports take the place of the note.
     if (noInputs)
     {
-        MidiDevices::getInstance().addVirtualInput ("Keys");
-        Globals::getInstance().updateMidiInputNames (MidiDevices::getInstance().getInputNames());
+        Globals::getInstance().getMidiDevices().addVirtualInput ("Keys");
+        Globals::getInstance().updateMidiInputNames (Globals::getInstance().getMidiDevices().getInputNames());
         EXPECT_EQ (deviceMenu (rack.getMidiInNodeId(), "Change MIDI Input Device"), juce::StringArray ("Keys"));
         monitor.setVisible (false);
         monitor.setVisible (true);

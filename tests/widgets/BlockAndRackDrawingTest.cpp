@@ -50,7 +50,7 @@ struct BlockDrawing : ::testing::Test
 
     juce::uint32 addGain()
     {
-        return rackSpace->addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+        return rackSpace->addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     }
 
     juce::Image draw (juce::uint32 nodeId)

@@ -1,6 +1,7 @@
 // What a rackspace does with its front panel's widgets: activation lets them hear the
 // program's notifications and re-sends the values that variations leave alone, deactivation
 // makes MIDI pick-up wait again, and the RACKVIEW element keeps the panels with their widgets.
+#include "app/Globals.h"
 #include "WidgetTestFixture.h"
 
 #include "app/NotificationNames.h"
@@ -27,7 +28,7 @@ struct FrontPanel : test::WidgetTest
 {
     juce::uint32 addGainBlock()
     {
-        return rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+        return rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     }
 
     RackView& view() { return dynamic_cast<RackView&> (rackSpace.getPanel()); }

@@ -1,6 +1,7 @@
 // Real widgets of a rackspace's front panel drawn by the application's theme: the frame a knob
 // or drawbar shows for its value, the fader track, the button's plate, group tags through the
 // front panel's edit-mode switch, and the meter widget's bar on a gain block's level.
+#include "app/Globals.h"
 #include "ThemeFixture.h"
 #include "WidgetTestFixture.h"
 
@@ -320,7 +321,7 @@ TEST_F (ThemedWidgets, AMeterWidgetsBarLeavesRoomForItsCaption)
 
 TEST_F (ThemedWidgets, AMeterBoundToAGainBlockFollowsItsLevelInOnePoll)
 {
-    const auto gain = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    const auto gain = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     auto& meter = add<VuxRackMeter> (VuxRackWidget::meterType, 0);
     EXPECT_FALSE (meter.isPolling()) << "unbound, it does not poll";
 

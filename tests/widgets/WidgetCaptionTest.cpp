@@ -1,5 +1,6 @@
 // Captions: placeholders, the value shown for a second, names for MIDI learning, and the
 // caption taken from the binding (with Shift and Alt).
+#include "app/Globals.h"
 #include "WidgetTestFixture.h"
 
 #include "app/ModifierKeyState.h"
@@ -95,7 +96,7 @@ TEST_F (WidgetCaptions, TheControlNameJoinsCaptionAndHandle)
 
 TEST_F (WidgetCaptions, TheBindingGivesTheCaptionUnlessItWasChosen)
 {
-    const auto gainId = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    const auto gainId = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     rackSpace.setNodeName (gainId, "Level");
     const auto parameterName = processorOf (gainId)->getParameters()[0]->getName (1024);
 

@@ -1,6 +1,7 @@
 // The WIDGET element: what the writer writes in the file and copy forms, and how the reader
 // treats missing, legacy, out-of-range and taken values; then a whole show with a bound knob
 // through save and load, checked by xmllint.
+#include "app/Globals.h"
 #include "WidgetTestFixture.h"
 
 #include "widgets/VXPanelWidget.h"
@@ -24,7 +25,7 @@ struct WidgetElement : test::WidgetTest
 
 TEST_F (WidgetElement, TheCopyFormLeavesOutIdentityBindingAndHandle)
 {
-    const auto gainId = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    const auto gainId = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     auto& bound = addBoundWidget (gainId, 1);
     bound.setWidgetHandle ("Bal");
     bound.setEnableOSC (true);

@@ -1,6 +1,7 @@
 // The widget kinds and their factory: styles, sizes and layout, the button's threshold and
 // latching, opacity of labels and panels, the meter's poll, edit mode and the constraints
 // that keep a widget inside its panel; and what deleting a widget leaves behind.
+#include "app/Globals.h"
 #include "WidgetTestFixture.h"
 
 #include "document/PluginParamListenerManager.h"
@@ -29,7 +30,7 @@ struct WidgetKinds : test::WidgetTest
 {
     juce::uint32 addGainBlock()
     {
-        return rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+        return rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     }
 
     template <typename Kind>

@@ -1,5 +1,6 @@
 // Learned MIDI control of widgets: pick-up, inversion, the move behaviours, and feedback to
 // a MIDI output (a virtual output of the MIDI layer captures what is sent).
+#include "app/Globals.h"
 #include "WidgetTestFixture.h"
 
 #include "platform/MidiDevices.h"
@@ -124,7 +125,7 @@ TEST_F (WidgetMIDI, FeedbackMessagesCarryTheValueInTheAssignmentsOwnShape)
 
 TEST_F (WidgetMIDI, FeedbackGoesToItsOutputOncePerValue)
 {
-    auto& devices = MidiDevices::getInstance();
+    auto& devices = Globals::getInstance().getMidiDevices();
     devices.addVirtualOutput ("Feedback Out");
     auto& globals = Globals::getInstance();
     globals.updateMidiOutputs (devices.getOutputNames());
@@ -165,7 +166,7 @@ TEST_F (WidgetMIDI, FeedbackFlashesTheMidiOutLightForItsHold)
     auto* light = test::makeMidiOutLight();
     ASSERT_NE (light, nullptr);
 
-    auto& devices = MidiDevices::getInstance();
+    auto& devices = Globals::getInstance().getMidiDevices();
     devices.addVirtualOutput ("Feedback Light");
     Globals::getInstance().updateMidiOutputs (devices.getOutputNames());
 

@@ -1,6 +1,7 @@
 // Widgets on screen (a real X server, Xvfb under scripts/test) driven by mouse events that
 // enter through the window's peer as the X server's would: a knob dragged, a button clicked,
 // and the plug-in parameters they are bound to checked afterwards.
+#include "app/Globals.h"
 #include "WidgetTestFixture.h"
 
 #include "widgets/VuxRackButton.h"
@@ -78,7 +79,7 @@ struct WidgetMouse : test::WidgetTest
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
 
-        gain = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+        gain = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     }
 
     juce::uint32 gain = 0;

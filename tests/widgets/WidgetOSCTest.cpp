@@ -1,5 +1,6 @@
 // OSC control of widgets: handles and their addresses, what a value change sends to the
 // remote client and to a directed target, seen by the real oscdump on 127.0.0.1.
+#include "app/Globals.h"
 #include "WidgetTestFixture.h"
 
 #include "osc/OSCPacketReader.h"
@@ -237,7 +238,7 @@ TEST_F (WidgetOSC, HandlesAreUniqueAndTheirAddressesFollowThem)
     EXPECT_EQ (second.getWidgetHandle(), "Knob1_1") << "a taken handle gets _1";
     EXPECT_EQ (rackSpace.getWidgetByHandle ("Knob1_1"), &second);
 
-    const auto gainId = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    const auto gainId = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     ASSERT_TRUE (rackSpace.setNodeHandleName (gainId, "knob1").wasOk());
     EXPECT_EQ (rackSpace.getNodeHandleName (gainId), "knob1_2") << "blocks count widget handles too";
 

@@ -1,6 +1,5 @@
 #include "internal/audio/AudioMixerProcessor.h"
 
-#include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "internal/audio/GainLaw.h"
 #include "app/NumberText.h"
@@ -92,9 +91,10 @@ AudioMixerProcessor::BusesProperties AudioMixerProcessor::busesFor (int numChann
     return buses;
 }
 
-AudioMixerProcessor::AudioMixerProcessor (int variantToUse)
+AudioMixerProcessor::AudioMixerProcessor (int variantToUse, juce::ActionBroadcaster& notificationsToSend)
     : InternalPlugin (mixerRowFor (variantToUse), busesFor (mixerChannelsFor (variantToUse))),
       variant (variantToUse),
+      notifications (notificationsToSend),
       numChannels (mixerChannelsFor (variantToUse)),
       blockName (numChannels > 0 ? juce::String (row->blockName) : juce::String ("Audio Mixer")),
       channels (std::make_unique<Channel[]> ((size_t) numChannels))
@@ -422,7 +422,7 @@ void AudioMixerProcessor::restoreState (const juce::XmlElement& state)
         setParameterValue (first + muteParameter, (float) NumberText::doubleAttribute (state, "mute" + number, 0.0));
 
         channels[(size_t) i].name = state.getStringAttribute ("name" + number, channels[(size_t) i].name);
-        Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_INTERNAL_PLUGIN_PARAM_NAME_CHANGED);
+        notifications.sendActionMessage (MSG_INTERNAL_PLUGIN_PARAM_NAME_CHANGED);
         showChannelNameInEditor (i);
 
         // A stored index beyond this mixer's buses (a state from a larger mixer, a damaged

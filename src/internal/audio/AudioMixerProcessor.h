@@ -48,8 +48,10 @@ public:
     juce::String getParameterValueText (int index) const override;
     juce::String getParameterNameOf (int index) const override;
 
-    /** A variant number other than the three above gives a block without buses. */
-    explicit AudioMixerProcessor (int variant);
+    /** A variant number other than the three above gives a block without buses. Renamed
+        channels are told to the program's views through the notifications given, which
+        outlive it. */
+    AudioMixerProcessor (int variant, juce::ActionBroadcaster& notifications);
     ~AudioMixerProcessor() override;
 
     int getVariant() const noexcept          { return variant; }
@@ -102,6 +104,7 @@ private:
     void mixChannel (int channel, int numSamples, juce::AudioBuffer<float>& output) noexcept;
 
     const int variant;
+    juce::ActionBroadcaster& notifications;
     const int numChannels;
     juce::String blockName;
     std::unique_ptr<Channel[]> channels;

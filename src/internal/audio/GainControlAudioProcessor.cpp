@@ -1,6 +1,5 @@
 #include "internal/audio/GainControlAudioProcessor.h"
 
-#include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "internal/audio/GainLaw.h"
 #include "app/NumberText.h"
@@ -30,8 +29,8 @@ const InternalBlockTable::Entry& gainRowFor (int variant) noexcept
 }
 } // namespace
 
-GainControlAudioProcessor::GainControlAudioProcessor (int variantToUse)
-    : InternalPlugin (gainRowFor (variantToUse)), variant (usableVariant (variantToUse))
+GainControlAudioProcessor::GainControlAudioProcessor (int variantToUse, juce::ActionBroadcaster& notificationsToSend)
+    : InternalPlugin (gainRowFor (variantToUse)), variant (usableVariant (variantToUse)), notifications (notificationsToSend)
 {
     setPlayConfigDetails (getNumInputs(), getNumOutputs(), 44100.0, 512);
     createParameters (variant == mono ? 3 : 5);
@@ -161,7 +160,7 @@ int GainControlAudioProcessor::writeParameter (int index, float value)
 void GainControlAudioProcessor::setMuted (bool shouldBeMuted)
 {
     muted = shouldBeMuted;
-    Globals::getInstance().getActionBroadcaster().sendActionMessage (MSG_UPDATE_CONNECTIONS_VIEW);
+    notifications.sendActionMessage (MSG_UPDATE_CONNECTIONS_VIEW);
 }
 
 juce::String GainControlAudioProcessor::getParameterValueText (int index) const

@@ -37,7 +37,8 @@ public:
     juce::String getParameterValueText (int index) const override;
     juce::String getParameterNameOf (int index) const override;
 
-    explicit GainControlAudioProcessor (int variant);
+    /** Muting it tells the program's views through the notifications given, which outlive it. */
+    GainControlAudioProcessor (int variant, juce::ActionBroadcaster& notifications);
     ~GainControlAudioProcessor() override;
 
     int getVariant() const noexcept { return variant; }
@@ -72,6 +73,7 @@ private:
     int getNumOutputs() const noexcept { return variant == mono ? 1 : 2; }
 
     const int variant;
+    juce::ActionBroadcaster& notifications;
 
     std::atomic<float> gain { 1.0f }, balance { 0.5f };
     std::atomic<bool> muted { false };

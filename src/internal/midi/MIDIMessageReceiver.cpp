@@ -102,11 +102,6 @@ bool isDottedQuad (const juce::String& text)
 } // namespace
 
 //==============================================================================
-MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& deviceNameToUse)
-    : MIDIMessageReceiver (deviceNameToUse, Globals::getInstance())
-{
-}
-
 MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& deviceNameToUse, Globals& services)
     : InternalPlugin (InternalBlockTable::get (InternalBlockTable::Kind::midiIn)),
       globals (services), collector (*this, services.getMidiControlListener()), deviceName (deviceNameToUse)

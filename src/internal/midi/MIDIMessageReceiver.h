@@ -86,9 +86,6 @@ public:
     /** "OMNI" for every input, "OSC" for none, else a device name; the devices, the MIDI
         control listener and the rig are those of the owner's services. */
     MIDIMessageReceiver (const juce::String& deviceName, Globals& services);
-
-    /** For an owner that does not hand the services in: the program's own. */
-    explicit MIDIMessageReceiver (const juce::String& deviceName);
     ~MIDIMessageReceiver() override;
 
     //==============================================================================

@@ -2,7 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/ModifierKeyState.h"
-#include "app/TapTempoDetector.h"
+#include "app/Globals.h"
 #include "plugins/ScannerProcess.h"
 #include "script/library/MessageThreadCall.h"
 #include "script/library/ScriptArguments.h"
@@ -209,7 +209,7 @@ namespace
         engine.PushString (SystemFunctions::decodeUTF8 (static_cast<const char*> (output.getData()), output.getSize()));
     }
 
-    void tap (RuntimeEngine&)              { TapTempoDetector::tap(); }
+    void tap (RuntimeEngine&)              { Globals::getInstance().getTapTempoDetector().tap(); }
     void clearLogWindow (RuntimeEngine&)   { RuntimeEngine::ClearLogWindow(); }
     void openLogWindow (RuntimeEngine&)    { RuntimeEngine::OpenLogWindow(); }
     void closeLogWindow (RuntimeEngine&)   { RuntimeEngine::CloseLogWindow(); }

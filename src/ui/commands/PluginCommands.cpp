@@ -166,7 +166,7 @@ void PluginCommands::insertEntry (const ProgramServices& services, const QuickPl
                                           || description->category.equalsIgnoreCase ("Gain"))))
         return;
 
-    auto gain = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo);
+    auto gain = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, globals.getActionBroadcaster());
     gain->prepareToPlay (graph.getSampleRate(), graph.getBlockSize());
     auto* gainNode = rackSpace->addNode (std::move (gain));
 

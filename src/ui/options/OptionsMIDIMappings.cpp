@@ -111,7 +111,7 @@ OptionsMIDIMappings::~OptionsMIDIMappings()
     if (isUpdatePending() && services.settings.getSettingsImportCount() == importCountAtOpen)
     {
         cancelPendingUpdate();
-        services.settings.saveAllGlobalMIDIMappings();
+        services.settings.saveAllGlobalMIDIMappings (services.globals);
     }
 }
 
@@ -218,7 +218,7 @@ void OptionsMIDIMappings::handleAsyncUpdate()
     if (services.settings.getSettingsImportCount() != importCountAtOpen)
         return;
 
-    services.settings.saveAllGlobalMIDIMappings();
+    services.settings.saveAllGlobalMIDIMappings (services.globals);
 }
 
 //==============================================================================
@@ -273,7 +273,7 @@ void OptionsMIDIMappings::comboBoxChanged (juce::ComboBox* box)
         return;
 
     const auto index = box->getSelectedItemIndex();
-    services.settings.setAcceptAnyPCMessages (index == 0);
+    services.settings.setAcceptAnyPCMessages (services.globals, index == 0);
     lbMidiInputDeviceSelector->setEnabled (index > 0);
     lbMidiInputDeviceSelector->repaint();
 }
@@ -318,7 +318,7 @@ void OptionsMIDIMappings::toggleDeviceSelection (const juce::String& deviceName,
     else
         devices.addAllowedProgramChangeDevice (deviceName);
 
-    services.settings.saveAllowedPCDevices();
+    services.settings.saveAllowedPCDevices (services.globals);
 }
 
 } // namespace vux

@@ -388,7 +388,7 @@ void OptionsSetlist::actionListenerCallback (const juce::String& message)
 void OptionsSetlist::handleAsyncUpdate()
 {
     if (rowToSave >= 0 && services.settings.getSettingsImportCount() == importCountAtOpen)
-        services.settings.saveGlobalMIDIMapping (rowToSave + firstMapping);
+        services.settings.saveGlobalMIDIMapping (services.globals, rowToSave + firstMapping);
 
     rowToSave = -1;
 }

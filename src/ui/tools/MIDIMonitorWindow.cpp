@@ -11,12 +11,11 @@
 namespace vux
 {
 
-MIDIMonitorWindow::MIDIMonitorWindow (Globals& globalsToUse, AppSettings& settingsToUse)
+MIDIMonitorWindow::MIDIMonitorWindow (Globals& services, AppSettings& settingsToUse)
     : juce::DocumentWindow ("MIDI Monitor",
                             getWindowBackgroundColour(),
                             juce::DocumentWindow::closeButton, false),
-      globals (globalsToUse),
-      settings (settingsToUse)
+      globals (services), settings (settingsToUse)
 {
     auto content = std::make_unique<MIDIMonitorPanel>();
     panel = content.get();
@@ -100,7 +99,7 @@ void MIDIMonitorWindow::midiMessageArrived (const juce::String& deviceName, cons
 void MIDIMonitorWindow::showWhetherThereAreInputs()
 {
     // Without any input the monitor could only stay empty; it says why instead.
-    const auto noInputs = globals.getAudioDeviceManager().getMidiDevices().getInputNames().isEmpty();
+    const auto noInputs = globals.getMidiDevices().getInputNames().isEmpty();
     panel->getList().setEmptyText (noInputs ? MidiDevices::noInputsText : "");
 }
 

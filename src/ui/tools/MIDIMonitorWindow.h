@@ -26,9 +26,9 @@ class MIDIMonitorWindow : public juce::DocumentWindow,
                           public MIDIControlListener::InputObserver
 {
 public:
-    /** Builds it hidden, at its stored place; it watches the MIDI control listener of those
-        services and keeps its place in their settings. */
-    MIDIMonitorWindow (Globals& globals, AppSettings& settings);
+    /** Watches the MIDI control listener and the MIDI inputs of the services given, and keeps
+        its place in the settings given; both outlive it. */
+    MIDIMonitorWindow (Globals& services, AppSettings& settings);
     ~MIDIMonitorWindow() override;
 
     void setVisible (bool shouldBeVisible) override;

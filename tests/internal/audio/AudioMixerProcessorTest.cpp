@@ -1,6 +1,7 @@
 // The audio mixer block: its parameters and texts, routing, solo and mute, the pan laws of
 // stereo and mono channels, smoothing, the saved state across sizes, channel names, and
 // values from outside that must not push it out of its buffers.
+#include "app/Globals.h"
 #include "internal/audio/AudioMixerProcessor.h"
 
 #include "engine/AllocationCounter.h"
@@ -29,7 +30,7 @@ int param (int channel, int kind) { return channel * perChannel + kind; }
     input channel, so that each output sample tells where it came from. */
 struct Mixer
 {
-    explicit Mixer (int variant = AudioMixerProcessor::eightChannels) : block (variant)
+    explicit Mixer (int variant = AudioMixerProcessor::eightChannels) : block (variant, Globals::getInstance().getActionBroadcaster())
     {
         block.prepareToPlay (48000.0, blockSize);
     }
@@ -308,7 +309,7 @@ TEST (AudioMixer, OutOfRangeValuesStayWithinTheBuffers)
     EXPECT_EQ (mixer.block.getParameterValueText (param (3, volume)), juce::String::fromUTF8 ("-\xe2\x88\x9e"));
     EXPECT_EQ (mixer.block.getParameterValue (param (2, balance)), 1.0f);
 
-    AudioMixerProcessor none (7);
+    AudioMixerProcessor none (7, Globals::getInstance().getActionBroadcaster());
     EXPECT_EQ (none.getName(), "Audio Mixer");
     EXPECT_EQ (none.getNumParameters(), 0);
     none.setParameterValue (0, 1.0f);

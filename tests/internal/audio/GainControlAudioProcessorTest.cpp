@@ -1,5 +1,6 @@
 // The gain and balance block: its gain curve and texts, the per-block smoothing of gain
 // and balance, the pan laws of its variants, and its saved state.
+#include "app/Globals.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "internal/audio/GainLaw.h"
 
@@ -15,7 +16,7 @@ constexpr int blockSize = 256;
 
 struct PreparedGain
 {
-    explicit PreparedGain (int variant) : block (variant)
+    explicit PreparedGain (int variant) : block (variant, Globals::getInstance().getActionBroadcaster())
     {
         block.prepareToPlay (48000.0, blockSize);
     }
@@ -41,7 +42,7 @@ struct PreparedGain
 
 TEST (GainControl, GainCurveEndsAtPlusSixDecibelsAndTextsFollowIt)
 {
-    GainControlAudioProcessor block (GainControlAudioProcessor::stereo);
+    GainControlAudioProcessor block (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster());
 
     block.setParameterValue (GainControlAudioProcessor::gainParameter, 1.0f);
     EXPECT_EQ (GainLaw::parameterToGain (1.0f), 1.9952624f);
@@ -135,7 +136,7 @@ TEST (GainControl, ABalanceJumpIsRampedHalfAStepPerBlock)
 
 TEST (GainControl, BalanceAndMuteTexts)
 {
-    GainControlAudioProcessor stereo (GainControlAudioProcessor::stereo);
+    GainControlAudioProcessor stereo (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster());
     const std::pair<float, const char*> cases[] = { { 0.755f, "+0.25" }, { 0.25f, "-0.25" }, { 0.5f, "0" } };
 
     for (const auto& [balance, text] : cases)
@@ -144,7 +145,7 @@ TEST (GainControl, BalanceAndMuteTexts)
         EXPECT_EQ (stereo.getParameterValueText (1), juce::String (text)) << balance;
     }
 
-    GainControlAudioProcessor mono (GainControlAudioProcessor::mono);
+    GainControlAudioProcessor mono (GainControlAudioProcessor::mono, Globals::getInstance().getActionBroadcaster());
     mono.setParameterValue (GainControlAudioProcessor::mutedParameter, 1.0f);
     EXPECT_EQ (mono.getParameterValue (1), 1.0f) << "index 4 of the mono block is its mute switch, index 1";
     EXPECT_EQ (mono.getParameterValueText (1), "Muted");
@@ -162,7 +163,7 @@ TEST (GainControl, MutedBlockIsSilent)
 
 TEST (GainControl, StateRoundTripsAndCapsGainAtPlusSixDecibels)
 {
-    GainControlAudioProcessor source (GainControlAudioProcessor::stereo);
+    GainControlAudioProcessor source (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster());
     source.setParameterValue (0, 0.4f);
     source.setParameterValue (1, 0.3f);
     source.setParameterValue (4, 1.0f);
@@ -170,7 +171,7 @@ TEST (GainControl, StateRoundTripsAndCapsGainAtPlusSixDecibels)
     juce::MemoryBlock state;
     source.getStateInformation (state);
 
-    GainControlAudioProcessor copy (GainControlAudioProcessor::stereo);
+    GainControlAudioProcessor copy (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster());
     copy.setStateInformation (state.getData(), (int) state.getSize());
 
     for (int index = 0; index < 5; ++index)

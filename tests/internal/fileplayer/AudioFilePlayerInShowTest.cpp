@@ -1,6 +1,7 @@
 // The audio file player in a show: it starts and stops with the play head, survives the
 // unloading of its rackspace with its lane files, never allocates on the audio thread while
 // it plays, starts, stops and takes new files, and the built-in format makes it.
+#include "app/Globals.h"
 #include "document/ShowFixture.h"
 
 #include "FilePlayerTestFiles.h"
@@ -36,7 +37,7 @@ struct FilePlayerInShow : test::ShowFixture
     /** A player made by the built-in format, as the user adds one. */
     static std::unique_ptr<AudioFilePlayerAudioProcessor> makePlayer()
     {
-        InternalPluginFormat format;
+        InternalPluginFormat format { Globals::getInstance() };
         juce::String error;
         auto block = format.createBlock (format.audioFilePlayerDesc, 48000.0, 256, error);
         EXPECT_TRUE (error.isEmpty()) << error;

@@ -1,5 +1,6 @@
 // Notes held when a MIDI IN block stops listening (its rackspace is switched away): ended at
 // once, or, with patch persist, each left sounding until the player releases its own key.
+#include "app/Globals.h"
 #include "MidiBlockTestSupport.h"
 #include "midi/MIDIControlListener.h"
 
@@ -36,7 +37,7 @@ struct HeldNotes : ::testing::Test
 
     static void send (const juce::String& device, const juce::MidiMessage& message)
     {
-        ASSERT_TRUE (MidiDevices::getInstance().sendFromVirtualInput (device, message));
+        ASSERT_TRUE (Globals::getInstance().getMidiDevices().sendFromVirtualInput (device, message));
     }
 
     /** 60 and 64 held on channel 1 from A, and the pedal down. */

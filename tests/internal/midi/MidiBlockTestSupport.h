@@ -87,7 +87,7 @@ inline void playFromDevice (MIDIMessageReceiver& block, const juce::String& devi
     thread as the audio thread would. */
 struct MidiInBlock
 {
-    explicit MidiInBlock (const juce::String& device = "OMNI") : block (device)
+    explicit MidiInBlock (const juce::String& device = "OMNI") : block (device, Globals::getInstance())
     {
         block.prepareToPlay (48000.0, 256);
     }
@@ -113,15 +113,15 @@ struct MidiInBlock
 /** A virtual MIDI input that Globals lists and has open, as a connected device would be. */
 inline void addMidiInput (const juce::String& name)
 {
-    MidiDevices::getInstance().addVirtualInput (name);
+    Globals::getInstance().getMidiDevices().addVirtualInput (name);
     Globals::getInstance().includeMidiDevice (name, true);
 }
 
 /** A virtual MIDI output that Globals has open. */
 inline void addMidiOutput (const juce::String& name)
 {
-    MidiDevices::getInstance().addVirtualOutput (name);
-    Globals::getInstance().updateMidiOutputs (MidiDevices::getInstance().getOutputNames());
+    Globals::getInstance().getMidiDevices().addVirtualOutput (name);
+    Globals::getInstance().updateMidiOutputs (Globals::getInstance().getMidiDevices().getOutputNames());
 }
 
 /** What a virtual output received since the last look. */
@@ -131,7 +131,7 @@ struct OutputWatcher
 
     juce::String takeNew()
     {
-        const auto all = MidiDevices::getInstance().getMessagesSentTo (name);
+        const auto all = Globals::getInstance().getMidiDevices().getMessagesSentTo (name);
         juce::Array<juce::MidiMessage> fresh;
 
         for (int i = seen; i < all.size(); ++i)

@@ -50,8 +50,8 @@ TEST (AudioThreadAllocations, NoneWhileMidiPassesTheFourMidiBlocks)
     test::addMidiInput ("Allocation Keys");
 
     std::atomic<long> sent { 0 };
-    MidiDevices::getInstance().addVirtualOutput ("Allocation Out", [&] { return std::make_unique<CountingSink> (sent); });
-    globals.updateMidiOutputs (MidiDevices::getInstance().getOutputNames());
+    Globals::getInstance().getMidiDevices().addVirtualOutput ("Allocation Out", [&] { return std::make_unique<CountingSink> (sent); });
+    globals.updateMidiOutputs (Globals::getInstance().getMidiDevices().getOutputNames());
 
     RackSpace rackSpace ("Counted");
     constexpr auto midi = AudioProcessorGraph::midiChannelIndex;
@@ -118,7 +118,7 @@ TEST (AudioThreadAllocations, NoneWhileMidiPassesTheFourMidiBlocks)
     // room for.
     std::thread player ([&]
     {
-        auto& devices = MidiDevices::getInstance();
+        auto& devices = Globals::getInstance().getMidiDevices();
         int batch = 0;
 
         while (blocksDone < blocks)

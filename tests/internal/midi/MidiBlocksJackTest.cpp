@@ -2,6 +2,7 @@
 // through its MIDI In block and a MIDI filter, heard at the program's JACK outputs (through
 // a JACK client of the test, chosen as the program's audio device); another program playing
 // into the program's own JACK MIDI input does the same.
+#include "app/Globals.h"
 #include "MidiBlockTestSupport.h"
 
 #include "midi/MIDIControlListener.h"
@@ -99,8 +100,8 @@ TEST (MidiBlocksOnJack, AKeyPlaysTheEPianoThroughTheMidiInAndFilterBlocks)
         const auto play = [&] (int channel)
         {
             return soundsWhilePressed (client,
-                                       [&] { EXPECT_TRUE (MidiDevices::getInstance().sendFromVirtualInput (keys, test::noteOn (channel, 60, 100))); },
-                                       [&] { EXPECT_TRUE (MidiDevices::getInstance().sendFromVirtualInput (keys, test::noteOff (channel, 60))); });
+                                       [&] { EXPECT_TRUE (Globals::getInstance().getMidiDevices().sendFromVirtualInput (keys, test::noteOn (channel, 60, 100))); },
+                                       [&] { EXPECT_TRUE (Globals::getInstance().getMidiDevices().sendFromVirtualInput (keys, test::noteOff (channel, 60))); });
         };
 
         EXPECT_TRUE (play (1)) << "C3 on channel 1 sounds";
@@ -139,7 +140,7 @@ TEST (MidiBlocksOnJack, AnotherProgramPlaysTheEPianoThroughTheProgramsOwnJackInp
 
     // As at start-up: the program's own ports come onto JACK with the device and are opened
     // with the other inputs; their messages reach the blocks through the control listener.
-    ASSERT_TRUE (MidiDevices::getInstance().getProgramPorts().isOnJack());
+    ASSERT_TRUE (Globals::getInstance().getMidiDevices().getProgramPorts().isOnJack());
     const juce::String ownInput (ProgramMidiPorts::inputName);
     globals.includeMidiDevice (ownInput, true);
     ASSERT_GE (globals.getMidiInputIndex (ownInput), 0) << globals.getMidiInputNames().joinIntoString (", ");
@@ -187,7 +188,7 @@ TEST (MidiBlocksOnJack, AnotherProgramPlaysTheEPianoThroughTheProgramsOwnJackInp
 
     // The program's own output is a MIDI Out block's device like any other.
     const juce::String ownOutput (ProgramMidiPorts::outputName);
-    globals.updateMidiOutputs (MidiDevices::getInstance().getOutputNames());
+    globals.updateMidiOutputs (Globals::getInstance().getMidiDevices().getOutputNames());
     ASSERT_GE (globals.getMidiOutputIndex (ownOutput), 0) << globals.getMidiOutputNames().joinIntoString (", ");
     ASSERT_TRUE (keyboard.connectInputFrom (juce::String (ProgramMidiPorts::jackClientName) + ":" + ownOutput));
 
@@ -200,7 +201,7 @@ TEST (MidiBlocksOnJack, AnotherProgramPlaysTheEPianoThroughTheProgramsOwnJackInp
 
     deviceManager.removeMidiInputCallback ({}, &listener);
     deviceManager.closeAudioDevice();
-    EXPECT_FALSE (MidiDevices::getInstance().getProgramPorts().isOnJack());
+    EXPECT_FALSE (Globals::getInstance().getMidiDevices().getProgramPorts().isOnJack());
 }
 
 } // namespace

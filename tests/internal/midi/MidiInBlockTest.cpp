@@ -3,6 +3,7 @@
 #include "MidiBlockTestSupport.h"
 
 #include "app/AppSettings.h"
+#include "app/Globals.h"
 #include "midi/RigManager.h"
 
 #include <limits>
@@ -11,7 +12,11 @@ namespace vux
 {
 namespace
 {
-using Block = MIDIMessageReceiver;
+/** A MIDI In block with the program's services. */
+struct Block : MIDIMessageReceiver
+{
+    explicit Block (const juce::String& device) : MIDIMessageReceiver (device, Globals::getInstance()) {}
+};
 
 // Every parameter name, in index order: they are the attribute names of saved shows.
 const char* const parameterNames =

@@ -29,7 +29,7 @@ public:
     {
         addMidiOutput (outputName);
 
-        keysNode = graph.addNode (std::make_unique<MIDIMessageReceiver> ("OSC"));
+        keysNode = graph.addNode (std::make_unique<MIDIMessageReceiver> ("OSC", Globals::getInstance()));
         portNode = graph.addNode (std::make_unique<MIDIMessageSender> (outputName, Globals::getInstance()));
         midiIn = static_cast<MIDIMessageReceiver*> (keysNode->getProcessor());
         midiOut = static_cast<MIDIMessageSender*> (portNode->getProcessor());

@@ -106,7 +106,7 @@ TEST_F (TwoChannelDevice, ARefreshPostedForAClosedEditorDoesNothing)
     test::runPendingMessages();
 
     // A refresh posted for a block that is gone does nothing either.
-    auto doomed = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo);
+    auto doomed = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster());
     auto gainEditor = openEditor<GainControlEditor> (*doomed);
     doomed->setParameterValue (0, 0.2f);
     gainEditor.reset();
@@ -138,7 +138,7 @@ class GainEditorLayout : public ::testing::TestWithParam<GainEditorCase> {};
 TEST_P (GainEditorLayout, SizesAndControlsPerVariant)
 {
     const auto& param = GetParam();
-    GainControlAudioProcessor block (param.variant);
+    GainControlAudioProcessor block (param.variant, Globals::getInstance().getActionBroadcaster());
     auto editor = openEditor<GainControlEditor> (block);
     ASSERT_NE (editor, nullptr);
 
@@ -178,7 +178,7 @@ TEST (GainControlEditor, MuteFlipsTheMutedParameterAndFollowsIt)
 {
     for (const auto variant : { GainControlAudioProcessor::mono, GainControlAudioProcessor::stereo })
     {
-        GainControlAudioProcessor block (variant);
+        GainControlAudioProcessor block (variant, Globals::getInstance().getActionBroadcaster());
         const auto mutedIndex = variant == GainControlAudioProcessor::mono ? 1 : GainControlAudioProcessor::mutedParameter;
         auto editor = openEditor<GainControlEditor> (block);
         auto& mute = editor->getMuteButton();
@@ -195,7 +195,7 @@ TEST (GainControlEditor, MuteFlipsTheMutedParameterAndFollowsIt)
 
 TEST (GainControlEditor, ShowsParameterChangesFromAnyThread)
 {
-    GainControlAudioProcessor block (GainControlAudioProcessor::stereo);
+    GainControlAudioProcessor block (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster());
     auto editor = openEditor<GainControlEditor> (block);
 
     std::thread ([&] {

@@ -3,6 +3,7 @@
 // caption only when the current rackspace applied the new layout.
 #include "ui/blocks/AudioMixerChannelComponent.h"
 #include "ui/blocks/AudioMixerEditor.h"
+#include "app/Globals.h"
 #include "internal/audio/AudioMixerProcessor.h"
 #include "internal/audio/GainLaw.h"
 #include "support/MessageLoop.h"
@@ -17,7 +18,11 @@ namespace vux
 {
 namespace
 {
-using Mixer = AudioMixerProcessor;
+/** A mixer that tells the program's views, as the built-in format's do. */
+struct Mixer : AudioMixerProcessor
+{
+    explicit Mixer (int variant) : AudioMixerProcessor (variant, Globals::getInstance().getActionBroadcaster()) {}
+};
 
 std::unique_ptr<AudioMixerEditor> openEditor (Mixer& block)
 {

@@ -1,5 +1,6 @@
 // The view and tool commands through the main window: cycling views, widget edit mode, the
 // latency window, the MIDI assignment list, and the about box.
+#include "app/Globals.h"
 #include "app/AppSettings.h"
 #include "midi/MIDIControlListener.h"
 #include "support/WidgetTestSupport.h"
@@ -181,7 +182,7 @@ TEST_F (ViewCommandsTest, TheRigManagerWindowIsMadeOnceAndAfreshAfterClosing)
 
 TEST_F (ViewCommandsTest, TheRigManagerWindowListsAnInputPluggedInWhileItIsOpen)
 {
-    auto& devices = MidiDevices::getInstance();
+    auto& devices = Globals::getInstance().getMidiDevices();
     window->checkMidiDevices (false);
     EXPECT_TRUE (invoke (CommandIDs::rigManager));
     auto* rig = dynamic_cast<RigManagerWindow*> (window->rigManagerWindow.get());

@@ -111,7 +111,7 @@ protected:
 
         ASSERT_TRUE (jack.start()) << jack.getStartFailure();
         RackSpaceManager::createInstance().settleMillisecondsPerRackSpace = 0;
-        Globals::getInstance().setStartupServices (std::make_unique<ApplicationStartup>());
+        Globals::getInstance().setStartupServices (std::make_unique<ApplicationStartup> (AppSettings::getInstance()));
         Globals::getInstance().InitializeInternally();
         ASSERT_NE (device().getCurrentAudioDevice(), nullptr);
 

@@ -31,7 +31,7 @@ protected:
             GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
 
         RackSpaceManager::createInstance();
-        MidiDevices::getInstance().addVirtualInput ("Keys");
+        Globals::getInstance().getMidiDevices().addVirtualInput ("Keys");
         devices().setMidiInputEnabled ("Keys", true);
         devices().addMidiInputCallback ({}, &midi());
         page = std::make_unique<OptionsMIDIMappings> (test::programServices());
@@ -66,7 +66,7 @@ protected:
     {
         test::press (*row (index).learn);
         ASSERT_TRUE (row (index).learn->getToggleState());
-        ASSERT_TRUE (MidiDevices::getInstance().sendFromVirtualInput ("Keys", message));
+        ASSERT_TRUE (Globals::getInstance().getMidiDevices().sendFromVirtualInput ("Keys", message));
         ASSERT_TRUE (test::dispatchUntil ([&] { return mapping (index).getMessageText().isNotEmpty(); }));
         test::press (*row (index).learn);
     }
@@ -101,7 +101,7 @@ TEST_F (OptionsMIDIMappingsTest, ClosingDuringADuplicateLearnStillWarns)
 {
     learn (4, juce::MidiMessage::controllerEvent (1, 20, 127));
     test::press (*row (5).learn);
-    ASSERT_TRUE (MidiDevices::getInstance().sendFromVirtualInput ("Keys", juce::MidiMessage::controllerEvent (1, 20, 127)));
+    ASSERT_TRUE (Globals::getInstance().getMidiDevices().sendFromVirtualInput ("Keys", juce::MidiMessage::controllerEvent (1, 20, 127)));
     ASSERT_TRUE (test::dispatchUntil ([&] { return mapping (5).getMessageText().isNotEmpty(); }));
 
     test::ModalAnswers answers;

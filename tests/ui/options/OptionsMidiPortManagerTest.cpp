@@ -1,5 +1,6 @@
 // The MIDI ports page on named virtual ports: unticking a port switches it off for the whole
 // program at once and remembers it; ticking it again undoes exactly that.
+#include "app/Globals.h"
 #include "OptionsPageTestSupport.h"
 #include "support/ProgramServicesForTests.h"
 #include "platform/MidiDevices.h"
@@ -23,12 +24,12 @@ protected:
 
         for (const auto* name : { "Keys", "Pads" })
         {
-            MidiDevices::getInstance().addVirtualInput (name);
-            MidiDevices::getInstance().addVirtualOutput (name);
+            Globals::getInstance().getMidiDevices().addVirtualInput (name);
+            Globals::getInstance().getMidiDevices().addVirtualOutput (name);
         }
 
-        globals().updateMidiInputNames (MidiDevices::getInstance().getInputNames());
-        globals().updateMidiOutputs (MidiDevices::getInstance().getOutputNames());
+        globals().updateMidiInputNames (Globals::getInstance().getMidiDevices().getInputNames());
+        globals().updateMidiOutputs (Globals::getInstance().getMidiDevices().getOutputNames());
         globals().saveDisabledMidiPorts();
         page = std::make_unique<OptionsMidiPortManager> (test::programServices());
         test::placeLikeTheDialog (*page);

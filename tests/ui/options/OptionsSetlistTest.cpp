@@ -47,8 +47,8 @@ protected:
             GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
 
         RackSpaceManager::createInstance();
-        MidiDevices::getInstance().addVirtualOutput ("Synth");
-        Globals::getInstance().updateMidiOutputs (MidiDevices::getInstance().getOutputNames());
+        Globals::getInstance().getMidiDevices().addVirtualOutput ("Synth");
+        Globals::getInstance().updateMidiOutputs (Globals::getInstance().getMidiDevices().getOutputNames());
     }
 
     void TearDown() override
@@ -227,7 +227,7 @@ TEST_F (OptionsSetlistTest, ClearAllBesideTheGlobalPageSavesEveryMappingItCleare
         mapping (index).setMIDIAssignment ("Keys : Controller " + juce::String (index) + ", Channel 1", "Keys",
                                            0xB0 | index << 8, 0, false, nullptr, nullptr, true);
 
-    AppSettings::getInstance().saveAllGlobalMIDIMappings();
+    AppSettings::getInstance().saveAllGlobalMIDIMappings (Globals::getInstance());
     ASSERT_EQ (onDisk ("songPart24"), "Keys : Controller 38, Channel 1");
 
     // As in the dialog: the global MIDI page is open too and saves the mappings after changes.

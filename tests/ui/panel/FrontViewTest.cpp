@@ -2,6 +2,7 @@
 // palette, the inspector page that fits the selection with the learns carried over, editing
 // widgets with the mouse on a real X display (Xvfb under scripts/test), and the bar that adds
 // panels, from a real template file or none.
+#include "app/Globals.h"
 #include "widgets/WidgetTestFixture.h"
 #include "support/ProgramServicesForTests.h"
 
@@ -308,7 +309,7 @@ TEST_F (FrontEditing, AMIDILearnMovesToASingleSelectedWidgetAndEndsWithSeveral)
 TEST_F (FrontEditing, AParameterLearnBindsTheNextSelectedWidgetAndEndsWithoutOne)
 {
     enterEditMode();
-    const auto gain = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    const auto gain = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     auto& bound = widgetAt (60, 20);
     bound.setNodeId ((int) gain);
     bound.setParamIndex (0);
@@ -358,7 +359,7 @@ TEST_F (FrontEditing, WhatTheInspectorShowsGoesWithItsWidgetsAndItsPanel)
     enterEditMode();
     auto& listener = Globals::getInstance().getMidiControlListener();
     auto& inspector = front().getWidgetInspector();
-    const auto gain = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    const auto gain = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
 
     // A widget on a panel of its own below the first, bound, with a handle, selected and
     // learning both ways.
@@ -723,7 +724,7 @@ TEST_F (AddPanelBar, ATemplateLoadsInEditModeAndACancelOrABadFileLeavesNoPanel)
 TEST_F (FrontEditing, TheInspectorWritesHandleOSCGroupAndPanelStyleAndSaysWhatIsRefused)
 {
     enterEditMode();
-    const auto gain = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    const auto gain = rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     auto& knob = widgetAt (60, 20);
     auto& other = widgetAt (160, 20);
     other.setNodeId ((int) gain);

@@ -109,7 +109,7 @@ TEST (SplashScreen, WorkTheSplashDoesNotNeedRunsOnceAfterItsFirstPaint)
 
     int runs = 0;
     bool paintedFirst = false;
-    ApplicationStartup startup ([&]
+    ApplicationStartup startup (AppSettings::getInstance(), [&]
     {
         ++runs;
         const auto* splash = shownSplash();

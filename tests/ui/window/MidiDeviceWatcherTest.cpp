@@ -48,7 +48,7 @@ protected:
         if (output) devices().addVirtualOutput (name);
     }
 
-    static MidiDevices& devices()  { return MidiDevices::getInstance(); }
+    static MidiDevices& devices()  { return Globals::getInstance().getMidiDevices(); }
     static Globals& globals()      { return Globals::getInstance(); }
 
     MidiDeviceWatcher watcher { test::programServices() };

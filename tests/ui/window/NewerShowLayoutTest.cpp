@@ -1,5 +1,6 @@
 // A show from a newer major version places its blocks for a zoomable wiring view: opened here,
 // the blocks are spread anew over the diagram view.
+#include "app/Globals.h"
 #include "support/MainWindowFixture.h"
 #include "support/MessageLoop.h"
 
@@ -26,7 +27,7 @@ protected:
         auto& graph = rackSpace.getGraph();
 
         for (int i = 0; i < 2; ++i)
-            rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo));
+            rackSpace.addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()));
 
         // The audio blocks' places are not saved: a new rackspace's are theirs.
         for (int i = 0; i < 2; ++i)

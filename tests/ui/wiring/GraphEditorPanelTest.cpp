@@ -1,6 +1,7 @@
 // The wiring view on the show's real rackspace: where blocks go, what a refresh keeps, how
 // cables are drawn by dragging from pin to pin, the block menu and Shift-dropping, all driven
 // through the components' own mouse handlers.
+#include "app/Globals.h"
 #include "document/RackSpaceTestBlocks.h"
 #include "support/ProgramServicesForTests.h"
 #include "widgets/WidgetTestFixture.h"
@@ -147,7 +148,7 @@ TEST_F (WiringView, NewRackspacePlacesItsOwnBlocksAndShowsTheInstructions)
     EXPECT_TRUE (label.isVisible());
     EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (0, 150, 600, 100));
 
-    const auto gain = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo));
+    const auto gain = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()));
     EXPECT_FALSE (label.isVisible()) << "a user block hides the instructions";
 
     rack().removeNode (gain);
@@ -162,14 +163,14 @@ TEST_F (WiringView, UnplacedBlocksGoBelowTheLastOneAndKeepTheirPlace)
     juce::Array<juce::uint32> ids;
 
     for (int i = 0; i < 3; ++i)
-        ids.add (addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo)));
+        ids.add (addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster())));
 
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (block (ids[i]).getBounds().getCentre(), juce::Point<int> (150, 60 + 72 * (i + 1))) << i;
 
     // 276 + 72 is below 400 - 120: a random place from there on, in the middle of the panel,
     // or, when that is taken, the free spot nearest to it.
-    const auto lower = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo));
+    const auto lower = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()));
     double x = 0, y = 0;
     GraphEditorPanel::getNodePosition (rack(), lower, x, y);
     const auto placed = block (lower).getBounds();
@@ -210,7 +211,7 @@ bool cableRunsThrough (const GraphEditorPanel& panel, juce::Rectangle<int> area)
 
 TEST_F (WiringView, UnplacedBlocksLandOnFreeSpaceNotOnOtherBlocksOrCables)
 {
-    const auto gainBlock = [] { return std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo); };
+    const auto gainBlock = [] { return std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()); };
     const auto expectClear = [this] (juce::uint32 nodeId)
     {
         const auto area = block (nodeId).getBounds();
@@ -271,7 +272,7 @@ TEST_F (WiringView, HostedBlocksShowAtMostTheConfiguredNumberOfPins)
 
     // A setting below a built-in block's channels leaves the built-in block whole.
     settings().setValue ("maxChannelsDisplay", 4);
-    const auto mixer = addBlock (std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::eightChannels));
+    const auto mixer = addBlock (std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::eightChannels, Globals::getInstance().getActionBroadcaster()));
     settings().removeValue ("maxChannelsDisplay");
     EXPECT_EQ (block (mixer).getNumInputs(), graph().getNodeForId (mixer)->getProcessor()->getTotalNumInputChannels()
                                                  + (graph().getNodeForId (mixer)->getProcessor()->acceptsMidi() ? 1 : 0));
@@ -498,8 +499,8 @@ MenuItemState findItem (const juce::PopupMenu& menu, const juce::String& text)
 
 TEST_F (WiringView, BlockMenusEnableWhatFitsTheBlock)
 {
-    const auto mixer = addBlock (std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::eightChannels));
-    const auto gain = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo));
+    const auto mixer = addBlock (std::make_unique<AudioMixerProcessor> (AudioMixerProcessor::eightChannels, Globals::getInstance().getActionBroadcaster()));
+    const auto gain = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()));
     const auto hosted = addBlock (std::make_unique<WideTestPlugin> (2, 2));
 
     for (const auto io : { rack().getAudioInputNodeId(), rack().getAudioOutputNodeId() })
@@ -539,7 +540,7 @@ TEST_F (WiringView, MidiInDeviceMenuListsOmniOnlyWhenNotOnIt)
 TEST_F (WiringView, MidiInDevicesAreListedUnderTheirRigAliasAndStoredByTheirOwnName)
 {
     const auto device = "Keys " + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
-    MidiDevices::getInstance().addVirtualInput (device);
+    Globals::getInstance().getMidiDevices().addVirtualInput (device);
     Globals::getInstance().includeMidiDevice (device, true);
     const auto index = Globals::getInstance().getMidiInputNames().indexOf (device);
     ASSERT_GE (index, 0);
@@ -575,7 +576,7 @@ TEST_F (WiringView, ADialogAnsweredAfterItsBlockLeftTheGraphChangesNothing)
     // While a dialog of the block menu is open, the block's node is removed (by a script, OSC
     // or another view) and the refresh deletes the block; the answer then reaches nothing.
     const auto device = "Pads " + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
-    MidiDevices::getInstance().addVirtualInput (device);
+    Globals::getInstance().getMidiDevices().addVirtualInput (device);
     Globals::getInstance().includeMidiDevice (device, true);
     const auto deviceItem = Block::midiInDeviceBase + 1 + Globals::getInstance().getMidiInputNames().indexOf (device);
 
@@ -588,7 +589,7 @@ TEST_F (WiringView, ADialogAnsweredAfterItsBlockLeftTheGraphChangesNothing)
 
     for (const auto& c : cases)
     {
-        const auto id = addBlock (std::make_unique<MIDIMessageReceiver> ("OMNI"));
+        const auto id = addBlock (std::make_unique<MIDIMessageReceiver> ("OMNI", Globals::getInstance()));
         ASSERT_NE (panel().getComponentForNode (id), nullptr) << c.what;
 
         test::ModalAnswers answers;
@@ -684,7 +685,7 @@ TEST_F (WiringView, ReplacingAPluginKeepsTheBlockAndAnUnknownEntryChangesNothing
 TEST_F (WiringView, TheRecompileThatRemovePostsLooksItsRackspaceUpWhenItRuns)
 {
     auto other = std::make_unique<RackSpace> ("Elsewhere");
-    const auto gain = other->addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
+    const auto gain = other->addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     other->setNodeHandleName (gain, "level");
     other->setNodeScriptEnabled (gain, true);
     panel().setRackSpace (other.get());
@@ -709,7 +710,7 @@ TEST_F (WiringView, AskingForTheGlobalRackspaceChangesNothingWithoutOne)
 
 TEST_F (WiringView, HandlesTakeAtMostThirtyLettersDigitsAndUnderscores)
 {
-    const auto gain = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo));
+    const auto gain = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()));
     test::ModalAnswers answers;
     answers.then ([] (juce::Component& modal)
     {
@@ -728,7 +729,7 @@ TEST_F (WiringView, HandlesTakeAtMostThirtyLettersDigitsAndUnderscores)
 TEST_F (WiringView, DuplicatesGoOneBlockAndAFifthBelow)
 {
     view.setSize (600, 300);
-    const auto gain = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo), { 0.5, 0.9 });
+    const auto gain = addBlock (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()), { 0.5, 0.9 });
     auto& b = block (gain);
     b.mouseDown (mouseEvent (b, { 40, 30 }));
     b.mouseUp (mouseEvent (b, { 40, 30 }));
