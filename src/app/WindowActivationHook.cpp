@@ -3,19 +3,19 @@
 namespace vux
 {
 
-WindowActivationHook::WindowActivationHook (Callback callbackToUse, int intervalMilliseconds)
+WindowActivationHook::WindowActivationHook (Callback callbackToUse)
     : callback (std::move (callbackToUse))
 {
     for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
         if (auto* window = juce::TopLevelWindow::getTopLevelWindow (i))
             lastActiveState[window] = window->isActiveWindow();
 
-    startTimer (intervalMilliseconds);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 WindowActivationHook::~WindowActivationHook()
 {
-    stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
 }
 
 void WindowActivationHook::checkNow()

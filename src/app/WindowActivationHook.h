@@ -14,17 +14,19 @@ namespace vux
 
     The class library keeps the active state of its top-level windows itself and offers no
     program-wide notice of it, so the hook compares each window's state with the last one
-    it saw, on a short timer on the message thread.
+    it saw. The class library changes those states in one place only, which then tells the
+    focus listeners: the hook compares on that notice, on the message thread, and costs
+    nothing while no window changes.
 */
-class WindowActivationHook : private juce::Timer
+class WindowActivationHook : private juce::FocusChangeListener
 {
 public:
     using Callback = std::function<void (juce::TopLevelWindow&)>;
 
-    explicit WindowActivationHook (Callback callbackToUse, int intervalMilliseconds = 50);
+    explicit WindowActivationHook (Callback callbackToUse);
     ~WindowActivationHook() override;
 
-    /** One comparison now, as the timer would make it. */
+    /** One comparison now, as a change of the active window makes it. */
     void checkNow();
 
     /** Brings the window to the front with every other shown window of the program behind
@@ -33,7 +35,7 @@ public:
     static void bringToFrontOfTheOthers (juce::TopLevelWindow& window);
 
 private:
-    void timerCallback() override { checkNow(); }
+    void globalFocusChanged (juce::Component*) override { checkNow(); }
 
     Callback callback;
     std::map<juce::TopLevelWindow*, bool> lastActiveState;

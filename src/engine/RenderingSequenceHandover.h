@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RenderingSequence.h"
+#include "platform/MessageThreadWakeup.h"
 
 #include <atomic>
 #include <memory>
@@ -13,14 +14,15 @@ namespace vux
 
     The message thread publishes a sequence into a pending slot. At the start of a block the
     audio thread takes it, but only once the retired slot is empty; the sequence it was using
-    moves into that slot. The message thread deletes what it finds there, so a sequence is
-    only ever deleted after the audio thread has stopped using it.
+    moves into that slot, and the audio thread wakes the message thread, which deletes what
+    it finds there, so a sequence is only ever deleted after the audio thread has stopped
+    using it, and nothing polls while the graph does not change.
 */
-class RenderingSequenceHandover : private juce::Timer
+class RenderingSequenceHandover
 {
 public:
     RenderingSequenceHandover() = default;
-    ~RenderingSequenceHandover() override;
+    ~RenderingSequenceHandover();
 
     /** Message thread: makes the sequence the next one the audio thread picks up. A sequence
         published before it that the audio thread never took is deleted. */
@@ -39,6 +41,7 @@ public:
             {
                 retired.store (active.load (std::memory_order_relaxed), std::memory_order_release);
                 active.store (next, std::memory_order_release);
+                collector.wake();
             }
         }
 
@@ -52,10 +55,9 @@ public:
     const RenderingSequence* getLatest() const noexcept { return latest; }
 
 private:
-    void timerCallback() override;
-
     std::atomic<RenderingSequence*> pending { nullptr }, retired { nullptr }, active { nullptr };
     const RenderingSequence* latest = nullptr;
+    MessageThreadWakeup collector { [this] { collectRetired(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RenderingSequenceHandover)
 };

@@ -1,5 +1,7 @@
 #include "platform/MessageLoop.h"
 
+#include "platform/XEventQueueWatcher.h"
+
 // The class library's own way for a host of its loop to reach the descriptors' callbacks.
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
@@ -35,10 +37,18 @@ bool MessageLoop::dispatchReady (int timeoutMilliseconds)
     for (const auto fd : descriptors)
         waits.push_back ({ fd, POLLIN, 0 });
 
-    if (waits.empty() || ::poll (waits.data(), (nfds_t) waits.size(), timeoutMilliseconds) <= 0)
-        return false;
+    // Window events that an earlier callback's round trip to the X server read into the
+    // client library's queue leave the socket quiet: they are handed over here, and the wait
+    // below does not wait then, as handling them may queue more.
+    const auto deliveredQueued = XEventQueueWatcher::deliverWaitingEvents();
 
-    bool called = false;
+    if (deliveredQueued)
+        timeoutMilliseconds = 0;
+
+    if (waits.empty() || ::poll (waits.data(), (nfds_t) waits.size(), timeoutMilliseconds) <= 0)
+        return deliveredQueued;
+
+    bool called = deliveredQueued;
 
     for (const auto& wait : waits)
     {

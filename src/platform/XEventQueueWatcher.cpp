@@ -14,12 +14,36 @@ namespace vux
 
 XEventQueueWatcher::XEventQueueWatcher()
 {
-    startTimer (intervalMilliseconds);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+
+    if (isModalComponentUp())
+        startTimer (intervalMilliseconds);
 }
 
 XEventQueueWatcher::~XEventQueueWatcher()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
+}
+
+bool XEventQueueWatcher::isModalComponentUp()
+{
+    auto* modals = juce::ModalComponentManager::getInstanceWithoutCreating();
+    return modals != nullptr && modals->getNumModalComponents() > 0;
+}
+
+void XEventQueueWatcher::globalFocusChanged (juce::Component*)
+{
+    if (isModalComponentUp() && ! isTimerRunning())
+        startTimer (intervalMilliseconds);
+}
+
+void XEventQueueWatcher::timerCallback()
+{
+    deliverWaitingEvents();
+
+    if (! isModalComponentUp())
+        stopTimer();
 }
 
 bool XEventQueueWatcher::deliverWaitingEvents()

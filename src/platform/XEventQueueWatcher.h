@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vux
 {
@@ -13,11 +13,17 @@ namespace vux
     client library's queue, and once they are there the socket has nothing more to say: the
     exposure events of the windows a closed menu, list or drag image uncovered wait until
     the next mouse move, and the X server, without a compositor, leaves the old pixels on the
-    screen. This watcher looks at the queue on a short timer and delivers what waits.
+    screen.
+
+    The program's own loops (MessageLoop) deliver what waits before each wait, so that an idle
+    program is not woken for it. A dialog's modal loop is the class library's and does not:
+    while a modal component is up, this watcher looks at the queue on a short timer. It
+    learns of a modal component through the keyboard focus, which a modal dialog takes.
 
     Does nothing without an X display. Message thread.
 */
-class XEventQueueWatcher : private juce::Timer
+class XEventQueueWatcher : private juce::Timer,
+                           private juce::FocusChangeListener
 {
 public:
     XEventQueueWatcher();
@@ -29,7 +35,10 @@ public:
     static constexpr int intervalMilliseconds = 15;
 
 private:
-    void timerCallback() override { deliverWaitingEvents(); }
+    static bool isModalComponentUp();
+
+    void globalFocusChanged (juce::Component*) override;
+    void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XEventQueueWatcher)
 };

@@ -1,38 +1,35 @@
 #include "ui/common/ActivityIndicatorComponent.h"
 
+#include "platform/MessageThreadWakeup.h"
+
+#include <cmath>
+
 namespace vux
 {
 
-/** Picks up the flash requests of every light on the message thread. A flash posted as a
-    message would lock the message queue and may allocate, which the audio thread must not. */
-class ActivityIndicatorComponent::RequestPoller : private juce::Timer
+/** Picks up the flash requests of every light on the message thread, woken by the first
+    request since it last looked. A flash posted as a message would lock the message queue and
+    may allocate, which the audio thread must not. */
+class ActivityIndicatorComponent::RequestCollector
 {
 public:
-    static void add (ActivityIndicatorComponent& light)
-    {
-        auto& poller = get();
-        poller.lights.add (&light);
-        poller.startTimer (pollIntervalMs);
-    }
-
-    static void remove (ActivityIndicatorComponent& light)
-    {
-        auto& poller = get();
-        poller.lights.removeFirstMatchingValue (&light);
-
-        if (poller.lights.isEmpty())
-            poller.stopTimer();
-    }
-
-private:
-    static RequestPoller& get()
+    static RequestCollector& get()
     {
         // Never destroyed: the program's own lights live until the process ends.
-        static auto* const poller = new RequestPoller();
-        return *poller;
+        static auto* const collector = new RequestCollector();
+        return *collector;
     }
 
-    void timerCallback() override
+    void add (ActivityIndicatorComponent& light)     { lights.add (&light); }
+    void remove (ActivityIndicatorComponent& light)  { lights.removeFirstMatchingValue (&light); }
+
+    /** Any thread. */
+    void wake() noexcept                             { wakeup.wake(); }
+
+private:
+    RequestCollector() = default;
+
+    void collect()
     {
         for (int i = lights.size(); --i >= 0;)
             if (auto* light = lights[i])
@@ -40,19 +37,20 @@ private:
     }
 
     juce::Array<ActivityIndicatorComponent*> lights;
+    MessageThreadWakeup wakeup { [this] { collect(); } };
 };
 
 ActivityIndicatorComponent::ActivityIndicatorComponent (juce::Colour on, juce::Colour off, juce::Colour outline)
-    : onColour (on), offColour (off), outlineColour (outline)
+    : onColour (on), offColour (off), outlineColour (outline), collector (RequestCollector::get())
 {
     setOpaque (true);
     setInterceptsMouseClicks (false, true);
-    RequestPoller::add (*this);
+    collector.add (*this);
 }
 
 ActivityIndicatorComponent::~ActivityIndicatorComponent()
 {
-    RequestPoller::remove (*this);
+    collector.remove (*this);
     juce::Desktop::getInstance().getAnimator().cancelAnimation (this, false);
 }
 
@@ -60,7 +58,10 @@ void ActivityIndicatorComponent::flash (bool fade) noexcept
 {
     fadeRequested.store (fade, std::memory_order_relaxed);
     blinkPeriod.store (defaultBlinkPeriod, std::memory_order_relaxed);
-    flashRequested.store (true, std::memory_order_release);
+
+    // One wake-up until the message thread has taken the request: a burst costs one.
+    if (! flashRequested.exchange (true, std::memory_order_acq_rel))
+        collector.wake();
 }
 
 void ActivityIndicatorComponent::flashFor (int milliseconds)
@@ -69,7 +70,7 @@ void ActivityIndicatorComponent::flashFor (int milliseconds)
     setAlpha (1.0f);
     lit = true;
     repaint();
-    startTimer (juce::jmax (1, milliseconds));
+    holdFor (milliseconds);
 }
 
 void ActivityIndicatorComponent::switchOff()
@@ -97,7 +98,7 @@ void ActivityIndicatorComponent::showFlash (bool fade)
     if (! fade)
     {
         repaint();
-        startTimer (blinkPeriod.load());
+        holdFor (blinkPeriod.load());
         return;
     }
 
@@ -105,11 +106,27 @@ void ActivityIndicatorComponent::showFlash (bool fade)
     animator.cancelAnimation (this, false);
     setAlpha (1.0f);
     animator.animateComponent (this, getBounds(), 0.0f, fadePeriod - 50, false, 1.0, 1.0);
-    startTimer (fadePeriod);
+    holdFor (fadePeriod);
+}
+
+void ActivityIndicatorComponent::holdFor (int milliseconds)
+{
+    litUntil = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    startTimer (juce::jmax (1, milliseconds));
 }
 
 void ActivityIndicatorComponent::timerCallback()
 {
+    // The class library's timer thread may fire a timer started while it slept early by up
+    // to the time it had slept; a light that goes out early looks like a missed message.
+    const auto left = litUntil - juce::Time::getMillisecondCounterHiRes();
+
+    if (left >= 1.0)
+    {
+        startTimer ((int) std::ceil (left));
+        return;
+    }
+
     stopTimer();
     lit = ! lit;
     setAlpha (1.0f);

@@ -10,9 +10,10 @@ namespace vux
 /** A small activity light that flashes when MIDI (or other traffic) passes.
 
     Any thread may call flash(), the audio and MIDI threads included: it only stores into
-    atomics, so it never allocates, locks or waits. The message thread picks the request up
-    within a few milliseconds and lights the light; repeated flashes before that collapse
-    into one. A plain flash stays lit for the blink period (150 ms) and then goes dark; a
+    atomics and, for the first request since the message thread last looked, wakes the
+    message thread once through an event counter, so it never allocates, locks or waits, and
+    nothing polls while no traffic passes. The message thread then lights the light;
+    repeated flashes before that collapse into one. A plain flash stays lit for the blink period (150 ms) and then goes dark; a
     flash that arrives while the light is lit changes nothing, so a burst lights it once. A
     fading flash fades the light out over 450 ms and resets it after 500 ms.
 */
@@ -45,20 +46,21 @@ public:
     static constexpr int defaultBlinkPeriod = 150;
     static constexpr int fadePeriod = 500;
 
-    /** How often the message thread looks for flash requests (one timer for all lights). */
-    static constexpr int pollIntervalMs = 20;
-
 private:
-    class RequestPoller;
+    class RequestCollector;
 
     void takeFlashRequest();
     void showFlash (bool fade);
+    void holdFor (int milliseconds);
     void timerCallback() override;
 
     juce::Colour onColour;
     const juce::Colour offColour, outlineColour;
     int outlineThickness = 0;
     bool lit = false;
+    double litUntil = 0.0;
+
+    RequestCollector& collector;
 
     std::atomic<bool> flashRequested { false };
     std::atomic<bool> fadeRequested { false };

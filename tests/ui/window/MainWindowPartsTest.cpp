@@ -206,6 +206,34 @@ TEST (ActivityLight, ABurstOfFlashesLightsItOnce)
         EXPECT_EQ (timesLit, 1);
 }
 
+// The class library's timer thread, asleep for up to 100 ms when few timers run, fired a hold
+// started meanwhile early by as long as it had slept: the light went out after a blink of
+// 60 ms instead of 150. Each flash comes after a different quiet time.
+TEST (ActivityLight, AFlashFromAnotherThreadStaysLitForItsWholeHoldAfterAnyQuietTime)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+
+    ActivityIndicatorComponent light (juce::Colours::limegreen, juce::Colours::black, juce::Colours::grey);
+
+    for (const int quietMilliseconds : { 20, 45, 70, 95, 120 })
+    {
+        juce::Thread::sleep (quietMilliseconds);
+        // The light lights once the message thread has taken the flash: later than this.
+        const auto flashedAt = juce::Time::getMillisecondCounterHiRes();
+        std::thread ([&] { light.flash(); }).join();
+
+        ASSERT_TRUE (test::dispatchUntil ([&] { return light.isLit(); }, 5000)) << "a flash lights the light";
+
+        while (light.isLit() && juce::Time::getMillisecondCounterHiRes() < flashedAt + 5000)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+        EXPECT_FALSE (light.isLit()) << "it goes dark again";
+        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - flashedAt, (double) ActivityIndicatorComponent::defaultBlinkPeriod)
+            << "after " << quietMilliseconds << " ms of quiet";
+    }
+}
+
 //==============================================================================
 using MainWindowLook = test::MainWindowFixture;
 
