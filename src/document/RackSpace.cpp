@@ -889,7 +889,7 @@ void RackSpace::selectVariation (int index, bool captureOld, bool useLoadValues,
             variation.applyValues (loadValues);
         else
             for (const auto& entry : snapshot->values)
-                Preset::applyEntry (entry, false, true);
+                Preset::applyEntry (entry, false, true, false);
     };
 
     if (! juce::isPositiveAndBelow (index, variations.size()))
