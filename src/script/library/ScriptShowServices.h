@@ -16,6 +16,7 @@ class OSCMessage;
 namespace vux
 {
 
+class PluginDescription;
 class ScriptRackSpace;
 class RuntimeEngine;
 class ScriptEngineOwner;
@@ -101,6 +102,15 @@ public:
     virtual void panic() = 0;
     virtual bool isRecording() const = 0;
     virtual void setRecording (bool record) = 0;
+
+    //==============================================================================
+    // The program around the show. Any thread.
+
+    /** A boolean user setting; the fallback when there is no settings file. */
+    virtual bool boolSetting (const char* key, bool fallback) const = 0;
+
+    /** The known plug-in whose file or identifier is exactly the name, or null. */
+    virtual std::shared_ptr<const PluginDescription> findKnownPluginType (const juce::String& name) const = 0;
 
     //==============================================================================
     // OSC output. Any thread.
