@@ -2,6 +2,7 @@
 // them. Timed: the refresh after one new connection (what follows every cable drawn), and one
 // step of dragging a block that 32 cables are attached to. Both must fit in a 60 Hz frame.
 #include "app/Globals.h"
+#include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
@@ -54,7 +55,7 @@ struct LargeWiring
     ~LargeWiring() { panel.setLookAndFeel (nullptr); }
 
     DefaultLookAndFeel lookAndFeel;
-    RackSpace rackSpace { "Large" };
+    RackSpace rackSpace { "Large", Globals::getInstance(), OSCServer::getInstance() };
     GraphEditorPanel panel { ProgramServices::ofProgram() };
     juce::Array<juce::uint32> ids;
 };

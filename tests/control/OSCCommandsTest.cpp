@@ -2,6 +2,8 @@
 // cases (arguments, the setlist-mode gate, refusals with and without the parse line), then
 // the lists and answers a control surface asks for, seen by the real oscdump.
 #include "OSCTestSupport.h"
+#include "app/Globals.h"
+#include "osc/OSCServer.h"
 
 #include "app/MasterVolumeCurve.h"
 #include "control/OSCUtils.h"
@@ -504,7 +506,7 @@ TEST (OSCSongList, WithoutSetlistsTheSongListSaysSo)
     settings.setValue ("OSCRemoteClientListeningPort", dump.getPort());
 
     RackSpaceOSCCommands::install();
-    RackSpace rackSpace ("Alone");
+    RackSpace rackSpace ("Alone", Globals::getInstance(), OSCServer::getInstance());
     rackSpace.findHandler ("/SetList/GetSongList") (osc ("/SetList/GetSongList"));
     ASSERT_TRUE (dump.sync());
     EXPECT_EQ (test::lines (dump.getMessages()), test::lines ({ "/SongListStart s \"(No setlist)\"", "/SongListEnd" }));

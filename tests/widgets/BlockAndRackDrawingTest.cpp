@@ -1,6 +1,7 @@
 // Wiring-view blocks, pins and cables, and rack units, painted by their views for real rackspaces:
 // the views describe what they show and the theme draws it.
 #include "ThemeFixture.h"
+#include "osc/OSCServer.h"
 
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
@@ -24,7 +25,7 @@ struct BlockDrawing : ::testing::Test
     BlockDrawing()
     {
         Globals::getInstance().setVirtualChannels (2, 2, false);
-        rackSpace = std::make_unique<RackSpace> ("Keys");
+        rackSpace = std::make_unique<RackSpace> ("Keys", Globals::getInstance(), OSCServer::getInstance());
         panel = std::make_unique<GraphEditorPanel> (ProgramServices::ofProgram());
         panel->setLookAndFeel (&theme());
         panel->setRackSpace (rackSpace.get());

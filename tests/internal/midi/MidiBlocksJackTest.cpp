@@ -3,6 +3,8 @@
 // a JACK client of the test, chosen as the program's audio device); another program playing
 // into the program's own JACK MIDI input does the same.
 #include "MidiBlockTestSupport.h"
+#include "app/Globals.h"
+#include "osc/OSCServer.h"
 
 #include "midi/MIDIControlListener.h"
 #include "document/RackSpaceManager.h"
@@ -77,7 +79,7 @@ TEST (MidiBlocksOnJack, AKeyPlaysTheEPianoThroughTheMidiInAndFilterBlocks)
     test::addMidiInput (keys);
 
     {
-        RackSpace rackSpace ("Piano");
+        RackSpace rackSpace ("Piano", Globals::getInstance(), OSCServer::getInstance());
         const auto midiInId = rackSpace.getMidiInNodeId();
         rackSpace.setMidiNodeDevice (midiInId, keys);
         auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (rackSpace.getGraph().getNodeForId (midiInId)->getProcessor());
@@ -155,7 +157,7 @@ TEST (MidiBlocksOnJack, AnotherProgramPlaysTheEPianoThroughTheProgramsOwnJackInp
     ASSERT_TRUE (ePiano.has_value());
 
     {
-        RackSpace rackSpace ("Piano");
+        RackSpace rackSpace ("Piano", Globals::getInstance(), OSCServer::getInstance());
         const auto midiInId = rackSpace.getMidiInNodeId();
         rackSpace.setMidiNodeDevice (midiInId, ownInput);
         auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (rackSpace.getGraph().getNodeForId (midiInId)->getProcessor());

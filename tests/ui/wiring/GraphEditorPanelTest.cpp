@@ -2,6 +2,8 @@
 // cables are drawn by dragging from pin to pin, the block menu and Shift-dropping, all driven
 // through the components' own mouse handlers.
 #include "document/RackSpaceTestBlocks.h"
+#include "app/Globals.h"
+#include "osc/OSCServer.h"
 #include "widgets/WidgetTestFixture.h"
 #include "support/ModalAnswers.h"
 
@@ -682,7 +684,7 @@ TEST_F (WiringView, ReplacingAPluginKeepsTheBlockAndAnUnknownEntryChangesNothing
 
 TEST_F (WiringView, TheRecompileThatRemovePostsLooksItsRackspaceUpWhenItRuns)
 {
-    auto other = std::make_unique<RackSpace> ("Elsewhere");
+    auto other = std::make_unique<RackSpace> ("Elsewhere", Globals::getInstance(), OSCServer::getInstance());
     const auto gain = other->addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo))->nodeId;
     other->setNodeHandleName (gain, "level");
     other->setNodeScriptEnabled (gain, true);
@@ -758,7 +760,7 @@ TEST_F (WiringView, DisconnectAndRemoveActOnTheGraph)
 
 TEST_F (WiringView, RemovingTheShownRackspaceEmptiesThePanel)
 {
-    auto other = std::make_unique<RackSpace> ("Elsewhere");
+    auto other = std::make_unique<RackSpace> ("Elsewhere", Globals::getInstance(), OSCServer::getInstance());
     panel().setRackSpace (other.get());
     EXPECT_FALSE (panel().getBlocks().isEmpty());
 
