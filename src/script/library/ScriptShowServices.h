@@ -130,6 +130,10 @@ public:
         the script's host gives. */
     static juce::String getOwnRackSpaceName (const RuntimeEngine& engine);
 
+    /** Setlist mode, as the rackspace whose script the engine runs sees it; a script of no
+        rackspace has none. Any thread. */
+    static bool isInSetlistMode (const RuntimeEngine& engine);
+
     /** The installed services, or null. */
     static ScriptShowServices* getCurrent() noexcept;
 
