@@ -9,6 +9,7 @@
 #include "control/OSCUtils.h"
 #include "control/RackSpaceOSCCommands.h"
 #include "setlist/SetlistManager.h"
+#include "support/ShowCommandInstall.h"
 #include "support/LockHeldElsewhere.h"
 
 #include <thread>
@@ -505,7 +506,7 @@ TEST (OSCSongList, WithoutSetlistsTheSongListSaysSo)
     settings.setValue ("OSCRackspaceListeningPort", test::OscDump::findFreePort());
     settings.setValue ("OSCRemoteClientListeningPort", dump.getPort());
 
-    RackSpaceOSCCommands::install();
+    test::installShowCommands();
     RackSpace rackSpace ("Alone", Globals::getInstance(), OSCServer::getInstance());
     rackSpace.findHandler ("/SetList/GetSongList") (osc ("/SetList/GetSongList"));
     ASSERT_TRUE (dump.sync());
