@@ -6,8 +6,11 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "application/StandardProgramParts.h"
+#include "control/OSCUtils.h"
 #include "control/RackSpaceOSCCommands.h"
+#include "control/ShowCommandServices.h"
 #include "document/RackSpaceManager.h"
+#include "osc/OSCServer.h"
 #include "setlist/SetlistManager.h"
 #include "ui/panel/RackView.h"
 
@@ -86,7 +89,8 @@ inline RackSpaceManager& show()
     static RackSpaceManager& manager = []() -> RackSpaceManager&
     {
         // As start-up builds it: its rackspaces serve the OSC commands, and it keeps setlists.
-        RackSpaceOSCCommands::install();
+        RackSpaceOSCCommands::install ({ Globals::getInstance(), AppSettings::getInstance(), OSCServer::getInstance(), &OSCUtils::getInstance,
+                                         &RackSpaceManager::getInstance, &SetlistManager::getInstance });
         SetlistManager::createInstance();
         auto& m = RackSpaceManager::createInstance();
         m.prompts.showWarning = [] (const juce::String&, const juce::String&) {};

@@ -5,6 +5,8 @@
 // widgets that are written back.
 
 #include "FuzzSupport.h"
+#include "app/Globals.h"
+#include "osc/OSCServer.h"
 
 #include "document/RackSpace.h"
 #include "ui/panel/RackUnit.h"
@@ -23,7 +25,7 @@ vux::RackSpace& fuzzRackSpace()
     {
         // Lives until the process ends, as the class library does.
         vux::fuzz::initialiseProcess();
-        return new vux::RackSpace ("Fuzz");
+        return new vux::RackSpace ("Fuzz", vux::Globals::getInstance(), vux::OSCServer::getInstance());
     }();
 
     return *rackSpace;

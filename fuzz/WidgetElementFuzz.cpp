@@ -3,6 +3,8 @@
 // readers keep only what is valid and leave no widget behind when the panel is emptied.
 
 #include "FuzzSupport.h"
+#include "app/Globals.h"
+#include "osc/OSCServer.h"
 
 #include "app/GuardedXmlReader.h"
 #include "document/RackSpace.h"
@@ -24,7 +26,7 @@ vux::RackSpace& fuzzRackSpace()
         // Lives until the process ends, as the class library does: tearing it down under
         // a live rackspace at exit would only test the exit.
         vux::fuzz::initialiseProcess();
-        return new vux::RackSpace ("Fuzz");
+        return new vux::RackSpace ("Fuzz", vux::Globals::getInstance(), vux::OSCServer::getInstance());
     }();
 
     return *rackSpace;

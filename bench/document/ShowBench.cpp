@@ -3,11 +3,15 @@
 // small rackspaces with the program's own settle time after each, and the time from a
 // switch request to the first block the new rackspace renders.
 #include "app/Globals.h"
+#include "app/AppSettings.h"
+#include "control/OSCUtils.h"
 #include "control/RackSpaceOSCCommands.h"
+#include "control/ShowCommandServices.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
+#include "osc/OSCServer.h"
 #include "setlist/SetlistManager.h"
 
 #include "PacedDevice.h"
@@ -52,7 +56,8 @@ using bench::FirstBlockProbe;
 RackSpaceManager& quietManager()
 {
     // As start-up builds it: its rackspaces serve the OSC commands, and it keeps setlists.
-    RackSpaceOSCCommands::install();
+    RackSpaceOSCCommands::install ({ Globals::getInstance(), AppSettings::getInstance(), OSCServer::getInstance(), &OSCUtils::getInstance,
+                                     &RackSpaceManager::getInstance, &SetlistManager::getInstance });
     SetlistManager::createInstance();
     auto& manager = RackSpaceManager::createInstance();
     manager.prompts.showWarning = [] (const juce::String&, const juce::String&) {};

@@ -3,6 +3,7 @@
 // step of dragging a block that 32 cables are attached to. Both must fit in a 60 Hz frame.
 #include "app/Globals.h"
 #include "tests/support/ProgramServicesForTests.h"
+#include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
@@ -55,7 +56,7 @@ struct LargeWiring
     ~LargeWiring() { panel.setLookAndFeel (nullptr); }
 
     DefaultLookAndFeel lookAndFeel;
-    RackSpace rackSpace { "Large" };
+    RackSpace rackSpace { "Large", Globals::getInstance(), OSCServer::getInstance() };
     GraphEditorPanel panel { test::programServices() };
     juce::Array<juce::uint32> ids;
 };

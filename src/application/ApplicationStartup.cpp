@@ -7,9 +7,12 @@
 #include "app/UserInterfaceFactory.h"
 #include "application/ProgramStartup.h"
 #include "application/VXSplashScreen.h"
+#include "control/OSCUtils.h"
 #include "control/RackSpaceOSCCommands.h"
+#include "control/ShowCommandServices.h"
 #include "document/RackSpaceManager.h"
 #include "document/BackgroundRackspace.h"
+#include "osc/OSCServer.h"
 #include "script/runtime/ScriptCallbackScheduler.h"
 #include "setlist/SetlistManager.h"
 #include "widgets/DefaultLookAndFeel.h"
@@ -126,7 +129,8 @@ void ApplicationStartup::createScriptScheduler()
 void ApplicationStartup::createShow()
 {
     // Every rackspace the show builds serves the OSC commands, the background one included.
-    RackSpaceOSCCommands::install();
+    RackSpaceOSCCommands::install ({ Globals::getInstance(), AppSettings::getInstance(), OSCServer::getInstance(), &OSCUtils::getInstance,
+                                     &RackSpaceManager::getInstance, &SetlistManager::getInstance });
 
     // The MIDI clock is followed once the main window has finished start-up.
     auto& show = RackSpaceManager::createInstance();

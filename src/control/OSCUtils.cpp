@@ -56,7 +56,7 @@ OSCUtils::~OSCUtils()
 //==============================================================================
 void OSCUtils::actionListenerCallback (const juce::String& message)
 {
-    if (! OSCShowMessages::isOSCEnabled())
+    if (! server.isEnabledInSettings())
         return;
 
     if (message == MSG_SONG_OR_PART_SWITCHED)
@@ -119,7 +119,7 @@ void OSCUtils::sendNextAndPreviousSongNames() const
 {
     auto* setlist = currentSetlist();
 
-    if (! OSCShowMessages::isOSCEnabled() || setlist == nullptr)
+    if (! server.isEnabledInSettings() || setlist == nullptr)
         return;
 
     auto* previous = setlist->activeSong > 0 ? setlist->getSong (setlist->activeSong - 1) : nullptr;
@@ -133,7 +133,7 @@ void OSCUtils::sendNextAndPreviousSongNames() const
 //==============================================================================
 void OSCUtils::sendSongPartList() const
 {
-    if (! OSCShowMessages::isOSCEnabled())
+    if (! server.isEnabledInSettings())
         return;
 
     juce::OSCBundle bundle (juce::OSCTimeTag::immediately);

@@ -392,9 +392,9 @@ struct ShowCommandTable final : RackSpaceCommandTable
 };
 } // namespace
 
-void install()
+void install (const ShowCommandServices& services)
 {
-    static const ShowCommandTable table { ShowCommandServices::ofProgram() };
+    static const ShowCommandTable table { services };
     RackSpaceCommandTable::setCurrent (&table);
 }
 

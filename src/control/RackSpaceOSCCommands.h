@@ -24,9 +24,9 @@ namespace RackSpaceOSCCommands
     void registerRackspaceCommands (const ShowCommandServices& services, RackSpace& rackSpace);
 
     /** Makes this the table that every rackspace built from now on registers, working with
-        the program's own services. Call once the program starts, before the show builds its
-        first rackspace. */
-    void install();
+        the services given, which live until the process ends. Call once the program starts,
+        before the show builds its first rackspace; a later call keeps the first table. */
+    void install (const ShowCommandServices& services);
 
     /** What a command reaches in a part of the program above the show model: the tuner
         view. It has a do-nothing default until its owner fills it in; message thread. The

@@ -35,9 +35,6 @@ struct ShowCommandServices
 
     /** A boolean user setting, false when there are no settings. */
     bool settingOn (const char* key) const;
-
-    /** The program's own services; for the table's installation at start-up. */
-    static ShowCommandServices ofProgram();
 };
 
 } // namespace vux

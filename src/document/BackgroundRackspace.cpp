@@ -28,7 +28,7 @@ void storeSetting (juce::PropertiesFile* file, const char* key, const juce::var&
 } // namespace
 
 BackgroundRackspace::BackgroundRackspace (RackSpaceManager& showToUse, Globals& globalsToUse, AppSettings& settingsToUse)
-    : RackSpace ("Background", globalsToUse, false),
+    : RackSpace ("Background", globalsToUse, showToUse, false),
       show (showToUse),
       settings (settingsToUse)
 {

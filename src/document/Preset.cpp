@@ -50,15 +50,12 @@ bool Preset::holdsWidgetValues() const
                         [] (const PresetParam& entry) { return entry.widget->showsStoredValue (entry.value); });
 }
 
-bool Preset::applyEntry (const PresetParam& entry, bool useLoadValues, bool ignoreLoadValues)
+bool Preset::applyEntry (const PresetParam& entry, bool useLoadValues, bool ignoreLoadValues, bool showIsLoading)
 {
     auto& widget = *entry.widget;
     float chosen = entry.value;
 
-    const auto* manager = RackSpaceManager::getInstance();
-    const auto loading = manager != nullptr && manager->isLoading();
-
-    if (useLoadValues && ! ignoreLoadValues && (widget.updateOnActivateRackspace || (widget.updateOnLoadVux && loading)))
+    if (useLoadValues && ! ignoreLoadValues && (widget.updateOnActivateRackspace || (widget.updateOnLoadVux && showIsLoading)))
         chosen = entry.onLoadValue;
     else if (widget.ignoresVariations)
         return false;
@@ -69,8 +66,11 @@ bool Preset::applyEntry (const PresetParam& entry, bool useLoadValues, bool igno
 
 void Preset::applyValues (bool useLoadValues) const
 {
+    const auto* manager = owner != nullptr ? owner->getShow() : nullptr;
+    const auto loading = manager != nullptr && manager->isLoading();
+
     for (const auto& entry : values)
-        applyEntry (entry, useLoadValues, false);
+        applyEntry (entry, useLoadValues, false, loading);
 }
 
 void Preset::applyAsSnapshot() const

@@ -53,8 +53,9 @@ public:
         that ignore variations alone: what a song part's snapshot does. */
     void applyAsSnapshot() const;
 
-    /** Chooses and writes one entry; false when the entry leaves its widget alone. */
-    static bool applyEntry (const PresetParam& entry, bool useLoadValues, bool ignoreLoadValues);
+    /** Chooses and writes one entry; false when the entry leaves its widget alone. A widget
+        that updates on loading takes its load value only while the owner's show loads. */
+    static bool applyEntry (const PresetParam& entry, bool useLoadValues, bool ignoreLoadValues, bool showIsLoading);
 
     /** Drops the entries of a widget that is going away. */
     void removeWidget (const VuxRackWidget* widget);

@@ -74,17 +74,20 @@ void RackSpace::removeDeletionListener (DeletionListener* listener)
 }
 
 //==============================================================================
-RackSpace::RackSpace (const juce::String& rackSpaceName) : RackSpace (rackSpaceName, Globals::getInstance(), true) {}
-
-RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse) : RackSpace (rackSpaceName, globalsToUse, true) {}
+RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, OSCServer& oscToUse)
+    : RackSpace (rackSpaceName, globalsToUse, nullptr, oscToUse, true) {}
 
 RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, RackSpaceManager& showToUse)
-    : RackSpace (rackSpaceName, globalsToUse, &showToUse, true) {}
+    : RackSpace (rackSpaceName, globalsToUse, &showToUse, showToUse.getOSCServer(), true) {}
 
-RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, bool isPartOfShow)
-    : RackSpace (rackSpaceName, globalsToUse, nullptr, isPartOfShow) {}
+RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, OSCServer& oscToUse, bool isPartOfShow)
+    : RackSpace (rackSpaceName, globalsToUse, nullptr, oscToUse, isPartOfShow) {}
 
-RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, RackSpaceManager* showToUse, bool isPartOfShow)
+RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, RackSpaceManager& showToUse, bool isPartOfShow)
+    : RackSpace (rackSpaceName, globalsToUse, &showToUse, showToUse.getOSCServer(), isPartOfShow) {}
+
+RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, RackSpaceManager* showToUse,
+                      OSCServer& oscServer, bool isPartOfShow)
     : juce::FileBasedDocument (".rackspace", "*.rackspace", "Load a Rackspace", "Save a Rackspace"),
       name (rackSpaceName),
       uid (juce::Uuid().toString()),
@@ -97,7 +100,6 @@ RackSpace::RackSpace (const juce::String& rackSpaceName, Globals& globalsToUse, 
       partOfShow (isPartOfShow),
       delayedLoading (std::make_unique<AsyncCallback> ([this] { loadDelayedPlugins (false); }))
 {
-    auto& oscServer = OSCServer::getInstance();
     oscManager = std::make_unique<RackSpaceOSCManager> (*this, oscServer);
     oscServer.applySettings();
     functionGenerators = std::make_unique<FunctionGeneratorManager> (getEngine());
@@ -889,7 +891,7 @@ void RackSpace::selectVariation (int index, bool captureOld, bool useLoadValues,
             variation.applyValues (loadValues);
         else
             for (const auto& entry : snapshot->values)
-                Preset::applyEntry (entry, false, true);
+                Preset::applyEntry (entry, false, true, false);
     };
 
     if (! juce::isPositiveAndBelow (index, variations.size()))

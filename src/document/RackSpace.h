@@ -29,6 +29,7 @@ class FunctionGeneratorManager;
 class AsyncCallback;
 class BlockHost;
 class Globals;
+class OSCServer;
 class RackSpaceManager;
 class RackSpaceBlockHost;
 class RackSpaceOSCManager;
@@ -71,13 +72,11 @@ public:
 
     using Node = AudioProcessorGraph::Node;
 
-    /** A rackspace of the program's own services. */
-    explicit RackSpace (const juce::String& name);
+    /** A rackspace made outside a show, of the services given, which outlive it. */
+    RackSpace (const juce::String& name, Globals& globals, OSCServer& osc);
 
-    /** A rackspace of the services given, which outlive it; the show builds its own so. */
-    RackSpace (const juce::String& name, Globals& globals);
-
-    /** A rackspace of the show given, which makes it and outlives it. */
+    /** A rackspace of the show given, which makes it and outlives it; it serves OSC through
+        the show's server. */
     RackSpace (const juce::String& name, Globals& globals, RackSpaceManager& show);
     ~RackSpace() override;
 
@@ -523,12 +522,14 @@ public:
 protected:
     /** A rackspace that is not part of the show (the background rackspace) never marks the
         show changed and never decides the clock following. */
-    RackSpace (const juce::String& name, Globals& globals, bool isPartOfShow);
-    RackSpace (const juce::String& name, Globals& globals, RackSpaceManager* show, bool isPartOfShow);
+    RackSpace (const juce::String& name, Globals& globals, OSCServer& osc, bool isPartOfShow);
+    RackSpace (const juce::String& name, Globals& globals, RackSpaceManager& show, bool isPartOfShow);
 
     void broadcast (const char* message) const;
 
 private:
+    RackSpace (const juce::String& name, Globals& globals, RackSpaceManager* show, OSCServer& osc, bool isPartOfShow);
+
     void restoreConnections (const juce::Array<AudioProcessorGraph::Connection>& connections);
     void applyBusesLayout (Node& node, juce::AudioProcessor& processor, const juce::AudioProcessor::BusesLayout& layout);
 

@@ -1,6 +1,5 @@
 #include "document/RackSpaceElement.h"
 
-#include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/MainWindowServices.h"
 #include "document/ProcessorElement.h"
@@ -353,10 +352,10 @@ void RackSpaceElement::fitNodePositionsOfNewerMajorVersion (RackSpace& rackSpace
 void RackSpaceElement::compileScript (RackSpace& rackSpace)
 {
     const auto result = rackSpace.CompileAndRun();
-    auto* settings = AppSettings::getInstance().userSettings;
+    auto* manager = rackSpace.getShow();
 
     if (result.status != ScriptCompileResult::failed
-        || (settings != nullptr && settings->getBoolValue ("VXScript_IgnoreScriptErrorsWhenLoading", false)))
+        || (manager != nullptr && manager->boolSetting ("VXScript_IgnoreScriptErrorsWhenLoading", false)))
         return;
 
     const auto title = "Script error in rackspace: " + rackSpace.name;
@@ -365,7 +364,6 @@ void RackSpaceElement::compileScript (RackSpace& rackSpace)
                       + result.message;
 
     // Loading goes on while the box is up.
-    auto* manager = rackSpace.getShow();
 
     if (manager != nullptr && manager->prompts.showWarning != nullptr)
         manager->prompts.showWarning (title, text);

@@ -1,6 +1,5 @@
 #include "document/RackSpaceGraph.h"
 
-#include "app/AppSettings.h"
 #include "document/BackgroundRackspace.h"
 #include "document/RackSpaceManager.h"
 #include "internal/audio/IOAudioProcessor.h"
@@ -24,9 +23,10 @@ void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, 
 
 bool RackSpace::RackSpaceGraph::removeNode (juce::uint32 nodeId)
 {
-    auto* settings = AppSettings::getInstance().userSettings;
+    // Dynamic loading is the show's: a rackspace outside one deletes what it removes.
+    auto* manager = rackSpace.getShow();
 
-    if (settings != nullptr && settings->getBoolValue ("dynamicLoading", false))
+    if (manager != nullptr && manager->boolSetting ("dynamicLoading", false))
     {
         for (auto i = getNumConnections(); --i >= 0;)
             if (auto* c = getConnection (i); c != nullptr && (c->sourceNodeId == nodeId || c->destNodeId == nodeId))

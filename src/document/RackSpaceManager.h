@@ -30,8 +30,8 @@ class VuxAudioDeviceManager;
 /** The show: the ordered list of rackspaces, which of them is active, the program-change
     maps, the background rackspace, and the Vux file that holds it all (root `VUXRACK`).
 
-    One manager exists; start-up builds it and every part of the program reaches it through
-    getInstance(). The list's own lock guards every read of its count and entries and is
+    One manager exists; start-up builds it, hands it to what it makes, and the parts made
+    from files, scripts and OSC find it as the process-wide manager. The list's own lock guards every read of its count and entries and is
     never held while a rackspace is worked on. Switching is serialised by the switch lock,
     which a switch only ever tries: a request that meets a running or pending switch is
     dropped.
@@ -61,6 +61,9 @@ public:
     /** The services the show was built with; what it builds is handed them. */
     Globals& getGlobals() const noexcept                      { return globals; }
     OSCServer& getOSCServer() const noexcept                  { return osc; }
+
+    /** A boolean user setting; the fallback when there is no settings file. */
+    bool boolSetting (const char* key, bool fallback) const;
 
     //==============================================================================
     // The list (any thread).
@@ -378,7 +381,6 @@ private:
     std::optional<int> keyOfProgram (int program) const noexcept;
     void broadcast (const char* message) const;
     juce::PropertiesFile* userSettings() const noexcept;
-    bool boolSetting (const char* key, bool fallback) const;
     int intSetting (const char* key, int fallback) const;
     void deleteRackSpaceAt (int index);
     void destroyListedRackSpace (int index);

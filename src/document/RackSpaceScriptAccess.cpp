@@ -1,5 +1,6 @@
 #include "document/RackSpaceScriptAccess.h"
 
+#include "app/Globals.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
 
@@ -34,6 +35,11 @@ bool RackSpaceScriptAccess::replaceNode (juce::uint32 nodeId, const PluginDescri
 int RackSpaceScriptAccess::getCurrentVariation() const noexcept
 {
     return rackSpace.getCurrentVariation();
+}
+
+bool RackSpaceScriptAccess::isInSetlistMode() const noexcept
+{
+    return rackSpace.getGlobals().isSetlistMode();
 }
 
 void RackSpaceScriptAccess::selectVariationForScript (int index)

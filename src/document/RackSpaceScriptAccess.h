@@ -22,6 +22,7 @@ public:
     bool replaceNode (juce::uint32 nodeId, const PluginDescription& description) override;
     int getCurrentVariation() const noexcept override;
     void selectVariationForScript (int index) override;
+    bool isInSetlistMode() const noexcept override;
 
 private:
     RackSpace& rackSpace;

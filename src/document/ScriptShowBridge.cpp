@@ -4,6 +4,8 @@
 #include "document/BackgroundRackspace.h"
 #include "document/RackSpace.h"
 #include "osc/OSCServer.h"
+#include "plugins/PluginDescription.h"
+#include "plugins/PluginServices.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpacePlayHead.h"
 #include "document/ShowSetlists.h"
@@ -173,6 +175,16 @@ void ScriptShowBridge::setRecording (bool record)
 }
 
 //==============================================================================
+bool ScriptShowBridge::boolSetting (const char* key, bool fallback) const
+{
+    return manager.boolSetting (key, fallback);
+}
+
+std::shared_ptr<const PluginDescription> ScriptShowBridge::findKnownPluginType (const juce::String& name) const
+{
+    return globals.getPluginServices().findKnownType (name);
+}
+
 bool ScriptShowBridge::isOSCOutputOpen() const
 {
     auto& server = manager.getOSCServer();

@@ -52,6 +52,9 @@ public:
     bool isRecording() const override;
     void setRecording (bool record) override;
 
+    bool boolSetting (const char* key, bool fallback) const override;
+    std::shared_ptr<const PluginDescription> findKnownPluginType (const juce::String& name) const override;
+
     bool isOSCOutputOpen() const override;
     void sendOSCToRemoteClient (const juce::OSCMessage& message) override;
 

@@ -8,7 +8,7 @@
 namespace vux
 {
 
-TunerRackSpace::TunerRackSpace (Globals& programGlobals) : RackSpace ("Tuner", programGlobals, false)
+TunerRackSpace::TunerRackSpace (Globals& programGlobals, OSCServer& osc) : RackSpace ("Tuner", programGlobals, osc, false)
 {
     auto detector = std::make_unique<PitchDetectorAudioProcessor>();
     pitchDetector = detector.get();

@@ -18,7 +18,7 @@ class TunerRackSpace : public RackSpace
 public:
     /** Named "Tuner", outside the show, working with the given services; the detector is
         prepared for the graph's rate and block size and not yet connected. */
-    explicit TunerRackSpace (Globals& globals);
+    TunerRackSpace (Globals& globals, OSCServer& osc);
     ~TunerRackSpace() override;
 
     void changed() override {}

@@ -223,13 +223,14 @@ private:
 //==============================================================================
 OSCServer& OSCServer::getInstance()
 {
-    static OSCServer server;
+    static OSCServer server (AppSettings::getInstance());
     return server;
 }
 
-OSCServer::OSCServer()
-    // Made here, on the message thread, before any audio thread can queue a message.
-    : sendQueue (std::make_unique<OSCSendQueue> (*this))
+OSCServer::OSCServer (AppSettings& settingsToUse)
+    : settings (settingsToUse),
+      // Made here, on the message thread, before any audio thread can queue a message.
+      sendQueue (std::make_unique<OSCSendQueue> (*this))
 {
     applySettings();
 }
@@ -252,18 +253,24 @@ bool OSCServer::isLoopbackHost (const juce::String& host)
     return h.equalsIgnoreCase ("localhost") || h.startsWith ("127.") || h == "::1";
 }
 
+bool OSCServer::isEnabledInSettings() const
+{
+    auto* file = settings.userSettings;
+    return file != nullptr && file->getBoolValue ("OSCEnabled", false);
+}
+
 void OSCServer::applySettings()
 {
-    auto* settings = AppSettings::getInstance().userSettings;
+    auto* file = settings.userSettings;
 
-    const auto newEnabled = settings->getBoolValue ("OSCEnabled", false);
-    const auto newPort = settings->getIntValue ("OSCRackspaceListeningPort", 54344);
-    const auto newClientIP = settings->getValue ("OSCRemoteClientIPAddress", "127.0.0.1");
-    const auto newClientPort = settings->getIntValue ("OSCRemoteClientListeningPort", 54341);
+    const auto newEnabled = file->getBoolValue ("OSCEnabled", false);
+    const auto newPort = file->getIntValue ("OSCRackspaceListeningPort", 54344);
+    const auto newClientIP = file->getValue ("OSCRemoteClientIPAddress", "127.0.0.1");
+    const auto newClientPort = file->getIntValue ("OSCRemoteClientListeningPort", 54341);
 
     in_addr client {};
     remoteClientAddress = ::inet_pton (AF_INET, newClientIP.trim().toRawUTF8(), &client) == 1 ? client.s_addr : 0u;
-    acceptAnySender = settings->getBoolValue ("OSCAcceptAnySender", false);
+    acceptAnySender = file->getBoolValue ("OSCAcceptAnySender", false);
 
     {
         const PriorityInheritingLock::ScopedLockType sl (settingsLock);

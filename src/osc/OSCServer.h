@@ -14,6 +14,7 @@
 namespace vux
 {
 
+class AppSettings;
 class OSCBundleWriter;
 class OSCMessageWriter;
 class OSCSendQueue;
@@ -87,6 +88,9 @@ public:
     bool isMuted() const noexcept                { return muted.load(); }
     bool isEnabled() const noexcept              { return enabled.load(); }
 
+    /** The user's "OSCEnabled" setting as stored now, which may not be applied yet. */
+    bool isEnabledInSettings() const;
+
     /** True while the receiver is bound and running. */
     bool isConnected() const noexcept            { return connected.load(); }
 
@@ -135,7 +139,7 @@ public:
     juce::uint64 getNumDroppedMessages() const noexcept { return droppedMessages.load(); }
 
 private:
-    OSCServer();
+    explicit OSCServer (AppSettings& settings);
 
     class Receiver;
 
@@ -170,6 +174,8 @@ private:
     std::mutex waitingLock;
     std::deque<juce::OSCMessage> waiting;
     std::atomic<juce::uint64> droppedMessages { 0 };
+
+    AppSettings& settings;
 
     // Last, so that its thread has stopped before anything it sends through goes.
     std::unique_ptr<OSCSendQueue> sendQueue;

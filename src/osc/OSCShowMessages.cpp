@@ -1,20 +1,13 @@
 #include "osc/OSCShowMessages.h"
 
-#include "app/AppSettings.h"
 #include "osc/OSCServer.h"
 
 namespace vux
 {
 
-bool OSCShowMessages::isOSCEnabled()
-{
-    auto* settings = AppSettings::getInstance().userSettings;
-    return settings != nullptr && settings->getBoolValue ("OSCEnabled", false);
-}
-
 void OSCShowMessages::sendSelectSongPart (OSCServer& server, int partIndex)
 {
-    if (isOSCEnabled())
+    if (server.isEnabledInSettings())
         server.sendMessage (makeSelectSongPartMessage (partIndex));
 }
 

@@ -18,9 +18,6 @@ class OSCServer;
 class OSCShowMessages
 {
 public:
-    /** The user's "OSCEnabled" setting. */
-    static bool isOSCEnabled();
-
     /** "/SelectSongPart" with the index, when OSC is on. */
     static void sendSelectSongPart (OSCServer& server, int partIndex);
 

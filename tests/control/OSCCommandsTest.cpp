@@ -3,11 +3,14 @@
 // the lists and answers a control surface asks for, seen by the real oscdump.
 #include "app/Globals.h"
 #include "OSCTestSupport.h"
+#include "app/Globals.h"
+#include "osc/OSCServer.h"
 
 #include "app/MasterVolumeCurve.h"
 #include "control/OSCUtils.h"
 #include "control/RackSpaceOSCCommands.h"
 #include "setlist/SetlistManager.h"
+#include "support/ShowCommandInstall.h"
 #include "support/LockHeldElsewhere.h"
 
 #include <thread>
@@ -504,8 +507,8 @@ TEST (OSCSongList, WithoutSetlistsTheSongListSaysSo)
     settings.setValue ("OSCRackspaceListeningPort", test::OscDump::findFreePort());
     settings.setValue ("OSCRemoteClientListeningPort", dump.getPort());
 
-    RackSpaceOSCCommands::install();
-    RackSpace rackSpace ("Alone");
+    test::installShowCommands();
+    RackSpace rackSpace ("Alone", Globals::getInstance(), OSCServer::getInstance());
     rackSpace.findHandler ("/SetList/GetSongList") (osc ("/SetList/GetSongList"));
     ASSERT_TRUE (dump.sync());
     EXPECT_EQ (test::lines (dump.getMessages()), test::lines ({ "/SongListStart s \"(No setlist)\"", "/SongListEnd" }));

@@ -2,6 +2,8 @@
 // thread, bundles, the settings and where the receiver is bound, and the quiet while a show
 // is read.
 #include "OSCTestSupport.h"
+#include "app/Globals.h"
+#include "osc/OSCServer.h"
 
 #include "control/OSCUtils.h"
 #include "support/AppProcess.h"
@@ -76,7 +78,7 @@ TEST_F (OSCServerFixture, AddressesAreExactTextAndOnlyTheCurrentAndTheGlobalRack
     auto& other = *manager.getRackSpace (1);
     ASSERT_EQ (manager.getCurrentRackSpace (false), &current);
 
-    RackSpace global ("Global");
+    RackSpace global ("Global", Globals::getInstance(), OSCServer::getInstance());
     manager.setGlobalRackSpace (&global);
 
     current.addRealtimeHandler ("/Knob1/SetValue", recorder ("current /Knob1"), -1);

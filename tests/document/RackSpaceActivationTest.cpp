@@ -3,6 +3,7 @@
 // from the device's inputs through the graph to its outputs, and deactivation fades the
 // rackspace out and removes the player after five consecutive silent checks.
 #include "RackSpaceTestBlocks.h"
+#include "osc/OSCServer.h"
 
 #include "app/Globals.h"
 #include "midi/MIDIControlListener.h"
@@ -43,7 +44,7 @@ struct PlayingRackSpace : ::testing::Test
         opened = NullAudioDeviceType::openOn (Globals::getInstance().getAudioDeviceManager());
         probe().inputAmplitude = toneAmplitude;
 
-        rackSpace = std::make_unique<RackSpace> ("Strings");
+        rackSpace = std::make_unique<RackSpace> ("Strings", Globals::getInstance(), OSCServer::getInstance());
         auto& graph = rackSpace->getGraph();
 
         auto pluginOwner = std::make_unique<HostedTestPlugin>();
@@ -364,7 +365,7 @@ TEST_P (VirtualOutputs, AreHeardOnThePhysicalOutputsOnlyWhenRouted)
     auto& probe = NullAudioDeviceType::getProbe();
     probe.inputAmplitude = toneAmplitude;
 
-    auto rackSpace = std::make_unique<RackSpace> ("Virtual");
+    auto rackSpace = std::make_unique<RackSpace> ("Virtual", Globals::getInstance(), OSCServer::getInstance());
     ASSERT_EQ (rackSpace->getAudioOutput()->getNumChannels(), 4);
     auto& graph = rackSpace->getGraph();
     ASSERT_TRUE (graph.addConnection (rackSpace->getAudioInputNodeId(), 0, rackSpace->getAudioOutputNodeId(), 2));

@@ -1,6 +1,7 @@
 // The single-rackspace file: writing and reading back, the root and version checks, and
 // that a file that cannot be read leaves the rackspace as it was.
 #include "RackSpaceTestBlocks.h"
+#include "osc/OSCServer.h"
 
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
@@ -36,7 +37,7 @@ struct RackSpaceFile : ::testing::Test
         a second variation and settings that differ from the defaults. */
     static std::unique_ptr<RackSpace> makeWiredRackSpace()
     {
-        auto rackSpace = std::make_unique<RackSpace> ("Lead");
+        auto rackSpace = std::make_unique<RackSpace> ("Lead", Globals::getInstance(), OSCServer::getInstance());
         auto& graph = rackSpace->getGraph();
         auto gain = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster());
         gain->setParameterValue (GainControlAudioProcessor::gainParameter, 0.3f);
@@ -83,7 +84,7 @@ TEST_F (RackSpaceFile, SaveLoadSaveGivesTheSameFile)
     ASSERT_TRUE (first.contains ("<RACKSPACE")) << first;
     EXPECT_EQ ((float) juce::parseXML (first)->getDoubleAttribute ("version"), 3.4f);
 
-    RackSpace copy ("Other");
+    RackSpace copy ("Other", Globals::getInstance(), OSCServer::getInstance());
     ASSERT_TRUE (copy.loadDocument (file ("first.rackspace")).wasOk());
     EXPECT_EQ (saveToText (copy, file ("second.rackspace")), first);
 
@@ -105,7 +106,7 @@ TEST_F (RackSpaceFile, TheRootMustBeARackspaceElementInAnyLetterCase)
     const auto text = saveToText (*original, file ("a.rackspace"));
 
     file ("lower.rackspace").replaceWithText (text.replace ("<RACKSPACE", "<rackspace").replace ("</RACKSPACE>", "</rackspace>"));
-    RackSpace lower ("Lower");
+    RackSpace lower ("Lower", Globals::getInstance(), OSCServer::getInstance());
     EXPECT_TRUE (lower.loadDocument (file ("lower.rackspace")).wasOk());
     EXPECT_EQ (lower.getName(), "Lead");
 
@@ -128,7 +129,7 @@ TEST_F (RackSpaceFile, TheRootMustBeARackspaceElementInAnyLetterCase)
         EXPECT_EQ (saveToText (*untouched, file ("after.rackspace")), before) << name << " changed nothing";
     }
 
-    RackSpace missing ("Missing");
+    RackSpace missing ("Missing", Globals::getInstance(), OSCServer::getInstance());
     EXPECT_EQ (missing.loadDocument (file ("no-such.rackspace")).getErrorMessage(), "Not a valid Rack Space file");
 }
 
@@ -160,7 +161,7 @@ TEST_F (RackSpaceFile, ABlockThatClaimsTheIdOfAnAudioBlockDoesNotReplaceIt)
     gain->setAttribute ("id", (int) original->getAudioInputNodeId());
     element->writeTo (file ("clash.rackspace"));
 
-    RackSpace loaded ("Loaded");
+    RackSpace loaded ("Loaded", Globals::getInstance(), OSCServer::getInstance());
     ASSERT_TRUE (loaded.loadDocument (file ("clash.rackspace")).wasOk());
     ASSERT_NE (loaded.getAudioInput(), nullptr);
     EXPECT_EQ (loaded.getGraph().getNodeForId (loaded.getAudioInputNodeId())->getProcessor(), loaded.getAudioInput());
@@ -199,7 +200,7 @@ TEST_F (RackSpaceFile, NewerVersionsAreLoadedAfterAWarning)
 
         element->writeTo (file ("v.rackspace"));
 
-        RackSpace target ("Target");
+        RackSpace target ("Target", Globals::getInstance(), OSCServer::getInstance());
         juce::StringArray shown;
         target.showNewerVersionWarning = [&] (const juce::String& warning) { shown.add (warning); };
 
@@ -239,7 +240,7 @@ TEST_F (RackSpaceFile, ExportOfOneRackspaceProposesAFileInTheDocumentsFolderWhat
 
     for (const auto& [name, proposed] : cases)
     {
-        RackSpace rackSpace (name);
+        RackSpace rackSpace (name, Globals::getInstance(), OSCServer::getInstance());
         // As the class library's "Save As" makes it: the legal name beside the last file.
         const auto classLibraryDefault = documents.getChildFile (juce::File::createLegalFileName (name));
         EXPECT_EQ (rackSpace.getSuggestedSaveAsFile (classLibraryDefault), documents.getChildFile (proposed)) << name;

@@ -7,6 +7,7 @@
 // nothing another test owns. The server is the one the test run shares, or one of the
 // test's own when none runs.
 #include "app/Globals.h"
+#include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
@@ -66,7 +67,7 @@ TEST (RackSpaceOnJack, AToneComesBackThroughTheGainBlockAtItsLevel)
     ASSERT_EQ (openAsTheProgramsDevice (ownServer, client, [&] { return client.open (toneAmplitude); }), juce::String());
     auto& deviceManager = Globals::getInstance().getAudioDeviceManager();
 
-    auto rackSpace = std::make_unique<RackSpace> ("Through");
+    auto rackSpace = std::make_unique<RackSpace> ("Through", Globals::getInstance(), OSCServer::getInstance());
     rackSpace->maxDeactivationTime = 0.3f;
     auto& graph = rackSpace->getGraph();
     auto gainOwner = std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster());
@@ -112,7 +113,7 @@ TEST (RackSpaceOnJack, AnImpulseThroughAnLV2LimiterAndStraightBesideItArrivesAtT
     ASSERT_EQ (openAsTheProgramsDevice (ownServer, client, [&] { return client.openPlaying (clicks); }), juce::String());
     auto& deviceManager = Globals::getInstance().getAudioDeviceManager();
 
-    auto rackSpace = std::make_unique<RackSpace> ("Limited");
+    auto rackSpace = std::make_unique<RackSpace> ("Limited", Globals::getInstance(), OSCServer::getInstance());
     rackSpace->maxDeactivationTime = 0.3f;
     const auto limiterId = test::addLv2Block (*rackSpace, "http://plugin.org.uk/swh-plugins/fastLookaheadLimiter");
 
@@ -179,7 +180,7 @@ struct RevisitedPianoOnJack : ::testing::Test
         deviceOpened = true;
 
         test::addMidiInput (keyboard);
-        rackSpace = std::make_unique<RackSpace> ("Piano");
+        rackSpace = std::make_unique<RackSpace> ("Piano", Globals::getInstance(), OSCServer::getInstance());
         rackSpace->maxDeactivationTime = 0.05f;
         rackSpace->setMidiNodeDevice (rackSpace->getMidiInNodeId(), keyboard);
         pianoId = test::addLv2Block (*rackSpace, test::mdaEPiano);

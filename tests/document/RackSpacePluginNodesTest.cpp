@@ -1,6 +1,7 @@
 // The plug-in node operations of a rackspace with real hosted plug-ins: the project's VST3
 // test instrument and, end to end, the MDA ePiano found by a scan of the Debian folders.
 #include "RackSpaceTestBlocks.h"
+#include "osc/OSCServer.h"
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
@@ -28,7 +29,7 @@ struct RackSpacePluginNodes : ::testing::Test
     RackSpacePluginNodes()
     {
         Globals::getInstance().setVirtualChannels (2, 2, false);
-        rackSpace = std::make_unique<RackSpace> ("Keys");
+        rackSpace = std::make_unique<RackSpace> ("Keys", Globals::getInstance(), OSCServer::getInstance());
 
         juce::VST3PluginFormat vst3;
         testTone = test::scanOne (vst3, test::getTestVst3Bundle().getFullPathName()).value_or (PluginDescription());
@@ -332,7 +333,7 @@ TEST (RackSpacePluginNodesPlaying, BusLayoutChangesWhileTheRackspacePlaysKeepThe
     ASSERT_TRUE (testTone.has_value());
 
     {
-        RackSpace rackSpace ("Live");
+        RackSpace rackSpace ("Live", Globals::getInstance(), OSCServer::getInstance());
         const auto id = rackSpace.addPluginFromDescription (&*testTone, 0);
         ASSERT_NE (id, RackSpace::invalidNodeId);
 
@@ -437,7 +438,7 @@ TEST (RackSpaceWithScannedPlugins, ScanFindsTheMdaSetAndTheEPianoSoundsInARacksp
     probe.inputAmplitude = 0.0f;
 
     {
-        RackSpace rackSpace ("Piano");
+        RackSpace rackSpace ("Piano", Globals::getInstance(), OSCServer::getInstance());
         const auto pianoId = rackSpace.addPluginFromDescription (ePiano.get(), 0);
         ASSERT_NE (pianoId, RackSpace::invalidNodeId);
 

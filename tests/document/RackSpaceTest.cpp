@@ -2,6 +2,7 @@
 // nodes: names, handles and their OSC addresses, connection counts of the audio input
 // block, and what becomes of a removed node's processor.
 #include "RackSpaceTestBlocks.h"
+#include "osc/OSCServer.h"
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
@@ -28,7 +29,7 @@ struct RackSpaceFixture : ::testing::Test
     {
         Globals::getInstance().setVirtualChannels (2, 2, false);
         manager.setChangedFlag (false);
-        rackSpace = std::make_unique<RackSpace> ("Piano");
+        rackSpace = std::make_unique<RackSpace> ("Piano", Globals::getInstance(), OSCServer::getInstance());
         commandTable = allAddresses();
     }
 
@@ -105,7 +106,7 @@ TEST_F (RackSpaceFixture, NewRackspaceHoldsThreeBlocksOneVariationAndMarksTheSho
     EXPECT_EQ (midiIn->getRackSpace(), &r.getBlockHost());
 
 
-    RackSpace other ("Organ");
+    RackSpace other ("Organ", Globals::getInstance(), OSCServer::getInstance());
     EXPECT_EQ (r.uid.length(), 32);
     EXPECT_TRUE (r.uid.containsOnly ("0123456789abcdef"));
     EXPECT_NE (r.uid, other.uid);

@@ -8,6 +8,7 @@
 #include "document/RackSpaceGraph.h"
 #include "internal/audio/GainControlAudioProcessor.h"
 #include "setlist/SetlistManager.h"
+#include "support/ShowCommandInstall.h"
 #include "support/MessageLoop.h"
 #include "support/NullAudioDevice.h"
 #include "support/WidgetTestSupport.h"
@@ -45,7 +46,7 @@ struct ShowFixture : ::testing::Test
         and it keeps its setlists. */
     static RackSpaceManager& startShow()
     {
-        RackSpaceOSCCommands::install();
+        test::installShowCommands();
         SetlistManager::createInstance();
         return RackSpaceManager::createInstance();
     }

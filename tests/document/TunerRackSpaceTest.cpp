@@ -1,6 +1,8 @@
 // The tuner rackspace: what feeds its pitch detector as the input choice changes, on the
 // running null device with two virtual inputs beside its two real ones.
 #include "document/ShowFixture.h"
+#include "app/Globals.h"
+#include "osc/OSCServer.h"
 
 #include "document/RackSpaceGraph.h"
 #include "document/TunerRackSpace.h"
@@ -34,7 +36,7 @@ struct Tuner : test::ShowFixture
 TEST_F (Tuner, TheInputChoiceDecidesWhatFeedsTheDetector)
 {
     ASSERT_EQ (Globals::getInstance().getNumInputChannels(), 4);
-    TunerRackSpace tuner { Globals::getInstance() };
+    TunerRackSpace tuner { Globals::getInstance(), OSCServer::getInstance() };
     EXPECT_EQ (tuner.getName(), "Tuner");
     EXPECT_TRUE (tuner.isTunerRackspace());
     EXPECT_FALSE (tuner.isBackgroundRackspace());
@@ -71,7 +73,7 @@ TEST_F (Tuner, WithoutInputsEveryInputConnectsNothing)
     Globals::getInstance().setVirtualChannels (0, 0, false);
     ASSERT_EQ (Globals::getInstance().getNumInputChannels(), 0);
 
-    TunerRackSpace tuner { Globals::getInstance() };
+    TunerRackSpace tuner { Globals::getInstance(), OSCServer::getInstance() };
     tuner.setInputChannel (0);
     tuner.setInputChannel (1);
     EXPECT_TRUE (feeds (tuner).empty());

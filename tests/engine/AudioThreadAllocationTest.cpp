@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "osc/OSCServer.h"
 #include "GraphTestProcessors.h"
 
 #include "app/Globals.h"
@@ -182,7 +183,7 @@ TEST (AudioThreadAllocations, NoneWhileARackspacePlaysActivatesAndDeactivates)
     auto& probe = NullAudioDeviceType::getProbe();
     probe.inputAmplitude = 0.25f;
 
-    auto rackSpace = std::make_unique<RackSpace> ("Counted");
+    auto rackSpace = std::make_unique<RackSpace> ("Counted", Globals::getInstance(), OSCServer::getInstance());
     rackSpace->maxDeactivationTime = 0.2f;
     auto& graph = rackSpace->getGraph();
     const auto gainId = rackSpace->addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;

@@ -2,6 +2,7 @@
 // the views describe what they show and the theme draws it.
 #include "ThemeFixture.h"
 #include "support/ProgramServicesForTests.h"
+#include "osc/OSCServer.h"
 
 #include "app/Globals.h"
 #include "document/RackSpaceManager.h"
@@ -25,7 +26,7 @@ struct BlockDrawing : ::testing::Test
     BlockDrawing()
     {
         Globals::getInstance().setVirtualChannels (2, 2, false);
-        rackSpace = std::make_unique<RackSpace> ("Keys");
+        rackSpace = std::make_unique<RackSpace> ("Keys", Globals::getInstance(), OSCServer::getInstance());
         panel = std::make_unique<GraphEditorPanel> (test::programServices());
         panel->setLookAndFeel (&theme());
         panel->setRackSpace (rackSpace.get());

@@ -1,11 +1,11 @@
 #include "script/library/PluginFunctions.h"
 
-#include "app/Globals.h"
 #include "plugins/PluginEditorWindows.h"
 #include "plugins/PluginPrograms.h"
-#include "plugins/PluginServices.h"
+#include "plugins/PluginDescription.h"
 #include "script/library/MessageThreadCall.h"
 #include "script/library/ScriptArguments.h"
+#include "script/library/ScriptShowServices.h"
 #include "script/runtime/ScriptRackSpace.h"
 #include "script/runtime/VXSRTString.h"
 
@@ -188,7 +188,8 @@ namespace
 
         // Only a known plug-in whose file or identifier is exactly the name: the script's
         // text never becomes a path that is loaded.
-        std::shared_ptr<const PluginDescription> description = Globals::getInstance().getPluginServices().findKnownType (name);
+        auto* services = ScriptShowServices::getCurrent();
+        const auto description = services != nullptr ? services->findKnownPluginType (name) : nullptr;
 
         if (description == nullptr)
             return;

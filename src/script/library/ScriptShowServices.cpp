@@ -1,6 +1,7 @@
 #include "script/library/ScriptShowServices.h"
 
 #include "script/runtime/RuntimeEngine.h"
+#include "script/runtime/ScriptRackSpace.h"
 
 #include <atomic>
 
@@ -75,6 +76,13 @@ juce::String ScriptShowServices::getOwnRackSpaceName (const RuntimeEngine& engin
 
     auto* owner = engine.getOwner();
     return owner != nullptr ? owner->getName() : juce::String();
+}
+
+bool ScriptShowServices::isInSetlistMode (const RuntimeEngine& engine)
+{
+    auto* owner = engine.getOwner();
+    auto* rackSpace = owner != nullptr ? owner->getScriptRackSpace() : nullptr;
+    return rackSpace != nullptr && rackSpace->isInSetlistMode();
 }
 
 ScriptShowServices* ScriptShowServices::getCurrent() noexcept

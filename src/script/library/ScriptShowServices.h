@@ -16,6 +16,7 @@ class OSCMessage;
 namespace vux
 {
 
+class PluginDescription;
 class ScriptRackSpace;
 class RuntimeEngine;
 class ScriptEngineOwner;
@@ -103,6 +104,15 @@ public:
     virtual void setRecording (bool record) = 0;
 
     //==============================================================================
+    // The program around the show. Any thread.
+
+    /** A boolean user setting; the fallback when there is no settings file. */
+    virtual bool boolSetting (const char* key, bool fallback) const = 0;
+
+    /** The known plug-in whose file or identifier is exactly the name, or null. */
+    virtual std::shared_ptr<const PluginDescription> findKnownPluginType (const juce::String& name) const = 0;
+
+    //==============================================================================
     // OSC output. Any thread.
 
     /** OSC is enabled and not muted (a show being loaded or saved). */
@@ -119,6 +129,10 @@ public:
     /** The name of the rackspace whose script the engine runs: as published, else the name
         the script's host gives. */
     static juce::String getOwnRackSpaceName (const RuntimeEngine& engine);
+
+    /** Setlist mode, as the rackspace whose script the engine runs sees it; a script of no
+        rackspace has none. Any thread. */
+    static bool isInSetlistMode (const RuntimeEngine& engine);
 
     /** The installed services, or null. */
     static ScriptShowServices* getCurrent() noexcept;

@@ -1,6 +1,5 @@
 #include "script/library/SongFunctions.h"
 
-#include "app/Globals.h"
 #include "script/library/ScriptArguments.h"
 #include "script/library/ScriptShowServices.h"
 
@@ -14,91 +13,91 @@ namespace
     using Move = ScriptShowServices::SetlistMove;
 
     /** Ends the run outside setlist mode (after the arguments were taken off the stack). */
-    void requireSetlistMode()
+    void requireSetlistMode (const RuntimeEngine& engine)
     {
-        if (! Globals::getInstance().isSetlistMode())
+        if (! ScriptShowServices::isInSetlistMode (engine))
             fail ("You must be in setlist mode for song operations");
     }
 
-    std::shared_ptr<const State> getState()
+    std::shared_ptr<const State> getState (const RuntimeEngine& engine)
     {
-        requireSetlistMode();
+        requireSetlistMode (engine);
         auto* services = ScriptShowServices::getCurrent();
         return services != nullptr ? services->getState() : std::make_shared<const State>();
     }
 
     bool hasActiveSong (const State& state) { return state.hasSetlist && juce::isPositiveAndBelow (state.activeSong, state.songNames.size()); }
 
-    void move (Move kind, int partIndex = -1)
+    void move (const RuntimeEngine& engine, Move kind, int partIndex = -1)
     {
-        requireSetlistMode();
+        requireSetlistMode (engine);
 
         if (auto* services = ScriptShowServices::getCurrent())
             services->moveInSetlist (kind, partIndex);
     }
 
-    void songMoveDown (RuntimeEngine&) { move (Move::nextPart); }
-    void songMoveUp (RuntimeEngine&)   { move (Move::previousPart); }
-    void nextSong (RuntimeEngine&)     { move (Move::nextSong); }
-    void prevSong (RuntimeEngine&)     { move (Move::previousSong); }
+    void songMoveDown (RuntimeEngine& engine) { move (engine, Move::nextPart); }
+    void songMoveUp (RuntimeEngine& engine)   { move (engine, Move::previousPart); }
+    void nextSong (RuntimeEngine& engine)     { move (engine, Move::nextSong); }
+    void prevSong (RuntimeEngine& engine)     { move (engine, Move::previousSong); }
 
     void setSongPart (RuntimeEngine& engine)
     {
         const int index = engine.popInt();
-        move (Move::selectPart, index);
+        move (engine, Move::selectPart, index);
     }
 
     void inSetlistMode (RuntimeEngine& engine)
     {
-        pushBoolean (engine, Globals::getInstance().isSetlistMode());
+        pushBoolean (engine, ScriptShowServices::isInSetlistMode (engine));
     }
 
     void getSongCount (RuntimeEngine& engine)
     {
-        const auto state = getState();
+        const auto state = getState (engine);
         engine.pushInt (state->hasSetlist ? state->songNames.size() : 0);
     }
 
     void getSongName (RuntimeEngine& engine)
     {
         const int index = engine.popInt();
-        engine.PushString (getState()->songNames[index]);
+        engine.PushString (getState (engine)->songNames[index]);
     }
 
     void getSongPartCount (RuntimeEngine& engine)
     {
-        const auto state = getState();
+        const auto state = getState (engine);
         engine.pushInt (hasActiveSong (*state) ? state->parts.size() : 0);
     }
 
     void getCurrentSongPart (RuntimeEngine& engine)
     {
-        const auto state = getState();
+        const auto state = getState (engine);
         engine.pushInt (hasActiveSong (*state) ? state->currentPart : -1);
     }
 
     void getSongPartName (RuntimeEngine& engine)
     {
         const int index = engine.popInt();
-        const auto state = getState();
+        const auto state = getState (engine);
         engine.PushString (hasActiveSong (*state) ? state->parts[index] : juce::String());
     }
 
     void getCurrentSetlistName (RuntimeEngine& engine)
     {
-        const auto state = getState();
+        const auto state = getState (engine);
         engine.PushString (state->hasSetlist ? state->setlistName : juce::String ("(Unknown)"));
     }
 
     void getCurrentSongName (RuntimeEngine& engine)
     {
-        const auto state = getState();
+        const auto state = getState (engine);
         engine.PushString (hasActiveSong (*state) ? state->songNames[state->activeSong] : juce::String ("(Unknown)"));
     }
 
     void getCurrentSongPartName (RuntimeEngine& engine)
     {
-        const auto state = getState();
+        const auto state = getState (engine);
         const bool hasPart = hasActiveSong (*state) && juce::isPositiveAndBelow (state->currentPart, state->parts.size());
         engine.PushString (hasPart ? state->parts[state->currentPart] : juce::String ("(Unknown)"));
     }

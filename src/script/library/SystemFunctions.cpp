@@ -1,6 +1,5 @@
 #include "script/library/SystemFunctions.h"
 
-#include "app/AppSettings.h"
 #include "app/ModifierKeyState.h"
 #include "app/Globals.h"
 #include "plugins/ScannerProcess.h"
@@ -62,8 +61,8 @@ namespace
     void print (RuntimeEngine& engine)
     {
         const auto text = getText (engine.popString());
-        auto* settings = AppSettings::getInstance().userSettings;
-        const bool prefix = settings != nullptr && settings->getBoolValue ("VXScript_PrefixLogEntriesWithRackspaceName", false);
+        auto* services = ScriptShowServices::getCurrent();
+        const bool prefix = services != nullptr && services->boolSetting ("VXScript_PrefixLogEntriesWithRackspaceName", false);
 
         RuntimeEngine::DisplayInLogWindow (prefix ? ScriptShowServices::getOwnRackSpaceName (engine) + ": " + text : text, false);
     }

@@ -1,6 +1,5 @@
 #include "script/library/VariationFunctions.h"
 
-#include "app/Globals.h"
 #include "script/library/ScriptArguments.h"
 #include "script/library/ScriptShowServices.h"
 #include "script/runtime/ScriptRackSpace.h"
@@ -12,8 +11,6 @@ namespace
 {
     using namespace ScriptArguments;
     using State = ScriptShowServices::State;
-
-    bool inSetlistMode() { return Globals::getInstance().isSetlistMode(); }
 
     std::shared_ptr<const State> getState()
     {
@@ -60,7 +57,7 @@ namespace
     {
         const int index = engine.popInt();
 
-        if (inSetlistMode())
+        if (ScriptShowServices::isInSetlistMode (engine))
             return refuseInSetlistMode ("Switching variations only allowed in rackspace mode: ");
 
         selectOwnVariation (engine, index);
@@ -94,11 +91,11 @@ namespace
     }
 
     /** The rackspace next to the active one (no wrapping), at its first variation. */
-    void switchRackBy (int step)
+    void switchRackBy (const RuntimeEngine& engine, int step)
     {
         auto* services = ScriptShowServices::getCurrent();
 
-        if (services == nullptr || inSetlistMode())
+        if (services == nullptr || ScriptShowServices::isInSetlistMode (engine))
             return;
 
         const auto state = services->getState();
@@ -107,18 +104,18 @@ namespace
             services->requestSwitch (index, 0);
     }
 
-    void switchToNextRack (RuntimeEngine&) { switchRackBy (1); }
-    void switchToPrevRack (RuntimeEngine&) { switchRackBy (-1); }
+    void switchToNextRack (RuntimeEngine& engine) { switchRackBy (engine, 1); }
+    void switchToPrevRack (RuntimeEngine& engine) { switchRackBy (engine, -1); }
 
-    void switchToNextVariation (RuntimeEngine&)
+    void switchToNextVariation (RuntimeEngine& engine)
     {
-        if (! inSetlistMode())
+        if (! ScriptShowServices::isInSetlistMode (engine))
             selectCurrentVariation ([] (int current) { return current + 1; });
     }
 
-    void switchToPrevVariation (RuntimeEngine&)
+    void switchToPrevVariation (RuntimeEngine& engine)
     {
-        if (! inSetlistMode())
+        if (! ScriptShowServices::isInSetlistMode (engine))
             selectCurrentVariation ([] (int current) { return current - 1; });
     }
 
@@ -127,7 +124,7 @@ namespace
         const int variation = engine.popInt();
         const int index = engine.popInt();
 
-        if (inSetlistMode())
+        if (ScriptShowServices::isInSetlistMode (engine))
             return refuseInSetlistMode ("Rackspace switching only allowed in rackspace view: ");
 
         if (auto* services = ScriptShowServices::getCurrent(); services != nullptr && index >= 0)

@@ -30,6 +30,9 @@ public:
 
     /** Selects the variation as a user's choice would, keeping the old one's values. */
     virtual void selectVariationForScript (int index) = 0;
+
+    /** The program the rackspace plays in shows its setlists. Any thread. */
+    virtual bool isInSetlistMode() const noexcept = 0;
 };
 
 } // namespace vux

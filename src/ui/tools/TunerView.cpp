@@ -63,7 +63,7 @@ void TunerView::deleteInstance()
 
 TunerView::TunerView (const ProgramServices& programServices)
     : services (programServices),
-      tunerRackSpace (std::make_unique<TunerRackSpace> (programServices.globals)),
+      tunerRackSpace (std::make_unique<TunerRackSpace> (programServices.globals, programServices.osc)),
       faceplate (ToolPictures::createTunerFaceplate())
 {
     if (auto* theme = Globals::getLookAndFeel())

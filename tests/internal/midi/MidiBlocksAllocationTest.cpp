@@ -3,6 +3,7 @@
 // blocks: device input and sourceless input arrive from another thread, entries are
 // injected and scheduled, long system exclusive messages among them.
 #include "MidiBlockTestSupport.h"
+#include "osc/OSCServer.h"
 #include "app/Globals.h"
 
 #include "midi/MIDIControlListener.h"
@@ -53,7 +54,7 @@ TEST (AudioThreadAllocations, NoneWhileMidiPassesTheFourMidiBlocks)
     Globals::getInstance().getMidiDevices().addVirtualOutput ("Allocation Out", [&] { return std::make_unique<CountingSink> (sent); });
     globals.updateMidiOutputs (Globals::getInstance().getMidiDevices().getOutputNames());
 
-    RackSpace rackSpace ("Counted");
+    RackSpace rackSpace ("Counted", Globals::getInstance(), OSCServer::getInstance());
     constexpr auto midi = AudioProcessorGraph::midiChannelIndex;
     const auto midiInId = rackSpace.getMidiInNodeId();
     auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (rackSpace.getGraph().getNodeForId (midiInId)->getProcessor());

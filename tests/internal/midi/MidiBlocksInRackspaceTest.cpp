@@ -2,6 +2,7 @@
 // first, panic and the show's transpose reset every MIDI block, and a second panic in
 // quick succession resets the audio device instead.
 #include "MidiBlockTestSupport.h"
+#include "osc/OSCServer.h"
 #include "app/Globals.h"
 
 #include "app/NotificationNames.h"
@@ -60,7 +61,7 @@ TEST (MidiBlocksInRackspace, BypassingAPlayingMidiInLetsItsResetOutFirst)
     Announcements announcements;
 
     {
-        RackSpace rackSpace ("Bypass");
+        RackSpace rackSpace ("Bypass", Globals::getInstance(), OSCServer::getInstance());
         const auto midiInId = rackSpace.getMidiInNodeId();
         auto* midiIn = rackSpace.getGraph().getNodeForId (midiInId)->getProcessor();
         auto* counter = new AllNotesOffCounter();

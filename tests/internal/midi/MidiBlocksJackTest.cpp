@@ -4,6 +4,8 @@
 // into the program's own JACK MIDI input does the same.
 #include "app/Globals.h"
 #include "MidiBlockTestSupport.h"
+#include "app/Globals.h"
+#include "osc/OSCServer.h"
 
 #include "midi/MIDIControlListener.h"
 #include "document/RackSpaceManager.h"
@@ -78,7 +80,7 @@ TEST (MidiBlocksOnJack, AKeyPlaysTheEPianoThroughTheMidiInAndFilterBlocks)
     test::addMidiInput (keys);
 
     {
-        RackSpace rackSpace ("Piano");
+        RackSpace rackSpace ("Piano", Globals::getInstance(), OSCServer::getInstance());
         const auto midiInId = rackSpace.getMidiInNodeId();
         rackSpace.setMidiNodeDevice (midiInId, keys);
         auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (rackSpace.getGraph().getNodeForId (midiInId)->getProcessor());
@@ -156,7 +158,7 @@ TEST (MidiBlocksOnJack, AnotherProgramPlaysTheEPianoThroughTheProgramsOwnJackInp
     ASSERT_TRUE (ePiano.has_value());
 
     {
-        RackSpace rackSpace ("Piano");
+        RackSpace rackSpace ("Piano", Globals::getInstance(), OSCServer::getInstance());
         const auto midiInId = rackSpace.getMidiInNodeId();
         rackSpace.setMidiNodeDevice (midiInId, ownInput);
         auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (rackSpace.getGraph().getNodeForId (midiInId)->getProcessor());

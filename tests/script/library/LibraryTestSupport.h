@@ -1,6 +1,7 @@
 #pragma once
 
 #include "internal/midi/MidiBlockTestSupport.h"
+#include "osc/OSCServer.h"
 #include "app/Globals.h"
 #include "script/ScriptCompilerTestSupport.h"
 #include "script/ScriptHostTestSupport.h"
@@ -182,7 +183,7 @@ public:
     FunctionGeneratorManager generators;
     LibraryTestBlocks blocks;
     LibraryTestWidget knob { "Level" };
-    std::unique_ptr<RackSpace> rackSpace = std::make_unique<RackSpace> ("RS1");
+    std::unique_ptr<RackSpace> rackSpace = std::make_unique<RackSpace> ("RS1", Globals::getInstance(), OSCServer::getInstance());
     AudioProcessorGraph::Node* synth = nullptr;
 };
 

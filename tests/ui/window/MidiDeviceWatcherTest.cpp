@@ -2,6 +2,7 @@
 // user is told, and which ports the program opens and closes.
 #include "app/Globals.h"
 #include "support/ProgramServicesForTests.h"
+#include "osc/OSCServer.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
 #include "internal/midi/MIDIMessageReceiver.h"
@@ -108,7 +109,7 @@ TEST_F (MidiHotPlug, TheGlobalRackspacesMidiInBlocksTakeADeviceThatComesLater)
     ASSERT_TRUE (test::NullAudioDeviceType::openOn (globals().getAudioDeviceManager()));
 
     // A global rackspace whose MIDI In block names a controller that is not plugged in yet.
-    auto global = std::make_unique<RackSpace> ("Global");
+    auto global = std::make_unique<RackSpace> ("Global", Globals::getInstance(), OSCServer::getInstance());
     auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (global->getGraph().getNodeForId (global->getMidiInNodeId())->getProcessor());
     ASSERT_NE (midiIn, nullptr);
     midiIn->setDeviceName ("KeyLab");

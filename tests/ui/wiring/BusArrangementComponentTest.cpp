@@ -2,6 +2,7 @@
 // small processor of the test's own whose second output bus has no name and which takes mono
 // or stereo.
 #include "app/Globals.h"
+#include "osc/OSCServer.h"
 #include "document/RackSpaceManager.h"
 #include "document/RackSpace.h"
 #include "document/RackSpaceGraph.h"
@@ -67,7 +68,7 @@ protected:
     {
         RackSpaceManager::createInstance();
         ASSERT_TRUE (test::NullAudioDeviceType::openOn (Globals::getInstance().getAudioDeviceManager()));
-        rackSpace = std::make_unique<RackSpace> ("Buses");
+        rackSpace = std::make_unique<RackSpace> ("Buses", Globals::getInstance(), OSCServer::getInstance());
     }
 
     void TearDown() override

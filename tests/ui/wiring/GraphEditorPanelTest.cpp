@@ -4,6 +4,8 @@
 #include "app/Globals.h"
 #include "document/RackSpaceTestBlocks.h"
 #include "support/ProgramServicesForTests.h"
+#include "app/Globals.h"
+#include "osc/OSCServer.h"
 #include "widgets/WidgetTestFixture.h"
 #include "support/ModalAnswers.h"
 
@@ -684,7 +686,7 @@ TEST_F (WiringView, ReplacingAPluginKeepsTheBlockAndAnUnknownEntryChangesNothing
 
 TEST_F (WiringView, TheRecompileThatRemovePostsLooksItsRackspaceUpWhenItRuns)
 {
-    auto other = std::make_unique<RackSpace> ("Elsewhere");
+    auto other = std::make_unique<RackSpace> ("Elsewhere", Globals::getInstance(), OSCServer::getInstance());
     const auto gain = other->addNode (std::make_unique<GainControlAudioProcessor> (GainControlAudioProcessor::stereo, Globals::getInstance().getActionBroadcaster()))->nodeId;
     other->setNodeHandleName (gain, "level");
     other->setNodeScriptEnabled (gain, true);
@@ -760,7 +762,7 @@ TEST_F (WiringView, DisconnectAndRemoveActOnTheGraph)
 
 TEST_F (WiringView, RemovingTheShownRackspaceEmptiesThePanel)
 {
-    auto other = std::make_unique<RackSpace> ("Elsewhere");
+    auto other = std::make_unique<RackSpace> ("Elsewhere", Globals::getInstance(), OSCServer::getInstance());
     panel().setRackSpace (other.get());
     EXPECT_FALSE (panel().getBlocks().isEmpty());
 
