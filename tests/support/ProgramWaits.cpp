@@ -38,19 +38,26 @@ juce::Image waitForScreen (const juce::File& file, int timeoutMilliseconds, cons
 }
 
 /** Screenshots until the share of the area alike in the picture and the screen is at least
-    (or at most) the bound; the last screenshot. */
+    (or at most) the bound; the last screenshot, and in `alike` its share. */
 juce::Image waitForAlikeness (juce::Rectangle<int> area, const juce::Image& picture, double bound, bool atLeast,
-                              const juce::File& file, int timeoutMilliseconds)
+                              const juce::File& file, int timeoutMilliseconds, double& alike)
 {
-    double alike = 0.0;
     const auto wanted = [&] { return atLeast ? alike >= bound : alike <= bound; };
-    const auto shot = waitForScreen (file, timeoutMilliseconds, [&] (const juce::Image& now)
+    return waitForScreen (file, timeoutMilliseconds, [&] (const juce::Image& now)
     {
         alike = alikeWithin (picture, now, area);
         return wanted();
     });
+}
 
-    if (! wanted())
+/** As above; a failure of the test when the bound was not reached in time. */
+juce::Image waitForAlikeness (juce::Rectangle<int> area, const juce::Image& picture, double bound, bool atLeast,
+                              const juce::File& file, int timeoutMilliseconds)
+{
+    double alike = 0.0;
+    const auto shot = waitForAlikeness (area, picture, bound, atLeast, file, timeoutMilliseconds, alike);
+
+    if (atLeast ? alike < bound : alike > bound)
         ADD_FAILURE() << "the screen at " << area.toString() << " stayed " << alike << " alike to the picture for "
                       << seconds (timeoutMilliseconds) << (atLeast ? ", not at least " : ", not at most ") << bound;
 
@@ -205,6 +212,14 @@ juce::Image waitForScreenChange (juce::Rectangle<int> area, const juce::Image& b
                                  const juce::File& file, int timeoutMilliseconds)
 {
     return waitForAlikeness (area, before, maximumAlike, false, file, timeoutMilliseconds);
+}
+
+double waitForScreenChangeOrNot (juce::Rectangle<int> area, const juce::Image& before, double maximumAlike,
+                                 const juce::File& file, int timeoutMilliseconds)
+{
+    double alike = 0.0;
+    waitForAlikeness (area, before, maximumAlike, false, file, timeoutMilliseconds, alike);
+    return alike;
 }
 
 juce::Image waitForScreenLike (juce::Rectangle<int> area, const juce::Image& picture, double minimumAlike,

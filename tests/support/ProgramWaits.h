@@ -74,6 +74,11 @@ juce::Image waitForStillScreen (juce::Rectangle<int> area, const juce::File& fil
 juce::Image waitForScreenChange (juce::Rectangle<int> area, const juce::Image& before, double maximumAlike,
                                  const juce::File& file, int timeoutMilliseconds = generousWait);
 
+/** As waitForScreenChange, but a screen that did not change is no failure: the share of
+    the area alike to the picture in the last screenshot. */
+double waitForScreenChangeOrNot (juce::Rectangle<int> area, const juce::Image& before, double maximumAlike,
+                                 const juce::File& file, int timeoutMilliseconds = generousWait);
+
 /** Waits until the share of the area's pixels alike in the picture and the screen is at
     least `minimumAlike` (what was covered shows again); that screenshot. */
 juce::Image waitForScreenLike (juce::Rectangle<int> area, const juce::Image& picture, double minimumAlike,
