@@ -196,7 +196,7 @@ void RackView::sendOSCSnapshot (bool nameOnly)
 {
     auto* manager = rackSpace.getShow();
 
-    if (! OSCShowMessages::isOSCEnabled() || manager == nullptr || manager->getCurrentRackSpace (false) != &rackSpace)
+    if (manager == nullptr || ! manager->getOSCServer().isEnabledInSettings() || manager->getCurrentRackSpace (false) != &rackSpace)
         return;
 
     auto& server = manager->getOSCServer();
