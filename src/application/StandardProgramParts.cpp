@@ -160,8 +160,8 @@ VXChordProWindow& StandardProgramParts::getChordProWindow()
 {
     if (chordProWindow == nullptr)
     {
-        chordProWindow = std::make_unique<VXChordProWindow> (LyricsServices { globals, AppSettings::getInstance(),
-                                                                              RackSpaceManager::createInstance(),
+        auto& show = RackSpaceManager::createInstance();
+        chordProWindow = std::make_unique<VXChordProWindow> (LyricsServices { globals, show.getSettings(), show,
                                                                               SetlistManager::createInstance() });
         globals.addCommandKeys (*chordProWindow);
         globals.getActionBroadcaster().addActionListener (chordProWindow.get());

@@ -94,7 +94,8 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     const juce::ScopedValueSetter<bool> startingUp (starting, true);
 
     globals = &Globals::getInstance();
-    auto& settings = AppSettings::getInstance();
+    appSettings = &AppSettings::getInstance();
+    auto& settings = *appSettings;
     globals->setCommandManager (&commandManager);
     globals->setUserInterfaceFactory (std::make_unique<StandardUserInterfaceFactory>());
     globals->setStartupServices (std::make_unique<ApplicationStartup> (settings, [this] { lookAndFeel->loadPictures(); }));
@@ -104,8 +105,9 @@ void TheVuxRackApplication::initialise (const juce::String& commandLine)
     options.applyInstanceSwitches (*globals, settings);
 
     // The OSC endpoint, then the notifications it sends to the remote client.
-    OSCServer::getInstance().applySettings();
-    OSCUtils::getInstance();
+    oscServer = &OSCServer::getInstance();
+    oscServer->applySettings();
+    oscUtils = &OSCUtils::getInstance();
 
     createMainWindow();
     mainWindow->fileToOpenAtStartup = options.getDocumentPath();
@@ -163,8 +165,8 @@ void TheVuxRackApplication::startLog (const juce::String& commandLine)
 void TheVuxRackApplication::createMainWindow()
 {
     // The window's commands are registered once it exists: their information needs its panel.
-    services.emplace (ProgramServices { *globals, AppSettings::getInstance(), RackSpaceManager::createInstance(),
-                                        SetlistManager::createInstance(), OSCServer::getInstance(), OSCUtils::getInstance(),
+    services.emplace (ProgramServices { *globals, *appSettings, RackSpaceManager::createInstance(),
+                                        SetlistManager::createInstance(), *oscServer, *oscUtils,
                                         globals->getMidiDevices() });
     mainWindow = std::make_unique<MainWindow> (commandManager, *services, CommandDispatcher::forWindow);
     commandManager.registerAllCommandsForTarget (this);

@@ -15,6 +15,8 @@ class AppSettings;
 class DefaultLookAndFeel;
 class Globals;
 class MainWindow;
+class OSCServer;
+class OSCUtils;
 class ProgramLog;
 class SingleInstanceChannel;
 class TerminationSignalWatcher;
@@ -46,6 +48,9 @@ private:
     static void applyStartupVolume (Globals& globals, const AppSettings& settings);
 
     Globals* globals = nullptr;                 // from start-up on
+    AppSettings* appSettings = nullptr;         // from start-up on
+    OSCServer* oscServer = nullptr;             // from the OSC endpoint's start on
+    OSCUtils* oscUtils = nullptr;               // from the OSC endpoint's start on
     std::optional<ProgramServices> services;    // from the main window's making on
     std::unique_ptr<ProgramLog> programLog;
     std::unique_ptr<juce::ApplicationProperties> settingsHolder;

@@ -60,6 +60,7 @@ public:
 
     /** The services the show was built with; what it builds is handed them. */
     Globals& getGlobals() const noexcept                      { return globals; }
+    AppSettings& getSettings() const noexcept                 { return settings; }
     OSCServer& getOSCServer() const noexcept                  { return osc; }
 
     /** A boolean user setting; the fallback when there is no settings file. */

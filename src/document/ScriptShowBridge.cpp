@@ -152,6 +152,11 @@ void ScriptShowBridge::panic()
     manager.panic();
 }
 
+void ScriptShowBridge::tapTempo()
+{
+    globals.getTapTempoDetector().tap();
+}
+
 bool ScriptShowBridge::isRecording() const
 {
     // The background rackspace is replaced only under the play head's lock.

@@ -49,6 +49,7 @@ public:
     void setMetronomeActive (bool on) override;
     void setMetronomeVolume (int percent) override;
     void panic() override;
+    void tapTempo() override;
     bool isRecording() const override;
     void setRecording (bool record) override;
 

@@ -54,6 +54,10 @@ public:
     AudioMixerProcessor (int variant, juce::ActionBroadcaster& notifications);
     ~AudioMixerProcessor() override;
 
+    /** The notifications the block was given: its editor tells the program's views of a
+        renamed channel through them. */
+    juce::ActionBroadcaster& getNotifications() const noexcept { return notifications; }
+
     int getVariant() const noexcept          { return variant; }
     int getNumMixerChannels() const noexcept { return numChannels; }
 

@@ -100,6 +100,7 @@ public:
     virtual void setMetronomeActive (bool on) = 0;
     virtual void setMetronomeVolume (int percent) = 0;
     virtual void panic() = 0;
+    virtual void tapTempo() = 0;
     virtual bool isRecording() const = 0;
     virtual void setRecording (bool record) = 0;
 

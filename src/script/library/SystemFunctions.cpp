@@ -1,7 +1,6 @@
 #include "script/library/SystemFunctions.h"
 
 #include "app/ModifierKeyState.h"
-#include "app/Globals.h"
 #include "plugins/ScannerProcess.h"
 #include "script/library/MessageThreadCall.h"
 #include "script/library/ScriptArguments.h"
@@ -208,7 +207,12 @@ namespace
         engine.PushString (SystemFunctions::decodeUTF8 (static_cast<const char*> (output.getData()), output.getSize()));
     }
 
-    void tap (RuntimeEngine&)              { Globals::getInstance().getTapTempoDetector().tap(); }
+    void tap (RuntimeEngine&)
+    {
+        if (auto* services = ScriptShowServices::getCurrent())
+            services->tapTempo();
+    }
+
     void clearLogWindow (RuntimeEngine&)   { RuntimeEngine::ClearLogWindow(); }
     void openLogWindow (RuntimeEngine&)    { RuntimeEngine::OpenLogWindow(); }
     void closeLogWindow (RuntimeEngine&)   { RuntimeEngine::CloseLogWindow(); }

@@ -1,6 +1,5 @@
 #include "ui/blocks/AudioMixerChannelComponent.h"
 
-#include "app/Globals.h"
 #include "app/NotificationNames.h"
 #include "app/UserDialogs.h"
 #include "document/RackSpaceManager.h"
@@ -212,7 +211,7 @@ void AudioMixerChannelComponent::mouseDoubleClick (const juce::MouseEvent&)
         return;
 
     block.setChannelName (channel - 1, name);
-    auto& broadcaster = Globals::getInstance().getActionBroadcaster();
+    auto& broadcaster = block.getNotifications();
     broadcaster.sendActionMessage (MSG_INTERNAL_PLUGIN_PARAM_NAME_CHANGED);
     showName (name);
     broadcaster.sendActionMessage (MSG_RACK_SPACE_CHANGED);
