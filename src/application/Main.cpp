@@ -6,7 +6,6 @@
 #include "platform/DisplayConnection.h"
 #include "platform/MessageLoop.h"
 #include "platform/SystemFontScan.h"
-#include "platform/TimerThreadStart.h"
 #include "ui/panel/RackView.h"
 
 #include <csignal>
@@ -26,10 +25,6 @@ extern const char* const* juce_argv;
 
 namespace
 {
-/** How late the class library's timer thread may wake: a repaint or a timer of the message
-    thread at most this much later, and an idle program woken some 40 % less often. */
-constexpr juce::int64 timerThreadSlackNanoseconds = 4'000'000;
-
 /** The class library's main(), with the program's own message loop in place of the class
     library's, which a loop run inside one of its callbacks can send through freed memory. */
 int runApplication (int argc, const char* argv[])
@@ -38,7 +33,6 @@ int runApplication (int argc, const char* argv[])
     juce::juce_argv = argv;
 
     const juce::ScopedJuceInitialiser_GUI library;
-    vux::TimerThreadStart::startWithSlack (timerThreadSlackNanoseconds);
     const std::unique_ptr<juce::JUCEApplicationBase> application (juce_CreateApplication());
 
     if (application->initialiseApp())
