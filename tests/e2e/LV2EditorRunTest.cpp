@@ -139,7 +139,12 @@ TEST_P (LV2EditorRun, EveryX42EditorOpensDrawsAndClosesAsItsOwn)
     const auto show = writeShow (uris, names);
     ASSERT_EQ (names.size(), uris.size());
 
-    test::PrivateDisplay display (GetParam());
+    // These editors draw with OpenGL, here the system's software renderer, which hands each
+    // frame to the X server through a shared memory segment. On a loaded Xvfb that hand-over
+    // now and then fails with an X error on the editor's own connection, after which that
+    // editor's frames never reach its window (a GPU driver has no such path). So the display
+    // here offers no shared memory: every frame goes over the connection.
+    test::PrivateDisplay display (GetParam(), test::PrivateDisplay::ImageTransfer::copied);
     ASSERT_TRUE (display.start()) << display.getStartFailure();
 
     test::AppProcess app ({ show.getFullPathName() }, home);
@@ -165,9 +170,8 @@ TEST_P (LV2EditorRun, EveryX42EditorOpensDrawsAndClosesAsItsOwn)
         double alike = 1.0;
 
         // An editor that shows no picture of its own is closed and opened once more, as a
-        // musician would: under a heavy load, about one opening in eighty of these OpenGL
-        // editors stays undrawn for good although its window is mapped, on top and holds the
-        // editor's. Undrawn twice is a failure.
+        // musician would, and named (with shared memory, above, about one opening in eighty
+        // under a heavy load stayed undrawn for good). Undrawn twice is a failure.
         for (int opening = 0; opening < 2 && alike > 0.5; ++opening)
         {
             if (opening > 0)

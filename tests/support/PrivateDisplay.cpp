@@ -123,7 +123,10 @@ juce::String runOnPrivateDisplay (const juce::String& display, juce::StringArray
 }
 } // namespace
 
-PrivateDisplay::PrivateDisplay (bool withWindowManager) : windowManagerWanted (withWindowManager) {}
+PrivateDisplay::PrivateDisplay (bool withWindowManager, ImageTransfer transfer)
+    : windowManagerWanted (withWindowManager), imageTransfer (transfer)
+{
+}
 
 PrivateDisplay::~PrivateDisplay()
 {
@@ -164,9 +167,13 @@ bool PrivateDisplay::startServer()
 
     // The server takes the first free display and says which.
     const auto size = juce::String (width) + "x" + juce::String (height) + "x24";
-    server = startDisplayProgram ({ program, "-displayfd", std::to_string (ends[1]), "-screen", "0", size.toStdString(),
-                             "-nolisten", "tcp" },
-                           environmentForDisplay ({}), ends[1]);
+    std::vector<std::string> arguments { program, "-displayfd", std::to_string (ends[1]), "-screen", "0", size.toStdString(),
+                                         "-nolisten", "tcp" };
+
+    if (imageTransfer == ImageTransfer::copied)
+        arguments.insert (arguments.end(), { "-extension", "MIT-SHM" });
+
+    server = startDisplayProgram (arguments, environmentForDisplay ({}), ends[1]);
     ::close (ends[1]);
     const auto number = readDisplayNumber (ends[0], 15000).trim();
     ::close (ends[0]);

@@ -20,7 +20,14 @@ namespace vux::test
 class PrivateDisplay
 {
 public:
-    explicit PrivateDisplay (bool withWindowManager);
+    /** How the programs on the display hand the server their images. */
+    enum class ImageTransfer
+    {
+        sharedMemory, ///< as on a desktop: through System V segments (MIT-SHM)
+        copied        ///< the server offers no MIT-SHM: every image goes over the connection
+    };
+
+    explicit PrivateDisplay (bool withWindowManager, ImageTransfer transfer = ImageTransfer::sharedMemory);
     ~PrivateDisplay();
 
     /** Starts the X server (and the window manager) and waits until they answer; false when
@@ -40,6 +47,7 @@ private:
     void stop();
 
     bool windowManagerWanted = false;
+    ImageTransfer imageTransfer = ImageTransfer::sharedMemory;
     pid_t server = -1, windowManager = -1;
     juce::String name, startFailure;
     std::unique_ptr<ScopedEnvironmentVariable> displayVariable;
