@@ -3,7 +3,8 @@
 // are output ports like any capture's, and a virtual source), the program started as
 // `pw-jack Vuxstage <show> -nosave` on fresh settings. It must never take the monitor of its
 // own playback device as its input: an impulse played into the capture device comes out
-// once, and OSC (on 127.0.0.1) switches to a rackspace that lets nothing through.
+// once, and OSC (on 127.0.0.1) switches to a rackspace that lets nothing through. A patchbay
+// of the desktop may re-link its ports at any time while OSC switches, and the show goes on.
 #include "support/JackRecording.h"
 #include "support/OscDump.h"
 #include "support/PrivatePipeWire.h"
@@ -13,6 +14,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace vux
 {
@@ -98,6 +101,73 @@ protected:
         return loud;
     }
 
+    /** With the capture device and OSC on, starts the program on the show of writeShow() as
+        a user on PipeWire starts it, and waits until it plays; the connections that end at its
+        inputs. Nothing started when the server could not start (the test is skipped then). */
+    std::unique_ptr<test::AppProcess> startThroughShow (juce::StringArray& inputs)
+    {
+        EXPECT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
+        startServer (true);
+
+        if (IsSkipped() || ! dump.isReady())
+            return nullptr;
+
+        writeOscSettings();
+        auto app = std::make_unique<test::AppProcess> (juce::StringArray { writeShow().getFullPathName(), "-nosave" },
+                                                       home, test::PrivatePipeWire::launcher());
+
+        if (! app->isStarted())
+        {
+            ADD_FAILURE() << "the program did not start";
+            return nullptr;
+        }
+
+        inputs = waitForProgramToPlay (*app);
+        return app;
+    }
+
+    /** Switches over OSC and waits until the program has taken it: messages are taken in
+        order, so once the list is answered, the switch has been taken. */
+    void switchTo (const juce::String& rackSpace)
+    {
+        int seen = 0;
+        ASSERT_TRUE (test::oscsend (listeningPort, { "/Vuxstage/SwitchToRack", "s", rackSpace }));
+        EXPECT_NE (test::askOverOsc (dump, listeningPort, { "/Vuxstage/ListAllRackspaces" },
+                                     [] (const juce::String& line) { return line.startsWith ("/RackspaceCount"); }, seen), "");
+    }
+
+    /** The impulse played into the capture device comes out of the first output once: a
+        program that heard its own output would repeat it every quantum at full level. */
+    void expectImpulseOnce (const juce::File& impulse) const
+    {
+        const auto through = loudSamplesWhilePlaying (impulse);
+        ASSERT_FALSE (through.empty()) << "the impulse never came out\n" << server->listConnections().joinIntoString ("\n");
+        EXPECT_LT (through.back() - through.front(), 48) << through.size() << " loud samples, from " << through.front()
+                                                         << " to " << through.back();
+    }
+
+    /** Quits as a user does; the program's ports must go with it. */
+    void quitLeavingNoPorts (test::AppProcess& app) const
+    {
+        quit (app);
+        EXPECT_TRUE (test::waitFor ([this] { return ! server->listPorts().joinIntoString (" ").contains ("Vuxstage"); }, 10000))
+            << server->listPorts().joinIntoString ("\n");
+    }
+
+    /** Makes or breaks a link with PipeWire's own `pw-link`, by node and port name, as the
+        desktop's patchbays make them through PipeWire rather than JACK. */
+    static bool relink (const std::pair<juce::String, juce::String>& link, bool make)
+    {
+        juce::StringArray command { "pw-link" };
+
+        if (! make)
+            command.add ("-d");
+
+        command.addArray ({ link.first, link.second });
+        juce::ChildProcess process;
+        return process.start (command, 0) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
+    }
+
     std::unique_ptr<test::PrivatePipeWire> server;
     test::OscDump dump;
     int listeningPort = 0;
@@ -118,24 +188,17 @@ TEST_F (PipeWireRun, AFirstStartTakesNoMonitorAsInputWhenThereIsNoCaptureDevice)
     // nor its own outputs: no input at all.
     EXPECT_EQ (waitForProgramToPlay (app).joinIntoString ("\n"), "") << app.getOutput();
     ASSERT_FALSE (waitForStartUp (app, "^Untitled$").isEmpty()) << app.getOutput();
-    quit (app);
-    EXPECT_TRUE (test::waitFor ([this] { return ! server->listPorts().joinIntoString (" ").contains ("Vuxstage"); }, 10000))
-        << server->listPorts().joinIntoString ("\n");
+    quitLeavingNoPorts (app);
 }
 
 TEST_F (PipeWireRun, AnImpulseIntoTheCaptureDeviceComesOutOnceAndOscSwitchesItOff)
 {
-    ASSERT_TRUE (dump.isReady()) << "oscdump (liblo-tools) is needed";
-    startServer (true);
+    juce::StringArray inputs;
+    const auto app = startThroughShow (inputs);
 
-    if (IsSkipped())
+    if (app == nullptr)
         return;
 
-    writeOscSettings();
-    test::AppProcess app ({ writeShow().getFullPathName(), "-nosave" }, home, test::PrivatePipeWire::launcher());
-    ASSERT_TRUE (app.isStarted());
-
-    const auto inputs = waitForProgramToPlay (app);
     EXPECT_TRUE (inputs.contains ("Vuxstage:in_1 -> Microphone:capture_FL")) << inputs.joinIntoString ("\n");
     EXPECT_TRUE (inputs.contains ("Vuxstage:in_2 -> Microphone:capture_FR")) << inputs.joinIntoString ("\n");
 
@@ -143,25 +206,64 @@ TEST_F (PipeWireRun, AnImpulseIntoTheCaptureDeviceComesOutOnceAndOscSwitchesItOf
         EXPECT_FALSE (connection.contains ("monitor_") || connection.fromFirstOccurrenceOf (" -> ", false, false).startsWith ("Vuxstage"))
             << connection;
 
-    ASSERT_FALSE (waitForStartUp (app, "^Through$").isEmpty()) << app.getOutput();
+    ASSERT_FALSE (waitForStartUp (*app, "^Through$").isEmpty()) << app->getOutput();
     const auto impulse = writeImpulse();
 
-    // Once: a program that heard its own output would repeat it every quantum at full level.
-    const auto through = loudSamplesWhilePlaying (impulse);
-    ASSERT_FALSE (through.empty()) << "the impulse never came out\n" << app.getOutput();
-    EXPECT_LT (through.back() - through.front(), 48) << through.size() << " loud samples, from " << through.front()
-                                                     << " to " << through.back();
-
-    int seen = 0;
-    ASSERT_TRUE (test::oscsend (listeningPort, { "/Vuxstage/SwitchToRack", "s", "Quiet" }));
-    // Messages are taken in order: once the list is answered, the switch has been taken.
-    EXPECT_NE (test::askOverOsc (dump, listeningPort, { "/Vuxstage/ListAllRackspaces" },
-                                 [] (const juce::String& line) { return line.startsWith ("/RackspaceCount"); }, seen), "");
+    ASSERT_NO_FATAL_FAILURE (expectImpulseOnce (impulse)) << app->getOutput();
+    ASSERT_NO_FATAL_FAILURE (switchTo ("Quiet"));
     EXPECT_TRUE (loudSamplesWhilePlaying (impulse).empty()) << "the quiet rackspace let the impulse through";
 
-    quit (app);
-    EXPECT_TRUE (test::waitFor ([this] { return ! server->listPorts().joinIntoString (" ").contains ("Vuxstage"); }, 10000))
-        << server->listPorts().joinIntoString ("\n");
+    quitLeavingNoPorts (*app);
+}
+
+TEST_F (PipeWireRun, APatchbayRelinkingThePortsWhileOscSwitchesLeavesTheShowPlayingOnItsPorts)
+{
+    juce::StringArray inputs;
+    const auto app = startThroughShow (inputs);
+
+    if (app == nullptr)
+        return;
+
+    ASSERT_FALSE (waitForStartUp (*app, "^Through$").isEmpty()) << app->getOutput();
+
+    // The four links the program made for itself, then two a musician may add by hand.
+    const std::vector<std::pair<juce::String, juce::String>> links { { "microphone:capture_FL", "Vuxstage:in_1" },
+                                                                     { "microphone:capture_FR", "Vuxstage:in_2" },
+                                                                     { "Vuxstage:out_1", "null-sink:playback_FL" },
+                                                                     { "Vuxstage:out_2", "null-sink:playback_FR" },
+                                                                     { "virtual-source:capture_FL", "Vuxstage:in_2" },
+                                                                     { "Vuxstage:out_1", "null-sink:playback_FR" } };
+    constexpr size_t numUsual = 4;
+    std::vector<bool> made { true, true, true, true, false, false };
+
+    // The same seed every run, so a failing order can be replayed.
+    std::mt19937 random (54);
+
+    for (int round = 0; round < 300; ++round)
+    {
+        const auto i = (size_t) (random() % links.size());
+        made[i] = ! made[i];
+        EXPECT_TRUE (relink (links[i], made[i]))
+            << (made[i] ? "making " : "breaking ") << links[i].first << " -> " << links[i].second;
+
+        if (round % 5 == 0)
+            test::oscsend (listeningPort, { "/Vuxstage/SwitchToRack", "s", round % 10 == 0 ? "Quiet" : "Through" });
+
+        ASSERT_FALSE (app->hasEnded()) << "after " << round + 1 << " changes: " << app->describeEnd() << "\n" << app->getOutput();
+    }
+
+    // Back to the usual links; whatever the program saw meanwhile, they carry the show again.
+    for (size_t i = 0; i < links.size(); ++i)
+    {
+        if (made[i] != (i < numUsual))
+        {
+            EXPECT_TRUE (relink (links[i], i < numUsual)) << links[i].first << " -> " << links[i].second;
+        }
+    }
+
+    ASSERT_NO_FATAL_FAILURE (switchTo ("Through"));
+    ASSERT_NO_FATAL_FAILURE (expectImpulseOnce (writeImpulse())) << app->getOutput();
+    quitLeavingNoPorts (*app);
 }
 
 } // namespace
