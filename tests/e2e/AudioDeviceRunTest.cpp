@@ -25,10 +25,18 @@ protected:
 
     void saveDeviceState (const juce::String& deviceState) const { writeSettings ({ { "audioDeviceState", deviceState } }); }
 
-    /** The program's connections, once it has made them. */
-    juce::StringArray waitForProgramConnections (int expected) const
+    /** The program's connections, once it has made them. They are looked for from the time
+        its main window shows, as its device is open by then: a lister that comes and goes
+        every few milliseconds while the program's device scan closes its JACK client can hold
+        that close up inside the JACK client library for longer than the program waits for a
+        device, which then goes on without one. */
+    juce::StringArray waitForProgramConnections (const test::AppProcess& app, int expected) const
     {
         juce::StringArray ours;
+
+        // The splash is narrower.
+        if (test::waitForWindow ({ ".", &app, 600 }).isEmpty())
+            return ours;
 
         test::waitFor ([&]
         {
@@ -54,7 +62,7 @@ TEST_F (AudioDeviceRun, FirstStartConnectsEveryChannelAndTheSavedStateChoosesThe
         test::AppProcess app ({}, home);
         ASSERT_TRUE (app.isStarted());
 
-        const auto connections = waitForProgramConnections (4);
+        const auto connections = waitForProgramConnections (app, 4);
         EXPECT_TRUE (connections.contains ("Vuxstage:out_1 -> system:playback_1")) << connections.joinIntoString ("\n");
         EXPECT_TRUE (connections.contains ("Vuxstage:out_2 -> system:playback_2")) << connections.joinIntoString ("\n");
         EXPECT_TRUE (connections.contains ("Vuxstage:in_1 -> system:capture_1")) << connections.joinIntoString ("\n");
@@ -66,7 +74,7 @@ TEST_F (AudioDeviceRun, FirstStartConnectsEveryChannelAndTheSavedStateChoosesThe
     test::AppProcess app ({}, home);
     ASSERT_TRUE (app.isStarted());
 
-    const auto connections = waitForProgramConnections (1);
+    const auto connections = waitForProgramConnections (app, 1);
     EXPECT_EQ (connections, juce::StringArray ({ "Vuxstage:out_2 -> system:playback_2" }))
         << "only the saved output channel, and no input";
     EXPECT_FALSE (app.getOutput().contains ("could not be found")) << app.getOutput();
@@ -78,7 +86,7 @@ TEST_F (AudioDeviceRun, QuittingClosesTheProgramsClientSoTheServerLogsNoBrokenPi
     {
         test::AppProcess app ({ "-nosave" }, home);
         ASSERT_TRUE (app.isStarted());
-        EXPECT_EQ (waitForProgramConnections (4).size(), 4);
+        EXPECT_EQ (waitForProgramConnections (app, 4).size(), 4);
         quit (app);
     }
 
