@@ -34,8 +34,12 @@ public:
         window->setSize (1000, 700);
         window->setVisible (true);
 
+        // Without its tone it measures nothing: it says why and ends.
         if (! startTone())
+        {
             setApplicationReturnValue (1);
+            quit();
+        }
     }
 
     void shutdown() override
@@ -69,9 +73,9 @@ private:
         devices.setCurrentAudioDeviceType ("JACK", true);
         error = devices.initialiseWithDefaultDevices (0, 2);
 
-        if (error.isNotEmpty())
+        if (error.isNotEmpty() || devices.getCurrentAudioDevice() == nullptr)
         {
-            std::fprintf (stderr, "no JACK device: %s\n", error.toRawUTF8());
+            std::fprintf (stderr, "no JACK device: %s\n", error.isNotEmpty() ? error.toRawUTF8() : "no server answered");
             return false;
         }
 

@@ -154,20 +154,6 @@ protected:
             << server->listPorts().joinIntoString ("\n");
     }
 
-    /** Makes or breaks a link with PipeWire's own `pw-link`, by node and port name, as the
-        desktop's patchbays make them through PipeWire rather than JACK. */
-    static bool relink (const std::pair<juce::String, juce::String>& link, bool make)
-    {
-        juce::StringArray command { "pw-link" };
-
-        if (! make)
-            command.add ("-d");
-
-        command.addArray ({ link.first, link.second });
-        juce::ChildProcess process;
-        return process.start (command, 0) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
-    }
-
     std::unique_ptr<test::PrivatePipeWire> server;
     test::OscDump dump;
     int listeningPort = 0;
@@ -243,7 +229,7 @@ TEST_F (PipeWireRun, APatchbayRelinkingThePortsWhileOscSwitchesLeavesTheShowPlay
     {
         const auto i = (size_t) (random() % links.size());
         made[i] = ! made[i];
-        EXPECT_TRUE (relink (links[i], made[i]))
+        EXPECT_TRUE (server->relink (links[i].first, links[i].second, made[i]))
             << (made[i] ? "making " : "breaking ") << links[i].first << " -> " << links[i].second;
 
         if (round % 5 == 0)
@@ -257,7 +243,8 @@ TEST_F (PipeWireRun, APatchbayRelinkingThePortsWhileOscSwitchesLeavesTheShowPlay
     {
         if (made[i] != (i < numUsual))
         {
-            EXPECT_TRUE (relink (links[i], i < numUsual)) << links[i].first << " -> " << links[i].second;
+            EXPECT_TRUE (server->relink (links[i].first, links[i].second, i < numUsual))
+                << links[i].first << " -> " << links[i].second;
         }
     }
 

@@ -117,4 +117,16 @@ bool PrivatePipeWire::play (const juce::File& sound, const juce::String& nodeNam
         && player.waitForProcessToFinish (30000) && player.getExitCode() == 0;
 }
 
+bool PrivatePipeWire::relink (const juce::String& source, const juce::String& destination, bool make) const
+{
+    juce::StringArray command { "pw-link" };
+
+    if (! make)
+        command.add ("-d");
+
+    command.addArray ({ source, destination });
+    juce::ChildProcess linker;
+    return linker.start (command, 0) && linker.waitForProcessToFinish (10000) && linker.getExitCode() == 0;
+}
+
 } // namespace vux::test

@@ -42,6 +42,11 @@ public:
         and waits until it has been played. */
     bool play (const juce::File& sound, const juce::String& nodeName) const;
 
+    /** Makes or breaks the link between two ports, named by node and port, with PipeWire's
+        own `pw-link`, as the desktop's patchbays link through PipeWire rather than JACK;
+        false when pw-link refused. */
+    bool relink (const juce::String& source, const juce::String& destination, bool make) const;
+
 private:
     const bool capture;
     const juce::File folder;
